@@ -1,0 +1,32 @@
+#pragma once
+// The per-language text table: every text the viewer shows is looked up by section, key
+// and the English default of the call site, in the chosen rovududolang_*.ini file.
+
+#include <string>
+
+namespace dl {
+
+class LanguageTable {
+  public:
+    LanguageTable() = default;
+    explicit LanguageTable(std::string languageFile) : path_(std::move(languageFile)) {}
+
+    // Chooses the language file among rovududolang_*.ini in programFolder: the first file
+    // whose name is not an English one, else the last file seen; none gives an empty path.
+    static LanguageTable choose(const std::string& programFolder);
+
+    // The text of (section, key) with only the "\n" escape interpreted; the default when
+    // the file or key is missing. The file is read anew every time (nothing is cached).
+    std::string text(const std::string& section, const std::string& key,
+                     const std::string& defaultText) const;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Replaces every backslash-n pair with a line break; no other escape is interpreted.
+std::string expandLineBreaks(const std::string& text);
+
+}  // namespace dl

@@ -1,0 +1,88 @@
+#pragma once
+// The viewer's own settings (rovududo.ini): vendor and model identity, map type, video
+// switches, the folders the dialogs used last, and the KML export options.
+
+#include <optional>
+#include <string>
+
+namespace dl {
+
+struct VendorModel {
+    std::string vendor;
+    std::string model;
+};
+
+// Vendor and model names from the Vender and MapType values.
+VendorModel vendorModelFor(int vendorKind, int mapType);
+
+enum class VideoStandard { Ntsc = 1, Pal = 2 };
+
+// 1 (NTSC) for the country codes of NTSC countries, 2 (PAL) for any other code.
+VideoStandard videoStandardForCountryCode(int countryCode);
+// The telephone country code of the locale's territory (LC_ALL, then LC_TELEPHONE, then
+// LANG); 0 when the territory is unknown.
+int countryCodeFromLocale();
+// The calling code of an ISO 3166 territory ("KR" → 82); 0 when unknown.
+int countryCodeForTerritory(const std::string& territory);
+
+class ViewerSettings {
+  public:
+    static constexpr const char* kFileName = "rovududo.ini";
+
+    // Locates the settings folder (application data + vendor + model, created when
+    // missing, seeded from the program folder's copy) and reads every value.
+    static ViewerSettings load(const std::string& programFolder);
+
+    const std::string& settingsFolder() const { return settingsFolder_; }
+    const std::string& settingsFile() const { return settingsFile_; }
+    const std::string& vendorName() const { return vendorName_; }
+    const std::string& modelName() const { return modelNameForFolder_; }
+
+    int vendorKind = 1;
+    int language = 0;
+    int dateDesc = 0;
+    int mapType = 4;
+    int forceGdi = 0;
+    int deblock = 0;
+    int deInterlace = 99;
+    std::string shownModelName = "Drive Recorder";
+    std::string jpegFolder;
+    std::string aviFolder;
+    std::string backupFolder;
+    std::string logFolder;
+    std::string cardFolder;
+    int kmlPointer = 1;
+    int kmlRoute = 1;
+    int kmlRunViewer = 1;
+    int kmlPointerInterval = 10;
+    int kmlLineWidth = 5;
+    int kmlLineOpacity = 100;
+    int kmlLineColor = 255;
+    int browserSecurityFlag = 0;
+
+    // Computed on first use and kept.
+    VideoStandard videoStandard();
+
+    // One writer per folder setting: keeps the value and writes it to section "RunParam".
+    bool setJpegFolder(const std::string& folder);
+    bool setAviFolder(const std::string& folder);
+    bool setBackupFolder(const std::string& folder);
+    bool setLogFolder(const std::string& folder);
+    bool setCardFolder(const std::string& folder);
+
+    // Writes one integer value of the settings file.
+    bool writeInt(const std::string& section, const std::string& key, int value) const;
+
+  private:
+    bool writeRunParam(const char* key, std::string& field, const std::string& value);
+    void readValues();
+
+    std::string programFolder_;
+    std::string settingsFolder_;
+    std::string settingsFile_;
+    std::string vendorName_;
+    std::string modelNameForFolder_;
+    std::optional<VideoStandard> videoStandard_;
+};
+
+}  // namespace dl

@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, whole-file reads and writes, TZ.
+
+#include <string>
+
+namespace dl::test {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& relative) const { return path_ + "/" + relative; }
+
+  private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+// Writes bytes, creating missing parent folders.
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Sets TZ for the rest of the test binary (setenv + tzset).
+void setTimeZone(const char* tz);
+
+// Sets or clears an environment variable for the lifetime of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+
+  private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+}  // namespace dl::test

@@ -1,0 +1,42 @@
+#pragma once
+// Shared frame of drivlook-cli's subcommands.
+//
+// Exit codes: 0 success, 1 a failure the user caused (one line on stderr), 2 bad
+// arguments. A list row is its 0-based position in the list's display order; a time is
+// "YYYY.MM.DD hh:mm:ss"; --json prints one JSON document (or JSON lines when streaming).
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/AppContext.h"
+
+namespace dl::cli {
+
+// Thrown by a command for a failure the user caused; main prints it and exits with 1.
+struct UserError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class CliContext {
+  public:
+    std::string programFolder;  // --program-folder, else the current folder
+
+    // The application context for programFolder, built on first use.
+    AppContext& app();
+
+    // The subcommand that was chosen sets this; main runs it after parsing.
+    std::function<int()> run;
+
+  private:
+    std::unique_ptr<AppContext> app_;
+};
+
+using CommandRegistrar = void (*)(CLI::App& cli, CliContext& context);
+
+// Every subcommand module adds itself to this list (see Commands.cpp).
+const std::vector<CommandRegistrar>& commandRegistrars();
+
+}  // namespace dl::cli

@@ -1,0 +1,44 @@
+#include <cstdio>
+#include <iostream>
+
+#include "app/StartupChecks.h"
+#include "cli/CliCommon.h"
+
+namespace dl::cli {
+
+AppContext& CliContext::app() {
+    if (!app_) {
+        app_ = std::make_unique<AppContext>();
+        AppContext::initialise(*app_, programFolder.empty() ? currentFolder() : programFolder);
+    }
+    return *app_;
+}
+
+}  // namespace dl::cli
+
+int main(int argc, char** argv) {
+    using namespace dl::cli;
+    CLI::App cli{"Drivlook command line: inspect, play and export drive recorder cards"};
+    cli.require_subcommand(1);
+    CliContext context;
+    cli.add_option("--program-folder", context.programFolder,
+                   "Folder with the language files and seed settings (default: current folder)");
+    for (CommandRegistrar registrar : commandRegistrars())
+        registrar(cli, context);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int code = cli.exit(error);
+        return code == 0 ? 0 : 2;
+    }
+    try {
+        return context.run ? context.run() : 2;
+    } catch (const UserError& error) {
+        std::cerr << "drivlook-cli: " << error.what() << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "drivlook-cli: " << error.what() << "\n";
+        return 1;
+    }
+}
