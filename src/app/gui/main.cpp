@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/AppContext.h"
 #include "app/StartupChecks.h"
@@ -43,8 +44,10 @@ int main(int argc, char** argv) {
     std::string programFolder = dl::currentFolder();
     if (auto missing = dl::missingProgramFile(programFolder)) {
         auto texts = dl::LanguageTable::choose(programFolder);
-        QMessageBox::critical(nullptr, "Drivlook",
-                              QString::fromStdString(dl::checkFileMessage(texts, *missing)));
+        QString message = QString::fromStdString(dl::checkFileMessage(texts, *missing));
+        fprintf(stderr, "drivlook: %s\n", qPrintable(message));
+        // A scripted run (--quit) must not wait for a click.
+        if (!options.quit) QMessageBox::critical(nullptr, "Drivlook", message);
         return 1;
     }
     dl::AppContext::initialise(context, programFolder);
