@@ -4,10 +4,12 @@
 namespace dl::cli {
 
 void registerTextCommands(CLI::App& cli, CliContext& context);
+void registerSampleCardCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     static const std::vector<CommandRegistrar> registrars = {
         registerTextCommands,
+        registerSampleCardCommands,
     };
     return registrars;
 }

@@ -1,0 +1,212 @@
+#include "samplecard/RecordingWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/UserFolders.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl::samplecard {
+
+namespace {
+
+constexpr int kAudioBlockMs = 100;
+constexpr int kSamplesPerSecond = 8000;
+
+uint8_t frameTypeOf(const VideoPairSpec& spec, int frameIndex) {
+    if (spec.codecKind == 1) return 1;
+    int interval = spec.keyFrameInterval > 0 ? spec.keyFrameInterval : 1;
+    return frameIndex % interval == 0 ? 2 : 3;
+}
+
+std::string pictureFor(const VideoPairSpec& spec, const VideoFrameFields& frame, int frameIndex) {
+    PictureRequest request;
+    request.channel = spec.channel;
+    request.frameIndex = frameIndex;
+    request.keyFrame = frame.frameType != 3;
+    request.codecKind = spec.codecKind;
+    request.time = frame.time;
+    pictureSizeOfResolution(spec.resolutionCode, request.width, request.height);
+    std::string picture = spec.pictures ? spec.pictures(request) : placeholderPicture(request);
+    // A JPEG picture goes after the record's own FF D8 and comment segment.
+    if (spec.codecKind == 1 && picture.size() >= 2 && uint8_t(picture[0]) == 0xFF &&
+        uint8_t(picture[1]) == 0xD8)
+        picture.erase(0, 2);
+    breakRecordMarkers(picture);
+    return picture;
+}
+
+std::string audioBlockSamples(int64_t blockStartMs, int toneHz) {
+    std::string samples(kAudioBlockBytes, '\0');
+    constexpr double kPi = 3.14159265358979323846;
+    for (size_t i = 0; i < kAudioBlockBytes; ++i) {
+        int64_t sampleMs = blockStartMs + int64_t(i) * 1000 / kSamplesPerSecond;
+        bool beep = (sampleMs % 1000 + 1000) % 1000 < 500;
+        double seconds = double(i) / kSamplesPerSecond + double(blockStartMs) / 1000.0;
+        double value = beep ? 2000.0 * std::sin(2 * kPi * toneHz * seconds) : 0.0;
+        samples[i] = char(alawFromLinear(int16_t(std::lround(value))));
+    }
+    breakRecordMarkers(samples);
+    return samples;
+}
+
+}  // namespace
+
+VideoFrameFields sampleFrameFields(const VideoPairSpec& spec, const FrameMoment& moment) {
+    RoutePoint point = sampleRoutePoint(moment.localMillis);
+    Acceleration accel = sampleAcceleration(moment.localMillis);
+    VideoFrameFields frame;
+    if (spec.triggerFrame >= 0) {
+        int64_t triggerOffsetMs = int64_t(spec.triggerFrame) * 1000 / spec.framesPerSecond;
+        if (spec.eventKind & 1) accel = withJolt(accel, moment.millisSinceStart - triggerOffsetMs);
+        frame.recPhase = moment.frameIndex < spec.triggerFrame ? 2 : 3;
+        frame.triggerKind = moment.frameIndex == spec.triggerFrame ? spec.eventKind : 0;
+    }
+    frame.accelX = accel.xMilliG;
+    frame.accelY = accel.yMilliG;
+    frame.accelZ = accel.zMilliG;
+    frame.gpsValid = 1;
+    frame.latitude = toNmeaDegreesMinutes(point.latitudeDeg);
+    frame.longitude = toNmeaDegreesMinutes(point.longitudeDeg);
+    frame.speed = uint16_t(std::lround(point.speedKmh));
+    // Brake light for two seconds of every fifteen.
+    frame.carSignals = (moment.localMillis / 1000) % 15 < 2 ? 1 : 0;
+    return frame;
+}
+
+VideoPair buildVideoPair(const VideoPairSpec& spec) {
+    VideoPair pair;
+    pair.trailer.fileAttr = spec.fileAttr;
+    pair.trailer.channelIndex = uint8_t(spec.channel);
+    pair.trailer.eventKind = spec.eventKind;
+    pair.trailer.formatVersion = spec.formatVersion;
+    pair.trailer.codecKind = spec.codecKind;
+    int64_t startMs = localMillisOf(spec.start);
+    int fps = spec.framesPerSecond > 0 ? spec.framesPerSecond : 1;
+    for (int i = 0; i < spec.frameCount; ++i) {
+        FrameMoment moment;
+        moment.frameIndex = i;
+        moment.millisSinceStart = int64_t(i) * 1000 / fps;
+        moment.localMillis = startMs + moment.millisSinceStart;
+        VideoIndexEntry entry;
+        entry.frame = spec.sampler ? spec.sampler(moment) : sampleFrameFields(spec, moment);
+        entry.frame.time = localTimeAt(moment.localMillis);
+        entry.frame.frameType = frameTypeOf(spec, i);
+        entry.frame.resolutionCode = spec.resolutionCode;
+        entry.magic = spec.formatVersion == 2 ? kEntryMagicV2 : kEntryMagicV1;
+        std::string record = encodeFrameRecord(entry.frame, pictureFor(spec, entry.frame, i));
+        entry.offset = uint32_t(pair.data.size());
+        entry.size = uint32_t(record.size());
+        pair.data += record;
+        pair.entries.push_back(entry);
+    }
+    pair.trailer.entryCount = uint32_t(pair.entries.size());
+    pair.index = encodeVideoIndex(pair.entries, pair.trailer);
+    return pair;
+}
+
+uint8_t alawFromLinear(int16_t sample) {
+    static constexpr int kSegmentEnds[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+    int value = sample >> 3;
+    int mask = 0xD5;
+    if (value < 0) {
+        mask = 0x55;
+        value = -value - 1;
+    }
+    int segment = 0;
+    while (segment < 8 && value > kSegmentEnds[segment])
+        ++segment;
+    if (segment >= 8) return uint8_t(0x7F ^ mask);
+    int code = segment << 4;
+    code |= segment < 2 ? (value >> 1) & 0x0F : (value >> segment) & 0x0F;
+    return uint8_t(code ^ mask);
+}
+
+std::string buildAudioBlocks(const SYSTEMTIME& start, int blockCount, int toneHz) {
+    std::string data;
+    int64_t startMs = localMillisOf(start);
+    for (int i = 0; i < blockCount; ++i) {
+        int64_t blockMs = startMs + int64_t(i) * kAudioBlockMs;
+        data += encodeAudioBlockRecord(localTimeAt(blockMs), audioBlockSamples(blockMs, toneHz));
+    }
+    return data;
+}
+
+AudioPair buildAudioPair(const AudioPairSpec& spec) {
+    AudioPair pair;
+    pair.trailer.fileAttr = spec.fileAttr;
+    pair.trailer.eventKind = spec.eventKind;
+    pair.trailer.formatVersion = spec.formatVersion;
+    pair.trailer.codecKind = spec.codecKind;
+    int64_t startMs = localMillisOf(spec.start);
+    for (int i = 0; i < spec.blockCount; ++i) {
+        int64_t blockMs = startMs + int64_t(i) * kAudioBlockMs;
+        AudioIndexEntry entry;
+        entry.magic = spec.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
+        entry.offset = uint32_t(pair.data.size());
+        entry.size = uint32_t(kAudioBlockBytes);
+        entry.time = localTimeAt(blockMs);
+        pair.data += encodeAudioBlockRecord(entry.time, audioBlockSamples(blockMs, spec.toneHz));
+        pair.entries.push_back(entry);
+    }
+    pair.trailer.entryCount = uint32_t(pair.entries.size());
+    pair.index = encodeAudioIndex(pair.entries, pair.trailer);
+    return pair;
+}
+
+std::string entryTitle(int entryNumber, const SYSTEMTIME& start) {
+    char title[64];
+    std::snprintf(title, sizeof title, "%04d,%04d.%02d.%02d.%02d.%02d.%02d", entryNumber,
+                  start.wYear, start.wMonth, start.wDay, start.wHour, start.wMinute, start.wSecond);
+    return title;
+}
+
+bool writeCardFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+    if (!makeFolders(folder)) return false;
+    // Beside, then renamed; no sync, as a sample card is made again rather than recovered.
+    std::string path = folder + "/" + name;
+    std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (!error) return true;
+    std::filesystem::remove(temporary, error);
+    return false;
+}
+
+std::string writeVideoPair(const std::string& folder, const VideoPairSpec& spec) {
+    VideoPair pair = buildVideoPair(spec);
+    std::string title = entryTitle(spec.entryNumber, spec.start);
+    // The data file first: a card never holds an index without its data.
+    if (!writeCardFile(folder, title + ".vdd", pair.data)) return "";
+    if (!writeCardFile(folder, title + ".vdx", pair.index)) return "";
+    return folder + "/" + title + ".vdd";
+}
+
+std::string writeAudioPair(const std::string& folder, const AudioPairSpec& spec) {
+    AudioPair pair = buildAudioPair(spec);
+    std::string title = entryTitle(spec.entryNumber, spec.start);
+    if (!writeCardFile(folder, title + ".add", pair.data)) return "";
+    if (!writeCardFile(folder, title + ".adx", pair.index)) return "";
+    return folder + "/" + title + ".add";
+}
+
+void breakRecordMarkers(std::string& payload) {
+    for (size_t i = 0; i + 3 < payload.size(); ++i) {
+        if (uint8_t(payload[i]) != 0xFF) continue;
+        uint8_t second = uint8_t(payload[i + 1]);
+        bool frameMarker =
+            second == 0xD8 && uint8_t(payload[i + 2]) == 0xFF && uint8_t(payload[i + 3]) == 0xFE;
+        bool blockBoundary =
+            second == 0xD9 && uint8_t(payload[i + 2]) == 0xFF && uint8_t(payload[i + 3]) == 0xD8;
+        if (frameMarker || blockBoundary) payload[i + 2] = char(0xFE);
+    }
+}
+
+}  // namespace dl::samplecard

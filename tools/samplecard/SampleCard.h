@@ -1,0 +1,108 @@
+#pragma once
+// A complete small recorder card, written byte for byte in the recorder's layout:
+//
+//   card/config/set.ini, card/config/version.ini
+//   card/ch1|ch2|ch3/event|normal/NNNN,YYYY.MM.DD.hh.mm.ss.vdx/.vdd  video pairs
+//   card/ch1/normal/NNNN,....edx                                     an event marker
+//   card/audio/event|normal/NNNN,....adx/.add                        audio pairs
+//   card/memo/NNNN,....jpg/.aud                                      memo stills and sound
+//   card/log/NNNN,....log                                            logs (through logWriter)
+//
+// The default plan (defaultCardPlan) holds an event on three channels, an event on
+// channel 1 only, normal recordings in several groups (including an hour boundary and a
+// group without channel 3), a marker, two memos and one log over the whole drive.
+//
+//   SampleCardOptions options;             // defaults: 2012-05-01 10:20:30, 10 fps, MPEG-4
+//   options.pictures = myEncoder;          // optional: real pictures instead of placeholders
+//   CardPlan plan = makeSampleCard("/tmp/card", options);
+//
+// To add another kind of file, add an entry to SampleCardOptions::extraWriters (it gets
+// the card root and the plan) or extend CardPlan and writeCard.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/SystemTime.h"
+#include "samplecard/PictureSource.h"
+#include "samplecard/RecordingWriter.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl::samplecard {
+
+// One recording: the same entry number and start on every channel it has, plus audio.
+struct PlannedRecording {
+    bool event = false;  // event folder (else normal)
+    int entryNumber = 1;
+    SYSTEMTIME start;
+    int durationSeconds = 20;
+    std::vector<int> channels{0, 1, 2};  // 0-based
+    bool audio = true;
+    uint8_t eventKind = 0;  // event recordings: the trigger's event kind bit
+    int triggerSecond = 0;  // event recordings: seconds from start to the trigger
+};
+
+// An event marker file (.edx) in ch1/normal: the 26-byte trailer with the event kind.
+struct PlannedMarker {
+    int entryNumber = 1;
+    SYSTEMTIME time;
+    uint8_t eventKind = 1;
+};
+
+struct PlannedMemo {
+    int entryNumber = 1;
+    SYSTEMTIME time;
+};
+
+// A GPS/sensor log covering [start, start + durationSeconds).
+struct PlannedLog {
+    int entryNumber = 1;
+    SYSTEMTIME start;
+    int durationSeconds = 60;
+};
+
+struct CardPlan {
+    std::vector<PlannedRecording> recordings;
+    std::vector<PlannedMarker> markers;
+    std::vector<PlannedMemo> memos;
+    std::vector<PlannedLog> logs;
+    std::string versionInfo = "VZ3-1.02.17";
+};
+
+// Writes one log file at path for the planned span (all files of a card take their
+// positions and accelerations from SampleDrive.h); false on failure.
+using LogWriter = std::function<bool(const std::string& path, const PlannedLog& log)>;
+// Writes further files into a finished card; false on failure.
+using CardWriterHook = std::function<bool(const std::string& cardRoot, const CardPlan& plan)>;
+
+struct SampleCardOptions {
+    SYSTEMTIME start = makeDefaultStart();  // first recording of the default plan (local time)
+    int framesPerSecond = 10;
+    uint8_t codecKind = 2;      // 1 JPEG, 2 MPEG-4
+    uint8_t formatVersion = 1;  // video index version
+    uint8_t resolutionCode = 4;
+    PictureSource pictures;  // empty: placeholder pictures
+    LogWriter logWriter;     // empty: planned logs are not written
+    std::vector<CardWriterHook> extraWriters;
+
+    static SYSTEMTIME makeDefaultStart();
+};
+
+// The default card's contents relative to options.start.
+CardPlan defaultCardPlan(const SampleCardOptions& options);
+
+// Writes the plan into cardRoot (folders created as needed); false when a file could not
+// be written.
+bool writeCard(const std::string& cardRoot, const CardPlan& plan, const SampleCardOptions& options);
+
+// The default plan written into cardRoot; throws std::runtime_error when writing fails.
+CardPlan makeSampleCard(const std::string& cardRoot, const SampleCardOptions& options = {});
+
+// The video pair spec of one channel of a planned recording.
+VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
+                          const SampleCardOptions& options);
+
+// The card's folder of a channel ("ch1".."ch3") or of audio, and the event/normal part.
+std::string recordingFolder(const std::string& cardRoot, const std::string& top, bool event);
+
+}  // namespace dl::samplecard
