@@ -185,26 +185,30 @@ void ProfileFile::removeKey(const std::string& section, const std::string& key) 
         lines_.erase(lines_.begin() + long(*keyLine));
 }
 
-bool ProfileFile::save(const std::string& path) const {
+std::string ProfileFile::bytes() const {
     std::string text;
     for (const auto& line : lines_)
         text += line.text + lineEnd_;
-    std::string bytes;
+    std::string encoded;
     switch (encoding_) {
         case Encoding::Utf16Le:
-            bytes = "\xFF\xFE" + utf8ToUtf16le(text);
+            encoded = "\xFF\xFE" + utf8ToUtf16le(text);
             break;
         case Encoding::Utf8Bom:
-            bytes = "\xEF\xBB\xBF" + text;
+            encoded = "\xEF\xBB\xBF" + text;
             break;
         case Encoding::Latin1:
-            bytes = utf8ToLatin1(text);
+            encoded = utf8ToLatin1(text);
             break;
         case Encoding::Utf8:
-            bytes = std::move(text);
+            encoded = std::move(text);
             break;
     }
-    return writeFileAtomically(path, bytes);
+    return encoded;
+}
+
+bool ProfileFile::save(const std::string& path) const {
+    return writeFileAtomically(path, bytes());
 }
 
 std::string ProfileFile::readString(const std::string& path, const std::string& section,

@@ -39,6 +39,9 @@ class ProfileFile {
     void setString(const std::string& section, const std::string& key, const std::string& value);
     void removeKey(const std::string& section, const std::string& key);
 
+    // The file's bytes in its encoding and line ends.
+    std::string bytes() const;
+
     // Writes the whole profile to path atomically; false when any step fails (the old
     // file is then untouched).
     bool save(const std::string& path) const;
