@@ -1,0 +1,205 @@
+#include "codec/CCodecMpeg4.h"
+
+#include <xvid.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec/FrameRecord.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+constexpr int kEncoderProfile = 3;
+constexpr int kFrameRateBase = 30;
+constexpr int kMaxKeyInterval = 30;
+constexpr int kMotionSearch = 1;
+
+bool isLibraryError(int result) {
+    return result < 0;
+}
+
+bool startsWithStartCode(const uint8_t* bytes, size_t length) {
+    return length >= 3 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1;
+}
+
+}  // namespace
+
+CCodecMpeg4::CCodecMpeg4(std::string libraryName) : libraryName_(std::move(libraryName)) {}
+
+CCodecMpeg4::~CCodecMpeg4() {
+    Release();
+    destroyEncoder();
+}
+
+int CCodecMpeg4::playState() const {
+    return playStateSource_ ? playStateSource_->playState() : 1;
+}
+
+size_t CCodecMpeg4::strideFor(int width) {
+    return ((static_cast<size_t>(width) * 24 + 31) / 8) & ~size_t{3};
+}
+
+int CCodecMpeg4::quantiserForQuality(int quality) {
+    // 12.0 − 0.09 × quality in hundredths, truncated toward zero.
+    const int quant = (1200 - 9 * quality) / 100;
+    return std::clamp(quant, 1, 31);
+}
+
+bool CCodecMpeg4::InitDecoder(int width, int height) {
+    Release();
+    if (width <= 0 || height <= 0) return false;
+    if (!decLibrary_.load(libraryName_)) return false;
+    xvid_dec_create_t create{};
+    create.version = kXvidStructVersion;
+    create.width = width;
+    create.height = height;
+    if (isLibraryError(decLibrary_.decore(nullptr, XVID_DEC_CREATE, &create, nullptr)) ||
+        !create.handle) {
+        DL_TRACE("Fail to create Mpeg4 Decoder");
+        decLibrary_.unload();
+        return false;
+    }
+    decHandle_ = create.handle;
+    DL_TRACE("Init Mpeg4 Decoder: w:%d, h:%d", width, height);
+    picture_.resize(width, height, strideFor(width));
+    return true;
+}
+
+void CCodecMpeg4::Release() {
+    if (decHandle_) decLibrary_.decore(decHandle_, XVID_DEC_DESTROY, nullptr, nullptr);
+    decHandle_ = nullptr;
+    decLibrary_.unload();
+    picture_.release();
+}
+
+bool CCodecMpeg4::Decode(int width, int height, const uint8_t* record, size_t recordLength) {
+    const int state = playState();
+    const bool deblock = deblockWanted(options_.deblock, state);
+    if (!decHandle_ || width != picture_.width() || height != picture_.height()) {
+        if (!InitDecoder(width, height)) return false;
+    }
+    const Segment comment = findRecordComment(record, recordLength);
+    if (!comment.present()) return false;
+    commentLength_ = std::min(comment.length, kCommentBufferBytes);
+    std::memcpy(comment_.data(), record + comment.offset, commentLength_);
+
+    const size_t streamStart = comment.offset + comment.length;
+    if (!startsWithStartCode(record + streamStart, recordLength - streamStart)) {
+        DL_TRACE("Bad mpeg4 stream");
+        return false;
+    }
+    const int flags = XVID_LOWDELAY | (deblock ? XVID_DEBLOCKY | XVID_DEBLOCKUV : 0);
+    if (!decodeStream(record + streamStart, recordLength - streamStart, flags)) return false;
+    picture_.weaveWhenStacked();
+    return true;
+}
+
+// One library call consumes one unit (a VOL header or a VOP): call again until a picture
+// has come out or the bytes are used up. A VOL of another size than the decoder's would make
+// the library write past our buffer, so such a stream is refused and the decoder renewed.
+bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int generalFlags) {
+    xvid_dec_frame_t frame{};
+    frame.version = kXvidStructVersion;
+    frame.general = generalFlags;
+    frame.output.csp = XVID_CSP_BGR;
+    frame.output.plane[0] = picture_.decodeTarget();
+    frame.output.stride[0] = static_cast<int>(picture_.rowBytes());
+    while (length > 0) {
+        xvid_dec_stats_t stats{};
+        stats.version = kXvidStructVersion;
+        frame.bitstream = const_cast<uint8_t*>(stream);
+        frame.length = static_cast<int>(std::min<size_t>(length, INT32_MAX));
+        const int used = decLibrary_.decore(decHandle_, XVID_DEC_DECODE, &frame, &stats);
+        if (isLibraryError(used)) return false;
+        if (stats.type > 0) return true;
+        if (stats.type == XVID_TYPE_VOL && (stats.data.vol.width != picture_.width() ||
+                                            stats.data.vol.height != picture_.height())) {
+            DL_TRACE("Bad mpeg4 stream");
+            InitDecoder(picture_.width(), picture_.height());
+            return false;
+        }
+        if (used == 0) return false;
+        const size_t consumed = std::min<size_t>(static_cast<size_t>(used), length);
+        stream += consumed;
+        length -= consumed;
+    }
+    return false;
+}
+
+const uint8_t* CCodecMpeg4::GetPicture() {
+    if (picture_.empty()) return nullptr;
+    return picture_.picture(options_, playState());
+}
+
+const uint8_t* CCodecMpeg4::GetLineDoubled() {
+    if (picture_.empty()) return nullptr;
+    return picture_.lineDoubled();
+}
+
+bool CCodecMpeg4::createEncoder(int width, int height) {
+    if (!encLibrary_.load(libraryName_)) return false;
+    xvid_enc_create_t create{};
+    create.version = kXvidStructVersion;
+    create.profile = kEncoderProfile;
+    create.width = width;
+    create.height = height;
+    create.num_threads = 1;
+    create.fbase = kFrameRateBase;
+    create.max_key_interval = kMaxKeyInterval;
+    create.bquant_ratio = 100;
+    create.bquant_offset = 100;
+    if (isLibraryError(encLibrary_.encore(nullptr, XVID_ENC_CREATE, &create, nullptr)) ||
+        !create.handle) {
+        DL_TRACE("Fail to create Mpeg4 Encoder");
+        return false;
+    }
+    encHandle_ = create.handle;
+    encWidth_ = width;
+    encHeight_ = height;
+    // A frame never needs more than its raw size; keep at least the usual 500000 bytes.
+    encBuffer_.assign(std::max(kEncodeBufferBytes, 4 * static_cast<size_t>(width) * height), 0);
+    return true;
+}
+
+void CCodecMpeg4::destroyEncoder() {
+    if (encHandle_) encLibrary_.encore(encHandle_, XVID_ENC_DESTROY, nullptr, nullptr);
+    encHandle_ = nullptr;
+    encWidth_ = encHeight_ = 0;
+    encBuffer_ = {};
+    encLibrary_.unload();
+}
+
+bool CCodecMpeg4::Encode(const uint8_t* bgrPicture, int width, int height, int quality,
+                         bool forceKey) {
+    encLength_ = 0;
+    if (!bgrPicture || width <= 0 || height <= 0) return false;
+    if (encHandle_ && (width != encWidth_ || height != encHeight_)) destroyEncoder();
+    if (!encHandle_ && !createEncoder(width, height)) return false;
+
+    xvid_enc_frame_t frame{};
+    frame.version = kXvidStructVersion;
+    frame.par = XVID_PAR_11_VGA;
+    frame.par_width = 1;
+    frame.par_height = 1;
+    frame.fincr = 1;
+    frame.vop_flags = XVID_VOP_HALFPEL;
+    frame.motion = kMotionSearch;
+    frame.input.csp = XVID_CSP_BGR;
+    frame.input.plane[0] = const_cast<uint8_t*>(bgrPicture);
+    frame.input.stride[0] = static_cast<int>(strideFor(width));
+    frame.type = forceKey ? XVID_TYPE_IVOP : XVID_TYPE_AUTO;
+    frame.quant = quantiserForQuality(quality);
+    frame.bitstream = encBuffer_.data();
+    frame.length = -1;
+    xvid_enc_stats_t stats{};
+    stats.version = kXvidStructVersion;
+    if (isLibraryError(encLibrary_.encore(encHandle_, XVID_ENC_ENCODE, &frame, &stats)))
+        return false;
+    encLength_ = static_cast<size_t>(std::max(stats.length, 0));
+    encType_ = stats.type;
+    return true;
+}
+
+}  // namespace dl

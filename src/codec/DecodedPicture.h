@@ -1,0 +1,64 @@
+#pragma once
+// The picture buffers both decoders share: the decoder's output, the woven or line-doubled
+// picture, and the de-interlacing applied when the picture is taken.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codec/PictureFilters.h"
+
+namespace dl {
+
+// Play state of the play clock as the decoders see it: 1 stopped or paused, 2..7 forward
+// at increasing speed, 8..13 backward. Implementations may be read from a decoding thread.
+class PlayStateSource {
+  public:
+    virtual ~PlayStateSource() = default;
+    virtual int playState() const = 0;
+};
+
+// The viewer's picture settings that the decoders follow (Deblock, DeInterlace).
+struct PictureOptions {
+    int deblock = 0;
+    int deInterlace = 99;
+};
+
+// Frames of at least this many lines are stored as two stacked fields.
+inline constexpr int kFieldStackedMinHeight = 480;
+
+class DecodedPicture {
+  public:
+    // Allocates zeroed buffers for a picture of width × height with the given row size.
+    void resize(int width, int height, size_t rowBytes);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    size_t rowBytes() const { return rowBytes_; }
+    bool empty() const { return width_ == 0; }
+
+    // Where the decoder writes its picture (rowBytes per line, height lines).
+    uint8_t* decodeTarget() { return decoded_.data(); }
+    size_t decodeTargetBytes() const { return decoded_.size(); }
+
+    // After decoding: weaves the two stacked fields of a tall picture into a frame.
+    void weaveWhenStacked();
+
+    // The picture to show: the decoded picture below 480 lines, otherwise the woven frame
+    // de-interlaced by the options in effect for the play state.
+    const uint8_t* picture(const PictureOptions& options, int playState);
+    // A single field with its lines doubled: width × (2 × height).
+    const uint8_t* lineDoubled();
+
+    void release();
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    size_t rowBytes_ = 0;
+    std::vector<uint8_t> decoded_;  // decoder output, then the de-interlaced picture
+    std::vector<uint8_t> post_;     // woven frame or line-doubled field
+    CombAdaptiveDeinterlacer combAdaptive_;
+};
+
+}  // namespace dl

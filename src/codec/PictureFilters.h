@@ -1,0 +1,54 @@
+#pragma once
+// Row filters on packed BGR24 pictures: weaving two stacked fields into a frame, doubling
+// the lines of a single field, and the de-interlacers the viewer offers. Every filter is a
+// plain loop over rows so the compiler can vectorise it; none allocates on its hot path
+// except the comb-adaptive one, which keeps its scratch rows in the caller's object.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dl {
+
+// Frame from two stacked fields (even lines on top, odd lines below): output line 2i is
+// input line i, output line 2i + 1 is input line height/2 + i.
+void weaveFields(const uint8_t* stacked, uint8_t* frame, size_t rowBytes, int height);
+
+// Frame of 2 × height lines from one field: line 2i is field line i, line 2i + 1 the average
+// of field lines i and i + 1; the last line repeats the last field line.
+void doubleLines(const uint8_t* field, uint8_t* frame, size_t rowBytes, int height);
+
+// Mode 1: odd lines become the average of the even lines around them.
+void deinterlaceLineAverage(const uint8_t* source, uint8_t* target, size_t rowBytes, int height);
+// Mode 2: every line becomes (previous + 2 × current + next) / 4.
+void deinterlaceBlend(const uint8_t* source, uint8_t* target, size_t rowBytes, int height);
+
+// Mode 3: odd lines are interpolated only where the picture combs.
+class CombAdaptiveDeinterlacer {
+  public:
+    void run(const uint8_t* source, uint8_t* target, int width, size_t rowBytes, int height);
+
+  private:
+    void measureRow(const uint8_t* above, const uint8_t* here, const uint8_t* below,
+                    int32_t* measure, int width);
+    void blendOddRow(const uint8_t* above, const uint8_t* here, const uint8_t* below,
+                     uint8_t* target, int width);
+
+    std::vector<int32_t> terms_;     // one comb term per colour byte of a row
+    std::vector<int32_t> measures_;  // comb measure of three rows (above, here, below)
+    std::vector<uint8_t> byteMask_;  // 0xFF for each byte of a pixel to interpolate
+};
+
+// The de-interlace setting in effect: 99 picks mode 2 while playing fast or at normal speed
+// forward (play states 3, 4, 7, 13) and mode 3 otherwise; any other value is the mode.
+int deinterlaceModeFor(int setting, int playState);
+
+// Deblocking in effect: always when the Deblock setting is on, otherwise except during
+// normal or fastest play (play states 3, 7, 13).
+bool deblockWanted(int deblockSetting, int playState);
+
+// Runs the de-interlacer of a mode (1, 2, 3; any other value copies) from source to target.
+void deinterlace(int mode, const uint8_t* source, uint8_t* target, int width, size_t rowBytes,
+                 int height, CombAdaptiveDeinterlacer& combAdaptive);
+
+}  // namespace dl

@@ -1,0 +1,165 @@
+// Decoding and encoding through libxvidcore: round trips against the source pattern, the
+// recorder's picture layouts, damaged records and a missing library.
+#include "codec/CCodecMpeg4.h"
+
+#include <gtest/gtest.h>
+
+#include "codec/CodecFixtures.h"
+#include "codec/FrameRecord.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+class FixedPlayState : public PlayStateSource {
+  public:
+    explicit FixedPlayState(int state) : state_(state) {}
+    int playState() const override { return state_; }
+
+  private:
+    int state_;
+};
+
+bool decodeRecord(CCodecMpeg4& codec, const std::vector<uint8_t>& record) {
+    const PictureSize size = pictureSizeOfRecord(record.data(), record.size());
+    return codec.Decode(size.width, size.height, record.data(), record.size());
+}
+
+TEST(CCodecMpeg4, TallPictureWeavesBackToTheSourcePattern) {
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 4);
+    CCodecMpeg4 codec;
+    codec.setOptions({.deblock = 0, .deInterlace = 0});
+    for (size_t i = 0; i < clip.records.size(); ++i) {
+        ASSERT_TRUE(decodeRecord(codec, clip.records[i])) << "frame " << i;
+        ASSERT_EQ(codec.decWidth(), 720);
+        ASSERT_EQ(codec.decHeight(), 480);
+        const uint8_t* woven = codec.GetPicture();
+        EXPECT_GT(psnrDb(woven, clip.frames[i].pixels.data(), clip.frames[i].pixels.size()), 30.0)
+            << "frame " << i;
+    }
+    EXPECT_EQ(codec.commentLength(), 64u);
+    EXPECT_EQ(codec.comment()[0], 0xFF);
+    EXPECT_EQ(codec.comment()[1], 0xFE);
+}
+
+TEST(CCodecMpeg4, SingleFieldIsLineDoubledToFullHeight) {
+    const test::EncodedClip clip = test::encodeClip(720, 240, 3, 2);
+    CCodecMpeg4 codec;
+    for (size_t i = 0; i < clip.records.size(); ++i) {
+        ASSERT_TRUE(decodeRecord(codec, clip.records[i]));
+        ASSERT_EQ(codec.decHeight(), 240);
+        const uint8_t* doubled = codec.GetLineDoubled();
+        std::vector<uint8_t> expected(720 * 480 * 3);
+        doubleLines(clip.frames[i].pixels.data(), expected.data(), 720 * 3, 240);
+        EXPECT_GT(psnrDb(doubled, expected.data(), expected.size()), 30.0);
+    }
+}
+
+TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePlayState) {
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 1);
+    CCodecMpeg4 codec;
+    codec.setOptions({.deblock = 0, .deInterlace = 0});
+    ASSERT_TRUE(decodeRecord(codec, clip.records[0]));
+    const std::vector<uint8_t> woven(codec.GetPicture(), codec.GetPicture() + 720 * 480 * 3);
+
+    struct Case {
+        int playState;
+        int mode;
+    };
+    for (Case c : {Case{1, 3}, Case{3, 2}, Case{9, 3}, Case{13, 2}}) {
+        FixedPlayState state(c.playState);
+        codec.setPlayStateSource(&state);
+        codec.setOptions({.deblock = 0, .deInterlace = 99});
+        std::vector<uint8_t> expected(woven.size());
+        CombAdaptiveDeinterlacer combAdaptive;
+        deinterlace(c.mode, woven.data(), expected.data(), 720, 720 * 3, 480, combAdaptive);
+        EXPECT_EQ(std::vector<uint8_t>(codec.GetPicture(), codec.GetPicture() + woven.size()),
+                  expected)
+            << "play state " << c.playState;
+        codec.setPlayStateSource(nullptr);
+    }
+}
+
+TEST(CCodecMpeg4, StreamLargerThanTheRecordSaysStaysInsideThePicture) {
+    // Resolution code 2 claims 360 × 240 for a 720 × 480 stream: the decoder keeps the
+    // declared size (the library refuses the other size) and writes nothing beyond it.
+    const test::EncodedClip clip = test::encodeClip(720, 480, 2, 2);
+    CCodecMpeg4 codec;
+    for (const auto& record : clip.records) {
+        decodeRecord(codec, record);
+        EXPECT_EQ(codec.decWidth(), 360);
+        EXPECT_EQ(codec.decHeight(), 240);
+    }
+}
+
+TEST(CCodecMpeg4, DamagedRecordsFailWithoutHarm) {
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 1);
+    const std::vector<uint8_t>& good = clip.records[0];
+    CCodecMpeg4 codec;
+    {
+        TraceCapture trace;
+        std::vector<uint8_t> noStartCode = good;
+        noStartCode[66] = 0x47;
+        EXPECT_FALSE(decodeRecord(codec, noStartCode));
+        EXPECT_TRUE(trace.contains("Bad mpeg4 stream"));
+    }
+    std::vector<uint8_t> noComment(good.size(), 0);
+    EXPECT_FALSE(decodeRecord(codec, noComment));
+    for (size_t cut : {0u, 3u, 6u, 40u, 66u, 69u}) {
+        std::vector<uint8_t> truncated(good.begin(), good.begin() + cut);
+        EXPECT_FALSE(codec.Decode(720, 480, truncated.data(), truncated.size())) << cut;
+    }
+    for (size_t cut = 70; cut < good.size(); cut += 997) {
+        std::vector<uint8_t> truncated(good.begin(), good.begin() + cut);
+        codec.Decode(720, 480, truncated.data(), truncated.size());  // must not crash
+    }
+    std::vector<uint8_t> garbage = good;
+    for (size_t i = 80; i < garbage.size(); i += 7)
+        garbage[i] ^= 0x5A;
+    decodeRecord(codec, garbage);  // may or may not give a picture; must not crash
+    EXPECT_TRUE(decodeRecord(codec, good));
+}
+
+TEST(CCodecMpeg4, MissingLibraryOrEntryPointFailsWithTrace) {
+    const test::EncodedClip clip = test::encodeClip(720, 240, 3, 1);
+    struct Case {
+        const char* library;
+        const char* trace;
+    };
+    for (Case c : {Case{"libxvidcore-absent.so.4", "xvidcore.dll not loaded"},
+                   Case{"libz.so.1", "xvid_global_func error"}}) {
+        TraceCapture trace;
+        CCodecMpeg4 codec(c.library);
+        EXPECT_FALSE(decodeRecord(codec, clip.records[0])) << c.library;
+        EXPECT_TRUE(trace.contains(c.trace)) << c.library;
+        EXPECT_EQ(codec.GetPicture(), nullptr);
+        EXPECT_EQ(codec.GetLineDoubled(), nullptr);
+        EXPECT_FALSE(codec.Encode(clip.frames[0].pixels.data(), 720, 240, 50, true));
+    }
+}
+
+TEST(CCodecMpeg4, QualityChoosesTheQuantiser) {
+    struct Case {
+        int quality, quant;
+    };
+    for (Case c : {Case{0, 12}, Case{50, 7}, Case{100, 3}, Case{90, 3}, Case{89, 3}, Case{88, 4},
+                   Case{1000, 1}, Case{-100, 21}})
+        EXPECT_EQ(CCodecMpeg4::quantiserForQuality(c.quality), c.quant) << c.quality;
+}
+
+TEST(CCodecMpeg4, ForcedKeyFrameAndSizeChangeRecreateTheEncoder) {
+    CCodecMpeg4 codec;
+    const BgrPicture small = makeTestPattern(360, 240, 0, "1");
+    const BgrPicture large = makeTestPattern(720, 480, 0, "2");
+    ASSERT_TRUE(codec.Encode(small.pixels.data(), 360, 240, 50, true));
+    EXPECT_EQ(codec.encodedType(), 1);
+    ASSERT_TRUE(codec.Encode(small.pixels.data(), 360, 240, 50, false));
+    EXPECT_EQ(codec.encodedType(), 2);
+    ASSERT_TRUE(codec.Encode(large.pixels.data(), 720, 480, 50, false));
+    EXPECT_EQ(codec.encodedType(), 1);
+    const uint8_t* out = codec.encodedData();
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0, 0, 1, 0xB0}));
+}
+
+}  // namespace
+}  // namespace dl

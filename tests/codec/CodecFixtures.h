@@ -1,0 +1,28 @@
+#pragma once
+// Frame records and encoded streams for the codec tests, made with our own encoder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/CCodecMpeg4.h"
+#include "codec/TestPattern.h"
+
+namespace dl::test {
+
+// FF D8, then a comment segment carrying a 60-byte frame header whose resolution byte is
+// resolutionCode, then the payload.
+std::vector<uint8_t> makeFrameRecord(int resolutionCode, const uint8_t* payload, size_t length);
+
+struct EncodedClip {
+    std::vector<BgrPicture> frames;             // the source pictures as shown
+    std::vector<std::vector<uint8_t>> records;  // one frame record per picture
+    std::vector<uint8_t> elementaryStream;      // the payloads back to back
+};
+
+// A clip of frameCount pictures as the recorder stores them: tall pictures (height ≥ 480)
+// as two stacked fields, with the given resolution code. Key frame every keyInterval.
+EncodedClip encodeClip(int width, int height, int resolutionCode, int frameCount,
+                       int keyInterval = 30, int quality = 90);
+
+}  // namespace dl::test
