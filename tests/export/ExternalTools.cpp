@@ -1,0 +1,82 @@
+#include "ExternalTools.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "cli/RunCli.h"
+#include "common/TestSupport.h"
+
+namespace dl::test {
+
+CommandResult runCommand(const std::string& commandLine) {
+    TempDir scratch;
+    std::string command =
+        commandLine + " >" + scratch.file("out") + " 2>" + scratch.file("err") + " </dev/null";
+    int status = std::system(command.c_str());
+    CommandResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(scratch.file("out"));
+    result.err = readFile(scratch.file("err"));
+    return result;
+}
+
+nlohmann::json probeStreams(const std::string& path) {
+    CommandResult result =
+        runCommand("ffprobe -v error -count_frames -show_streams -of json " + shellQuote(path));
+    if (result.exitCode != 0) return nullptr;
+    return nlohmann::json::parse(result.out, nullptr, false);
+}
+
+nlohmann::json streamOfType(const nlohmann::json& probe, const std::string& type) {
+    if (!probe.is_object() || !probe.contains("streams")) return nullptr;
+    for (const auto& stream : probe["streams"])
+        if (stream.value("codec_type", "") == type) return stream;
+    return nullptr;
+}
+
+std::vector<int16_t> decodeAudioSamples(const std::string& path) {
+    TempDir scratch;
+    std::string raw = scratch.file("audio.raw");
+    runCommand("ffmpeg -v error -i " + shellQuote(path) + " -map 0:a -f s16le -ac 1 " +
+               shellQuote(raw));
+    std::string bytes = readFile(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+KmlLayerSummary readKmlLayer(const std::string& path, const std::string& layerName) {
+    CommandResult result = runCommand("ogrinfo -ro -al -geom=ISO_WKT " + shellQuote(path) + " " +
+                                      shellQuote(layerName));
+    KmlLayerSummary summary;
+    if (result.exitCode != 0) return summary;
+    std::smatch match;
+    if (std::regex_search(result.out, match, std::regex("Feature Count: (\\d+)"))) {
+        summary.found = true;
+        summary.featureCount = std::stoi(match[1]);
+    }
+    if (std::regex_search(result.out, match, std::regex("LINESTRING Z \\(([^)]*)\\)"))) {
+        std::string vertices = match[1];
+        summary.lineVertexCount = int(std::count(vertices.begin(), vertices.end(), ',')) + 1;
+    }
+    return summary;
+}
+
+std::vector<std::string> kmlLayerNames(const std::string& path) {
+    CommandResult result = runCommand("ogrinfo -ro -q " + shellQuote(path));
+    std::vector<std::string> names;
+    if (result.exitCode != 0) return names;
+    std::regex line("^\\d+: (.*?)(?: \\([^)]*\\))?$");
+    std::istringstream lines(result.out);
+    std::string text;
+    std::smatch match;
+    while (std::getline(lines, text))
+        if (std::regex_match(text, match, line)) names.push_back(match[1]);
+    return names;
+}
+
+}  // namespace dl::test

@@ -1,0 +1,39 @@
+#pragma once
+// Runs the external readers the export tests check their files with: ffprobe and ffmpeg
+// for AVI files, GDAL's ogrinfo for KML documents.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace dl::test {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line (arguments already quoted) and collects its output.
+CommandResult runCommand(const std::string& commandLine);
+
+// ffprobe -show_streams -count_frames of a file; null when ffprobe fails.
+nlohmann::json probeStreams(const std::string& path);
+// The stream of a probe with the given codec_type ("video", "audio"); null when absent.
+nlohmann::json streamOfType(const nlohmann::json& probe, const std::string& type);
+
+// The audio of a file decoded to signed 16-bit mono samples.
+std::vector<int16_t> decodeAudioSamples(const std::string& path);
+
+// ogrinfo's summary of one layer of a KML document: its feature count, and the number
+// of vertices of its first line string (0 when it has none).
+struct KmlLayerSummary {
+    bool found = false;
+    int featureCount = 0;
+    int lineVertexCount = 0;
+};
+KmlLayerSummary readKmlLayer(const std::string& path, const std::string& layerName);
+// Names of the layers (KML folders) ogrinfo lists; empty when it cannot read the file.
+std::vector<std::string> kmlLayerNames(const std::string& path);
+
+}  // namespace dl::test
