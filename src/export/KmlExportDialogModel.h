@@ -1,0 +1,80 @@
+#pragma once
+// The values and rules of the log export dialog without its widgets: initial values from
+// the viewer settings, which controls are enabled, the checks of Start in their order with
+// their messages, and the values stored on Close.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "export/ExportMessages.h"
+#include "export/KmlDocument.h"
+
+namespace dl {
+
+class ViewerSettings;
+
+// The colour list: name and (red, green, blue); an item's value is red + 256 × green +
+// 65536 × blue.
+struct KmlColor {
+    const char* name;
+    int red, green, blue;
+    int value() const { return red + 256 * green + 65536 * blue; }
+};
+extern const std::array<KmlColor, 16> kKmlColors;
+// The first item with the value; item 0 when no item has it.
+int kmlColorIndex(int value);
+
+// Settings section "KML", key "IconServer": the address under which "/icon/arrow_r_1.png"
+// and "/icon/arrow_r_2.png" are found. When the key is missing the icons of the program
+// folder are used ("file://" + programFolder).
+inline constexpr const char* kKmlIconServerKey = "IconServer";
+std::string kmlIconServer(const std::string& settingsFile, const std::string& programFolder);
+
+struct KmlExportValues {
+    bool pointer = true;
+    int pointerInterval = 10;
+    bool route = true;
+    int lineWidth = 5;
+    int lineOpacity = 100;
+    int lineColorIndex = 9;  // red
+    bool runGoogleEarth = true;
+    std::string folder;
+    std::string fileName;  // without ".kml"
+
+    KmlStyle style(const std::string& iconServer) const;
+};
+
+class KmlExportDialogModel {
+  public:
+    // "TQ_YYYYMMDD_hhmmss" of a local time in milliseconds.
+    static std::string defaultFileName(int64_t firstRecordTimeMs);
+    // The saved settings, the log folder and the default name of the first loaded log's
+    // first record time (empty without one).
+    static KmlExportValues initialValues(const ViewerSettings& settings,
+                                         std::optional<int64_t> firstRecordTimeMs);
+
+    static bool intervalEnabled(const KmlExportValues& values) { return values.pointer; }
+    static bool lineControlsEnabled(const KmlExportValues& values) { return values.route; }
+    static bool startEnabled(const KmlExportValues& values) {
+        return values.pointer || values.route;
+    }
+
+    // The checks of Start, in order. askOverwrite is asked (with the message to show) only
+    // when the file exists; false declines. The probe file written to test creation sits
+    // beside the target, so an existing document is untouched until the export completes.
+    static StartCheck validateStart(const KmlExportValues& values,
+                                    const std::function<bool(const MessageText&)>& askOverwrite);
+
+    // Close: stores the values into section "KML" of the settings file and into settings;
+    // the interval, width and opacity only when their box is checked and they are in range.
+    static void storeOnClose(const KmlExportValues& values, ViewerSettings& settings);
+
+    // The dialog's caption for message boxes, and the message of a worker's end code.
+    static MessageText messageCaption();
+    static MessageText completionMessage(int code);
+};
+
+}  // namespace dl
