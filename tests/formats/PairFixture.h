@@ -1,0 +1,88 @@
+#pragma once
+// Index/data pairs for the reader tests, made by the sample-card writer and written into a
+// temporary card folder; damaged variants are made by changing the records and writing
+// the index again.
+
+#include <string>
+
+#include "common/TestSupport.h"
+#include "samplecard/RecordingWriter.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl::test {
+
+inline SYSTEMTIME fixtureStart() {
+    return samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30);
+}
+
+struct VideoFixture {
+    samplecard::VideoPairSpec spec;
+    samplecard::VideoPair pair;
+    std::string indexPath;
+    std::string dataPath;
+
+    // Builds the pair from spec and writes both files into root/folder.
+    void write(const std::string& root, const std::string& folder = "ch1/event") {
+        pair = samplecard::buildVideoPair(spec);
+        std::string base =
+            root + "/" + folder + "/" + samplecard::entryTitle(spec.entryNumber, spec.start);
+        indexPath = base + ".vdx";
+        dataPath = base + ".vdd";
+        writeFile(dataPath, pair.data);
+        writeFile(indexPath, pair.index);
+    }
+    // Writes the index again from pair.entries and pair.trailer.
+    void rewriteIndex() {
+        pair.index = samplecard::encodeVideoIndex(pair.entries, pair.trailer);
+        writeFile(indexPath, pair.index);
+    }
+};
+
+inline VideoFixture videoFixture(int frameCount = 5) {
+    VideoFixture fixture;
+    fixture.spec.start = fixtureStart();
+    fixture.spec.frameCount = frameCount;
+    fixture.spec.keyFrameInterval = 3;
+    return fixture;
+}
+
+struct AudioFixture {
+    samplecard::AudioPairSpec spec;
+    samplecard::AudioPair pair;
+    std::string indexPath;
+    std::string dataPath;
+
+    void write(const std::string& root, const std::string& folder = "audio/event") {
+        pair = samplecard::buildAudioPair(spec);
+        std::string base =
+            root + "/" + folder + "/" + samplecard::entryTitle(spec.entryNumber, spec.start);
+        indexPath = base + ".adx";
+        dataPath = base + ".add";
+        writeFile(dataPath, pair.data);
+        writeFile(indexPath, pair.index);
+    }
+    void rewriteIndex() {
+        pair.index = samplecard::encodeAudioIndex(pair.entries, pair.trailer);
+        writeFile(indexPath, pair.index);
+    }
+};
+
+inline AudioFixture audioFixture(int blockCount = 4) {
+    AudioFixture fixture;
+    fixture.spec.start = fixtureStart();
+    fixture.spec.blockCount = blockCount;
+    return fixture;
+}
+
+}  // namespace dl::test
+
+namespace dl::test {
+
+inline std::string shellQuoteForTest(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace dl::test

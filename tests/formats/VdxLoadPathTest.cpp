@@ -1,0 +1,255 @@
+// Which of the three ways a video pair loads by, and what each way yields.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "PairFixture.h"
+#include "formats/CInfoVdxFile.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+using test::VideoFixture;
+
+struct LoadPathCase {
+    const char* name;
+    std::function<void(VideoFixture&)> damage;
+    bool loads;
+    LoadPath path;
+    int frameCount;
+    const char* trace;  // a trace line the load writes, or ""
+};
+
+class VdxLoadPath : public ::testing::TestWithParam<LoadPathCase> {
+  protected:
+    void SetUp() override { test::setTimeZone("Asia/Seoul"); }
+    test::TempDir dir_;
+};
+
+TEST_P(VdxLoadPath, ChoosesTheWayAndLoads) {
+    const LoadPathCase& row = GetParam();
+    VideoFixture fixture = test::videoFixture(5);
+    fixture.write(dir_.path());
+    row.damage(fixture);
+    TraceCapture trace;
+    CInfoVdxFile file;
+    EXPECT_EQ(file.Load(fixture.dataPath, 0), row.loads);
+    EXPECT_EQ(file.loadPath(), row.path);
+    EXPECT_EQ(file.frameCount(), row.frameCount);
+    if (row.loads) {
+        EXPECT_EQ(file.path(), fixture.indexPath);
+    }
+    if (*row.trace) {
+        EXPECT_TRUE(trace.contains(row.trace)) << row.trace;
+    }
+}
+
+void makeFifo(const std::string& path) {
+    ASSERT_EQ(std::system(("mkfifo " + test::shellQuoteForTest(path)).c_str()), 0);
+}
+
+void removeIndex(VideoFixture& f) {
+    std::filesystem::remove(f.indexPath);
+}
+
+const LoadPathCase kLoadPathCases[] = {
+    {"IntactIndex", [](VideoFixture&) {}, true, LoadPath::Index, 5, ""},
+    {"MissingIndexScansData", removeIndex, true, LoadPath::DataScan, 4,
+     "VDD parsing total frame:4"},
+    {"IndexShorterThanTrailer",
+     [](VideoFixture& f) { test::writeFile(f.indexPath, f.pair.index.substr(0, 25)); }, true,
+     LoadPath::DataScan, 4, ""},
+    {"IndexIsAFolder",
+     [](VideoFixture& f) {
+         removeIndex(f);
+         std::filesystem::create_directory(f.indexPath);
+     },
+     true, LoadPath::DataScan, 4, ""},
+    {"IndexIsAFifo",
+     [](VideoFixture& f) {
+         removeIndex(f);
+         makeFifo(f.indexPath);
+     },
+     true, LoadPath::DataScan, 4, ""},
+    {"WrongTrailerMagicRecovers",
+     [](VideoFixture& f) {
+         f.pair.trailer.magic = 0x12345678;
+         f.rewriteIndex();
+     },
+     true, LoadPath::Recovery, 5, "- Idx Header crashed"},
+    {"ZeroFilledIndexRecoversNothing",
+     [](VideoFixture& f) { test::writeFile(f.indexPath, std::string(f.pair.index.size(), '\0')); },
+     true, LoadPath::Recovery, 0, "- Idx Header crashed"},
+    {"TrailerOnlyIsAnEmptyPair",
+     [](VideoFixture& f) {
+         f.pair.entries.clear();
+         f.pair.trailer.entryCount = 0;
+         f.rewriteIndex();
+     },
+     true, LoadPath::Index, 0, ""},
+    {"EntryCountBeyondTheEntriesStopsAtTheShortRead",
+     [](VideoFixture& f) {
+         f.pair.trailer.entryCount = 1000000000;
+         f.rewriteIndex();
+     },
+     true, LoadPath::Index, 5, ""},
+    {"NoIndexAndNoData",
+     [](VideoFixture& f) {
+         removeIndex(f);
+         std::filesystem::remove(f.dataPath);
+     },
+     false, LoadPath::None, 0, ""},
+    {"NoIndexAndEmptyData",
+     [](VideoFixture& f) {
+         removeIndex(f);
+         test::writeFile(f.dataPath, "");
+     },
+     false, LoadPath::None, 0, ""},
+    {"NoIndexAndDataIsAFifo",
+     [](VideoFixture& f) {
+         removeIndex(f);
+         std::filesystem::remove(f.dataPath);
+         makeFifo(f.dataPath);
+     },
+     false, LoadPath::None, 0, ""},
+    {"SingleRecordDataYieldsNoEntries",
+     [](VideoFixture& f) {
+         removeIndex(f);
+         test::writeFile(f.dataPath, f.pair.data.substr(0, f.pair.entries[0].size));
+     },
+     true, LoadPath::DataScan, 0, "VDD parsing total frame:0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VdxLoadPath, ::testing::ValuesIn(kLoadPathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class VdxLoad : public ::testing::Test {
+  protected:
+    void SetUp() override { test::setTimeZone("Asia/Seoul"); }
+    test::TempDir dir_;
+};
+
+TEST_F(VdxLoad, IndexPathGivesTheSameFramesAsTheDataPath) {
+    VideoFixture fixture = test::videoFixture(5);
+    fixture.write(dir_.path());
+    CInfoVdxFile byIndex, byData;
+    ASSERT_TRUE(byIndex.Load(fixture.indexPath, 0));
+    ASSERT_TRUE(byData.Load(fixture.dataPath, 0));
+    EXPECT_EQ(byIndex.SerializeFrames(), byData.SerializeFrames());
+    EXPECT_EQ(byData.GetDataPath(), fixture.dataPath);
+}
+
+TEST_F(VdxLoad, ScanAgreesWithTheIndexOnEveryFrameButTheLast) {
+    VideoFixture fixture = test::videoFixture(30);
+    fixture.spec.eventKind = 1;
+    fixture.spec.triggerFrame = 20;
+    fixture.write(dir_.path(), "CH3/event");
+    CInfoVdxFile byIndex, byScan;
+    ASSERT_TRUE(byIndex.Load(fixture.dataPath, 0));
+    std::filesystem::remove(fixture.indexPath);
+    ASSERT_TRUE(byScan.Load(fixture.dataPath, 0));
+    ASSERT_EQ(byScan.frameCount(), 29);
+    for (int i = 0; i < 29; ++i) {
+        const FRAMEINFOVIDEO& a = *byIndex.GetFrame(i);
+        const FRAMEINFOVIDEO& b = *byScan.GetFrame(i);
+        EXPECT_EQ(a.offset, b.offset);
+        EXPECT_EQ(a.size, b.size);
+        EXPECT_EQ(a.time, b.time) << i;
+        EXPECT_EQ(a.frameType, b.frameType);
+        EXPECT_EQ(a.latSeconds, b.latSeconds);
+        EXPECT_EQ(a.triggerKind, b.triggerKind);
+        EXPECT_EQ(a.accelX, b.accelX);
+    }
+    const IndexAttributes& scanned = byScan.attributes();
+    EXPECT_EQ(scanned.channelIndex, 2);  // from the CH3 folder
+    EXPECT_EQ(scanned.codecKind, 2);
+    EXPECT_EQ(scanned.formatVersion, 1);
+    EXPECT_EQ(scanned.fileAttr, 0);
+}
+
+TEST_F(VdxLoad, ScanTakesEventKindFromTriggerUnlessNormal) {
+    // The last accepted record's triggerKind; a normal phase or the normal folder clears it.
+    VideoFixture fixture = test::videoFixture(3);
+    fixture.spec.sampler = [](const samplecard::FrameMoment& moment) {
+        samplecard::VideoFrameFields frame;
+        frame.recPhase = 3;
+        frame.triggerKind = moment.frameIndex == 1 ? 16 : 0;
+        return frame;
+    };
+    fixture.write(dir_.path());
+    std::filesystem::remove(fixture.indexPath);
+    CInfoVdxFile file;
+    ASSERT_TRUE(file.Load(fixture.dataPath, 0));
+    EXPECT_EQ(file.eventKind(), 16);
+
+    VideoFixture normal = fixture;
+    normal.write(dir_.path(), "ch1/normal");
+    std::filesystem::remove(normal.indexPath);
+    ASSERT_TRUE(file.Load(normal.dataPath, 0));
+    EXPECT_EQ(file.eventKind(), 0);
+}
+
+TEST_F(VdxLoad, RecoveredIndexTakesItsCodecFromItsFrames) {
+    struct Row {
+        uint8_t formatVersion;
+        uint8_t codecKind;
+        uint8_t expectedVersion;
+        uint8_t expectedCodec;
+    };
+    for (Row row : {Row{1, 2, 1, 2}, Row{2, 2, 2, 2}, Row{2, 1, 2, 1}, Row{1, 1, 1, 1}}) {
+        VideoFixture fixture = test::videoFixture(4);
+        fixture.spec.formatVersion = row.formatVersion;
+        fixture.spec.codecKind = row.codecKind;
+        fixture.spec.fileAttr = 9;
+        fixture.write(dir_.path());
+        for (auto& entry : fixture.pair.entries)
+            entry.attribute = 7;
+        fixture.pair.trailer.magic = 0;
+        fixture.rewriteIndex();
+        CInfoVdxFile file;
+        ASSERT_TRUE(file.Load(fixture.indexPath, 0));
+        EXPECT_EQ(file.loadPath(), LoadPath::Recovery);
+        EXPECT_EQ(file.frameCount(), 4);
+        EXPECT_EQ(file.attributes().formatVersion, row.expectedVersion);
+        EXPECT_EQ(file.attributes().codecKind, row.expectedCodec);
+        EXPECT_EQ(file.attributes().fileAttr, 7);  // from the last entry
+        EXPECT_EQ(file.attributes().eventKind, 0);
+    }
+}
+
+TEST_F(VdxLoad, TrailerAttributesAreCopiedAndNormalFolderClearsEventKind) {
+    VideoFixture fixture = test::videoFixture(2);
+    fixture.spec.fileAttr = 5;
+    fixture.spec.channel = 1;
+    fixture.spec.eventKind = 8;
+    fixture.spec.formatVersion = 2;
+    fixture.write(dir_.path(), "ch2/event");
+    CInfoVdxFile file;
+    ASSERT_TRUE(file.Load(fixture.dataPath, 0));
+    const IndexAttributes& a = file.attributes();
+    EXPECT_EQ(
+        (std::vector<int>{a.fileAttr, a.channelIndex, a.eventKind, a.formatVersion, a.codecKind}),
+        (std::vector<int>{5, 1, 8, 2, 2}));
+    EXPECT_EQ(file.frameCount(), 2);  // version 2 entries carry DD0000A2
+
+    fixture.write(dir_.path(), "ch2/Normal");
+    ASSERT_TRUE(file.Load(fixture.dataPath, 0));
+    EXPECT_EQ(file.attributes().eventKind, 0);
+}
+
+TEST_F(VdxLoad, UpperCaseNamesFindTheirCompanion) {
+    VideoFixture fixture = test::videoFixture(3);
+    fixture.write(dir_.path());
+    std::string upper = fixture.dataPath.substr(0, fixture.dataPath.size() - 4) + ".VDD";
+    std::filesystem::rename(fixture.dataPath, upper);
+    CInfoVdxFile file;
+    ASSERT_TRUE(file.Load(upper, 0));
+    EXPECT_EQ(file.loadPath(), LoadPath::Index);
+    EXPECT_EQ(file.path(), fixture.indexPath);
+    EXPECT_EQ(file.GetDataPath(), upper);
+}
+
+}  // namespace
+}  // namespace dl
