@@ -4,6 +4,7 @@
 
 #include "ExternalTools.h"
 #include "KmlFixtures.h"
+#include "RecordingHost.h"
 #include "app/ViewerSettings.h"
 #include "common/TestSupport.h"
 #include "export/KmlExportDialogModel.h"
@@ -16,22 +17,7 @@ namespace {
 
 using test::TempDir;
 
-// Records what a worker reports; asks for cancel when a chosen status text appears.
-class RecordingHost : public WorkerHost {
-  public:
-    std::string cancelOnStatus;
-    std::vector<std::string> statuses;
-    int finishedCode = 0;
-    int lastRangeHigh = -1;
-
-    void setProgressRange(int, int high) override { lastRangeHigh = high; }
-    void setProgressPos(int) override {}
-    void setStatusText(const std::string& text) override {
-        statuses.push_back(text);
-        if (!cancelOnStatus.empty() && text == cancelOnStatus) requestCancel();
-    }
-    void finished(int code) override { finishedCode = code; }
-};
+using test::RecordingHost;
 
 std::vector<std::vector<KmlFix>> threeLogs() {
     return {test::makeTrack({.seconds = 30}),

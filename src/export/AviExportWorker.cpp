@@ -1,0 +1,168 @@
+#include "export/AviExportWorker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "codec/FrameRecord.h"
+#include "export/ExportMessages.h"
+#include "platform/FileSearch.h"
+
+namespace dl {
+
+namespace {
+
+// One camera's pass over its frames: picks a picture per step of the rate, fills the
+// steps without a new picture with empty slots, and writes a second of audio whenever the
+// recording time enters the next second of the stretch.
+class CameraPass {
+  public:
+    CameraPass(const AviExportRequest& request, const AviExportCamera& camera,
+               AudioSecondSource* audio, AviWriter& writer, int rate)
+        : request_(request), camera_(camera), audio_(audio), writer_(writer), rate_(rate) {}
+
+    void setPictureSize(int width, int height, bool doubled) {
+        width_ = width;
+        height_ = height;
+        doubled_ = doubled;
+    }
+
+    // Walks the frames up to the end time; false when cancelled.
+    bool run(WorkerHost& host) {
+        CameraFrameSource& frames = *camera_.frames;
+        frames.rewind(request_.startMs);
+        CameraFrame frame;
+        while (frames.next(frame)) {
+            if (host.cancelRequested()) return false;
+            if (frame.timeMs > request_.endMs || !writer_.ok()) break;
+            takeFrame(frame);
+            if (frame.timeMs >= request_.startMs)
+                host.setProgressPos(int((frame.timeMs - request_.startMs) / 1000 + 1));
+        }
+        return !host.cancelRequested();
+    }
+
+  private:
+    // The step nearest to a frame's time: step k lies k × 1000 / rate ms after the start.
+    // Computed from the start each time, so a rounded step never accumulates, and to the
+    // nearest step, so frame times cut to whole milliseconds still meet their step.
+    int64_t stepAt(int64_t timeMs) const {
+        return ((timeMs - request_.startMs) * rate_ + 500) / 1000;
+    }
+
+    void takeFrame(const CameraFrame& frame) {
+        bool inStretch = frame.timeMs >= request_.startMs;
+        int64_t step = stepAt(frame.timeMs);
+        bool stepInStretch = step * 1000 <= (request_.endMs - request_.startMs) * rate_;
+        bool wanted = inStretch && stepInStretch && step >= nextStep_;
+        // Predicted MPEG-4 frames need every frame before them decoded.
+        bool decodeAll = camera_.frames->codecKind() == AviWriter::kCodecMpeg4;
+        bool decoded = false;
+        if (wanted || decodeAll)
+            decoded = camera_.frames->readRecord(record_) &&
+                      camera_.decoder->decode(record_, width_, height_);
+        if (!inStretch) return;
+        writeAudioUpTo(frame.timeMs);
+        if (!wanted) return;
+        for (; nextStep_ < step; ++nextStep_)
+            writer_.SkipVideo();
+        writePicture(decoded);
+        ++nextStep_;
+    }
+
+    void writePicture(bool decoded) {
+        int outHeight = doubled_ ? 2 * height_ : height_;
+        const uint8_t* picture = nullptr;
+        if (decoded)
+            picture = doubled_ ? camera_.decoder->lineDoubled() : camera_.decoder->picture();
+        FrameEncoder& encoder = *camera_.encoder;
+        if (picture && encoder.encode(picture, width_, outHeight, request_.quality, record_) &&
+            writer_.WriteVideo(encoder.data(), encoder.size(), encoder.keyFrame(), outHeight))
+            return;
+        writer_.SkipVideo();
+    }
+
+    void writeAudioUpTo(int64_t timeMs) {
+        while (audioWorks_ && request_.startMs + audioSeconds_ * 1000 <= timeMs) {
+            std::string second;
+            int64_t secondStart = request_.startMs + audioSeconds_ * 1000;
+            bool have = audio_ != nullptr && audio_->secondAt(secondStart, second);
+            audioWorks_ = have ? writer_.WriteAudio(second.data(), second.size())
+                               : writer_.WriteAudio(nullptr, 0);
+            ++audioSeconds_;
+        }
+    }
+
+    const AviExportRequest& request_;
+    const AviExportCamera& camera_;
+    AudioSecondSource* audio_;
+    AviWriter& writer_;
+    int64_t rate_;
+    int width_ = 720;
+    int height_ = 480;
+    bool doubled_ = false;
+    int64_t nextStep_ = 0;
+    int64_t audioSeconds_ = 0;
+    bool audioWorks_ = true;
+    std::string record_;
+};
+
+}  // namespace
+
+AviExportWorker::AviExportWorker(AviExportRequest request, std::array<AviExportCamera, 3> cameras,
+                                 AudioSecondSource* audio, AviExportTexts texts)
+    : request_(std::move(request)), cameras_(cameras), audio_(audio), texts_(std::move(texts)) {}
+
+std::string AviExportWorker::pathFor(int camera) const {
+    return joinPath(request_.folder, request_.baseName + "_" + cameraFileTag(camera) + ".avi");
+}
+
+int AviExportWorker::rateFor(int chosenRate, float cameraRate) {
+    int own = std::max(1, int(std::lround(cameraRate)));
+    return std::max(1, std::min(chosenRate, own));
+}
+
+int AviExportWorker::finish(WorkerHost& host, int code) {
+    host.setProgressPos(0);
+    host.setStatusText("");
+    host.finished(code);
+    return code;
+}
+
+AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& host) {
+    const AviExportCamera& inputs = cameras_[size_t(camera)];
+    host.setStatusText(texts_.cameraNames[size_t(camera)] + " / " + texts_.converting);
+    PictureSize size;
+    std::string first;
+    if (inputs.frames->firstRecord(first))
+        size = pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+    bool doubled = size.height * 2 < size.width;
+    int rate = rateFor(request_.rate, inputs.frames->frameRate());
+
+    AviWriter writer(limits_);
+    int outHeight = doubled ? 2 * size.height : size.height;
+    if (!writer.Open(pathFor(camera), request_.codec, true, false, size.width, outHeight,
+                     float(rate)))
+        return Outcome::Failed;
+    CameraPass pass(request_, inputs, audio_, writer, rate);
+    pass.setPictureSize(size.width, size.height, doubled);
+    if (!pass.run(host)) {
+        writer.Abandon();
+        return Outcome::Cancelled;
+    }
+    return writer.Close() ? Outcome::Done : Outcome::Failed;
+}
+
+int AviExportWorker::run(WorkerHost& host) {
+    host.setProgressRange(0, int((request_.endMs - request_.startMs) / 1000 + 1));
+    for (int camera = 0; camera < 3 && !host.cancelRequested(); ++camera) {
+        const AviExportCamera& inputs = cameras_[size_t(camera)];
+        bool chosen = (request_.cameraBits & (1 << camera)) != 0;
+        if (!chosen || !inputs.frames || !inputs.decoder || !inputs.encoder) continue;
+        Outcome outcome = exportCamera(camera, host);
+        if (outcome == Outcome::Failed) return finish(host, kExportFailed);
+        if (outcome == Outcome::Cancelled) break;
+    }
+    return finish(host, host.cancelRequested() ? kExportCancelled : kExportDone);
+}
+
+}  // namespace dl
