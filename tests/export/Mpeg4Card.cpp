@@ -1,0 +1,41 @@
+#include "Mpeg4Card.h"
+
+#include "codec/TestPattern.h"
+
+namespace dl::test {
+
+samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder) {
+    return [encoder](const samplecard::PictureRequest& request) {
+        BgrPicture picture = makeTestPattern(request.width, request.height, request.frameIndex,
+                                             std::to_string(request.frameIndex));
+        if (request.height >= 480) picture = stackFields(picture);
+        if (!encoder->Encode(picture.pixels.data(), request.width, request.height, 80,
+                             request.keyFrame))
+            return std::string();
+        return std::string(reinterpret_cast<const char*>(encoder->encodedData()),
+                           encoder->encodedLength());
+    };
+}
+
+Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
+                                   int framesPerSecond, int frameCount, int resolutionCode,
+                                   int audioSeconds) {
+    samplecard::VideoPairSpec video;
+    video.start = start;
+    video.framesPerSecond = framesPerSecond;
+    video.frameCount = frameCount;
+    video.keyFrameInterval = framesPerSecond;
+    video.resolutionCode = uint8_t(resolutionCode);
+    video.pictures = mpeg4TestPictures(std::make_shared<CCodecMpeg4>());
+    Mpeg4Recording recording;
+    recording.videoPath = samplecard::writeVideoPair(folder, video);
+    if (audioSeconds > 0) {
+        samplecard::AudioPairSpec audio;
+        audio.start = start;
+        audio.blockCount = audioSeconds * 10;
+        recording.audioPath = samplecard::writeAudioPair(folder, audio);
+    }
+    return recording;
+}
+
+}  // namespace dl::test

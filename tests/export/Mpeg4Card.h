@@ -1,0 +1,27 @@
+#pragma once
+// Recordings with real MPEG-4 pictures, written by the sample-card writer: a moving test
+// pattern encoded with our own MPEG-4 encoder, tall pictures stored as two stacked fields.
+
+#include <memory>
+#include <string>
+
+#include "codec/CCodecMpeg4.h"
+#include "samplecard/RecordingWriter.h"
+
+namespace dl::test {
+
+// A picture source that encodes the test pattern of each requested frame (one encoder,
+// so a channel's frames must be requested in order).
+samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder);
+
+struct Mpeg4Recording {
+    std::string videoPath;  // the ".vdd"
+    std::string audioPath;  // the ".add"; empty without audio
+};
+
+// One channel (and audio of audioSeconds, none when 0) written into folder.
+Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
+                                   int framesPerSecond, int frameCount, int resolutionCode,
+                                   int audioSeconds);
+
+}  // namespace dl::test
