@@ -5,6 +5,7 @@
 
 #include "codec/FrameRecord.h"
 #include "export/ExportMessages.h"
+#include "export/FrameSteps.h"
 #include "platform/FileSearch.h"
 
 namespace dl {
@@ -18,7 +19,11 @@ class CameraPass {
   public:
     CameraPass(const AviExportRequest& request, const AviExportCamera& camera,
                AudioSecondSource* audio, AviWriter& writer, int rate)
-        : request_(request), camera_(camera), audio_(audio), writer_(writer), rate_(rate) {}
+        : request_(request),
+          camera_(camera),
+          audio_(audio),
+          writer_(writer),
+          steps_(request.startMs, request.endMs, rate, camera.frames->frameRate()) {}
 
     void setPictureSize(int width, int height, bool doubled) {
         width_ = width;
@@ -42,18 +47,10 @@ class CameraPass {
     }
 
   private:
-    // The step nearest to a frame's time: step k lies k × 1000 / rate ms after the start.
-    // Computed from the start each time, so a rounded step never accumulates, and to the
-    // nearest step, so frame times cut to whole milliseconds still meet their step.
-    int64_t stepAt(int64_t timeMs) const {
-        return ((timeMs - request_.startMs) * rate_ + 500) / 1000;
-    }
-
     void takeFrame(const CameraFrame& frame) {
         bool inStretch = frame.timeMs >= request_.startMs;
-        int64_t step = stepAt(frame.timeMs);
-        bool stepInStretch = step * 1000 <= (request_.endMs - request_.startMs) * rate_;
-        bool wanted = inStretch && stepInStretch && step >= nextStep_;
+        int64_t step = steps_.stepFor(frame.timeMs);
+        bool wanted = step != FrameSteps::kNone;
         // Predicted MPEG-4 frames need every frame before them decoded.
         bool decodeAll = camera_.frames->codecKind() == AviWriter::kCodecMpeg4;
         bool decoded = false;
@@ -63,10 +60,10 @@ class CameraPass {
         if (!inStretch) return;
         writeAudioUpTo(frame.timeMs);
         if (!wanted) return;
-        for (; nextStep_ < step; ++nextStep_)
+        for (int64_t empty = steps_.next(); empty < step; ++empty)
             writer_.SkipVideo();
         writePicture(decoded);
-        ++nextStep_;
+        steps_.fill(step);
     }
 
     void writePicture(bool decoded) {
@@ -96,11 +93,10 @@ class CameraPass {
     const AviExportCamera& camera_;
     AudioSecondSource* audio_;
     AviWriter& writer_;
-    int64_t rate_;
+    FrameSteps steps_;
     int width_ = 720;
     int height_ = 480;
     bool doubled_ = false;
-    int64_t nextStep_ = 0;
     int64_t audioSeconds_ = 0;
     bool audioWorks_ = true;
     std::string record_;

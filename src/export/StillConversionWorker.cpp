@@ -1,0 +1,69 @@
+#include "export/StillConversionWorker.h"
+
+#include <cstdio>
+
+#include "codec/FrameRecord.h"
+#include "export/FrameSteps.h"
+#include "platform/FileSearch.h"
+#include "platform/ProfileFile.h"
+
+namespace dl {
+
+std::string stillFileName(const std::string& folder, const SYSTEMTIME& time, int camera) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%.4d.%.2d.%.2d. %.2d.%.2d.%.2d.%.2d_%s.jpg", time.wYear,
+                  time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
+                  time.wMilliseconds / 10, cameraFileTag(camera));
+    return joinPath(folder, name);
+}
+
+StillConversionWorker::StillConversionWorker(StillRequest request, CameraFrameSource& frames,
+                                             FrameDecoder& decoder, FrameEncoder& encoder)
+    : request_(std::move(request)), frames_(frames), decoder_(decoder), encoder_(encoder) {}
+
+bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int height,
+                                      bool doubled) {
+    const uint8_t* picture = doubled ? decoder_.lineDoubled() : decoder_.picture();
+    int outHeight = doubled ? 2 * height : height;
+    if (picture == nullptr ||
+        !encoder_.encode(picture, width, outHeight, request_.quality, record_))
+        return true;  // an unusable picture is skipped
+    std::string jpeg(reinterpret_cast<const char*>(encoder_.data()), encoder_.size());
+    if (!writeFileAtomically(stillFileName(request_.folder, frame.time, request_.camera), jpeg))
+        return false;
+    ++written_;
+    return true;
+}
+
+int StillConversionWorker::run(WorkerHost& host) {
+    host.setProgressRange(0, int((request_.endMs - request_.startMs) / 1000 + 1));
+    FrameSteps steps(request_.startMs, request_.endMs, request_.rate, frames_.frameRate());
+    // Predicted MPEG-4 frames are decoded too, so every step gets its picture, not only
+    // the steps that meet a key frame.
+    bool decodeAll = frames_.codecKind() == 2;
+    bool saved = true;
+    frames_.rewind(request_.startMs);
+    CameraFrame frame;
+    while (saved && !host.cancelRequested() && frames_.next(frame)) {
+        if (frame.timeMs > request_.endMs) break;
+        int64_t step = steps.stepFor(frame.timeMs);
+        if (step == FrameSteps::kNone && !decodeAll) continue;
+        PictureSize size;
+        bool decoded = frames_.readRecord(record_);
+        if (decoded) {
+            size = pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(record_.data()),
+                                       record_.size());
+            decoded = decoder_.decode(record_, size.width, size.height);
+        }
+        if (step == FrameSteps::kNone) continue;
+        steps.fill(step);
+        if (decoded)
+            saved = saveStill(frame, size.width, size.height, 2 * size.height < size.width);
+        host.setProgressPos(int((frame.timeMs - request_.startMs) / 1000 + 1));
+    }
+    int code = !saved ? kExportFailed : host.cancelRequested() ? kExportCancelled : kExportDone;
+    host.finished(code);
+    return code;
+}
+
+}  // namespace dl
