@@ -1,0 +1,33 @@
+#pragma once
+// The rules of the still export dialog without its widgets: the rate list, the checks of
+// Save in their order, and the messages.
+
+#include <string>
+#include <vector>
+
+#include "export/ExportMessages.h"
+
+namespace dl {
+
+struct StillExportValues {
+    std::string folder;
+    int cameraBits = 0;  // 1 front, 2 interior, 4 rear
+    int durationSec = 0;
+    bool printing = false;
+};
+
+class StillExportDialogModel {
+  public:
+    // Rates 1 to V, V the largest channel frame rate rounded, limited to 1..30.
+    static std::vector<int> rateItems(float largestChannelRate);
+
+    // Duration, cameras, then (unless printing, which hands over without a folder) the
+    // folder. The caption of a refusal is messageCaption(printing).
+    static StartCheck validateSave(const StillExportValues& values);
+
+    static MessageText messageCaption(bool printing);
+    // The report of the still operation: "Save Jpeg OK" or "Save Jpeg Error".
+    static MessageText resultMessage(bool saved);
+};
+
+}  // namespace dl
