@@ -81,7 +81,6 @@ bool CCodecJpg::Decode(const uint8_t* jpeg, size_t length) {
                                      static_cast<int>(picture_.rowBytes()), height, TJPF_BGR, 0);
     // A warning (such as a truncated image) still leaves a usable picture.
     if (result != 0 && tjGetErrorCode(decompressor_) != TJERR_WARNING) return false;
-    picture_.weaveWhenStacked();
     return true;
 }
 

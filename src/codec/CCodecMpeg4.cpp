@@ -92,7 +92,6 @@ bool CCodecMpeg4::Decode(int width, int height, const uint8_t* record, size_t re
     }
     const int flags = XVID_LOWDELAY | (deblock ? XVID_DEBLOCKY | XVID_DEBLOCKUV : 0);
     if (!decodeStream(record + streamStart, recordLength - streamStart, flags)) return false;
-    picture_.weaveWhenStacked();
     return true;
 }
 

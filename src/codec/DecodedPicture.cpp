@@ -10,19 +10,17 @@ void DecodedPicture::resize(int width, int height, size_t rowBytes) {
     decoded_.assign(pictureBytes, 0);
     // Large enough for both uses: a woven frame (same size) and a doubled field (twice).
     post_.assign(2 * pictureBytes, 0);
-}
-
-void DecodedPicture::weaveWhenStacked() {
-    if (height_ >= kFieldStackedMinHeight)
-        weaveFields(decoded_.data(), post_.data(), rowBytes_, height_);
+    stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
 }
 
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
     if (height_ < kFieldStackedMinHeight) return decoded_.data();
     const int mode = deinterlaceModeFor(options.deInterlace, playState);
-    if (mode == 0) return post_.data();
-    deinterlace(mode, post_.data(), decoded_.data(), width_, rowBytes_, height_, combAdaptive_);
-    return decoded_.data();
+    if (mode == 0)
+        weaveFields(decoded_.data(), post_.data(), rowBytes_, height_);
+    else
+        deinterlace(mode, stackedRows_, post_.data(), width_, rowBytes_, combAdaptive_);
+    return post_.data();
 }
 
 const uint8_t* DecodedPicture::lineDoubled() {
@@ -35,6 +33,7 @@ void DecodedPicture::release() {
     rowBytes_ = 0;
     decoded_ = {};
     post_ = {};
+    stackedRows_ = {};
 }
 
 }  // namespace dl

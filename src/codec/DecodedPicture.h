@@ -41,11 +41,9 @@ class DecodedPicture {
     uint8_t* decodeTarget() { return decoded_.data(); }
     size_t decodeTargetBytes() const { return decoded_.size(); }
 
-    // After decoding: weaves the two stacked fields of a tall picture into a frame.
-    void weaveWhenStacked();
-
-    // The picture to show: the decoded picture below 480 lines, otherwise the woven frame
-    // de-interlaced by the options in effect for the play state.
+    // The picture to show: the decoded picture below 480 lines, otherwise the frame woven
+    // from the two stacked fields and de-interlaced by the options in effect for the play
+    // state. Weaving and de-interlacing run together, reading the fields in frame order.
     const uint8_t* picture(const PictureOptions& options, int playState);
     // A single field with its lines doubled: width × (2 × height).
     const uint8_t* lineDoubled();
@@ -56,8 +54,9 @@ class DecodedPicture {
     int width_ = 0;
     int height_ = 0;
     size_t rowBytes_ = 0;
-    std::vector<uint8_t> decoded_;  // decoder output, then the de-interlaced picture
-    std::vector<uint8_t> post_;     // woven frame or line-doubled field
+    std::vector<uint8_t> decoded_;  // decoder output
+    std::vector<uint8_t> post_;     // woven (and de-interlaced) frame or line-doubled field
+    RowTable stackedRows_;          // rows of decoded_ in frame order
     CombAdaptiveDeinterlacer combAdaptive_;
 };
 

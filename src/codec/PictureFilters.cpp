@@ -2,22 +2,67 @@
 
 #include <cstring>
 
+// Row loops are compiled twice, for AVX2 machines and for the baseline; the loader picks one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define DL_ROW_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define DL_ROW_LOOP
+#endif
+
 namespace dl {
 namespace {
 
 // Above this weighted comb measure an odd-line pixel is interpolated.
 constexpr int32_t kCombThreshold = 2916;
 
-void averageRows(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict out,
-                 size_t bytes) {
+DL_ROW_LOOP void averageRows(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                             uint8_t* __restrict out, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i)
         out[i] = static_cast<uint8_t>((a[i] + b[i]) >> 1);
 }
 
-void blendRows(const uint8_t* __restrict a, const uint8_t* __restrict b,
-               const uint8_t* __restrict c, uint8_t* __restrict out, size_t bytes) {
+DL_ROW_LOOP void blendRows(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                           const uint8_t* __restrict c, uint8_t* __restrict out, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i)
         out[i] = static_cast<uint8_t>((a[i] >> 2) + (b[i] >> 1) + (c[i] >> 2));
+}
+
+// Comb measure of each pixel of a line from the line and its neighbours: per colour byte
+// (above − here) × (below − here) − (above − below)² × 625 / 4096, weighted green 6, red 3,
+// blue 1 (bytes are blue, green, red).
+DL_ROW_LOOP void measureRow(const uint8_t* __restrict above, const uint8_t* __restrict here,
+                            const uint8_t* __restrict below, int32_t* __restrict terms,
+                            int32_t* __restrict measure, int width) {
+    const int bytes = 3 * width;
+    for (int i = 0; i < bytes; ++i) {
+        const auto aboveMinusHere = static_cast<int16_t>(above[i] - here[i]);
+        const auto belowMinusHere = static_cast<int16_t>(below[i] - here[i]);
+        const auto aboveMinusBelow = static_cast<int16_t>(above[i] - below[i]);
+        const int32_t squared = int32_t{aboveMinusBelow} * aboveMinusBelow;
+        terms[i] = int32_t{aboveMinusHere} * belowMinusHere - ((squared * 625) >> 12);
+    }
+    for (int x = 0; x < width; ++x)
+        measure[x] = terms[3 * x] + 6 * terms[3 * x + 1] + 3 * terms[3 * x + 2];
+}
+
+// An odd line: pixels whose measure m(y − 1) + 2 m(y) + m(y + 1) exceeds the threshold
+// become the average of the pixels above and below; the others stay.
+DL_ROW_LOOP void blendOddRow(const uint8_t* __restrict above, const uint8_t* __restrict here,
+                             const uint8_t* __restrict below, const int32_t* __restrict prev,
+                             const int32_t* __restrict cur, const int32_t* __restrict next,
+                             uint8_t* __restrict mask, uint8_t* __restrict target, int width) {
+    for (int x = 0; x < width; ++x) {
+        const uint8_t m = (prev[x] + 2 * cur[x] + next[x]) > kCombThreshold ? 0xFF : 0;
+        mask[3 * x] = m;
+        mask[3 * x + 1] = m;
+        mask[3 * x + 2] = m;
+    }
+    const int bytes = 3 * width;
+    for (int i = 0; i < bytes; ++i) {
+        const auto average = static_cast<uint8_t>((above[i] + below[i]) >> 1);
+        target[i] = static_cast<uint8_t>(here[i] ^ ((here[i] ^ average) & mask[i]));
+    }
 }
 
 }  // namespace
@@ -42,99 +87,76 @@ void doubleLines(const uint8_t* field, uint8_t* frame, size_t rowBytes, int heig
     }
 }
 
-void deinterlaceLineAverage(const uint8_t* source, uint8_t* target, size_t rowBytes, int height) {
+RowTable frameRows(const uint8_t* frame, size_t rowBytes, int height) {
+    RowTable rows(height);
+    for (int y = 0; y < height; ++y)
+        rows[y] = frame + y * rowBytes;
+    return rows;
+}
+
+RowTable stackedFieldRows(const uint8_t* stacked, size_t rowBytes, int height) {
+    RowTable rows(height);
+    const int half = height / 2;
+    for (int i = 0; i < half; ++i) {
+        rows[2 * i] = stacked + i * rowBytes;
+        rows[2 * i + 1] = stacked + (half + i) * rowBytes;
+    }
+    if (height % 2) rows[height - 1] = stacked + (height - 1) * rowBytes;
+    return rows;
+}
+
+void deinterlaceLineAverage(const RowTable& rows, uint8_t* target, size_t rowBytes) {
+    const int height = static_cast<int>(rows.size());
     for (int y = 0; y < height; y += 2) {
-        const uint8_t* even = source + y * rowBytes;
-        std::memcpy(target + y * rowBytes, even, rowBytes);
+        std::memcpy(target + y * rowBytes, rows[y], rowBytes);
         if (y + 1 >= height) break;
         uint8_t* odd = target + (y + 1) * rowBytes;
         if (y + 2 < height)
-            averageRows(even, even + 2 * rowBytes, odd, rowBytes);
+            averageRows(rows[y], rows[y + 2], odd, rowBytes);
         else
-            std::memcpy(odd, even, rowBytes);
+            std::memcpy(odd, rows[y], rowBytes);
     }
 }
 
-void deinterlaceBlend(const uint8_t* source, uint8_t* target, size_t rowBytes, int height) {
+void deinterlaceBlend(const RowTable& rows, uint8_t* target, size_t rowBytes) {
+    const int height = static_cast<int>(rows.size());
     if (height < 2) {
-        std::memcpy(target, source, rowBytes * height);
+        if (height == 1) std::memcpy(target, rows[0], rowBytes);
         return;
     }
-    averageRows(source, source + rowBytes, target, rowBytes);
-    for (int y = 1; y + 1 < height; ++y) {
-        const uint8_t* here = source + y * rowBytes;
-        blendRows(here - rowBytes, here, here + rowBytes, target + y * rowBytes, rowBytes);
-    }
-    const size_t last = (height - 1) * rowBytes;
-    averageRows(source + last, source + last - rowBytes, target + last, rowBytes);
+    averageRows(rows[0], rows[1], target, rowBytes);
+    for (int y = 1; y + 1 < height; ++y)
+        blendRows(rows[y - 1], rows[y], rows[y + 1], target + y * rowBytes, rowBytes);
+    averageRows(rows[height - 1], rows[height - 2], target + (height - 1) * rowBytes, rowBytes);
 }
 
-void CombAdaptiveDeinterlacer::measureRow(const uint8_t* __restrict above,
-                                          const uint8_t* __restrict here,
-                                          const uint8_t* __restrict below,
-                                          int32_t* __restrict measure, int width) {
-    int32_t* __restrict terms = terms_.data();
-    const int bytes = 3 * width;
-    for (int i = 0; i < bytes; ++i) {
-        const int32_t a = above[i], h = here[i], b = below[i];
-        const int32_t d = a - b;
-        terms[i] = (a - h) * (b - h) - ((d * d * 625) >> 12);
-    }
-    // Green weighs 6, red 3, blue 1 (bytes are blue, green, red).
-    for (int x = 0; x < width; ++x)
-        measure[x] = terms[3 * x] + 6 * terms[3 * x + 1] + 3 * terms[3 * x + 2];
-}
-
-void CombAdaptiveDeinterlacer::blendOddRow(const uint8_t* __restrict above,
-                                           const uint8_t* __restrict here,
-                                           const uint8_t* __restrict below,
-                                           uint8_t* __restrict target, int width) {
-    const int32_t* __restrict prev = measures_.data();
-    const int32_t* __restrict cur = prev + width;
-    const int32_t* __restrict next = cur + width;
-    uint8_t* __restrict mask = byteMask_.data();
-    for (int x = 0; x < width; ++x) {
-        const uint8_t m = (prev[x] + 2 * cur[x] + next[x]) > kCombThreshold ? 0xFF : 0;
-        mask[3 * x] = m;
-        mask[3 * x + 1] = m;
-        mask[3 * x + 2] = m;
-    }
-    const int bytes = 3 * width;
-    for (int i = 0; i < bytes; ++i) {
-        const uint8_t average = static_cast<uint8_t>((above[i] + below[i]) >> 1);
-        target[i] = static_cast<uint8_t>(here[i] ^ ((here[i] ^ average) & mask[i]));
-    }
-}
-
-void CombAdaptiveDeinterlacer::run(const uint8_t* source, uint8_t* target, int width,
-                                   size_t rowBytes, int height) {
+void CombAdaptiveDeinterlacer::run(const RowTable& rows, uint8_t* target, int width,
+                                   size_t rowBytes) {
+    const int height = static_cast<int>(rows.size());
     if (height < 2 || width <= 0) {
-        std::memcpy(target, source, rowBytes * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(target + y * rowBytes, rows[y], rowBytes);
         return;
     }
     terms_.resize(3 * width);
     measures_.resize(3 * width);
     byteMask_.resize(3 * width);
-    auto row = [&](int y) {
-        y = y < 0 ? 0 : (y >= height ? height - 1 : y);
-        return source + y * rowBytes;
-    };
+    auto row = [&](int y) { return rows[y < 0 ? 0 : (y >= height ? height - 1 : y)]; };
     int32_t* prev = measures_.data();
     int32_t* cur = prev + width;
     int32_t* next = cur + width;
-    // Rows 0 and 1 seed the window; each odd row then needs only the row below measured.
-    measureRow(row(-1), row(0), row(1), prev, width);
-    measureRow(row(0), row(1), row(2), cur, width);
+    int32_t* terms = terms_.data();
+    // Each line is measured once: m(y − 1) of an odd line is m(y + 1) of the one before.
+    measureRow(row(-1), row(0), row(1), terms, prev, width);
     for (int y = 0; y < height; y += 2) {
         std::memcpy(target + y * rowBytes, row(y), rowBytes);
         const int odd = y + 1;
         if (odd >= height) break;
-        if (odd > 1) {
-            std::memcpy(prev, next, width * sizeof(int32_t));
-            measureRow(row(odd - 1), row(odd), row(odd + 1), cur, width);
-        }
-        measureRow(row(odd), row(odd + 1), row(odd + 2), next, width);
-        blendOddRow(row(odd - 1), row(odd), row(odd + 1), target + odd * rowBytes, width);
+        if (odd > 1) std::swap(prev, next);
+        measureRow(row(odd - 1), row(odd), row(odd + 1), terms, cur, width);
+        measureRow(row(odd), row(odd + 1), row(odd + 2), terms, next, width);
+        blendOddRow(row(odd - 1), row(odd), row(odd + 1), prev, cur, next, byteMask_.data(),
+                    target + odd * rowBytes, width);
     }
 }
 
@@ -149,20 +171,21 @@ bool deblockWanted(int deblockSetting, int playState) {
     return !(playState == 3 || playState == 7 || playState == 13);
 }
 
-void deinterlace(int mode, const uint8_t* source, uint8_t* target, int width, size_t rowBytes,
-                 int height, CombAdaptiveDeinterlacer& combAdaptive) {
+void deinterlace(int mode, const RowTable& rows, uint8_t* target, int width, size_t rowBytes,
+                 CombAdaptiveDeinterlacer& combAdaptive) {
     switch (mode) {
         case 1:
-            deinterlaceLineAverage(source, target, rowBytes, height);
+            deinterlaceLineAverage(rows, target, rowBytes);
             break;
         case 2:
-            deinterlaceBlend(source, target, rowBytes, height);
+            deinterlaceBlend(rows, target, rowBytes);
             break;
         case 3:
-            combAdaptive.run(source, target, width, rowBytes, height);
+            combAdaptive.run(rows, target, width, rowBytes);
             break;
         default:
-            std::memcpy(target, source, rowBytes * height);
+            for (size_t y = 0; y < rows.size(); ++y)
+                std::memcpy(target + y * rowBytes, rows[y], rowBytes);
     }
 }
 

@@ -18,22 +18,26 @@ void weaveFields(const uint8_t* stacked, uint8_t* frame, size_t rowBytes, int he
 // of field lines i and i + 1; the last line repeats the last field line.
 void doubleLines(const uint8_t* field, uint8_t* frame, size_t rowBytes, int height);
 
+// The de-interlacers read their source through a table of row pointers (rows[y] is frame
+// line y), so they can read a woven frame or the two stacked fields alike, and write a
+// packed frame of rowBytes per line.
+using RowTable = std::vector<const uint8_t*>;
+
+// Rows of a packed frame; rows of two stacked fields in frame order.
+RowTable frameRows(const uint8_t* frame, size_t rowBytes, int height);
+RowTable stackedFieldRows(const uint8_t* stacked, size_t rowBytes, int height);
+
 // Mode 1: odd lines become the average of the even lines around them.
-void deinterlaceLineAverage(const uint8_t* source, uint8_t* target, size_t rowBytes, int height);
+void deinterlaceLineAverage(const RowTable& rows, uint8_t* target, size_t rowBytes);
 // Mode 2: every line becomes (previous + 2 × current + next) / 4.
-void deinterlaceBlend(const uint8_t* source, uint8_t* target, size_t rowBytes, int height);
+void deinterlaceBlend(const RowTable& rows, uint8_t* target, size_t rowBytes);
 
 // Mode 3: odd lines are interpolated only where the picture combs.
 class CombAdaptiveDeinterlacer {
   public:
-    void run(const uint8_t* source, uint8_t* target, int width, size_t rowBytes, int height);
+    void run(const RowTable& rows, uint8_t* target, int width, size_t rowBytes);
 
   private:
-    void measureRow(const uint8_t* above, const uint8_t* here, const uint8_t* below,
-                    int32_t* measure, int width);
-    void blendOddRow(const uint8_t* above, const uint8_t* here, const uint8_t* below,
-                     uint8_t* target, int width);
-
     std::vector<int32_t> terms_;     // one comb term per colour byte of a row
     std::vector<int32_t> measures_;  // comb measure of three rows (above, here, below)
     std::vector<uint8_t> byteMask_;  // 0xFF for each byte of a pixel to interpolate
@@ -47,8 +51,9 @@ int deinterlaceModeFor(int setting, int playState);
 // normal or fastest play (play states 3, 7, 13).
 bool deblockWanted(int deblockSetting, int playState);
 
-// Runs the de-interlacer of a mode (1, 2, 3; any other value copies) from source to target.
-void deinterlace(int mode, const uint8_t* source, uint8_t* target, int width, size_t rowBytes,
-                 int height, CombAdaptiveDeinterlacer& combAdaptive);
+// Runs the de-interlacer of a mode (1, 2, 3; any other value copies) from the rows to
+// target.
+void deinterlace(int mode, const RowTable& rows, uint8_t* target, int width, size_t rowBytes,
+                 CombAdaptiveDeinterlacer& combAdaptive);
 
 }  // namespace dl

@@ -72,7 +72,8 @@ TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePlayState) {
         codec.setOptions({.deblock = 0, .deInterlace = 99});
         std::vector<uint8_t> expected(woven.size());
         CombAdaptiveDeinterlacer combAdaptive;
-        deinterlace(c.mode, woven.data(), expected.data(), 720, 720 * 3, 480, combAdaptive);
+        deinterlace(c.mode, frameRows(woven.data(), 720 * 3, 480), expected.data(), 720, 720 * 3,
+                    combAdaptive);
         EXPECT_EQ(std::vector<uint8_t>(codec.GetPicture(), codec.GetPicture() + woven.size()),
                   expected)
             << "play state " << c.playState;

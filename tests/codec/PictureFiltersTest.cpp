@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace dl {
@@ -36,9 +37,17 @@ TEST_P(Deinterlace, OneColumn) {
     const ModeCase& c = GetParam();
     std::vector<uint8_t> out(c.source.size());
     CombAdaptiveDeinterlacer combAdaptive;
-    deinterlace(c.mode, c.source.data(), out.data(), 1, 3, static_cast<int>(c.source.size() / 3),
-                combAdaptive);
+    const int height = static_cast<int>(c.source.size() / 3);
+    deinterlace(c.mode, frameRows(c.source.data(), 3, height), out.data(), 1, 3, combAdaptive);
     EXPECT_EQ(out, c.expected);
+    // Reading the same frame as two stacked fields gives the same result.
+    std::vector<uint8_t> stacked(c.source.size()), fromFields(c.source.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(stacked.data() + 3 * ((y % 2) * (height / 2) + y / 2), c.source.data() + 3 * y,
+                    3);
+    deinterlace(c.mode, stackedFieldRows(stacked.data(), 3, height), fromFields.data(), 1, 3,
+                combAdaptive);
+    EXPECT_EQ(fromFields, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

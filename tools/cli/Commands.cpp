@@ -5,11 +5,13 @@ namespace dl::cli {
 
 void registerTextCommands(CLI::App& cli, CliContext& context);
 void registerSampleCardCommands(CLI::App& cli, CliContext& context);
+void registerCodecCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     static const std::vector<CommandRegistrar> registrars = {
         registerTextCommands,
         registerSampleCardCommands,
+        registerCodecCommands,
     };
     return registrars;
 }

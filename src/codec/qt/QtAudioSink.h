@@ -1,0 +1,40 @@
+#pragma once
+// The audio device through Qt Multimedia. The QAudioSink lives on a thread of its own with
+// an event loop and pulls the queued buffers; each buffer that has been read out completely
+// is reported as finished.
+
+#include <memory>
+
+#include "codec/AudioSink.h"
+
+class QThread;
+class QObject;
+class QAudioSink;
+
+namespace dl {
+
+class PcmQueue;
+
+class QtAudioSink : public AudioSink {
+  public:
+    QtAudioSink();
+    ~QtAudioSink() override;
+
+    // False without an application object, without a default output device, or when the
+    // device reports an error right after starting (no sound server).
+    bool open(const AudioFormat& format, BufferDone onBufferDone) override;
+    bool write(const int16_t* samples, size_t sampleCount) override;
+    void close() override;
+
+  private:
+    std::unique_ptr<QThread> thread_;
+    QObject* context_ = nullptr;  // lives on thread_; owns the Qt objects below
+    QAudioSink* sink_ = nullptr;
+    PcmQueue* queue_ = nullptr;
+};
+
+// The Qt sink when an application object and a default output device exist, otherwise
+// the null sink (opening then fails and playback goes on silently).
+std::unique_ptr<AudioSink> makeSystemAudioSink();
+
+}  // namespace dl
