@@ -24,8 +24,7 @@ int runAudio(const std::string& input, const std::string& output) {
         throw UserError("cannot write " + output);
     std::cout << output << ": " << samples.size() << " samples, "
               << samples.size() / kAlawSamplesPerSecond << "."
-              << (samples.size() % kAlawSamplesPerSecond) * 10 / kAlawSamplesPerSecond
-              << " s\n";
+              << (samples.size() % kAlawSamplesPerSecond) * 10 / kAlawSamplesPerSecond << " s\n";
     return 0;
 }
 

@@ -26,7 +26,8 @@ class PcmQueue : public QIODevice {
             const auto* bytes = reinterpret_cast<const char*>(samples);
             buffers_.emplace_back(bytes, bytes + count * sizeof(int16_t));
         }
-        QMetaObject::invokeMethod(this, [this] { emit readyRead(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit readyRead(); }, Qt::QueuedConnection);
     }
 
     bool isSequential() const override { return true; }
@@ -73,7 +74,9 @@ class PcmQueue : public QIODevice {
 
 QtAudioSink::QtAudioSink() = default;
 
-QtAudioSink::~QtAudioSink() { close(); }
+QtAudioSink::~QtAudioSink() {
+    close();
+}
 
 bool QtAudioSink::open(const AudioFormat& format, BufferDone onBufferDone) {
     close();
