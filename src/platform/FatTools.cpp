@@ -1,7 +1,12 @@
 #include "platform/FatTools.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
@@ -56,6 +61,44 @@ ProcessResult makeFatFileSystem(const FatFormatRequest& request) {
     options.timeoutMs = request.timeoutMs;
     options.cancel = request.cancelFlag;
     return runProcess(arguments, options);
+}
+
+namespace {
+
+// Opens for reading past the page cache, so the check reads the medium itself; plain
+// reading where direct access is not supported.
+int openForSurfaceCheck(const std::string& target) {
+    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    return fd >= 0 ? fd : ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+SurfaceCheck checkSurface(const std::string& target, uint64_t totalBytes,
+                          const std::function<bool(int percent)>& progress) {
+    constexpr size_t kBlockBytes = 4 << 20;
+    int fd = openForSurfaceCheck(target);
+    if (fd < 0) return SurfaceCheck::ReadError;
+    std::unique_ptr<char, decltype(&std::free)> block(
+        static_cast<char*>(std::aligned_alloc(4096, kBlockBytes)), &std::free);
+    uint64_t done = 0;
+    SurfaceCheck outcome = block ? SurfaceCheck::Passed : SurfaceCheck::ReadError;
+    while (outcome == SurfaceCheck::Passed && (totalBytes == 0 || done < totalBytes)) {
+        int percent = totalBytes == 0 ? 0 : int(done * 100 / totalBytes);
+        if (!progress(percent)) {
+            outcome = SurfaceCheck::Cancelled;
+            break;
+        }
+        ssize_t n = ::read(fd, block.get(), kBlockBytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) outcome = SurfaceCheck::ReadError;
+        if (n <= 0) break;
+        done += uint64_t(n);
+    }
+    ::close(fd);
+    if (outcome == SurfaceCheck::Passed && totalBytes != 0 && done < totalBytes)
+        outcome = SurfaceCheck::ReadError;  // the device ended early
+    return outcome;
 }
 
 ProcessResult FatVolumeFiles::run(const std::string& tool,

@@ -3,6 +3,8 @@
 // and reading and writing files in it without mounting it.
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,13 @@ struct FatFormatRequest {
 
 // Runs mkfs.fat with the FAT size, sectors per cluster (cluster / sector size) and label.
 ProcessResult makeFatFileSystem(const FatFormatRequest& request);
+
+enum class SurfaceCheck { Passed, ReadError, Cancelled };
+
+// Reads every byte of a device or image in large blocks, reporting the percentage done;
+// progress returning false cancels. This is the surface check of a full format.
+SurfaceCheck checkSurface(const std::string& target, uint64_t totalBytes,
+                          const std::function<bool(int percent)>& progress);
 
 // Files inside a FAT file system on a device node or image file, by mtools. Paths are
 // relative to the volume root with '/' separators ("config/set.ini").

@@ -1,0 +1,265 @@
+#include "device/CardInitialiser.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "common/TestSupport.h"
+#include "device/DeviceTestSupport.h"
+#include "device/RecorderSettings.h"
+#include "platform/ProcessRunner.h"
+
+namespace dl {
+namespace {
+
+using Calls = std::vector<std::string>;
+constexpr uint64_t kMb = 1 << 20;
+
+ProcessResult mtools(const std::string& tool, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), tool);
+    ProcessOptions options;
+    options.environment = {"MTOOLS_SKIP_CHECK=1"};
+    return runProcess(arguments, options);
+}
+
+// Cancels once the progress passes a position.
+class CancellingHost : public NullWorkerHost {
+  public:
+    explicit CancellingHost(int cancelAbove) : cancelAbove_(cancelAbove) {}
+    void setProgressPos(int pos) override {
+        if (pos > cancelAbove_) requestCancel();
+    }
+
+  private:
+    int cancelAbove_;
+};
+
+// Answers volumeOf from a queue (the last answer repeats).
+class QueuedBlockDevices : public BlockDevices {
+  public:
+    mutable std::deque<MountedVolume> answers;
+    std::optional<MountedVolume> volumeOf(const std::string&) const override {
+        MountedVolume answer = answers.front();
+        if (answers.size() > 1) answers.pop_front();
+        return answer;
+    }
+};
+
+class CardInitialiserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        questions_.answers["InitSDCard"] = Answer::Yes;
+        context_.programFolder = dir_.file("program");
+        context_.documentsFolder = dir_.file("documents");
+        std::filesystem::create_directories(context_.programFolder);
+        std::filesystem::create_directories(context_.documentsFolder);
+        context_.timezoneMinutes = 540;
+        context_.videoStandard = "pal";
+    }
+    std::string image(uint64_t megabytes) {
+        std::string path = dir_.file("card.img");
+        test::writeFile(path, "");
+        std::filesystem::resize_file(path, megabytes * kMb);
+        return path;
+    }
+    InitOutcome run(const std::string& target, CardInitOptions options = {true, false},
+                    const BlockDevices* devices = nullptr, WorkerHost* host = nullptr) {
+        NullWorkerHost quiet;
+        CardInitServices services{questions_,           texts_, devices ? *devices : system_, data_,
+                                  host ? *host : quiet, nullptr};
+        return initialiseCard(target, options, context_, services);
+    }
+    std::string fsck(const std::string& path) {
+        return runProcess({"fsck.fat", "-n", "-v", path}).output;
+    }
+    std::string cardFile(const std::string& path, const std::string& relative) {
+        return FatVolumeFiles(path).readFile(relative).value_or("(missing)");
+    }
+
+    test::TempDir dir_;
+    LanguageTable languages_;
+    DeviceTexts texts_{languages_};
+    test::ScriptedQuestions questions_;
+    test::RecordingDataService data_;
+    SystemBlockDevices system_;
+    CardInitContext context_;
+};
+
+TEST(CardSizeClassTest, TheBoundaryIs3001Mb) {
+    EXPECT_EQ(sizeClassFor(3000 * kMb), CardSizeClass::Small);
+    EXPECT_EQ(sizeClassFor(3001 * kMb), CardSizeClass::Large);
+    EXPECT_EQ(fatTypeFor(CardSizeClass::Small, 2047 * kMb), FatType::Fat16);
+    EXPECT_EQ(fatTypeFor(CardSizeClass::Small, 2048 * kMb), FatType::Fat32);  // FAT16 can't
+    EXPECT_EQ(fatTypeFor(CardSizeClass::Small, 0), FatType::Fat16);
+    EXPECT_EQ(fatTypeFor(CardSizeClass::Large, 1 * kMb), FatType::Fat32);
+}
+
+struct FormatCase {
+    uint64_t megabytes;
+    const char* fatEntries;
+};
+
+void PrintTo(const FormatCase& row, std::ostream* out) {
+    *out << row.megabytes << "MB";
+}
+
+class CardFormatTest : public CardInitialiserTest,
+                       public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CardFormatTest, FormatsWithTheRecorderLayout) {
+    std::string card = image(GetParam().megabytes);
+    ASSERT_EQ(run(card), InitOutcome::Done);
+    std::string check = fsck(card);
+    EXPECT_NE(check.find(GetParam().fatEntries), std::string::npos) << check;
+    EXPECT_NE(check.find("32768 bytes per cluster"), std::string::npos);
+    std::string info = mtools("minfo", {"-i", card, "::"}).output;
+    EXPECT_NE(info.find("disk label=\"VAVEZARO3"), std::string::npos) << info;
+    EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "InitSDCardOK"}));
+    EXPECT_EQ(data_.calls, Calls{"close"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CardFormatTest,
+                         ::testing::Values(FormatCase{1500, "16 bit entries"},
+                                           FormatCase{2000, "16 bit entries"},
+                                           FormatCase{3000, "32 bit entries"},
+                                           FormatCase{3001, "32 bit entries"},
+                                           FormatCase{4000, "32 bit entries"}));
+
+TEST_F(CardInitialiserTest, WritesTheFolderTreeAndTheDefaultSettings) {
+    std::string card = image(2000);
+    test::writeFile(context_.programFolder + "/setup.exe", "installer");
+    ASSERT_EQ(run(card), InitOutcome::Done);
+    std::string tree = mtools("mdir", {"-/", "-b", "-i", card, "::"}).output;
+    for (const char* folder :
+         {"config", "log", "audio/event", "audio/normal", "ch1/event", "ch1/normal", "ch2/event",
+          "ch2/normal", "ch3/event", "ch3/normal", "memo", "pcsw"})
+        EXPECT_NE(tree.find(std::string("::/") + folder + "/"), std::string::npos) << folder;
+    EXPECT_NE(tree.find("::/config/set.ini"), std::string::npos) << tree;
+    EXPECT_EQ(cardFile(card, "config/set.ini"), defaultSetIniBytes());
+    EXPECT_EQ(cardFile(card, "pcsw/setup.exe"), "installer");
+    EXPECT_EQ(cardFile(card, "config/system.ini"), "(missing)");  // vendor kind 1
+}
+
+TEST_F(CardInitialiserTest, OtherVendorsGetSystemIni) {
+    std::string card = image(2000);
+    context_.vendorKind = 0;
+    ASSERT_EQ(run(card), InitOutcome::Done);
+    EXPECT_EQ(cardFile(card, "config/system.ini"), "[system]\r\ntimezone=540\r\nvideostd=pal\r\n");
+}
+
+TEST_F(CardInitialiserTest, KeptSettingsComeBackAndTheCopyIsRemoved) {
+    std::string card = image(2000);
+    ASSERT_EQ(run(card), InitOutcome::Done);
+    ASSERT_TRUE(FatVolumeFiles(card).writeFile("config/set.ini", "[SET]\r\nUSECHANNEL2=1\r\n"));
+    ASSERT_EQ(run(card, {true, true}), InitOutcome::Done);
+    EXPECT_EQ(cardFile(card, "config/set.ini"), "[SET]\r\nUSECHANNEL2=1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(context_.documentsFolder + "/" + kSavedSettingsName));
+    ASSERT_EQ(run(card, {true, false}), InitOutcome::Done);  // not kept: the default file
+    EXPECT_EQ(cardFile(card, "config/set.ini"), defaultSetIniBytes());
+}
+
+TEST_F(CardInitialiserTest, KeepingSettingsOfACardWithoutThemWritesTheDefault) {
+    std::string card = image(2000);
+    ASSERT_EQ(run(card, {true, true}), InitOutcome::Done);
+    EXPECT_EQ(cardFile(card, "config/set.ini"), defaultSetIniBytes());
+}
+
+TEST_F(CardInitialiserTest, ASmallCardIsRefusedBeforeAnyQuestion) {
+    std::string card = image(1000);
+    EXPECT_EQ(run(card), InitOutcome::UnsupportedSize);
+    EXPECT_EQ(questions_.asked, Calls{"NotSuportSD"});
+    EXPECT_TRUE(data_.calls.empty());
+    EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
+}
+
+TEST_F(CardInitialiserTest, DecliningLeavesTheCardAlone) {
+    std::string card = image(2000);
+    questions_.answers["InitSDCard"] = Answer::No;
+    EXPECT_EQ(run(card), InitOutcome::Declined);
+    EXPECT_TRUE(data_.calls.empty());
+    EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
+}
+
+TEST_F(CardInitialiserTest, APathInsideACardIsNotACardDrive) {
+    std::filesystem::create_directories(dir_.file("card/config"));
+    test::FakeBlockDevices card;
+    card.volume = MountedVolume{"/dev/sdb1", dir_.file("card"), "vfat", true, false, 2000 * kMb};
+    EXPECT_EQ(run(dir_.file("card/config"), {}, &card), InitOutcome::NotSdDrive);
+    EXPECT_EQ(questions_.asked, Calls{"NotSDDrive"});
+}
+
+TEST_F(CardInitialiserTest, AFolderOnAFixedDiskIsNotACardDrive) {
+    EXPECT_EQ(run(dir_.path()), InitOutcome::NotSdDrive);
+    EXPECT_EQ(run(dir_.file("missing")), InitOutcome::NotSdDrive);
+    EXPECT_EQ(questions_.asked, (Calls{"NotSDDrive", "NotSDDrive"}));
+}
+
+TEST_F(CardInitialiserTest, ADeviceThatIsNoLongerRemovableIsNotFormatted) {
+    std::string card = image(2000);
+    QueuedBlockDevices devices;
+    MountedVolume removable{card, "", "", true, false, 2000 * kMb};
+    MountedVolume fixed = removable;
+    fixed.removable = false;
+    devices.answers = {removable, fixed};
+    EXPECT_EQ(run(card, {true, false}, &devices), InitOutcome::FormatFailed);
+    EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "FormatFail"}));
+    EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
+}
+
+TEST_F(CardInitialiserTest, CancellingTheFullFormatLeavesTheCardUnformatted) {
+    std::string card = image(2000);
+    CancellingHost host(10);
+    EXPECT_EQ(run(card, {false, false}, nullptr, &host), InitOutcome::FormatCancelled);
+    EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "FormatCancel"}));
+    EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
+}
+
+TEST_F(CardInitialiserTest, AFullFormatChecksTheSurfaceFirst) {
+    std::string card = image(1500);
+    std::vector<int> positions;
+    struct Recorder : NullWorkerHost {
+        std::vector<int>* positions;
+        void setProgressPos(int pos) override { positions->push_back(pos); }
+    } host;
+    host.positions = &positions;
+    ASSERT_EQ(run(card, {false, false}, nullptr, &host), InitOutcome::Done);
+    EXPECT_GT(positions.size(), 10u);
+    EXPECT_EQ(positions.back(), 100);
+}
+
+struct CardTypeCase {
+    uint64_t megabytes;  // what the card holds; its size cannot be read
+    int choice;
+    InitOutcome outcome;
+    const char* fatEntries;
+};
+
+void PrintTo(const CardTypeCase& row, std::ostream* out) {
+    *out << "choice " << row.choice;
+}
+
+class CardTypeTest : public CardInitialiserTest,
+                     public ::testing::WithParamInterface<CardTypeCase> {};
+
+TEST_P(CardTypeTest, AnUnknownSizeAsksForTheCardType) {
+    std::string card = image(GetParam().megabytes);
+    test::FakeBlockDevices devices;
+    devices.volume = MountedVolume{card, "", "", false, true, 0};
+    questions_.choices["SelectSDType"] = GetParam().choice;
+    EXPECT_EQ(run(card, {true, false}, &devices), GetParam().outcome);
+    EXPECT_EQ(questions_.asked[1], "SelectSDType");
+    std::string check = fsck(card);
+    EXPECT_EQ(check.find(GetParam().fatEntries) != std::string::npos,
+              GetParam().outcome == InitOutcome::Done)
+        << check;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, CardTypeTest,
+    ::testing::Values(CardTypeCase{2000, 0, InitOutcome::Done, "16 bit entries"},
+                      CardTypeCase{4000, 1, InitOutcome::Done, "32 bit entries"},
+                      CardTypeCase{2000, 2, InitOutcome::FormatCancelled, "bit entries"}));
+
+}  // namespace
+}  // namespace dl
