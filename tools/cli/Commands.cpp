@@ -10,6 +10,8 @@ void registerDeviceCommands(CLI::App& cli, CliContext& context);
 void registerCardCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
+    // One module per line, so that adding one is a one-line change.
+    // clang-format off
     static const std::vector<CommandRegistrar> registrars = {
         registerTextCommands,
         registerSampleCardCommands,
@@ -17,6 +19,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerDeviceCommands,
         registerCardCommands,
     };
+    // clang-format on
     return registrars;
 }
 
