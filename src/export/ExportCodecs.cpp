@@ -43,4 +43,21 @@ bool Mpeg4FrameEncoder::keyFrame() const {
     return codec_.encodedType() == XVID_TYPE_IVOP;
 }
 
+bool JpegFrameDecoder::decode(const std::string& record, int width, int height) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+    return codec_.Decode(bytes, record.size()) && codec_.width() == width &&
+           codec_.height() == height;
+}
+
+bool JpegFrameEncoder::encode(const uint8_t* bgr, int width, int height, int quality,
+                              const std::string& sourceRecord) {
+    return codec_.EncodeWithSegments(reinterpret_cast<const uint8_t*>(sourceRecord.data()),
+                                     sourceRecord.size(), width, height, bgr, quality);
+}
+
+FrameDecoder& decoderFor(int codecKind, JpegFrameDecoder& jpeg, Mpeg4FrameDecoder& mpeg4) {
+    if (codecKind == 1) return jpeg;
+    return mpeg4;
+}
+
 }  // namespace dl

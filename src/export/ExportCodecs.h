@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "codec/CCodecJpg.h"
 #include "codec/CCodecMpeg4.h"
 #include "export/ExportSources.h"
 
@@ -38,5 +39,34 @@ class Mpeg4FrameEncoder : public FrameEncoder {
     CCodecMpeg4& codec_;
     std::vector<uint8_t> padded_;
 };
+
+class JpegFrameDecoder : public FrameDecoder {
+  public:
+    explicit JpegFrameDecoder(CCodecJpg& codec) : codec_(codec) {}
+    bool decode(const std::string& record, int width, int height) override;
+    const uint8_t* picture() override { return codec_.GetPicture(); }
+    const uint8_t* lineDoubled() override { return codec_.GetLineDoubled(); }
+
+  private:
+    CCodecJpg& codec_;
+};
+
+// JPEG pictures that carry the source frame's APP0, APP1 and comment segments (so each
+// picture keeps the recorder's frame header).
+class JpegFrameEncoder : public FrameEncoder {
+  public:
+    explicit JpegFrameEncoder(CCodecJpg& codec) : codec_(codec) {}
+    bool encode(const uint8_t* bgr, int width, int height, int quality,
+                const std::string& sourceRecord) override;
+    const uint8_t* data() const override { return codec_.encodedData(); }
+    size_t size() const override { return codec_.encodedLength(); }
+    bool keyFrame() const override { return true; }
+
+  private:
+    CCodecJpg& codec_;
+};
+
+// The decoder of a camera's codec kind (1 JPEG, else MPEG-4) over the given codecs.
+FrameDecoder& decoderFor(int codecKind, JpegFrameDecoder& jpeg, Mpeg4FrameDecoder& mpeg4);
 
 }  // namespace dl

@@ -39,6 +39,21 @@ int loudest(const std::vector<int16_t>& samples, size_t from, size_t to) {
     return peak;
 }
 
+// The export's Motion-JPEG encoder, counting the pictures it encodes.
+class CountingJpegEncoder : public JpegFrameEncoder {
+  public:
+    CountingJpegEncoder() : JpegFrameEncoder(codec_) {}
+    bool encode(const uint8_t* bgr, int width, int height, int quality,
+                const std::string& sourceRecord) override {
+        ++encodedCount;
+        return JpegFrameEncoder::encode(bgr, width, height, quality, sourceRecord);
+    }
+    int encodedCount = 0;
+
+  private:
+    CCodecJpg codec_;
+};
+
 class AviFromRecording : public testing::Test {
   protected:
     void SetUp() override { test::setTimeZone("UTC-9"); }
@@ -62,7 +77,7 @@ class AviFromRecording : public testing::Test {
     }
 
     TempDir card, out;
-    test::TurboJpegEncoder encoder;
+    CountingJpegEncoder encoder;
     test::RecordingHost host;
     std::string path;
 };

@@ -8,7 +8,9 @@
 
 #include "MemoryCamera.h"
 #include "RecordingHost.h"
+#include "codec/FrameRecord.h"
 #include "common/TestSupport.h"
+#include "export/ExportCodecs.h"
 #include "platform/FileSearch.h"
 #include "samplecard/SampleDrive.h"
 
@@ -46,6 +48,12 @@ struct Conversion {
     }
 };
 
+std::string commentOf(const std::string& jpeg) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(jpeg.data());
+    LeadingSegments segments = walkLeadingSegments(bytes, jpeg.size());
+    return jpeg.substr(segments.comment.offset, segments.comment.length);
+}
+
 SYSTEMTIME recordingStart() {
     return samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
 }
@@ -64,6 +72,32 @@ TEST(StillConversion, RateFiveOverThreeSecondsOfFifteenFps) {
         std::snprintf(expected, sizeof expected, "2010.05.03. 12.03.%.2d.%.2d_cam1.jpg",
                       7 + int(i / 5), hundredths);
         EXPECT_EQ(names[i], expected);
+    }
+}
+
+TEST(StillConversion, EachStillCarriesItsFrameHeader) {
+    test::setTimeZone("UTC-9");
+    test::MemoryCamera camera({.start = recordingStart(), .frameCount = 30});
+    Conversion run;
+    CCodecJpg codec;
+    JpegFrameDecoder decoder(codec);
+    JpegFrameEncoder encoder(codec);
+    StillConversionWorker worker(run.request(camera, 2, 2), camera, decoder, encoder);
+    ASSERT_EQ(worker.run(run.host), kExportDone);
+    std::vector<std::string> names = run.names();
+    ASSERT_EQ(names.size(), 4u);
+
+    camera.rewind(camera.startMs());
+    CameraFrame frame;
+    std::string record;
+    for (int i = 0; i < 4; ++i) {
+        do {
+            ASSERT_TRUE(camera.next(frame));
+        } while (stillFileName(run.dir.path(), frame.time, 0) != run.dir.file(names[size_t(i)]));
+        camera.readRecord(record);
+        std::string still = test::readFile(run.dir.file(names[size_t(i)]));
+        EXPECT_EQ(commentOf(still), commentOf(record)) << names[size_t(i)];
+        EXPECT_EQ(commentOf(still).size(), 64u);
     }
 }
 
