@@ -8,6 +8,7 @@ void registerSampleCardCommands(CLI::App& cli, CliContext& context);
 void registerCodecCommands(CLI::App& cli, CliContext& context);
 void registerDeviceCommands(CLI::App& cli, CliContext& context);
 void registerCardCommands(CLI::App& cli, CliContext& context);
+void registerIndexCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -18,6 +19,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerCodecCommands,
         registerDeviceCommands,
         registerCardCommands,
+        registerIndexCommands,
     };
     // clang-format on
     return registrars;
