@@ -22,6 +22,10 @@ struct AdxCase {
     const char* trace;
 };
 
+void PrintTo(const AdxCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class AdxLoad : public ::testing::TestWithParam<AdxCase> {
   protected:
     void SetUp() override { test::setTimeZone("Asia/Seoul"); }

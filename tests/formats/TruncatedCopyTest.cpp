@@ -18,6 +18,10 @@ struct CutCase {
     size_t minus;     // bytes less than that
 };
 
+void PrintTo(const CutCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class TruncatedCopy : public ::testing::TestWithParam<CutCase> {
   protected:
     void SetUp() override { test::setTimeZone("Asia/Seoul"); }

@@ -21,6 +21,10 @@ struct EntryCheckCase {
     const char* trace;
 };
 
+void PrintTo(const EntryCheckCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class VdxEntryCheck : public ::testing::TestWithParam<EntryCheckCase> {
   protected:
     void SetUp() override { test::setTimeZone("Asia/Seoul"); }
@@ -103,6 +107,10 @@ struct FilterCase {
     int frameFilter;
     int frameCount;
 };
+
+void PrintTo(const FilterCase& row, std::ostream* out) {
+    *out << row.frameFilter;
+}
 
 class VdxFrameFilter : public ::testing::TestWithParam<FilterCase> {};
 

@@ -22,6 +22,10 @@ struct LoadPathCase {
     const char* trace;  // a trace line the load writes, or ""
 };
 
+void PrintTo(const LoadPathCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class VdxLoadPath : public ::testing::TestWithParam<LoadPathCase> {
   protected:
     void SetUp() override { test::setTimeZone("Asia/Seoul"); }

@@ -97,6 +97,10 @@ struct EventCase {
     std::vector<std::pair<int, int>> events;  // (trigger frame, end frame)
 };
 
+void PrintTo(const EventCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class VdxEventList : public VdxQueries, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(VdxEventList, BuildsTriggersWithTheirEnds) {
