@@ -88,7 +88,7 @@ const std::string& fiftyMegabyteDataFile() {
     static std::string path = [] {
         samplecard::VideoPairSpec spec;
         spec.start = samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0);
-        spec.frameCount = 4000;  // 400 key frames of 30 kB, 3600 others of 9 kB
+        spec.frameCount = 4500;  // 450 key frames of 30 kB, 4050 others of 9 kB
         spec.pictures = randomPictures();
         std::string dir = folder().path() + "/ch1/event";
         return samplecard::writeVideoPair(dir, spec);
@@ -123,7 +123,7 @@ void LoadHourOfVideoIndexes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["files"] = double(paths.size());
 }
-BENCHMARK(LoadHourOfVideoIndexes)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadHourOfVideoIndexes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ScanVideoDataFileWithoutIndex(benchmark::State& state) {
     const std::string& data = fiftyMegabyteDataFile();
@@ -137,7 +137,7 @@ void ScanVideoDataFileWithoutIndex(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * fileSize(data));
     state.counters["frames"] = frames;
 }
-BENCHMARK(ScanVideoDataFileWithoutIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanVideoDataFileWithoutIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ScanVideoDataInMemory(benchmark::State& state) {
     std::string bytes = *readFileBytes(fiftyMegabyteDataFile());
@@ -146,7 +146,7 @@ void ScanVideoDataInMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(scanVideoData(view, 0, 0).frames.size());
     state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
 }
-BENCHMARK(ScanVideoDataInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanVideoDataInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ScanAudioDataFileWithoutIndex(benchmark::State& state) {
     const std::string& data = audioDataFile();
@@ -157,7 +157,7 @@ void ScanAudioDataFileWithoutIndex(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * fileSize(data));
 }
-BENCHMARK(ScanAudioDataFileWithoutIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanAudioDataFileWithoutIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 #include "formats/VideoEntry.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "formats/RecorderTime.h"
 
@@ -10,12 +9,15 @@ namespace dl {
 
 namespace {
 
-// Rounds to four decimals through text, as the recorder's positions are compared.
+// Rounds to four decimals through text ("%.4f" and back), as the recorder's positions
+// are compared; to_chars/from_chars give the same digits as printf/strtod, faster.
 double roundedToFourDecimals(double value) {
     if (!(std::fabs(value) < 1e9)) return value;  // garbage; fails the range check anyway
     char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return std::strtod(text, nullptr);
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+    double rounded = value;
+    std::from_chars(text, written.ptr, rounded);
+    return rounded;
 }
 
 struct Angle {
