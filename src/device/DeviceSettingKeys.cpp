@@ -66,36 +66,6 @@ std::string applyCardKey(DeviceSettingModel& model, const std::string& key, int 
 
 }  // namespace
 
-std::vector<std::pair<std::string, int>> setIniValues(const RecorderSettings& settings) {
-    std::vector<std::pair<std::string, int>> values;
-    auto perChannel = [&](const char* stem, int ChannelSetting::*field) {
-        for (size_t n = 0; n < 3; ++n)
-            values.emplace_back(stem + std::to_string(n + 1), settings.channels[n].*field);
-    };
-    perChannel("USECHANNEL", &ChannelSetting::used);
-    perChannel("RECINGMODE", &ChannelSetting::recordingMode);
-    perChannel("PRERECTIME", &ChannelSetting::preRecordSeconds);
-    perChannel("POSTRECTIME", &ChannelSetting::postRecordSeconds);
-    perChannel("PRERECINT", &ChannelSetting::preFrameRate);
-    perChannel("POSTRECINT", &ChannelSetting::postFrameRate);
-    perChannel("VIDEOQUALITY", &ChannelSetting::videoQuality);
-    perChannel("PRESIZE", &ChannelSetting::preImageQuality);
-    perChannel("POSTSIZE", &ChannelSetting::postImageQuality);
-    perChannel("PREFIELD", &ChannelSetting::preImageResolution);
-    perChannel("POSTFIELD", &ChannelSetting::postImageResolution);
-    values.insert(values.end(), {{"RECMINUTE", settings.normalRecordMinutes},
-                                 {"RECMOD", settings.writingMode},
-                                 {"RECAUDIO", settings.recordAudio},
-                                 {"MAXEVENTNUM", settings.maxEventCount},
-                                 {"TRGSET", settings.triggerSet},
-                                 {"ACCSEN", settings.sensitivity},
-                                 {"ACCSENX", settings.triggerLevels[0]},
-                                 {"ACCSENY", settings.triggerLevels[1]},
-                                 {"ACCSENZ", settings.triggerLevels[2]},
-                                 {"CARPULSETYPE", settings.carPulseType}});
-    return values;
-}
-
 bool isChannelSetupKey(const std::string& key) {
     auto split = splitChannelKey(key);
     return split && (split->first == "usechannel" || split->first == "recingmode");

@@ -1,6 +1,5 @@
 #pragma once
-// The device settings by the set.ini key names: every key with its value (for listings)
-// and changing the dialog's state by key (for the command line).
+// Changing the dialog's state by set.ini key names (for the command line).
 
 #include <string>
 #include <utility>
@@ -9,9 +8,6 @@
 #include "device/DeviceSettingModel.h"
 
 namespace dl {
-
-// Every set.ini key with its value in the record, in the order of the recorder's table.
-std::vector<std::pair<std::string, int>> setIniValues(const RecorderSettings& settings);
 
 // Sets the dialog control behind a set.ini key (names compare ignoring case). Returns ""
 // on success, else why the value cannot be taken (unknown or read-only key, a value that

@@ -6,6 +6,7 @@
 
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
+#include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 
 namespace dl {
@@ -74,33 +75,8 @@ void readSystemIni(const std::string& path, RecorderSettings& settings) {
 
 // The set.ini keys the settings writer stores, in the order of the recorder's table.
 void setWrittenKeys(ProfileFile& set, const RecorderSettings& settings) {
-    auto put = [&set](const std::string& key, int value) {
-        set.setString(kSetSection, key, std::to_string(value));
-    };
-    const auto& ch = settings.channels;
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("USECHANNEL", n), ch[n].used);
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("RECINGMODE", n), ch[n].recordingMode);
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("PRERECTIME", n), ch[n].preRecordSeconds);
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("POSTRECTIME", n), ch[n].postRecordSeconds);
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("PRERECINT", n), ch[n].preFrameRate);
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("POSTRECINT", n), ch[n].postFrameRate);
-    for (size_t n = 0; n < 3; ++n)
-        put(channelKey("VIDEOQUALITY", n), ch[n].videoQuality);
-    put("RECMOD", settings.writingMode);
-    put("RECAUDIO", settings.recordAudio);
-    put("MAXEVENTNUM", settings.maxEventCount);
-    put("TRGSET", settings.triggerSet);
-    put("ACCSEN", settings.sensitivity);
-    put("ACCSENX", settings.triggerLevels[0]);
-    put("ACCSENY", settings.triggerLevels[1]);
-    put("ACCSENZ", settings.triggerLevels[2]);
-    put("CARPULSETYPE", settings.carPulseType);
+    for (const auto& [key, value] : setIniValues(settings))
+        if (!isReadOnlySetIniKey(key)) set.setString(kSetSection, key, std::to_string(value));
 }
 
 // Sets keys in a profile loaded from path (kept lines, kept encoding) and saves it.
@@ -123,6 +99,44 @@ std::string configFolderOf(const std::string& cardFolder) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, int>> setIniValues(const RecorderSettings& settings) {
+    std::vector<std::pair<std::string, int>> values;
+    auto perChannel = [&](const char* stem, int ChannelSetting::*field) {
+        for (size_t n = 0; n < 3; ++n)
+            values.emplace_back(stem + std::to_string(n + 1), settings.channels[n].*field);
+    };
+    perChannel("USECHANNEL", &ChannelSetting::used);
+    perChannel("RECINGMODE", &ChannelSetting::recordingMode);
+    perChannel("PRERECTIME", &ChannelSetting::preRecordSeconds);
+    perChannel("POSTRECTIME", &ChannelSetting::postRecordSeconds);
+    perChannel("PRERECINT", &ChannelSetting::preFrameRate);
+    perChannel("POSTRECINT", &ChannelSetting::postFrameRate);
+    perChannel("VIDEOQUALITY", &ChannelSetting::videoQuality);
+    perChannel("PRESIZE", &ChannelSetting::preImageQuality);
+    perChannel("POSTSIZE", &ChannelSetting::postImageQuality);
+    perChannel("PREFIELD", &ChannelSetting::preImageResolution);
+    perChannel("POSTFIELD", &ChannelSetting::postImageResolution);
+    values.insert(values.end(), {{"RECMINUTE", settings.normalRecordMinutes},
+                                 {"RECMOD", settings.writingMode},
+                                 {"RECAUDIO", settings.recordAudio},
+                                 {"MAXEVENTNUM", settings.maxEventCount},
+                                 {"TRGSET", settings.triggerSet},
+                                 {"ACCSEN", settings.sensitivity},
+                                 {"ACCSENX", settings.triggerLevels[0]},
+                                 {"ACCSENY", settings.triggerLevels[1]},
+                                 {"ACCSENZ", settings.triggerLevels[2]},
+                                 {"CARPULSETYPE", settings.carPulseType}});
+    return values;
+}
+
+bool isReadOnlySetIniKey(const std::string& key) {
+    std::string stem = toLowerAscii(key);
+    while (!stem.empty() && stem.back() >= '1' && stem.back() <= '3')
+        stem.pop_back();
+    return stem == "presize" || stem == "postsize" || stem == "prefield" || stem == "postfield" ||
+           stem == "recminute";
+}
 
 RecorderSettings::RecorderSettings() {
     channels[0].used = 1;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/SystemTime.h"
 
@@ -60,6 +62,11 @@ struct RecorderSettings {
 // The path of a settings file in the card's config folder, found ignoring case; the
 // lower-case name when it does not exist yet.
 std::string cardSettingsPath(const std::string& cardFolder, const char* fileName);
+
+// Every set.ini key with its value in the record, in the order of the recorder's table.
+std::vector<std::pair<std::string, int>> setIniValues(const RecorderSettings& settings);
+// The keys the dialog shows but the settings writer does not store.
+bool isReadOnlySetIniKey(const std::string& key);
 
 // Reads the three files. cardTotalBytes decides the default recording time (unknown: 60).
 RecorderSettings readRecorderSettings(const std::string& cardFolder,
