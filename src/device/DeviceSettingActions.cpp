@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "device/RecorderSettings.h"
+#include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserFolders.h"
@@ -13,14 +14,12 @@ bool copyInstallerToCard(const std::string& programFolder, const std::string& ca
     std::optional<std::string> installer =
         findEntry(programFolder, kInstallerFileName, EntryKind::File);
     if (!installer) return false;
-    std::optional<std::string> bytes = readFileBytes(*installer);
-    if (!bytes) return false;
     std::string folder = findEntry(cardFolder, kPcSoftwareFolder, EntryKind::Folder)
                              .value_or(joinPath(cardFolder, kPcSoftwareFolder));
     if (!makeFolders(folder)) return false;
     std::string target = findEntry(folder, kInstallerFileName, EntryKind::File)
                              .value_or(joinPath(folder, kInstallerFileName));
-    return writeFileAtomically(target, *bytes);
+    return copyFileAtomically(*installer, target);
 }
 
 bool runCopyPcSoftware(const std::string& programFolder, const std::string& cardFolder,

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliQuestions.h"
+#include "device/CardBackup.h"
 #include "device/DeviceSettingKeys.h"
 #include "device/SettingsSaveFlow.h"
 #include "platform/FileSearch.h"
@@ -26,16 +27,28 @@ struct SettingsArguments {
     }
 };
 
-// The rest of the viewer as the command line has it: nothing loaded, no backup yet.
+// The rest of the viewer as the command line has it: nothing loaded; the backup copies
+// everything ("Backup All") to the folder given with --backup.
 class CliRecordedData : public RecordedDataService {
   public:
+    CliRecordedData(std::string backupFolder, UserQuestions& questions, const DeviceTexts& texts)
+        : backupFolder_(std::move(backupFolder)), questions_(questions), texts_(texts) {}
     void closeLoaded() override {}
-    bool backupRecordings(const std::string&) override {
-        throw UserError("the backup is not available in this build; use --delete-recordings");
+    bool backupRecordings(const std::string& cardFolder) override {
+        BackupSelection all;
+        all.all = true;
+        NullWorkerHost host;
+        return runBackupFlow(cardFolder, backupFolder_, all, questions_, texts_, host) ==
+               BackupOutcome::Done;
     }
     void deleteRecordedFiles(const std::string&) override {
         throw UserError("deleting recorded data is not available in this build");
     }
+
+  private:
+    std::string backupFolder_;
+    UserQuestions& questions_;
+    const DeviceTexts& texts_;
 };
 
 std::pair<std::string, int> parseAssignment(const std::string& text) {
@@ -141,7 +154,7 @@ int runSettings(CliContext& context, const SettingsArguments& arguments) {
         questions.answers["DeleteDataContinue"] = Answer::Yes;
     }
     DeviceTexts texts(app.texts);
-    CliRecordedData recordedData;
+    CliRecordedData recordedData(arguments.backupFolder, questions, texts);
     SettingsSaveServices services{questions, texts, devices, recordedData};
     SettingsWriteOptions options{app.settings.vendorKind, currentTimezoneMinutes(), ""};
     if (saveDeviceSettings(arguments.card, model, options, services) != SaveOutcome::Saved)

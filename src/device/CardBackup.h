@@ -1,0 +1,60 @@
+#pragma once
+// Backup of recordings from a card to a folder that keeps the card's tree, so the copy
+// can be opened like a card: the plan of copies (selected recordings with their other
+// channels and audio, memos with their sound, logs; or everything but config, pcsw and
+// program), the size line, and the copy worker.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/DeviceTexts.h"
+#include "platform/WorkerHost.h"
+
+namespace dl {
+
+struct BackupSelection {
+    bool all = false;                  // "Backup All"
+    std::vector<std::string> events;   // video data files of the selected event entries
+    std::vector<std::string> normals;  // video data files of the selected normal recordings
+    std::vector<std::string> memos;    // memo stills (.jpg)
+    std::vector<std::string> logs;     // logs (.log)
+
+    bool empty() const;
+};
+
+struct BackupItem {
+    std::string source;    // a path on the card
+    std::string relative;  // where it goes below the backup folder ("ch1/event/...")
+};
+
+struct BackupReport {
+    int copied = 0;
+    std::vector<std::string> failed;  // sources that could not be copied
+    bool cancelled = false;
+};
+
+// The copies a backup makes, the card's settings files first.
+std::vector<BackupItem> planBackup(const std::string& cardFolder, const BackupSelection& selection);
+
+// Sum of the sizes of the planned sources.
+uint64_t backupSizeBytes(const std::vector<BackupItem>& plan);
+
+// "Backup Data Size : 12.3 MB", or "... : 0 MB" when nothing is selected.
+std::string backupSizeLine(const DeviceTexts& texts, uint64_t bytes);
+
+// Creates the card tree in backupFolder and copies the plan, each file under a temporary
+// name first; a failed copy is traced and skipped; a cancel request stops before the next
+// file. Reports progress 0..plan size and ends with host.finished() (0 done, 2 cancelled).
+BackupReport runBackup(const std::string& backupFolder, const std::vector<BackupItem>& plan,
+                       WorkerHost& host);
+
+enum class BackupOutcome { Done, NothingSelected, FolderMissing, Cancelled, SomeFailed };
+
+// The backup dialog's Start: the checks, the copy, and the result message (caption
+// "Backup"). Copies that failed are counted in their own message instead of "Backup OK".
+BackupOutcome runBackupFlow(const std::string& cardFolder, const std::string& backupFolder,
+                            const BackupSelection& selection, UserQuestions& questions,
+                            const DeviceTexts& texts, WorkerHost& host);
+
+}  // namespace dl
