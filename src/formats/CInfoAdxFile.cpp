@@ -35,10 +35,6 @@ bool recoveredTimeIsPlausible(const SYSTEMTIME& time) {
            time.wHour <= 23 && time.wMinute <= 59 && time.wSecond <= 59;
 }
 
-bool mapRegularFile(const std::string& path, MappedFile& file) {
-    return isRegularFile(path) && file.open(path);
-}
-
 }  // namespace
 
 bool CInfoAdxFile::Load(const std::string& path) {
@@ -58,7 +54,7 @@ bool CInfoAdxFile::loadThroughIndex(const std::string& indexPath) {
         index.close();
         return recoverFromIndex(indexPath);
     }
-    attributes_ = {trailer.u8(5), trailer.u8(6), trailer.u8(7), trailer.u8(8), trailer.u8(9)};
+    attributes_ = trailerAttributes(trailer);
     uint32_t expectedMagic = attributes_.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
     size_t available = std::min<size_t>(trailer.u32(10), index.size() / kAudioEntryBytes);
     frames_.reserve(available);

@@ -13,30 +13,11 @@ namespace dl {
 
 namespace {
 
-// Maps a regular file; a FIFO or folder is refused before it is opened.
-bool mapRegularFile(const std::string& path, MappedFile& file) {
-    return isRegularFile(path) && file.open(path);
-}
-
 uint32_t videoEntryMagicFor(uint8_t formatVersion) {
     return formatVersion == 2 ? kEntryMagicV2 : kEntryMagicV1;
 }
 
 }  // namespace
-
-const char* loadPathName(LoadPath path) {
-    switch (path) {
-        case LoadPath::Index:
-            return "index";
-        case LoadPath::Recovery:
-            return "recovery";
-        case LoadPath::DataScan:
-            return "scan";
-        case LoadPath::None:
-            break;
-    }
-    return "none";
-}
 
 bool CInfoVdxFile::Load(const std::string& path, int frameFilter, int mapType) {
     frames_.clear();
@@ -56,7 +37,7 @@ bool CInfoVdxFile::loadThroughIndex(const std::string& indexPath, int frameFilte
         index.close();
         return recoverFromIndex(indexPath, frameFilter, mapType);
     }
-    attributes_ = {trailer.u8(5), trailer.u8(6), trailer.u8(7), trailer.u8(8), trailer.u8(9)};
+    attributes_ = trailerAttributes(trailer);
     if (isInNormalFolder(indexPath)) attributes_.eventKind = 0;
     uint32_t entryCount = trailer.u32(10);
     uint32_t expectedMagic = videoEntryMagicFor(attributes_.formatVersion);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/FileSearch.h"
+#include "platform/MappedFile.h"
 #include "platform/TextCodec.h"
 
 namespace dl {
@@ -56,6 +57,14 @@ std::string companionPath(const std::string& path, const std::string& from, cons
     std::optional<std::string> real =
         findEntry(parentFolderOf(result), fileNameOf(result), EntryKind::File);
     return real ? *real : result;
+}
+
+IndexAttributes trailerAttributes(ByteView trailer) {
+    return {trailer.u8(5), trailer.u8(6), trailer.u8(7), trailer.u8(8), trailer.u8(9)};
+}
+
+bool mapRegularFile(const std::string& path, MappedFile& file) {
+    return isRegularFile(path) && file.open(path);
 }
 
 bool isInNormalFolder(const std::string& path) {

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/FrameInfo.h"
 #include "platform/SystemTime.h"
 
 namespace dl {
+
+class MappedFile;
 
 class ByteView {
   public:
@@ -51,6 +54,13 @@ inline constexpr uint8_t kBlockBoundary[4] = {0xFF, 0xD9, 0xFF, 0xD8};
 // (".VDD" -> ".VDX"); when no such file exists but one differing only in case does, that
 // file's real path. A path without `from` is returned unchanged.
 std::string companionPath(const std::string& path, const std::string& from, const std::string& to);
+
+// The five attribute bytes at offsets 5-9 of an index trailer.
+IndexAttributes trailerAttributes(ByteView trailer);
+
+// Maps a regular file read-only; a FIFO or folder is refused before it is opened, so a
+// load never waits on one.
+bool mapRegularFile(const std::string& path, MappedFile& file);
 
 // True when the path runs through a folder named "normal" (any case).
 bool isInNormalFolder(const std::string& path);
