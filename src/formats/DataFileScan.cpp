@@ -7,6 +7,8 @@ namespace dl {
 namespace {
 
 constexpr uint32_t kAudioBlockBytes = 800;
+// Entries hold 32-bit offsets; records beyond that (files over 4 GB) are not listed.
+constexpr size_t kMaxOffset = UINT32_MAX;
 
 bool headerTimeIsPlausible(const SYSTEMTIME& time) {
     return time.wMonth >= 1 && time.wMonth <= 12 && time.wDay >= 1 && time.wDay <= 31 &&
@@ -29,7 +31,7 @@ VideoScanResult scanVideoData(ByteView file, int frameFilter, int mapType) {
     while (pos < length) {
         if (length - pos < 5) break;
         size_t next = findMarker(data, pos + 4, length, kFrameMarker);
-        if (next >= length) break;
+        if (next >= length || next > kMaxOffset) break;
         RawVideoEntry header = parseFrameHeader(file.from(pos + kFrameHeaderOffset));
         if (!passesFrameFilter(frameFilter, header.frameType) ||
             !headerTimeIsPlausible(header.time)) {
@@ -61,7 +63,7 @@ AudioScanResult scanAudioData(ByteView file) {
     result.foundStart = true;
     while (pos < length) {
         size_t boundary = findMarker(data, pos + 4, length, kBlockBoundary);
-        if (boundary >= length) break;
+        if (boundary >= length || boundary > kMaxOffset) break;
         SYSTEMTIME time = file.time(pos + 2);
         if (scannedBlockTimeIsValid(time))
             result.blocks.push_back(FRAMEINFOAUDIO{uint32_t(pos), kAudioBlockBytes, time});
