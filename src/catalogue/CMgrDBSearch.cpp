@@ -1,0 +1,146 @@
+#include "catalogue/CMgrDBSearch.h"
+
+#include "catalogue/CardFolder.h"
+#include "platform/ProfileFile.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+constexpr int kLoadedNormalDrives = 2;
+
+// Forwards the scan's progress to the file list window's progress window.
+class UiScanProgress : public ScanProgress {
+  public:
+    UiScanProgress(CatalogueUi& ui, std::string caption) : ui_(ui), caption_(std::move(caption)) {}
+    void start(int total) override { ui_.showScanProgress(caption_, total); }
+    void setPosition(int position) override { ui_.setScanProgressPos(position); }
+
+  private:
+    CatalogueUi& ui_;
+    std::string caption_;
+};
+
+bool hasFiles(const std::string& root, const std::string& relative, const std::string& extension) {
+    auto folder = cardFolder(root, relative);
+    return folder && !FolderListing(*folder).filesWithExtension(extension).empty();
+}
+
+}  // namespace
+
+CardSetIni readCardSetIni(const std::string& root) {
+    CardSetIni values;
+    auto path = cardFile(root, "config/set.ini");
+    if (!path) return values;
+    ProfileFile file = ProfileFile::load(*path);
+    values.carPulseType = file.getInt("SET", "CARPULSETYPE", -1);
+    if (values.carPulseType < -1 || values.carPulseType > 5) values.carPulseType = -1;
+    for (int channel = 0; channel < 3; ++channel)
+        values.useChannel[size_t(channel)] =
+            file.getInt("SET", "USECHANNEL" + std::to_string(channel + 1), 1);
+    return values;
+}
+
+std::string cardFolderFromChoice(const std::string& chosen) {
+    std::string folder = chosen;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueUi& ui, const BlockDevices& devices,
+                           const std::atomic<int>& loadedKind)
+    : texts_(texts), ui_(ui), devices_(devices), loadedKind_(loadedKind) {}
+
+void CMgrDBSearch::OpenCardFolder() {
+    auto chosen = ui_.chooseFolder(
+        texts_.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    if (chosen) openCard(*chosen, true);
+}
+
+void CMgrDBSearch::SelectCardFolder() {
+    auto chosen = ui_.chooseFolder(
+        texts_.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    if (chosen) openCard(*chosen, false);
+}
+
+void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) {
+    if (!chosenFolder.empty()) cardFolder_ = cardFolderFromChoice(chosenFolder);
+    if (checkCrashed && isOnRemovableDrive(cardFolder_)) checkCrashedFiles();
+    if (IsRecorderFolder(cardFolder_)) {
+        ScanCatalogue();
+        return;
+    }
+    ClearCatalogue();
+    cardFolder_.clear();
+    ui_.showMessage(texts_.text("Message", "InvalidSDFolder", "Invalid drive recorder folder."));
+}
+
+bool CMgrDBSearch::isOnRemovableDrive(const std::string& folder) const {
+    auto volume = devices_.volumeOf(folder);
+    return volume && volume->removable;
+}
+
+void CMgrDBSearch::checkCrashedFiles() {
+    ui_.setWaitCursor(true);
+    DL_TRACE("Check Crashed File in SD Card");
+    bool crashed = ui_.runCrashedFileCheck(cardFolder_);
+    ui_.setWaitCursor(false);
+    DL_TRACE("End of check");
+    if (crashed && ui_.askOkCancel(texts_.text(
+                       "Message", "RunCheckDisk",
+                       "Crashed files are detected in sd card. do you want to run checkdisk ?")))
+        ui_.runCheckDisk(cardFolder_);
+}
+
+bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
+    if (root.empty()) return false;
+    for (const char* folder : {"ch1/event", "ch1/normal", "log", "audio", "memo"})
+        if (!cardFolder(root, folder)) return false;
+    if (!hasFiles(root, "ch1/event", ".vdd") && !hasFiles(root, "ch1/normal", ".vdd") &&
+        !hasFiles(root, "memo", ".jpg") && !hasFiles(root, "log", ".log"))
+        ui_.showMessage(texts_.text("Message", "NoRecordFile", "No recorded file."));
+    return true;
+}
+
+void CMgrDBSearch::ScanCatalogue() {
+    ClearCatalogue();
+    ui_.setWaitCursor(true);
+    UiScanProgress progress(ui_, texts_.text("ToolTip", "Open", "Open"));
+    CatalogueScanResult result = CatalogueScanner(texts_, indexTimes_).scan(cardFolder_, &progress);
+    lists_ = std::move(result.lists);
+    deletedByScan_ = std::move(result.deleted);
+    ui_.setWaitCursor(false);
+    ui_.hideScanProgress(texts_.text("GUI", "EventFileLoad", "EVENT File Loading"));
+    setIni_ = readCardSetIni(cardFolder_);
+    ui_.showLists(lists_, lists_.firstShownTab());
+}
+
+void CMgrDBSearch::ClearCatalogue() {
+    lists_ = CatalogueLists();
+    deletedByScan_.clear();
+    if (loaded_) loaded_->destroyAll();
+    ui_.clearViews();
+    ui_.showLists(lists_, CatalogueTab::Event);
+    SetCurDriveInfo(-1);
+}
+
+void CMgrDBSearch::SetCurDriveInfo(int index) {
+    int drives = loaded_ ? loaded_->driveCount() : 0;
+    if (loaded_ && loadedKind_.load() == kLoadedNormalDrives && index != currentDrive_ &&
+        currentDrive_ >= 0 && currentDrive_ < drives)
+        loaded_->closeDriveFiles(currentDrive_);
+    if (index < 0) {
+        if (loaded_) loaded_->showNoDrive();
+        currentDrive_ = -1;
+        return;
+    }
+    if (index >= drives) {
+        DL_TRACE("Fail to SetCurDriveInfo() : over index");
+        return;
+    }
+    currentDrive_ = index;
+    loaded_->showDrive(index);
+}
+
+}  // namespace dl

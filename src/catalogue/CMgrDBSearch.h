@@ -1,0 +1,82 @@
+#pragma once
+// The catalogue: the open card folder, its four lists, the recorder settings it reads from
+// the card, the read buffers every channel shares and the index of the current drive.
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/LanguageTable.h"
+#include "catalogue/CatalogueScanner.h"
+#include "catalogue/CatalogueUi.h"
+#include "platform/BlockDevices.h"
+
+namespace dl {
+
+// The values of the card's config/set.ini that the viewer uses.
+struct CardSetIni {
+    int carPulseType = -1;  // -1 not set, else 0..5
+    std::array<int, 3> useChannel{1, 1, 1};
+};
+
+// Reads section "SET" of root/config/set.ini; a pulse type outside -1..5 reads as -1.
+CardSetIni readCardSetIni(const std::string& root);
+
+// A chosen folder as the card folder: a trailing slash is dropped (but "/" stays).
+std::string cardFolderFromChoice(const std::string& chosen);
+
+class CMgrDBSearch {
+  public:
+    // loadedKind is the application's kind of loaded list (0 none .. 4 logs).
+    CMgrDBSearch(const LanguageTable& texts, CatalogueUi& ui, const BlockDevices& devices,
+                 const std::atomic<int>& loadedKind);
+
+    // The open-card command: choose, check a removable card for crashed files, validate, scan.
+    void OpenCardFolder();
+    // The same without the crashed-file check.
+    void SelectCardFolder();
+    // Opens a given folder as the card (the chooser's part already done).
+    void openCard(const std::string& chosenFolder, bool checkCrashedFiles);
+
+    // True when root has the recorder's folder tree; tells the user when it holds no file.
+    bool IsRecorderFolder(const std::string& root);
+    // Rebuilds the four lists from the card folder.
+    void ScanCatalogue();
+    // Forgets every list, drive and log.
+    void ClearCatalogue();
+    // Makes a loaded drive current (-1 none).
+    void SetCurDriveInfo(int index);
+
+    std::string GetCardFolder() const { return cardFolder_; }
+    const CatalogueLists& lists() const { return lists_; }
+    // Files the last scan deleted as too short.
+    const std::vector<std::string>& deletedByScan() const { return deletedByScan_; }
+    const CardSetIni& setIni() const { return setIni_; }
+    int carPulseType() const { return setIni_.carPulseType; }
+    int useChannel(int channel) const { return setIni_.useChannel.at(size_t(channel)); }
+    int currentDriveIndex() const { return currentDrive_; }
+
+    void setLoadedContent(LoadedContent* loaded) { loaded_ = loaded; }
+    // Replaces how normal files' index times are read (tests, benchmarks).
+    void setIndexTimesReader(IndexTimesReader reader) { indexTimes_ = std::move(reader); }
+
+  private:
+    bool isOnRemovableDrive(const std::string& folder) const;
+    void checkCrashedFiles();
+
+    const LanguageTable& texts_;
+    CatalogueUi& ui_;
+    const BlockDevices& devices_;
+    const std::atomic<int>& loadedKind_;
+    LoadedContent* loaded_ = nullptr;
+    IndexTimesReader indexTimes_ = readIndexRecordTimes;
+
+    std::string cardFolder_;
+    CatalogueLists lists_;
+    std::vector<std::string> deletedByScan_;
+    CardSetIni setIni_;
+    int currentDrive_ = -1;
+};
+
+}  // namespace dl

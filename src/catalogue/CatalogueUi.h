@@ -1,0 +1,58 @@
+#pragma once
+// What the catalogue asks of the screen: the folder chooser, message boxes, the scan's
+// progress window, the list views and the modal check dialogs. The GUI implements it with
+// widgets; the CLI with its arguments and stderr.
+
+#include <optional>
+#include <string>
+
+#include "catalogue/CatalogueLists.h"
+
+namespace dl {
+
+class CatalogueUi {
+  public:
+    virtual ~CatalogueUi() = default;
+
+    // The folder chooser with the given title; none when the user cancels.
+    virtual std::optional<std::string> chooseFolder(const std::string& title) = 0;
+    // A message box with an OK button and the application's title as caption.
+    virtual void showMessage(const std::string& text) = 0;
+    // A question with OK and Cancel; true for OK.
+    virtual bool askOkCancel(const std::string& text) = 0;
+
+    // Runs the crashed-file check dialog on the card modally; true when a crashed file was
+    // found and the check was not cancelled.
+    virtual bool runCrashedFileCheck(const std::string& cardFolder) = 0;
+    // Runs the check-disk dialog on the card modally (the main window marks the check as
+    // running meanwhile).
+    virtual void runCheckDisk(const std::string& cardFolder) = 0;
+
+    virtual void setWaitCursor(bool /*busy*/) {}
+    // The scan's progress window: shown with a caption and a total, moved, then hidden.
+    virtual void showScanProgress(const std::string& /*caption*/, int /*total*/) {}
+    virtual void setScanProgressPos(int /*position*/) {}
+    virtual void hideScanProgress(const std::string& /*nextCaption*/) {}
+    // The four list views are refilled; shown is the tab to bring forward.
+    virtual void showLists(const CatalogueLists& /*lists*/, CatalogueTab /*shown*/) {}
+    // The lists, the play-time display (back to the local time) and the G-sensor graph are
+    // cleared.
+    virtual void clearViews() {}
+};
+
+// What is loaded from the catalogue (drives and logs), kept by the playback side.
+class LoadedContent {
+  public:
+    virtual ~LoadedContent() = default;
+    virtual int driveCount() const = 0;
+    // Closes the open data file of each channel of a drive and forgets its current file.
+    virtual void closeDriveFiles(int index) = 0;
+    // Positions a drive at its beginning and shows it (play-time display, map).
+    virtual void showDrive(int index) = 0;
+    // No drive is current: the play-time display shows the local time.
+    virtual void showNoDrive() = 0;
+    // Destroys every drive and log and clears the event markers.
+    virtual void destroyAll() = 0;
+};
+
+}  // namespace dl

@@ -1,0 +1,22 @@
+#pragma once
+// The duration shown for a log in the catalogue: from its first to its last valid "$TQDRL"
+// time, at most an hour.
+
+#include <string>
+
+#include "app/LanguageTable.h"
+
+namespace dl {
+
+struct LogDurationTexts {
+    std::string minute;  // ("GUI", Minute, "Min")
+    std::string second;  // ("GUI", Second, "Sec")
+};
+
+// "N Sec" below a minute, else "N Min"; "0 Min" when the file cannot be read or holds no
+// valid time.
+std::string logDurationText(const std::string& path, const LogDurationTexts& units);
+
+std::string GetLogDuration(const std::string& path, const LanguageTable& texts);
+
+}  // namespace dl

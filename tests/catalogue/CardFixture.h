@@ -1,0 +1,79 @@
+#pragma once
+// A sample card in a temporary folder, with helpers for the small mutations the catalogue
+// tests make, and a screen stand-in that records what the catalogue shows.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/CatalogueUi.h"
+#include "common/TestSupport.h"
+#include "platform/BlockDevices.h"
+#include "samplecard/SampleCard.h"
+
+namespace dl::test {
+
+class SampleCard {
+  public:
+    explicit SampleCard(const samplecard::SampleCardOptions& options = {});
+
+    const std::string& root() const { return root_; }
+    const samplecard::CardPlan& plan() const { return plan_; }
+    std::string folder(const std::string& relative) const { return root_ + "/" + relative; }
+    // The one file of entry number in folder with the extension ("ch1/event", 4, ".vdd").
+    std::string entryFile(const std::string& relative, int number,
+                          const std::string& extension) const;
+    // Every file with the extension in folder, sorted.
+    std::vector<std::string> files(const std::string& relative, const std::string& extension) const;
+
+    void removeFolder(const std::string& relative) const;
+    void emptyFolder(const std::string& relative) const;
+    void truncateTo(const std::string& path, size_t bytes) const;
+    void setByte(const std::string& path, size_t offset, uint8_t value) const;
+
+  private:
+    TempDir dir_;
+    std::string root_;
+    samplecard::CardPlan plan_;
+};
+
+// Records what the catalogue shows and answers as told.
+class RecordingUi : public CatalogueUi {
+  public:
+    std::optional<std::string> chooseFolder(const std::string& title) override {
+        chooserTitles.push_back(title);
+        return chosenFolder;
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    bool askOkCancel(const std::string& text) override {
+        questions.push_back(text);
+        return answerOk;
+    }
+    bool runCrashedFileCheck(const std::string&) override {
+        ++crashChecks;
+        return crashFound;
+    }
+    void runCheckDisk(const std::string&) override { ++checkDisks; }
+    void showLists(const CatalogueLists&, CatalogueTab tab) override { shownTab = tab; }
+
+    std::optional<std::string> chosenFolder;
+    bool answerOk = true;
+    bool crashFound = false;
+    std::vector<std::string> chooserTitles, messages, questions;
+    int crashChecks = 0, checkDisks = 0;
+    CatalogueTab shownTab = CatalogueTab::Event;
+};
+
+// Reports every folder as lying on one volume.
+class FixedDevices : public BlockDevices {
+  public:
+    explicit FixedDevices(bool removable) { volume_.removable = removable; }
+    std::optional<MountedVolume> volumeOf(const std::string&) const override { return volume_; }
+
+  private:
+    MountedVolume volume_{"/dev/sdz1", "/media/card", "vfat", false, false};
+};
+
+std::vector<std::string> fileNames(const std::vector<std::string>& paths);
+
+}  // namespace dl::test

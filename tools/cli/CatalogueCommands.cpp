@@ -1,0 +1,183 @@
+// "scan", "check" and "delete-recordings": the catalogue of a card, the crashed-file check
+// and the deletion of recorded data.
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CrashedFileCheck.h"
+#include "catalogue/RecordedDataDeletion.h"
+#include "cli/CliCommon.h"
+#include "platform/FileSearch.h"
+
+namespace dl::cli {
+namespace {
+
+using nlohmann::json;
+
+// The catalogue's screen on the command line: the card comes from the arguments, messages
+// go to stderr and are kept for the JSON document, questions are answered no.
+class CliCatalogueUi : public CatalogueUi {
+  public:
+    explicit CliCatalogueUi(bool echo) : echo_(echo) {}
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void showMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (echo_) std::cerr << text << "\n";
+    }
+    bool askOkCancel(const std::string& text) override {
+        showMessage(text);
+        return false;
+    }
+    bool runCrashedFileCheck(const std::string&) override { return false; }
+    void runCheckDisk(const std::string&) override {}
+
+    std::vector<std::string> messages;
+
+  private:
+    bool echo_;
+};
+
+// The scan only asks whether a drive is removable before its crashed-file check, which the
+// scan command does not run.
+class NoDevices : public BlockDevices {
+  public:
+    std::optional<MountedVolume> volumeOf(const std::string&) const override { return {}; }
+};
+
+json rowJson(const CatalogueRow& row, const char* detailKey) {
+    return {{"no", row.number}, {"time", row.time}, {detailKey, row.detail}, {"path", row.path}};
+}
+
+json listsJson(const CatalogueLists& lists) {
+    json event = json::array(), normal = json::array(), memo = json::array(), log = json::array();
+    for (const CatalogueRow& row : lists.eventRows)
+        event.push_back(rowJson(row, "type"));
+    for (size_t i = 0; i < lists.normalRows.size(); ++i) {
+        json row = rowJson(lists.normalRows[i].row, "duration");
+        row["files"] = lists.normalGroupFiles(i);
+        normal.push_back(row);
+    }
+    for (const CatalogueRow& row : lists.memoRows)
+        memo.push_back(rowJson(row, "audio"));
+    for (const CatalogueRow& row : lists.logRows)
+        log.push_back(rowJson(row, "duration"));
+    return {{"event", event}, {"normal", normal}, {"memo", memo}, {"log", log}};
+}
+
+void printList(const ListHeaders& headers, const std::vector<CatalogueRow>& rows) {
+    std::cout << headers.number << "\t" << headers.file << "\t" << headers.detail << "\n";
+    for (const CatalogueRow& row : rows)
+        std::cout << row.number << "\t" << row.time << "\t" << row.detail << "\t" << row.path
+                  << "\n";
+    std::cout << "\n";
+}
+
+void printLists(const CatalogueLists& lists, const LanguageTable& texts) {
+    std::vector<CatalogueRow> normalRows;
+    for (const NormalGroupRow& row : lists.normalRows)
+        normalRows.push_back(row.row);
+    printList(listHeaders(CatalogueTab::Event, texts), lists.eventRows);
+    printList(listHeaders(CatalogueTab::Normal, texts), normalRows);
+    printList(listHeaders(CatalogueTab::Memo, texts), lists.memoRows);
+    printList(listHeaders(CatalogueTab::Log, texts), lists.logRows);
+}
+
+int runScan(CliContext& context, const std::string& card, bool asJson) {
+    AppContext& app = context.app();
+    CliCatalogueUi ui(!asJson);
+    NoDevices devices;
+    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    catalogue.openCard(card, false);
+    bool valid = !catalogue.GetCardFolder().empty();
+    if (asJson) {
+        const CardSetIni& ini = catalogue.setIni();
+        json document = {{"card", card},
+                         {"valid", valid},
+                         {"messages", ui.messages},
+                         {"deleted", catalogue.deletedByScan()},
+                         {"setIni",
+                          {{"CARPULSETYPE", ini.carPulseType},
+                           {"USECHANNEL1", ini.useChannel[0]},
+                           {"USECHANNEL2", ini.useChannel[1]},
+                           {"USECHANNEL3", ini.useChannel[2]}}},
+                         {"lists", listsJson(catalogue.lists())}};
+        std::cout << document.dump(2) << "\n";
+        return valid ? 0 : 1;
+    }
+    if (!valid) return 1;
+    for (const std::string& path : catalogue.deletedByScan())
+        std::cout << "deleted\t" << path << "\n";
+    printLists(catalogue.lists(), app.texts);
+    return 0;
+}
+
+int runCheck(CliContext& context, const std::string& card, bool asJson) {
+    if (!isFolder(card)) throw UserError("not a folder: " + card);
+    NullWorkerHost host;
+    CrashCheckResult result = CrashedFileCheck(context.app().texts, card).run(host);
+    if (asJson) {
+        json document = {{"card", card},
+                         {"crashFound", result.crashFound},
+                         {"stage", result.stageReached},
+                         {"stageText", result.stageText},
+                         {"crashedFile", result.crashedFile},
+                         {"deleted", result.deleted}};
+        std::cout << document.dump(2) << "\n";
+        return 0;
+    }
+    std::cout << "stage\t" << result.stageReached << "\t" << result.stageText << "\n";
+    if (result.crashFound) std::cout << "crashed\t" << result.crashedFile << "\n";
+    for (const std::string& path : result.deleted)
+        std::cout << "deleted\t" << path << "\n";
+    return 0;
+}
+
+int runDelete(const std::string& card, bool confirmed) {
+    if (!confirmed) throw UserError("deleting every recording needs --yes");
+    if (!isFolder(card)) throw UserError("not a folder: " + card);
+    NullWorkerHost host;
+    DeletionResult result = RecordedDataDeletion(card).run(host);
+    for (const std::string& path : result.failed)
+        std::cerr << "cannot delete " << path << "\n";
+    std::cout << "deleted " << result.deleted.size() << " files\n";
+    return result.failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void registerCatalogueCommands(CLI::App& cli, CliContext& context) {
+    struct Arguments {
+        std::string card;
+        bool json = false;
+        bool yes = false;
+    };
+    auto arguments = std::make_shared<Arguments>();
+
+    CLI::App* scan = cli.add_subcommand("scan", "Validate a card and print its four lists");
+    scan->add_option("CARD", arguments->card, "Card or backup folder")->required();
+    scan->add_flag("--json", arguments->json, "Print one JSON document");
+    scan->callback([&context, arguments] {
+        context.run = [&context, arguments] {
+            return runScan(context, arguments->card, arguments->json);
+        };
+    });
+
+    CLI::App* check = cli.add_subcommand("check", "Look for crashed files on a card");
+    check->add_option("CARD", arguments->card, "Card folder")->required();
+    check->add_flag("--json", arguments->json, "Print one JSON document");
+    check->callback([&context, arguments] {
+        context.run = [&context, arguments] {
+            return runCheck(context, arguments->card, arguments->json);
+        };
+    });
+
+    CLI::App* remove =
+        cli.add_subcommand("delete-recordings", "Delete every recorded file of a card");
+    remove->add_option("CARD", arguments->card, "Card folder")->required();
+    remove->add_flag("--yes", arguments->yes, "Confirm the deletion");
+    remove->callback([&context, arguments] {
+        context.run = [arguments] { return runDelete(arguments->card, arguments->yes); };
+    });
+}
+
+}  // namespace dl::cli
