@@ -17,11 +17,12 @@ constexpr size_t kUncountedTailBytes = 6;
 
 // Lines are separated by blanks, CR LF and, in a card's zero-filled tail, NUL bytes.
 bool isLineSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' ||
-           c == '\0';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0';
 }
 
-float toFloat(double value) { return float(std::clamp(value, double(-FLT_MAX), double(FLT_MAX))); }
+float toFloat(double value) {
+    return float(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)));
+}
 
 float fieldFloat(std::string_view sentence, int n) {
     return toFloat(fieldDouble(NmeaField(sentence, n)));
@@ -86,7 +87,9 @@ int countLogRecordSlots(std::string_view bytes) {
     return count;
 }
 
-CInfoLogFile::~CInfoLogFile() { WaitLoad(); }
+CInfoLogFile::~CInfoLogFile() {
+    WaitLoad();
+}
 
 void CInfoLogFile::StartLoad(const std::string& path, WorkerHost& host, int mapType) {
     WaitLoad();

@@ -16,15 +16,15 @@ namespace dl {
 
 // One second of a log. Zeroed when the record array is allocated.
 struct LogRecord {
-    int64_t time = 0;            // "$TQDRL" date and time, local milliseconds since 1970
-    uint8_t valid = 0;           // "$GPRMC" status "A" and a position inside the map's area
-    double latitude = 0;         // decimal degrees, negative = south
-    double longitude = 0;        // decimal degrees, negative = west
-    float altitude = 0;          // "$GPGGA", metres
-    float speed = 0;             // km/h ("$GPRMC" knots × 1.852)
-    float course = 0;            // degrees
-    uint8_t satellitesUsed = 0;  // "$GPGGA"
-    float hdop = 0;              // "$GPGGA"
+    int64_t time = 0;              // "$TQDRL" date and time, local milliseconds since 1970
+    uint8_t valid = 0;             // "$GPRMC" status "A" and a position inside the map's area
+    double latitude = 0;           // decimal degrees, negative = south
+    double longitude = 0;          // decimal degrees, negative = west
+    float altitude = 0;            // "$GPGGA", metres
+    float speed = 0;               // km/h ("$GPRMC" knots × 1.852)
+    float course = 0;              // degrees
+    uint8_t satellitesUsed = 0;    // "$GPGGA"
+    float hdop = 0;                // "$GPGGA"
     uint8_t satellitesInView = 0;  // "$GPGSV"
     SYSTEMTIME gpsTime;            // "$GPRMC" date and time (the receiver's UTC)
     uint8_t recordKind = 0;        // "$TQDRL" field 2

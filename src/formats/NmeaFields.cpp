@@ -118,7 +118,8 @@ SYSTEMTIME ParseRmcTime(std::string_view sentence) {
     stamp.wMinute = uint16_t(pieceValue(time, 2, 2));
     stamp.wSecond = uint16_t(pieceValue(time, 4, 2));
     size_t point = time.find('.');
-    if (point != std::string_view::npos) stamp.wMilliseconds = uint16_t(pieceValue(time, point + 1, 3));
+    if (point != std::string_view::npos)
+        stamp.wMilliseconds = uint16_t(pieceValue(time, point + 1, 3));
     std::optional<int64_t> seconds = localSecondsFromSystemTime(stamp);
     if (!seconds) return stamp;
     return systemTimeFromLocalSeconds(*seconds, stamp.wMilliseconds).value_or(stamp);

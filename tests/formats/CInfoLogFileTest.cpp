@@ -57,10 +57,7 @@ class LogFileTest : public ::testing::Test {
     static SYSTEMTIME start() { return {2012, 5, 2, 1, 10, 20, 30, 0}; }
 
     static std::vector<LogSample> drive(int seconds) {
-        samplecard::DriveOptions options;
-        options.start = start();
-        options.seconds = seconds;
-        return samplecard::makeDriveSamples(options);
+        return samplecard::makeDriveSamples(start(), seconds);
     }
 
     static int64_t localMillis(const SYSTEMTIME& time) {
@@ -123,8 +120,8 @@ class LogWindowTable : public LogFileTest, public ::testing::WithParamInterface<
 
 TEST_P(LogWindowTable, LaterRecordsMustLieWithin3610Seconds) {
     std::vector<LogSample> samples = drive(2);
-    samples[1].time = *systemTimeFromLocalSeconds(*localSecondsFromSystemTime(start()) +
-                                                  GetParam().secondOffset);
+    samples[1].time =
+        *systemTimeFromLocalSeconds(*localSecondsFromSystemTime(start()) + GetParam().secondOffset);
     load(samplecard::nmeaLogText(samples));
     EXPECT_EQ(log.recordCount(), GetParam().expectedRecords);
 }
@@ -180,7 +177,8 @@ TEST_P(LogAreaTable, PositionOutsideTheMapAreaIsNotValid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, LogAreaTable,
-                         ::testing::Values(AreaRow{35.20576, 126.978, 2, 35.20576, 1},  // 3512.3456 N
+                         ::testing::Values(AreaRow{35.20576, 126.978, 2, 35.20576,
+                                                   1},  // 3512.3456 N
                                            AreaRow{-35.20576, 126.978, 4, -35.20576, 1},  // S
                                            AreaRow{-35.20576, 126.978, 2, -35.20576, 0},
                                            AreaRow{37.5, 140.0, 3, 37.5, 0},
@@ -219,8 +217,8 @@ struct DamageRow {
 class LogDamageTable : public LogFileTest, public ::testing::WithParamInterface<DamageRow> {};
 
 TEST_P(LogDamageTable, DamagedLinesAreSkipped) {
-    std::string text = changeLine(samplecard::nmeaLogText(drive(4)), GetParam().name, 1,
-                                  GetParam().change);
+    std::string text =
+        changeLine(samplecard::nmeaLogText(drive(4)), GetParam().name, 1, GetParam().change);
     ASSERT_EQ(load(text), CInfoLogFile::kLoadDone);
     ASSERT_EQ(log.recordCount(), GetParam().expectedRecords);
     EXPECT_EQ(log.records()[1].valid, GetParam().secondValid);
@@ -230,11 +228,15 @@ std::string wrongChecksum(std::string line) {
     line.back() = line.back() == '0' ? '1' : '0';
     return line;
 }
-std::string cutInHalf(std::string line) { return line.substr(0, line.size() / 2); }
+std::string cutInHalf(std::string line) {
+    return line.substr(0, line.size() / 2);
+}
 std::string tooLong(std::string line) {
     return line.insert(line.find('*'), std::string(300, '0'));
 }
-std::string binaryGarbage(std::string line) { return line.replace(10, 8, "\x01\xff\x7f$TQ\x80\x90"); }
+std::string binaryGarbage(std::string line) {
+    return line.replace(10, 8, "\x01\xff\x7f$TQ\x80\x90");
+}
 std::string statusVoid(std::string line) {
     std::string body = line.substr(1, line.find('*') - 1);
     body.replace(body.find(",A,"), 3, ",V,");
@@ -246,17 +248,16 @@ std::string lowerCaseChecksum(std::string line) {
     return line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, LogDamageTable,
-    ::testing::Values(DamageRow{"$TQDRL", wrongChecksum, 3, true},
-                      DamageRow{"$TQDRL", cutInHalf, 3, true},
-                      DamageRow{"$TQDRL", tooLong, 3, true},
-                      DamageRow{"$TQDRL", binaryGarbage, 3, true},
-                      DamageRow{"$TQDRL", lowerCaseChecksum, 4, true},
-                      // A second without a usable "$GPRMC" keeps no position.
-                      DamageRow{"$GPRMC", statusVoid, 4, false},
-                      DamageRow{"$GPRMC", wrongChecksum, 4, false},
-                      DamageRow{"$GPRMC", cutInHalf, 4, false}));
+INSTANTIATE_TEST_SUITE_P(Damage, LogDamageTable,
+                         ::testing::Values(DamageRow{"$TQDRL", wrongChecksum, 3, true},
+                                           DamageRow{"$TQDRL", cutInHalf, 3, true},
+                                           DamageRow{"$TQDRL", tooLong, 3, true},
+                                           DamageRow{"$TQDRL", binaryGarbage, 3, true},
+                                           DamageRow{"$TQDRL", lowerCaseChecksum, 4, true},
+                                           // A second without a usable "$GPRMC" keeps no position.
+                                           DamageRow{"$GPRMC", statusVoid, 4, false},
+                                           DamageRow{"$GPRMC", wrongChecksum, 4, false},
+                                           DamageRow{"$GPRMC", cutInHalf, 4, false}));
 
 TEST_F(LogFileTest, LineFeedOnlyAndBlankLinesLoadTheSame) {
     std::string crlf = samplecard::nmeaLogText(drive(5));

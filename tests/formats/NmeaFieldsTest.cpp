@@ -46,15 +46,13 @@ TEST_P(NmeaFieldTable, TextBetweenSeparators) {
     EXPECT_EQ(NmeaField(GetParam().sentence, GetParam().n), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, NmeaFieldTable,
-                         ::testing::Values(FieldRow{"$GPRMC,a,b*7F", 0, "$GPRMC"},
-                                           FieldRow{"$GPRMC,a,b*7F", 1, "a"},
-                                           FieldRow{"$GPRMC,a,b*7F", 2, "b"},
-                                           FieldRow{"$GPRMC,a,b*7F", 3, "7F"},
-                                           FieldRow{"$GPRMC,a,b*7F", 4, ""},
-                                           FieldRow{"$GPRMC,,x", 1, ""},
-                                           FieldRow{"$GPRMC,,x", 2, "x"},
-                                           FieldRow{"", 0, ""}, FieldRow{"$X,y", -1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NmeaFieldTable,
+    ::testing::Values(FieldRow{"$GPRMC,a,b*7F", 0, "$GPRMC"}, FieldRow{"$GPRMC,a,b*7F", 1, "a"},
+                      FieldRow{"$GPRMC,a,b*7F", 2, "b"}, FieldRow{"$GPRMC,a,b*7F", 3, "7F"},
+                      FieldRow{"$GPRMC,a,b*7F", 4, ""}, FieldRow{"$GPRMC,,x", 1, ""},
+                      FieldRow{"$GPRMC,,x", 2, "x"}, FieldRow{"", 0, ""},
+                      FieldRow{"$X,y", -1, ""}));
 
 // --- ParseDrlTime -------------------------------------------------------------------------
 
@@ -64,7 +62,8 @@ struct DrlTimeRow {
     int64_t expectedMs;  // KST, UTC+9
 };
 
-class ParseDrlTimeTable : public NmeaFieldsTest, public ::testing::WithParamInterface<DrlTimeRow> {};
+class ParseDrlTimeTable : public NmeaFieldsTest,
+                          public ::testing::WithParamInterface<DrlTimeRow> {};
 
 TEST_P(ParseDrlTimeTable, LocalMillisecondsWithRepairs) {
     EXPECT_EQ(ParseDrlTime(drlSentence(GetParam().time, GetParam().date)), GetParam().expectedMs);
@@ -129,7 +128,8 @@ struct RmcTimeRow {
     SYSTEMTIME expected;
 };
 
-class ParseRmcTimeTable : public NmeaFieldsTest, public ::testing::WithParamInterface<RmcTimeRow> {};
+class ParseRmcTimeTable : public NmeaFieldsTest,
+                          public ::testing::WithParamInterface<RmcTimeRow> {};
 
 TEST_P(ParseRmcTimeTable, CalendarNormalisedStamp) {
     EXPECT_EQ(ParseRmcTime(rmcSentence(GetParam().time, GetParam().date)), GetParam().expected);

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "common/TestSupport.h"
+#include "formats/CInfoLogFile.h"
 #include "formats/NmeaFields.h"
+#include "samplecard/SampleCard.h"
+#include "samplecard/SampleDrive.h"
 
 namespace dl {
 namespace {
@@ -29,10 +30,7 @@ class NmeaLogWriterTest : public ::testing::Test {
     void SetUp() override { test::setTimeZone("KST-9"); }
 
     static std::vector<samplecard::LogSample> drive(int seconds) {
-        samplecard::DriveOptions options;
-        options.start = {2012, 5, 2, 1, 10, 20, 30, 0};
-        options.seconds = seconds;
-        return samplecard::makeDriveSamples(options);
+        return samplecard::makeDriveSamples({2012, 5, 2, 1, 10, 20, 30, 0}, seconds);
     }
 };
 
@@ -79,23 +77,6 @@ TEST_F(NmeaLogWriterTest, SentencesOfOneSecond) {
     EXPECT_EQ(lines[5].substr(0, 40), "$TQDRL,0,0,-12,0,1000,102030,010512,0,30");
 }
 
-TEST_F(NmeaLogWriterTest, DriveStaysPlausible) {
-    std::vector<samplecard::LogSample> samples = drive(900);
-    double maxSpeed = 0;
-    int stoppedSeconds = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        maxSpeed = std::max(maxSpeed, samples[i].speedKmh);
-        stoppedSeconds += samples[i].speedKmh == 0;
-        EXPECT_LT(std::abs(samples[i].speedKmh - samples[i - 1].speedKmh), 15.0) << i;
-        EXPECT_LT(std::abs(samples[i].accelX), 600) << i;
-        EXPECT_LT(std::abs(samples[i].accelY), 600) << i;
-    }
-    EXPECT_GT(maxSpeed, 40);
-    EXPECT_LT(maxSpeed, 70);
-    EXPECT_GT(stoppedSeconds, 30);
-    EXPECT_NEAR(samples.back().latitude, samples.front().latitude, 0.2);
-}
-
 TEST_F(NmeaLogWriterTest, WritesTheCatalogueFileName) {
     test::TempDir dir;
     std::vector<samplecard::LogSample> samples = drive(3);
@@ -104,6 +85,28 @@ TEST_F(NmeaLogWriterTest, WritesTheCatalogueFileName) {
     EXPECT_EQ(test::readFile(path), samplecard::nmeaLogText(samples));
     EXPECT_EQ(samplecard::writeNmeaLog(dir.file("0007,2012.05.01.10.20.30.log/sub"), 7, samples),
               "");
+}
+
+TEST_F(NmeaLogWriterTest, SampleCardLogFollowsTheSampleDrive) {
+    test::TempDir dir;
+    samplecard::CardPlan plan = samplecard::makeSampleCard(dir.path());
+    ASSERT_EQ(plan.logs.size(), 1u);
+    const samplecard::PlannedLog& planned = plan.logs[0];
+    CInfoLogFile log;
+    NullWorkerHost host;
+    ASSERT_EQ(log.Load(dir.file("log/0001,2012.05.01.10.20.30.log"), host, 2),
+              CInfoLogFile::kLoadDone);
+    ASSERT_EQ(log.recordCount(), planned.durationSeconds);
+    for (int second : {0, 70, planned.durationSeconds - 1}) {
+        int64_t localMillis = samplecard::localMillisOf(planned.start) + second * 1000LL;
+        samplecard::RoutePoint point = samplecard::sampleRoutePoint(localMillis);
+        const LogRecord& record = log.records()[size_t(second)];
+        EXPECT_EQ(record.time, localMillis);
+        EXPECT_EQ(record.valid, 1);
+        EXPECT_NEAR(record.latitude, point.latitudeDeg, 1e-5);
+        EXPECT_NEAR(record.longitude, point.longitudeDeg, 1e-5);
+        EXPECT_NEAR(record.speed, point.speedKmh, 0.01);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ void registerCodecCommands(CLI::App& cli, CliContext& context);
 void registerDeviceCommands(CLI::App& cli, CliContext& context);
 void registerCardCommands(CLI::App& cli, CliContext& context);
 void registerIndexCommands(CLI::App& cli, CliContext& context);
+void registerLogCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -20,6 +21,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerDeviceCommands,
         registerCardCommands,
         registerIndexCommands,
+        registerLogCommands,
     };
     // clang-format on
     return registrars;

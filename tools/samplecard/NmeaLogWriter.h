@@ -32,15 +32,9 @@ struct LogSample {
     int drl9 = 0;
 };
 
-// A plausible drive through town: starts at rest, speeds up, stops now and then, turns
-// smoothly; the acceleration follows the speed and the turns. Deterministic.
-struct DriveOptions {
-    SYSTEMTIME start;  // local time of the first sample
-    int seconds = 60;
-    double latitude = 37.5665;  // start position (Seoul, inside every map area)
-    double longitude = 126.9780;
-};
-std::vector<LogSample> makeDriveSamples(const DriveOptions& options);
+// One sample per second from start along the sample drive (SampleDrive.h), so that a log
+// agrees with the video written for the same moments.
+std::vector<LogSample> makeDriveSamples(const SYSTEMTIME& start, int seconds);
 
 // "$" + body + "*" + the two hex digits of the XOR of body's characters.
 std::string nmeaSentence(std::string_view body);
@@ -50,10 +44,8 @@ std::string nmeaSecond(const LogSample& sample);
 // The whole log text.
 std::string nmeaLogText(std::span<const LogSample> samples);
 
-// "0001,2012.05.01.10.20.30.log": entry number, comma, the first sample's local time.
-std::string logFileName(int entryNumber, const SYSTEMTIME& start);
-
-// Writes the log into folder (beside, then renamed into place); returns its path, or an
+// Writes the log into folder as "NNNN,YYYY.MM.DD.hh.mm.ss.log" named by the entry number
+// and the first sample's time (beside, then renamed into place); returns its path, or an
 // empty text when it could not be written.
 std::string writeNmeaLog(const std::string& folder, int entryNumber,
                          std::span<const LogSample> samples);
