@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "formats/RecorderTime.h"
+
 namespace dl {
 namespace {
 
@@ -32,13 +34,6 @@ std::string_view piece(std::string_view text, size_t pos, size_t count) {
 int pieceValue(std::string_view text, size_t pos, size_t count) {
     int value = fieldInt(piece(text, pos, count));
     return value < 0 ? 0 : value;
-}
-
-// Local milliseconds since 1970 of a time stamp, without any repair.
-std::optional<int64_t> localMillisOf(const SYSTEMTIME& time) {
-    std::optional<int64_t> seconds = localSecondsFromSystemTime(time);
-    if (!seconds) return std::nullopt;
-    return *seconds * 1000 + time.wMilliseconds;
 }
 
 int hexValue(char c) {
@@ -135,7 +130,7 @@ int64_t ParseDrlTime(std::string_view sentence) {
     int year = 2000 + f.yy;
     if (year >= 2070) year = 1900 + f.yy;
     repairDrlFields(year, f);
-    return localMillisOf(toSystemTime(year, f)).value_or(0);
+    return TimeToMillis(toSystemTime(year, f));
 }
 
 double ParseLatitude(std::string_view sentence) {
@@ -176,7 +171,7 @@ SYSTEMTIME DrlDateTime(std::string_view sentence) {
 
 int64_t DrlMillis(std::string_view sentence) {
     if (NmeaField(sentence, 7) == kZeroField && NmeaField(sentence, 6) == kZeroField) return 0;
-    return localMillisOf(DrlDateTime(sentence)).value_or(0);
+    return TimeToMillis(DrlDateTime(sentence));
 }
 
 int fieldInt(std::string_view text) {

@@ -34,8 +34,8 @@ bool IsValidDrlSentence(std::string_view sentence);
 // repaired, day of week not set.
 SYSTEMTIME DrlDateTime(std::string_view sentence);
 
-// The time stamp of DrlDateTime as local milliseconds since 1970; 0 when both fields are
-// "000000" or the time cannot be converted.
+// The time stamp of DrlDateTime as local milliseconds since 1970 (TimeToMillis); 0 when
+// both fields are "000000".
 int64_t DrlMillis(std::string_view sentence);
 
 // The C library's text-to-integer and text-to-double readings of a field, bounded: the
