@@ -87,6 +87,20 @@ void repairDrlFields(int& year, DrlFields& f) {
     if (f.millis >= 1000) f.millis = 0;
 }
 
+// "ddmm.ffff" (or "dddmm.ffff" with three degree digits) with its hemisphere as decimal
+// degrees: four digits of minute fraction are read; a leading '-' is skipped, and only the
+// hemisphere named negative makes the value negative.
+double coordinateOf(std::string_view text, std::string_view hemisphere, size_t degreeDigits,
+                    std::string_view negativeHemisphere) {
+    if (text.empty() || hemisphere.empty()) return 0;
+    size_t shift = text.front() == '-' ? 1 : 0;
+    int degrees = fieldInt(piece(text, shift, degreeDigits));
+    int minutes = fieldInt(piece(text, shift + degreeDigits, 2));
+    float seconds = float(fieldInt(piece(text, shift + degreeDigits + 3, 4))) * 60.0f / 10000.0f;
+    double value = ((seconds / 60.0) + minutes) / 60.0 + degrees;
+    return hemisphere == negativeHemisphere ? -value : value;
+}
+
 }  // namespace
 
 std::string_view NmeaField(std::string_view sentence, int n) {
@@ -134,27 +148,11 @@ int64_t ParseDrlTime(std::string_view sentence) {
 }
 
 double ParseLatitude(std::string_view sentence) {
-    std::string_view text = NmeaField(sentence, 3);
-    std::string_view hemisphere = NmeaField(sentence, 4);
-    if (text.empty() || hemisphere.empty()) return 0;
-    size_t shift = text.front() == '-' ? 1 : 0;
-    int degrees = fieldInt(piece(text, shift, 2));
-    int minutes = fieldInt(piece(text, shift + 2, 2));
-    float seconds = float(fieldInt(piece(text, shift + 5, 4))) * 60.0f / 10000.0f;
-    double value = ((seconds / 60.0) + minutes) / 60.0 + degrees;
-    return hemisphere == "S" ? -value : value;
+    return coordinateOf(NmeaField(sentence, 3), NmeaField(sentence, 4), 2, "S");
 }
 
 double ParseLongitude(std::string_view sentence) {
-    std::string_view text = NmeaField(sentence, 5);
-    std::string_view hemisphere = NmeaField(sentence, 6);
-    if (text.empty() || hemisphere.empty()) return 0;
-    size_t shift = text.front() == '-' ? 1 : 0;
-    int degrees = fieldInt(piece(text, shift, 3));
-    int minutes = fieldInt(piece(text, shift + 3, 2));
-    float seconds = float(fieldInt(piece(text, shift + 6, 4))) * 60.0f / 10000.0f;
-    double value = ((seconds / 60.0) + minutes) / 60.0 + degrees;
-    return hemisphere == "W" ? -value : value;
+    return coordinateOf(NmeaField(sentence, 5), NmeaField(sentence, 6), 3, "W");
 }
 
 bool IsValidDrlSentence(std::string_view sentence) {
