@@ -10,6 +10,7 @@ void registerDeviceCommands(CLI::App& cli, CliContext& context);
 void registerCardCommands(CLI::App& cli, CliContext& context);
 void registerIndexCommands(CLI::App& cli, CliContext& context);
 void registerCatalogueCommands(CLI::App& cli, CliContext& context);
+void registerLogCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -22,6 +23,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerCardCommands,
         registerIndexCommands,
         registerCatalogueCommands,
+        registerLogCommands,
     };
     // clang-format on
     return registrars;

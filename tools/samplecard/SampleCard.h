@@ -72,6 +72,8 @@ struct CardPlan {
 // Writes one log file at path for the planned span (all files of a card take their
 // positions and accelerations from SampleDrive.h); false on failure.
 using LogWriter = std::function<bool(const std::string& path, const PlannedLog& log)>;
+// The recorder's NMEA logs along the sample drive (NmeaLogWriter.h).
+LogWriter nmeaLogWriter();
 // Writes further files into a finished card; false on failure.
 using CardWriterHook = std::function<bool(const std::string& cardRoot, const CardPlan& plan)>;
 
@@ -81,8 +83,8 @@ struct SampleCardOptions {
     uint8_t codecKind = 2;      // 1 JPEG, 2 MPEG-4
     uint8_t formatVersion = 1;  // video index version
     uint8_t resolutionCode = 4;
-    PictureSource pictures;  // empty: placeholder pictures
-    LogWriter logWriter;     // empty: planned logs are not written
+    PictureSource pictures;                 // empty: placeholder pictures
+    LogWriter logWriter = nmeaLogWriter();  // empty: planned logs are not written
     std::vector<CardWriterHook> extraWriters;
 
     static SYSTEMTIME makeDefaultStart();
