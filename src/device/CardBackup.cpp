@@ -43,11 +43,17 @@ void planListed(const std::string& card, const std::string& relative,
                     relative});
 }
 
-// A recording: each channel's data and index file and the audio pair, where they exist.
+// A recording: each channel's data and index file and the audio pair, where they exist;
+// an event marker file (listed from a normal folder) is copied too.
 void planRecording(const std::string& card, const std::string& listed,
                    std::vector<BackupItem>& plan) {
     std::string kind = toLowerAscii(kindFolderOf(listed));
     std::string title = titleOf(listed);
+    if (toLowerAscii(listed).ends_with(".edx"))
+        planListed(card,
+                   fileNameOf(parentFolderOf(parentFolderOf(listed))) + "/" + kind + "/" +
+                       fileNameOf(listed),
+                   plan);
     for (const char* channel : {"ch1", "ch2", "ch3"}) {
         std::string stem = std::string(channel) + "/" + kind + "/" + title;
         if (!resolvePath(card, stem + ".vdd", EntryKind::File)) continue;

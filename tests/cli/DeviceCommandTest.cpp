@@ -7,6 +7,7 @@
 #include "cli/RunCli.h"
 #include "common/TestSupport.h"
 #include "platform/FatTools.h"
+#include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleCard.h"
 
@@ -98,6 +99,54 @@ TEST_F(DeviceCommandTest, RefusesASmallImageAndAFolderInsideACard) {
     auto folder = cli({"init-card", card() + "/config", "--quick", "--yes"});
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_NE(folder.err.find("Not SD Card Drive"), std::string::npos);
+}
+
+TEST_F(DeviceCommandTest, BackupAllListsLikeTheCard) {
+    std::filesystem::create_directories(dir_.file("backup"));
+    auto backup = cli({"backup", card(), "--all", "--out", dir_.file("backup")});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_NE(backup.err.find("Backup OK"), std::string::npos);
+    auto scan = [this](const std::string& folder) {
+        std::string out = cli({"scan", folder}).out;
+        for (size_t at; (at = out.find(folder)) != std::string::npos;)
+            out.replace(at, folder.size(), "ROOT");
+        return out;
+    };
+    std::string listed = scan(card());
+    EXPECT_NE(listed.find("ROOT/ch1/event/"), std::string::npos);
+    EXPECT_EQ(scan(dir_.file("backup")), listed);
+}
+
+TEST_F(DeviceCommandTest, BackupOfRowsAndRowsThatDoNotExist) {
+    std::filesystem::create_directories(dir_.file("backup"));
+    auto backup = cli({"backup", card(), "--memo", "0", "--out", dir_.file("backup")});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.file("backup/memo")),
+                            std::filesystem::directory_iterator()),
+              2);  // the still and its sound
+    EXPECT_EQ(cli({"backup", card(), "--memo", "9", "--out", dir_.file("backup")}).exitCode, 1);
+    EXPECT_EQ(
+        cli({"backup", card(), "--all", "--memo", "0", "--out", dir_.file("backup")}).exitCode, 2);
+}
+
+TEST_F(DeviceCommandTest, ASetupChangeWithBackupCopiesThenDeletesRecordings) {
+    std::filesystem::create_directories(dir_.file("backup"));
+    std::string event = "/ch1/event/0004,2012.05.01.10.21.40.vdd";
+    ASSERT_TRUE(std::filesystem::exists(card() + event));
+    auto result =
+        cli({"settings", card(), "--set", "USECHANNEL3=0", "--backup", dir_.file("backup")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("backup") + event));
+    EXPECT_FALSE(std::filesystem::exists(card() + event));
+    EXPECT_EQ(ProfileFile::readInt(setIni(), "SET", "USECHANNEL3", -1), 0);
+}
+
+TEST_F(DeviceCommandTest, ASetupChangeWithoutBackupDeletesRecordings) {
+    auto result = cli({"settings", card(), "--set", "RECINGMODE2=2", "--delete-recordings"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(findEntries(card() + "/ch1/normal", "*.vdd").empty());
+    EXPECT_EQ(ProfileFile::readInt(setIni(), "SET", "RECINGMODE2", -1), 2);
+    EXPECT_EQ(ProfileFile::readInt(setIni(), "SET", "MAXEVENTNUM", -1), 15);  // modes mixed
 }
 
 }  // namespace

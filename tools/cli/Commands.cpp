@@ -8,6 +8,7 @@ void registerSampleCardCommands(CLI::App& cli, CliContext& context);
 void registerCodecCommands(CLI::App& cli, CliContext& context);
 void registerDeviceCommands(CLI::App& cli, CliContext& context);
 void registerCardCommands(CLI::App& cli, CliContext& context);
+void registerBackupCommands(CLI::App& cli, CliContext& context);
 void registerIndexCommands(CLI::App& cli, CliContext& context);
 void registerCatalogueCommands(CLI::App& cli, CliContext& context);
 void registerLogCommands(CLI::App& cli, CliContext& context);
@@ -21,6 +22,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerCodecCommands,
         registerDeviceCommands,
         registerCardCommands,
+        registerBackupCommands,
         registerIndexCommands,
         registerCatalogueCommands,
         registerLogCommands,

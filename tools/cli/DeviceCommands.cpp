@@ -2,6 +2,7 @@
 // does.
 #include <nlohmann/json.hpp>
 
+#include "catalogue/RecordedDataDeletion.h"
 #include "cli/CliQuestions.h"
 #include "device/CardBackup.h"
 #include "device/DeviceSettingKeys.h"
@@ -41,8 +42,11 @@ class CliRecordedData : public RecordedDataService {
         return runBackupFlow(cardFolder, backupFolder_, all, questions_, texts_, host) ==
                BackupOutcome::Done;
     }
-    void deleteRecordedFiles(const std::string&) override {
-        throw UserError("deleting recorded data is not available in this build");
+    void deleteRecordedFiles(const std::string& cardFolder) override {
+        NullWorkerHost host;
+        DeletionResult result = RecordedDataDeletion(cardFolder).run(host);
+        for (const std::string& path : result.failed)
+            std::cerr << "cannot delete " << path << "\n";
     }
 
   private:

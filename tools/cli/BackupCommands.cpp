@@ -1,0 +1,106 @@
+// "backup": copies recordings of a card to a folder in the card's tree, as the backup
+// dialog does.
+#include <iostream>
+#include <sstream>
+
+#include "catalogue/CMgrDBSearch.h"
+#include "cli/CliQuestions.h"
+#include "device/CardBackup.h"
+
+namespace dl::cli {
+namespace {
+
+struct BackupArguments {
+    std::string card, out;
+    bool all = false;
+    std::string events, normals, memos, logs;  // rows: "0,2,5-7"
+};
+
+// The catalogue's screen for opening a card from the command line: messages to stderr,
+// questions answered no, no crashed-file check.
+class QuietCatalogueUi : public CatalogueUi {
+  public:
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void showMessage(const std::string& text) override { std::cerr << text << "\n"; }
+    bool askOkCancel(const std::string&) override { return false; }
+    bool runCrashedFileCheck(const std::string&) override { return false; }
+    void runCheckDisk(const std::string&) override {}
+};
+
+// "0,2,5-7" → {0, 2, 5, 6, 7}; every row must exist in a list of size rows.
+std::vector<size_t> parseRows(const std::string& text, size_t rows, const char* list) {
+    std::vector<size_t> picked;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, ',');) {
+        size_t dash = part.find('-');
+        char* end = nullptr;
+        unsigned long first = std::strtoul(part.c_str(), &end, 10);
+        unsigned long last =
+            dash == std::string::npos ? first : std::strtoul(part.c_str() + dash + 1, nullptr, 10);
+        if (part.empty() || end == part.c_str() || last < first || last >= rows)
+            throw UserError(std::string("no such ") + list + " row: " + part);
+        for (unsigned long row = first; row <= last; ++row)
+            picked.push_back(row);
+    }
+    return picked;
+}
+
+std::vector<std::string> pathsOf(const std::vector<CatalogueRow>& rows, const std::string& text,
+                                 const char* list) {
+    std::vector<std::string> paths;
+    for (size_t row : parseRows(text, rows.size(), list))
+        paths.push_back(rows[row].path);
+    return paths;
+}
+
+BackupSelection selectionOf(const CatalogueLists& lists, const BackupArguments& arguments) {
+    BackupSelection selection;
+    selection.all = arguments.all;
+    if (arguments.all) return selection;
+    selection.events = pathsOf(lists.eventRows, arguments.events, "event");
+    for (size_t row : parseRows(arguments.normals, lists.normalRows.size(), "normal"))
+        for (const std::string& file : lists.normalGroupFiles(row))
+            selection.normals.push_back(file);
+    selection.memos = pathsOf(lists.memoRows, arguments.memos, "memo");
+    selection.logs = pathsOf(lists.logRows, arguments.logs, "log");
+    return selection;
+}
+
+int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
+    AppContext& app = context.app();
+    QuietCatalogueUi ui;
+    SystemBlockDevices devices;
+    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    catalogue.openCard(arguments.card, false);
+    if (catalogue.GetCardFolder().empty())
+        throw UserError("not a recorder card: " + arguments.card);
+    BackupSelection selection = selectionOf(catalogue.lists(), arguments);
+    CliQuestions questions;
+    DeviceTexts texts(app.texts);
+    NullWorkerHost host;
+    BackupOutcome outcome =
+        runBackupFlow(catalogue.GetCardFolder(), arguments.out, selection, questions, texts, host);
+    return outcome == BackupOutcome::Done ? 0 : 1;
+}
+
+}  // namespace
+
+void registerBackupCommands(CLI::App& cli, CliContext& context) {
+    auto arguments = std::make_shared<BackupArguments>();
+    CLI::App* backup = cli.add_subcommand(
+        "backup", "Copy recordings of a card to a folder that keeps the card's tree");
+    backup->add_option("CARD", arguments->card, "Card or backup folder")->required();
+    backup->add_option("--out", arguments->out, "Backup folder (must exist)")->required();
+    auto* all = backup->add_flag("--all", arguments->all, "Everything but config, pcsw, program");
+    for (auto [name, field] :
+         {std::pair{"--event", &BackupArguments::events},
+          std::pair{"--normal", &BackupArguments::normals},
+          std::pair{"--memo", &BackupArguments::memos}, std::pair{"--log", &BackupArguments::logs}})
+        backup->add_option(name, (*arguments).*field, "Rows of the list, e.g. 0,2,5-7")
+            ->excludes(all);
+    backup->callback([&context, arguments] {
+        context.run = [&context, arguments] { return runBackupCommand(context, *arguments); };
+    });
+}
+
+}  // namespace dl::cli
