@@ -11,8 +11,14 @@
 namespace dl {
 namespace {
 
-constexpr std::string_view kSeparators = ",*";
 constexpr std::string_view kZeroField = "000000";
+
+// Position of the first ',' or '*' at or after start, or npos.
+size_t findSeparator(std::string_view sentence, size_t start) {
+    for (size_t pos = start; pos < sentence.size(); ++pos)
+        if (sentence[pos] == ',' || sentence[pos] == '*') return pos;
+    return std::string_view::npos;
+}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -107,11 +113,11 @@ std::string_view NmeaField(std::string_view sentence, int n) {
     if (n < 0) return {};
     size_t start = 0;
     for (int i = 0; i < n; ++i) {
-        size_t separator = sentence.find_first_of(kSeparators, start);
+        size_t separator = findSeparator(sentence, start);
         if (separator == std::string_view::npos) return {};
         start = separator + 1;
     }
-    size_t end = sentence.find_first_of(kSeparators, start);
+    size_t end = findSeparator(sentence, start);
     return sentence.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
