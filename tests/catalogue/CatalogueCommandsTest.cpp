@@ -43,7 +43,8 @@ TEST_F(CatalogueCommands, ScanJsonHasTheListsAsShown) {
     EXPECT_EQ(lists["memo"][0]["audio"], "5 Sec");
     EXPECT_EQ(lists["normal"][0]["files"][0],
               card.folder("ch1/normal/0001,2012.05.01.10.20.30.vdd"));
-    EXPECT_EQ(lists["log"], json::array());
+    ASSERT_EQ(lists["log"].size(), 1u);
+    EXPECT_EQ(lists["log"][0]["path"], card.folder("log/0001,2012.05.01.10.20.30.log"));
 }
 
 TEST_F(CatalogueCommands, ScanOfAnotherFolderIsInvalid) {
