@@ -10,6 +10,16 @@ namespace {
 
 using test::TempDir;
 
+// A check goes ahead (key nullptr) or is refused with the message of key.
+void expectCheck(const StartCheck& check, const char* key) {
+    if (key == nullptr) {
+        EXPECT_EQ(check.result, StartCheck::kGo);
+        return;
+    }
+    EXPECT_EQ(check.result, StartCheck::kRefused);
+    EXPECT_EQ(check.message.key, key);
+}
+
 struct AviStartCase {
     const char* name;
     AviExportValues values;  // folder "" stands for the test's folder
@@ -22,13 +32,7 @@ TEST_P(AviExportStart, ChecksInOrder) {
     TempDir dir;
     AviExportValues values = GetParam().values;
     if (values.folder.empty()) values.folder = dir.path();
-    StartCheck check = AviExportDialogModel::validateStart(values);
-    if (GetParam().key == nullptr) {
-        EXPECT_EQ(check.result, StartCheck::kGo);
-    } else {
-        EXPECT_EQ(check.result, StartCheck::kRefused);
-        EXPECT_EQ(check.message.key, GetParam().key);
-    }
+    expectCheck(AviExportDialogModel::validateStart(values), GetParam().key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,13 +73,7 @@ TEST_P(StillExportSave, ChecksInOrder) {
     TempDir dir;
     StillExportValues values = GetParam().values;
     if (values.folder.empty()) values.folder = dir.path();
-    StartCheck check = StillExportDialogModel::validateSave(values);
-    if (GetParam().key == nullptr) {
-        EXPECT_EQ(check.result, StartCheck::kGo);
-    } else {
-        EXPECT_EQ(check.result, StartCheck::kRefused);
-        EXPECT_EQ(check.message.key, GetParam().key);
-    }
+    expectCheck(StillExportDialogModel::validateSave(values), GetParam().key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
