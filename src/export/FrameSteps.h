@@ -25,7 +25,7 @@ class FrameSteps {
     int64_t stepFor(int64_t timeMs) const {
         if (timeMs < startMs_ || timeMs > endMs_) return kNone;
         int64_t step = (timeMs - startMs_ + earlyMs_) * rate_ / 1000;
-        bool inStretch = step * 1000 <= (endMs_ - startMs_) * rate_;
+        bool inStretch = step * 1000 <= (endMs_ - startMs_ + earlyMs_) * rate_;
         return inStretch && step >= next_ ? step : kNone;
     }
     // Marks steps up to and including step as done.

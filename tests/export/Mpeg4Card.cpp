@@ -17,6 +17,35 @@ samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder
     };
 }
 
+std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start,
+                            int framesPerSecond, int frameCount, int resolutionCode,
+                            const std::vector<int>& cameras, int audioSeconds) {
+    std::string first;
+    for (int camera : cameras) {
+        samplecard::VideoPairSpec video;
+        video.channel = camera;
+        video.entryNumber = 4;
+        video.start = start;
+        video.framesPerSecond = framesPerSecond;
+        video.frameCount = frameCount;
+        video.keyFrameInterval = framesPerSecond;
+        video.eventKind = 1;
+        video.resolutionCode = uint8_t(resolutionCode);
+        video.pictures = mpeg4TestPictures(std::make_shared<CCodecMpeg4>());
+        std::string folder = cardRoot + "/ch" + std::to_string(camera + 1) + "/event";
+        std::string path = samplecard::writeVideoPair(folder, video);
+        if (first.empty()) first = path;
+    }
+    if (audioSeconds > 0) {
+        samplecard::AudioPairSpec audio;
+        audio.entryNumber = 4;
+        audio.start = start;
+        audio.blockCount = audioSeconds * 10;
+        samplecard::writeAudioPair(cardRoot + "/audio/event", audio);
+    }
+    return first;
+}
+
 Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
                                    int framesPerSecond, int frameCount, int resolutionCode,
                                    int audioSeconds) {

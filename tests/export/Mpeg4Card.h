@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codec/CCodecMpeg4.h"
 #include "samplecard/RecordingWriter.h"
@@ -23,5 +24,11 @@ struct Mpeg4Recording {
 Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
                                    int framesPerSecond, int frameCount, int resolutionCode,
                                    int audioSeconds);
+
+// An event recording on a card: cameras (0-based) in card/chN/event, audio of audioSeconds
+// in card/audio/event, all under entry number 4. Returns the first camera's ".vdd".
+std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start,
+                            int framesPerSecond, int frameCount, int resolutionCode,
+                            const std::vector<int>& cameras, int audioSeconds);
 
 }  // namespace dl::test

@@ -12,6 +12,7 @@ void registerBackupCommands(CLI::App& cli, CliContext& context);
 void registerIndexCommands(CLI::App& cli, CliContext& context);
 void registerCatalogueCommands(CLI::App& cli, CliContext& context);
 void registerLogCommands(CLI::App& cli, CliContext& context);
+void registerVideoExportCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -26,6 +27,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerIndexCommands,
         registerCatalogueCommands,
         registerLogCommands,
+        registerVideoExportCommands,
     };
     // clang-format on
     return registrars;
