@@ -13,6 +13,7 @@ void registerIndexCommands(CLI::App& cli, CliContext& context);
 void registerCatalogueCommands(CLI::App& cli, CliContext& context);
 void registerLogCommands(CLI::App& cli, CliContext& context);
 void registerVideoExportCommands(CLI::App& cli, CliContext& context);
+void registerKmlExportCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -28,6 +29,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerCatalogueCommands,
         registerLogCommands,
         registerVideoExportCommands,
+        registerKmlExportCommands,
     };
     // clang-format on
     return registrars;
