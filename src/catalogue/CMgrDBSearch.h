@@ -10,6 +10,7 @@
 #include "app/LanguageTable.h"
 #include "catalogue/CatalogueScanner.h"
 #include "catalogue/CatalogueUi.h"
+#include "formats/ChannelReadBuffers.h"
 #include "platform/BlockDevices.h"
 
 namespace dl {
@@ -57,6 +58,9 @@ class CMgrDBSearch {
     int useChannel(int channel) const { return setIni_.useChannel.at(size_t(channel)); }
     int currentDriveIndex() const { return currentDrive_; }
 
+    // The read buffers that every drive's channels of one number share.
+    ChannelReadBuffers& readBuffers() { return readBuffers_; }
+
     void setLoadedContent(LoadedContent* loaded) { loaded_ = loaded; }
     // Replaces how normal files' index times are read (tests, benchmarks).
     void setIndexTimesReader(IndexTimesReader reader) { indexTimes_ = std::move(reader); }
@@ -77,6 +81,7 @@ class CMgrDBSearch {
     std::vector<std::string> deletedByScan_;
     CardSetIni setIni_;
     int currentDrive_ = -1;
+    ChannelReadBuffers readBuffers_;
 };
 
 }  // namespace dl

@@ -1,10 +1,75 @@
 #include "catalogue/LogDuration.h"
 
-namespace dl {
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
 
-// Reading the "$TQDRL" times comes with the log reader; until then no log has a valid time.
-std::string logDurationText(const std::string&, const LogDurationTexts& units) {
-    return "0 " + units.minute;
+#include "formats/NmeaFields.h"
+#include "platform/MappedFile.h"
+
+namespace dl {
+namespace {
+
+constexpr size_t kMaxWordChars = 256;
+constexpr int64_t kLatestSecondsAfterFirst = 3610;
+constexpr int64_t kMaxDurationSeconds = 3600;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The blank-delimited words of the text; a longer word is read in pieces of 256 characters.
+std::vector<std::string_view> wordsOf(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && !isBlank(text[i]) && i - start < kMaxWordChars)
+            ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+// The time of a valid "$TQDRL" word in seconds, when positive.
+std::optional<int64_t> drlSeconds(std::string_view word) {
+    if (word.substr(0, 6) != "$TQDRL" || !IsValidDrlSentence(word)) return std::nullopt;
+    int64_t seconds = DrlMillis(word) / 1000;
+    if (seconds <= 0) return std::nullopt;
+    return seconds;
+}
+
+std::optional<int64_t> durationSeconds(const std::vector<std::string_view>& words) {
+    std::optional<int64_t> first;
+    for (std::string_view word : words)
+        if ((first = drlSeconds(word))) break;
+    if (!first) return std::nullopt;
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        std::optional<int64_t> last = drlSeconds(*word);
+        if (last && *last - *first <= kLatestSecondsAfterFirst)
+            return std::min(*last - *first + 1, kMaxDurationSeconds);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string logDurationText(const std::string& path, const LogDurationTexts& units) {
+    MappedFile file;
+    std::optional<int64_t> seconds;
+    if (file.open(path) && file.data())
+        seconds = durationSeconds(
+            wordsOf(std::string_view(reinterpret_cast<const char*>(file.data()), file.size())));
+    char text[64];
+    int64_t d = seconds.value_or(0);
+    if (seconds && d < 60)
+        std::snprintf(text, sizeof text, "%d ", int(d));
+    else
+        std::snprintf(text, sizeof text, "%d ", int(d / 60));
+    return text + (seconds && d < 60 ? units.second : units.minute);
 }
 
 std::string GetLogDuration(const std::string& path, const LanguageTable& texts) {

@@ -9,12 +9,6 @@ int64_t NormalFileSpan::durationSeconds() const {
     return *lastRecordSeconds - *firstRecordSeconds;
 }
 
-bool continuesRecording(int64_t previousEndSeconds, int64_t nextStartSeconds,
-                        const std::string& nextPath) {
-    int64_t gap = nextStartSeconds - previousEndSeconds;
-    return gap >= 0 && gap <= kMaxGroupGapSeconds && !isHourBoundaryName(nextPath);
-}
-
 std::vector<int> GroupNormalFiles(const std::vector<NormalFileSpan>& files) {
     std::vector<int> groups;
     groups.reserve(files.size());

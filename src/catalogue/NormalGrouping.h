@@ -23,14 +23,6 @@ struct NormalFileSpan {
     int64_t endSeconds() const { return startSeconds + durationSeconds(); }
 };
 
-inline constexpr int64_t kMaxGroupGapSeconds = 10;
-inline constexpr int kMaxFilesPerGroup = 6;
-
-// True when next continues the recording that ends with previous: a gap of 0..10 seconds
-// and no hour boundary in next's name (the file count is the caller's).
-bool continuesRecording(int64_t previousEndSeconds, int64_t nextStartSeconds,
-                        const std::string& nextPath);
-
 // The group number of every file, in order; groups are numbered from 0.
 std::vector<int> GroupNormalFiles(const std::vector<NormalFileSpan>& files);
 

@@ -74,6 +74,12 @@ bool isHourBoundaryName(const std::string& path) {
     return title.size() >= 5 && title.compare(title.size() - 5, 4, "00.0") == 0;
 }
 
+bool continuesRecording(int64_t previousEndSeconds, int64_t nextStartSeconds,
+                        const std::string& nextPath) {
+    int64_t gap = nextStartSeconds - previousEndSeconds;
+    return gap >= 0 && gap <= kMaxGroupGapSeconds && !isHourBoundaryName(nextPath);
+}
+
 std::string entryNumberText(double number) {
     char text[512];
     std::snprintf(text, sizeof text, "%.0f", number);

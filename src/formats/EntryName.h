@@ -30,6 +30,14 @@ int64_t GetFileStartTime(const std::string& path);
 // first ten seconds of an hour, which always begins a new group of normal files.
 bool isHourBoundaryName(const std::string& path);
 
+inline constexpr int64_t kMaxGroupGapSeconds = 10;
+inline constexpr int kMaxFilesPerGroup = 6;
+
+// True when the file nextPath continues a recording that ended at previousEndSeconds: it
+// starts 0..10 seconds later and does not start an hour (the file count is the caller's).
+bool continuesRecording(int64_t previousEndSeconds, int64_t nextStartSeconds,
+                        const std::string& nextPath);
+
 // "%.0f" of an entry number.
 std::string entryNumberText(double number);
 

@@ -1,0 +1,59 @@
+#pragma once
+// A drive's sound: its audio index/data pairs strung together in time order, read in chunks
+// of up to ten 800-byte G.711 blocks (one second) straight from the data files, moving on to
+// the next file when one is used up.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formats/CInfoAdxFile.h"
+#include "formats/PairGathering.h"
+
+namespace dl {
+
+class CAudioTrack {
+  public:
+    static constexpr size_t kBlockBytes = 800;
+    static constexpr int kBlocksPerChunk = 10;
+    static constexpr size_t kChunkBytes = kBlockBytes * kBlocksPerChunk;
+
+    CAudioTrack() = default;
+    ~CAudioTrack();
+    CAudioTrack(const CAudioTrack&) = delete;
+    CAudioTrack& operator=(const CAudioTrack&) = delete;
+
+    // Loads the audio pair of path (".vdd" turned into ".add") and appends it.
+    bool AddFile(const std::string& path);
+    // As the channel operations of the same names, on the ".add" files of folder.
+    bool AddFilesInRange(const std::string& folder, const std::string& fromName,
+                         const std::string& toName);
+    bool AddFilesInWindow(const std::string& folder, const TimeWindowMs& window);
+
+    // Makes file index current and opens its data file (-1 when out of range or unopenable).
+    void OpenFile(int index);
+    // Up to ten blocks from blockIndex of file fileIndex on, continuing into the next file;
+    // missing blocks stay silent (zero). Null when the position names no block or a read
+    // fails. The buffer is reused by the next call.
+    const uint8_t* ReadChunk(int fileIndex, int blockIndex);
+
+    int currentFile() const { return currentFile_; }
+    const std::vector<CInfoAdxFile>& files() const { return files_; }
+    std::vector<CInfoAdxFile>& files() { return files_; }
+
+  private:
+    enum class BlockRead { Read, Silent, Failed };
+    BlockRead readBlock(const FRAMEINFOAUDIO& block, uint8_t* slot);
+    // Reads blocks of the current file from blockIndex into the chunk from slot n on.
+    bool fillFromCurrentFile(int blockIndex, int& n);
+    void closeDataFile();
+
+    std::vector<CInfoAdxFile> files_;
+    int currentFile_ = -1;
+    std::FILE* dataFile_ = nullptr;
+    std::array<uint8_t, kChunkBytes> chunk_{};
+};
+
+}  // namespace dl

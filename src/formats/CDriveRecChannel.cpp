@@ -1,0 +1,287 @@
+#include "formats/CDriveRecChannel.h"
+
+#include "formats/EntryName.h"
+#include "formats/RecorderTime.h"
+#include "platform/FileProbe.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+// No frame record comes near this; a larger request is a damaged index, not a frame.
+constexpr uint32_t kMaxFrameBytes = 64u << 20;
+
+bool decodesOnItsOwn(const FRAMEINFOVIDEO& frame) {
+    return frame.frameType == 1 || frame.frameType == 2;
+}
+
+// The frame that PrevKey lands on in a file of this codec kind.
+bool isLandingFrame(uint8_t codecKind, const FRAMEINFOVIDEO& frame) {
+    return codecKind == 1 || frame.frameType == 2;
+}
+
+int64_t lastRecordSeconds(const CInfoVdxFile& pair) {
+    return TimeToMillis(pair.GetLastTime()) / 1000;
+}
+
+bool readExactly(std::FILE* file, uint32_t offset, uint8_t* buffer, uint32_t size) {
+    if (std::fseek(file, long(offset), SEEK_SET) != 0) return false;
+    return std::fread(buffer, 1, size, file) == size;
+}
+
+}  // namespace
+
+CDriveRecChannel::CDriveRecChannel(int channelIndex, ChannelReadBuffers& buffers,
+                                   FileBoundaryListener* listener)
+    : channelIndex_(channelIndex), buffers_(buffers), listener_(listener) {}
+
+CDriveRecChannel::~CDriveRecChannel() {
+    closeDataFile();
+}
+
+bool CDriveRecChannel::loadPair(const std::string& path, CInfoVdxFile& pair) const {
+    return pair.Load(path, 0, mapType_);
+}
+
+bool CDriveRecChannel::AddFile(const std::string& path) {
+    CInfoVdxFile pair;
+    if (!loadPair(path, pair)) return false;
+    files_.push_back(std::move(pair));
+    return true;
+}
+
+bool CDriveRecChannel::BuildFromCatalogue(const std::vector<std::string>& catalogueNames,
+                                          const std::string& name) {
+    closeDataFile();
+    currentFile_ = -1;
+    files_.clear();
+    size_t first = 0;
+    while (first < catalogueNames.size() && catalogueNames[first] != name)
+        ++first;
+    if (first == catalogueNames.size()) return false;
+    AddFile(name);
+    int64_t previousEnd =
+        files_.empty() ? GetFileStartTime(name) : lastRecordSeconds(files_.back());
+    int taken = 1;
+    for (size_t next = first + 1; next < catalogueNames.size() && taken < kMaxFilesPerGroup;
+         ++next) {
+        const std::string& path = catalogueNames[next];
+        if (!continuesRecording(previousEnd, GetFileStartTime(path), path)) break;
+        bool loaded = AddFile(path);
+        previousEnd = loaded ? lastRecordSeconds(files_.back()) : GetFileStartTime(path);
+        ++taken;
+    }
+    return true;
+}
+
+bool CDriveRecChannel::AddFilesInRange(const std::string& folder, const std::string& fromName,
+                                       const std::string& toName) {
+    return gatherInRange(folder, ".vdd", fromName, toName, [this](const std::string& path) {
+        CInfoVdxFile pair;
+        if (!loadPair(path, pair)) return false;
+        files_.insert(files_.begin(), std::move(pair));
+        return true;
+    });
+}
+
+bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, const TimeWindowMs& window) {
+    return gatherInWindow(folder, ".vdd", window, [this, &window](const std::string& path) {
+        CInfoVdxFile pair;
+        if (!loadPair(path, pair) || pair.frameCount() == 0) return false;
+        if (!window.meets(TimeToMillis(pair.GetFirstTime()), TimeToMillis(pair.GetLastTime())))
+            return false;
+        files_.insert(files_.begin(), std::move(pair));
+        return true;
+    });
+}
+
+bool CDriveRecChannel::GetTimeSpan(SYSTEMTIME& first, SYSTEMTIME& last) const {
+    if (files_.empty()) {
+        first = last = SYSTEMTIME{};
+        return false;
+    }
+    first = files_.front().GetFirstTime();
+    last = files_.back().GetLastTime();
+    return true;
+}
+
+bool CDriveRecChannel::GetFirstLastDataPath(std::string& first, std::string& last) const {
+    if (files_.empty()) {
+        first = last = "0000000000";
+        return false;
+    }
+    first = files_.front().GetDataPath();
+    last = files_.back().GetDataPath();
+    return true;
+}
+
+void CDriveRecChannel::closeDataFile() {
+    if (dataFile_) std::fclose(dataFile_);
+    dataFile_ = nullptr;
+}
+
+void CDriveRecChannel::OpenFile(int index) {
+    closeDataFile();
+    currentFile_ = -1;
+    if (index < 0 || index >= int(files_.size())) return;
+    dataFile_ = openRegularFile(files_[size_t(index)].GetDataPath());
+    if (dataFile_) currentFile_ = index;
+}
+
+const uint8_t* CDriveRecChannel::ReadFrame(uint32_t offset, uint32_t size) {
+    if (size > kMaxFrameBytes) {
+        DL_TRACE("Fail to fread FrameData");
+        return nullptr;
+    }
+    uint8_t* buffer = buffers_.reserve(channelIndex_, size);
+    if (!buffer) return nullptr;
+    if (!dataFile_) {
+        if (currentFile_ < 0 || currentFile_ >= int(files_.size())) return nullptr;
+        dataFile_ = openRegularFile(files_[size_t(currentFile_)].GetDataPath());
+        if (!dataFile_) return nullptr;
+    }
+    if (!readExactly(dataFile_, offset, buffer, size)) {
+        DL_TRACE("Fail to fread FrameData");
+        return nullptr;
+    }
+    lastReadSize_ = int(size);
+    return buffer;
+}
+
+FrameBytes CDriveRecChannel::ReadFrameAt(int fileIndex, int frameIndex) {
+    if (fileIndex < 0 || fileIndex >= int(files_.size())) return {};
+    const CInfoVdxFile& pair = files_[size_t(fileIndex)];
+    const FRAMEINFOVIDEO* frame = pair.GetFrame(frameIndex);
+    if (!frame || frame->size > kMaxFrameBytes) return {};
+    uint8_t* buffer = buffers_.reserve(channelIndex_, frame->size);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openRegularFile(pair.GetDataPath()),
+                                                         std::fclose);
+    if (!buffer || !file) return {};
+    if (!readExactly(file.get(), frame->offset, buffer, frame->size)) {
+        DL_TRACE("Fail to fread FrameData");
+        return {};
+    }
+    lastReadSize_ = int(frame->size);
+    return {buffer, frame->size};
+}
+
+const FRAMEINFOVIDEO* CDriveRecChannel::currentFrame() const {
+    if (currentFile_ < 0 || currentFile_ >= int(files_.size())) return nullptr;
+    return files_[size_t(currentFile_)].GetFrame(-1);
+}
+
+void CDriveRecChannel::crossTo(int fileIndex, int frameIndex) {
+    OpenFile(fileIndex);
+    if (listener_ && listener_->followsChannel(channelIndex_))
+        listener_->channelFileChanged(channelIndex_);
+    files_[size_t(fileIndex)].setCurrentIndex(frameIndex);
+}
+
+void CDriveRecChannel::moveTo(const FrameRef& target) {
+    if (target.file != currentFile_)
+        crossTo(target.file, target.frame);
+    else
+        files_[size_t(target.file)].setCurrentIndex(target.frame);
+}
+
+CDriveRecChannel::FrameRef CDriveRecChannel::findForward(
+    int fromFile, int fromFrame, const std::function<bool(const FRAMEINFOVIDEO&)>& wanted) const {
+    for (int file = fromFile; file < int(files_.size()); ++file) {
+        const std::vector<FRAMEINFOVIDEO>& frames = files_[size_t(file)].frames();
+        for (int frame = file == fromFile ? std::max(fromFrame, 0) : 0; frame < int(frames.size());
+             ++frame)
+            if (wanted(frames[size_t(frame)])) return {file, frame};
+    }
+    return {};
+}
+
+CDriveRecChannel::FrameRef CDriveRecChannel::findBackward(
+    int fromFile, int fromFrame, const std::function<bool(const FRAMEINFOVIDEO&)>& wanted) const {
+    for (int file = fromFile; file >= 0; --file) {
+        const std::vector<FRAMEINFOVIDEO>& frames = files_[size_t(file)].frames();
+        int start =
+            file == fromFile ? std::min(fromFrame, int(frames.size()) - 1) : int(frames.size()) - 1;
+        for (int frame = start; frame >= 0; --frame)
+            if (wanted(frames[size_t(frame)])) return {file, frame};
+    }
+    return {};
+}
+
+bool CDriveRecChannel::Next() {
+    if (currentFile_ < 0) return false;
+    int next = files_[size_t(currentFile_)].currentIndex() + 1;
+    FrameRef target = findForward(currentFile_, next, [](const FRAMEINFOVIDEO&) { return true; });
+    if (target.file < 0) return false;
+    moveTo(target);
+    return true;
+}
+
+bool CDriveRecChannel::Prev() {
+    if (currentFile_ < 0) return false;
+    CInfoVdxFile& pair = files_[size_t(currentFile_)];
+    if (pair.currentIndex() > 0) {
+        pair.setCurrentIndex(pair.currentIndex() - 1);
+        return true;
+    }
+    int previous = currentFile_ - 1;
+    if (previous < 0 || files_[size_t(previous)].frameCount() == 0) return false;
+    crossTo(previous, files_[size_t(previous)].frameCount() - 1);
+    return true;
+}
+
+bool CDriveRecChannel::NextKey(int64_t limitMs) {
+    if (currentFile_ < 0) return false;
+    int next = files_[size_t(currentFile_)].currentIndex() + 1;
+    FrameRef target = findForward(currentFile_, next, [limitMs](const FRAMEINFOVIDEO& frame) {
+        return decodesOnItsOwn(frame) && (limitMs == 0 || TimeToMillis(frame.time) > limitMs);
+    });
+    if (target.file < 0) return false;
+    moveTo(target);
+    return true;
+}
+
+bool CDriveRecChannel::PrevKey() {
+    if (currentFile_ < 0) return false;
+    CInfoVdxFile& pair = files_[size_t(currentFile_)];
+    uint8_t codec = pair.codecKind();
+    if (codec != 1 && codec != 2) return true;
+    auto landing = [codec](const FRAMEINFOVIDEO& frame) { return isLandingFrame(codec, frame); };
+    FrameRef here = findBackward(currentFile_, pair.currentIndex() - 1, landing);
+    if (here.file == currentFile_) {
+        pair.setCurrentIndex(here.frame);
+        return true;
+    }
+    int previous = currentFile_ - 1;
+    if (previous < 0) return false;
+    uint8_t previousCodec = files_[size_t(previous)].codecKind();
+    FrameRef there = findBackward(previous, files_[size_t(previous)].frameCount() - 1,
+                                  [previousCodec](const FRAMEINFOVIDEO& frame) {
+                                      return isLandingFrame(previousCodec, frame);
+                                  });
+    crossTo(previous, there.file == previous ? there.frame : -1);
+    return there.file == previous;
+}
+
+bool CDriveRecChannel::SeekForward(int64_t limitMs) {
+    if (currentFile_ < 0) return false;
+    int next = files_[size_t(currentFile_)].currentIndex() + 1;
+    FrameRef target = findForward(currentFile_, next, [limitMs](const FRAMEINFOVIDEO& frame) {
+        return TimeToMillis(frame.time) > limitMs;
+    });
+    if (target.file < 0) return false;
+    moveTo(target);
+    return true;
+}
+
+bool CDriveRecChannel::SeekBackward(int64_t limitMs) {
+    if (currentFile_ < 0) return false;
+    int previous = files_[size_t(currentFile_)].currentIndex() - 1;
+    FrameRef target = findBackward(currentFile_, previous, [limitMs](const FRAMEINFOVIDEO& frame) {
+        return TimeToMillis(frame.time) < limitMs;
+    });
+    if (target.file < 0) return false;
+    moveTo(target);
+    return true;
+}
+
+}  // namespace dl
