@@ -14,6 +14,9 @@ void registerCatalogueCommands(CLI::App& cli, CliContext& context);
 void registerLogCommands(CLI::App& cli, CliContext& context);
 void registerVideoExportCommands(CLI::App& cli, CliContext& context);
 void registerKmlExportCommands(CLI::App& cli, CliContext& context);
+#ifdef DRIVLOOK_HAVE_MAP_SERVER
+void registerMapCommands(CLI::App& cli, CliContext& context);
+#endif
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -30,6 +33,9 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerLogCommands,
         registerVideoExportCommands,
         registerKmlExportCommands,
+#ifdef DRIVLOOK_HAVE_MAP_SERVER
+        registerMapCommands,
+#endif
     };
     // clang-format on
     return registrars;

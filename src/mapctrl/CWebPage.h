@@ -1,0 +1,37 @@
+#pragma once
+// Calls the map page's script functions with string arguments. The browser runs scripts
+// asynchronously: CallScript reports at once whether the call could be issued, and the
+// optional done callback learns later whether the function existed and returned without
+// an exception.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWebEnginePage;
+
+namespace dl {
+
+class CWebPage {
+  public:
+    using Done = std::function<void(bool ok)>;
+
+    // Keeps the page whose document was loaded; fails for a missing page.
+    bool SetDocument(QWebEnginePage* page);
+    void ClearDocument() { page_.clear(); }
+    bool HasDocument() const { return !page_.isNull(); }
+
+    // Calls the page function name with the arguments as strings, in the order given
+    // (the pages use forms with 0, 1, 4 and 5 arguments). Without a document it writes
+    // "Cannot GetScript" and fails.
+    bool CallScript(const QString& name, const QStringList& arguments = {}, Done done = {});
+
+    // The script text that calls name with arguments (exposed for tests).
+    static QString scriptFor(const QString& name, const QStringList& arguments);
+
+  private:
+    QPointer<QWebEnginePage> page_;
+};
+
+}  // namespace dl

@@ -1,0 +1,187 @@
+#include "mapctrl/MapReplyBuilder.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/FileSearch.h"
+
+namespace dl {
+
+namespace {
+
+// Leaflet's script is larger than the page buffer; files up to this size are sent whole.
+constexpr long long kMaxServedFileBytes = 4 * 1024 * 1024;
+constexpr std::string_view kLeafletPrefix = "/leaflet/";
+constexpr std::array<std::string_view, 3> kIconNames = {"node.png", "arrow.png", "camera.png"};
+
+std::string_view firstRequestLine(std::string_view request) {
+    request = request.substr(0, kMapSocketBufferBytes);
+    request = request.substr(0, request.find('\0'));
+    size_t start = request.find_first_not_of('\n');
+    if (start == std::string_view::npos) return {};
+    request.remove_prefix(start);
+    return request.substr(0, request.find('\n'));
+}
+
+// Tokens of the request line between '/' characters; empty tokens are skipped.
+std::vector<std::string_view> splitAtSlashes(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        size_t end = line.find('/', pos);
+        if (end == std::string_view::npos) end = line.size();
+        if (end > pos) tokens.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return tokens;
+}
+
+std::optional<double> parseDegrees(std::string_view text) {
+    double value = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseIndex(std::string_view text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Overwrites the length characters after the first marker in text, when they are there.
+void overwriteAfter(std::string& text, std::string_view marker, std::string_view value,
+                    size_t length) {
+    size_t pos = text.find(marker);
+    if (pos == std::string::npos) return;
+    pos += marker.size();
+    if (pos + length > text.size() || value.size() < length) return;
+    text.replace(pos, length, value.substr(0, length));
+}
+
+std::string_view contentTypeOf(std::string_view name) {
+    if (name.ends_with(".png")) return "image/png";
+    if (name.ends_with(".css")) return "text/css";
+    return "application/javascript";
+}
+
+bool isSafePathCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/';
+}
+
+bool isSafeSegment(std::string_view segment) {
+    return !segment.empty() && segment.front() != '.';
+}
+
+}  // namespace
+
+const NaverKeyTable& defaultNaverKeys() {
+    static const NaverKeyTable keys = {
+        "00000000000000000000000000009865", "00000000000000000000000000009866",
+        "00000000000000000000000000009867", "00000000000000000000000000009868",
+        "00000000000000000000000000009869", "00000000000000000000000000009870",
+        "00000000000000000000000000009871", "00000000000000000000000000009872",
+        "00000000000000000000000000009873", "00000000000000000000000000009874",
+    };
+    return keys;
+}
+
+int MapReplyBuilder::BuildReply(std::string_view request, std::string& reply) const {
+    reply.clear();
+    std::string_view line = firstRequestLine(request);
+    int length = replyTo(line, reply);
+    if (requestLogger_) requestLogger_(line.substr(0, 200), length);
+    return length;
+}
+
+int MapReplyBuilder::replyTo(std::string_view line, std::string& reply) const {
+    if (line.empty()) return -1;
+    std::vector<std::string_view> tokens = splitAtSlashes(line);
+    if (tokens.size() < 2 || !tokens[0].starts_with("GET")) return -1;
+    if (tokens[1].front() == ' ') return buildPageReply(reply);
+    if (tokens[1].starts_with("POSITION")) return buildPositionReply(tokens);
+    return buildFileReply(line, reply);
+}
+
+const std::string* MapReplyBuilder::pageForMapType() const {
+    switch (mapType_) {
+        case kMapTypeGoogle:
+            return &assets_.googlePage;
+        case kMapTypeNaver:
+            return &assets_.naverPage;
+        case kMapTypeOpenStreetMap:
+            return &assets_.openStreetMapPage;
+        default:
+            return nullptr;
+    }
+}
+
+int MapReplyBuilder::buildPageReply(std::string& reply) const {
+    reply.assign(kPageReplyHeader);
+    const std::string* stored = pageForMapType();
+    if (stored) {
+        std::string_view page(*stored);
+        page = page.substr(0, page.find('\0'));
+        if (page.size() <= kMapSocketBufferBytes - reply.size()) reply.append(page);
+    }
+    bool portHasKey = port_ >= kFirstMapPort && port_ < kFirstMapPort + kMapPortCount;
+    if (mapType_ == kMapTypeNaver && portHasKey)
+        overwriteAfter(reply, kNaverKeyMarker, assets_.naverKeys[port_ - kFirstMapPort],
+                       kNaverKeyLength);
+    if (mapType_ == kMapTypeGoogle)
+        overwriteAfter(reply, kGoogleClientMarker, kGoogleClientParameters,
+                       kGoogleClientParameters.size());
+    return static_cast<int>(reply.size());
+}
+
+int MapReplyBuilder::buildPositionReply(const std::vector<std::string_view>& tokens) const {
+    if (tokens.size() < 6) return -1;
+    auto latitude = parseDegrees(tokens[2]);
+    auto longitude = parseDegrees(tokens[3]);
+    auto entry = parseIndex(tokens[4]);
+    auto frame = parseIndex(tokens[5]);
+    if (!latitude || !longitude || !entry || !frame) return -1;
+    if (onPositionRequest_) onPositionRequest_({*latitude, *longitude, *entry, *frame});
+    return 0;
+}
+
+// The icons for every page, Leaflet's files for the OpenStreetMap page.
+int MapReplyBuilder::buildFileReply(std::string_view requestLine, std::string& reply) const {
+    if (!requestLine.starts_with("GET /")) return -1;
+    std::string_view target = requestLine.substr(4);
+    target = target.substr(0, target.find(' '));
+    std::optional<std::string> path;
+    for (std::string_view icon : kIconNames)
+        if (target.substr(1) == icon) path = servableFilePath(assets_.iconFolder, icon);
+    if (mapType_ == kMapTypeOpenStreetMap && target.starts_with(kLeafletPrefix))
+        path = servableFilePath(assets_.leafletFolder, target.substr(kLeafletPrefix.size()));
+    if (!path || fileSize(*path) > kMaxServedFileBytes) return -1;
+    std::optional<std::string> bytes = readFileBytes(*path);
+    if (!bytes) return -1;
+    reply = "HTTP/1.0 200\nContent-type: " + std::string(contentTypeOf(*path)) + "\n\n";
+    reply += *bytes;
+    return static_cast<int>(reply.size());
+}
+
+std::optional<std::string> servableFilePath(const std::string& folder, std::string_view relative) {
+    if (folder.empty() || relative.empty() || relative.size() > 200) return std::nullopt;
+    for (char c : relative)
+        if (!isSafePathCharacter(c)) return std::nullopt;
+    for (std::string_view segment : splitAtSlashes(relative))
+        if (!isSafeSegment(segment)) return std::nullopt;
+    if (relative.front() == '/' || relative.back() == '/' ||
+        relative.find("//") != std::string_view::npos)
+        return std::nullopt;
+    if (!relative.ends_with(".js") && !relative.ends_with(".css") && !relative.ends_with(".png"))
+        return std::nullopt;
+    std::string path = joinPath(folder, std::string(relative));
+    if (!isRegularFile(path)) return std::nullopt;
+    return path;
+}
+
+}  // namespace dl

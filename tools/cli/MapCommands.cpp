@@ -1,0 +1,151 @@
+// "serve-map": runs the local map server as the viewer does, prints the page calls the
+// viewer would make for a route (one JSON array per line after "CALL "), and logs every
+// position request the page sends ("POSITION lat lng entry frame").
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/StartupChecks.h"
+#include "cli/CliCommon.h"
+#include "mapctrl/CNQServerSock.h"
+#include "mapctrl/MapMarkers.h"
+#include "mapctrl/MapPageFiles.h"
+#include "mapctrl/MapScriptArguments.h"
+#include "platform/FileSearch.h"
+
+namespace dl::cli {
+
+namespace {
+
+struct ServeMapArguments {
+    int mapType = kMapTypeOpenStreetMap;
+    int port = kFirstMapPort;
+    bool demoRoute = false;
+    std::string routeFile;
+    std::string leafletFolder = kDebianLeafletFolder;
+    bool requestLog = false;
+};
+
+// Three event entries near Nagoya; entry 0 drives north-east for 45 s with a record
+// every 500 ms, of which every fourth is not a key record.
+std::vector<VectorEntryLog> demoEntries() {
+    std::vector<VectorEntryLog> entries;
+    VectorEntryLog::File drive;
+    for (int i = 0; i < 90; ++i)
+        drive.push_back({1'700'000'000'000LL + i * 500, i % 4 == 3 ? 3 : 2, i >= 2,
+                         35.170000 + i * 0.00004, 136.880000 + i * 0.00006});
+    entries.push_back(VectorEntryLog::eventLog(drive));
+    entries.push_back(
+        VectorEntryLog::eventLog({{1'700'000'100'000LL, 2, true, 35.1755, 136.8790}}));
+    entries.push_back(VectorEntryLog::eventLog({{1'700'000'200'000LL, 2, false, 0, 0}}));
+    return entries;
+}
+
+// One entry from a text file of "latitude,longitude" lines, one record per second.
+std::vector<VectorEntryLog> routeFileEntries(const std::string& path) {
+    std::optional<std::string> text = readFileBytes(path);
+    if (!text) throw UserError("cannot read route file " + path);
+    VectorEntryLog::File records;
+    size_t pos = 0;
+    while (pos < text->size()) {
+        size_t end = text->find('\n', pos);
+        if (end == std::string::npos) end = text->size();
+        double latitude = 0, longitude = 0;
+        std::string line = text->substr(pos, end - pos);
+        if (std::sscanf(line.c_str(), "%lf,%lf", &latitude, &longitude) == 2)
+            records.push_back(
+                {static_cast<int64_t>(records.size()) * 1000, 2, true, latitude, longitude});
+        pos = end + 1;
+    }
+    return {VectorEntryLog::eventLog(records)};
+}
+
+void printCall(const std::string& name, const std::vector<std::string>& arguments) {
+    nlohmann::json call = nlohmann::json::array({name});
+    for (const std::string& argument : arguments)
+        call.push_back(argument);
+    std::cout << "CALL " << call.dump() << std::endl;
+}
+
+// The calls the map synchroniser makes once the page has loaded with entry 0 current:
+// initialize, the markers, the route, and the position (the route's first point).
+void printPageCalls(const std::vector<VectorEntryLog>& entries, int port) {
+    printCall("initialize", {"http://127.0.0.1:" + std::to_string(port)});
+    auto markers = BuildEventMarkers(static_cast<int>(entries.size()),
+                                     [&](int row) { return EventEntryMarker(row, entries[row]); });
+    for (const CInfoMapObject& marker : markers)
+        if (marker.point) printCall("addRoute", pointArguments(*marker.point));
+    std::vector<MapPoint> route =
+        entries.empty() ? std::vector<MapPoint>{} : ThinEventRoute(0, entries[0]);
+    printCall("clearRoute", {});
+    for (const MapPoint& point : route)
+        printCall("addSingleRoute", pointArguments(point));
+    printCall("drawRoute", {"0"});
+    if (route.empty())
+        printCall("noData", {});
+    else
+        printCall("doMoveCenter", moveCenterArguments(0, route[0].latitude, route[0].longitude));
+}
+
+int serveMap(CliContext& context, const ServeMapArguments& arguments) {
+    int argc = 1;
+    char name[] = "drivlook-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    std::string programFolder =
+        context.programFolder.empty() ? currentFolder() : context.programFolder;
+    MapReplyBuilder builder(loadMapAssets(programFolder, arguments.leafletFolder));
+    builder.setMapType(arguments.mapType);
+    builder.setPositionHandler([](const PositionRequest& request) {
+        std::cout << "POSITION " << formatDegrees(request.latitude) << " "
+                  << formatDegrees(request.longitude) << " " << request.entry << " "
+                  << request.frame << std::endl;
+    });
+    if (arguments.requestLog)
+        builder.setRequestLogger([](std::string_view line, int length) {
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            std::cout << "REQUEST " << length << " " << line << std::endl;
+        });
+    CNQServerSock server(builder);
+    int port = arguments.port;
+    bool inMapRange = port >= kFirstMapPort && port < kFirstMapPort + kMapPortCount;
+    bool listening = inMapRange ? server.Start(port) : server.Listen(port);
+    if (!listening) throw UserError("cannot listen on 127.0.0.1:" + std::to_string(port));
+    port = server.serverPort();
+    std::cout << "Serving http://127.0.0.1:" << port << "/ with map type " << arguments.mapType
+              << std::endl;
+    if (arguments.demoRoute) printPageCalls(demoEntries(), port);
+    if (!arguments.routeFile.empty()) printPageCalls(routeFileEntries(arguments.routeFile), port);
+    return application.exec();
+}
+
+}  // namespace
+
+void registerMapCommands(CLI::App& cli, CliContext& context) {
+    auto arguments = std::make_shared<ServeMapArguments>();
+    CLI::App* serve = cli.add_subcommand(
+        "serve-map", "Serve the map page on 127.0.0.1 and log the positions it asks for");
+    serve
+        ->add_option("--map-type", arguments->mapType,
+                     "1 Google, 2 Naver, 5 OpenStreetMap, other: header only")
+        ->capture_default_str();
+    serve
+        ->add_option("--port", arguments->port,
+                     "First port to try within 9865..9874; any other port is used as "
+                     "given (0: a free port)")
+        ->capture_default_str();
+    serve->add_flag("--demo-route", arguments->demoRoute,
+                    "Print the page calls for three built-in events near Nagoya");
+    serve->add_option("--route-file", arguments->routeFile,
+                      "Print the page calls for a route of \"latitude,longitude\" lines");
+    serve->add_option("--leaflet-folder", arguments->leafletFolder, "Leaflet's files")
+        ->capture_default_str();
+    serve->add_flag("--port-log", arguments->requestLog,
+                    "Log every request with its reply length (\"REQUEST length line\")");
+    serve->callback([&context, arguments] {
+        context.run = [&context, arguments] { return serveMap(context, *arguments); };
+    });
+}
+
+}  // namespace dl::cli
