@@ -1,0 +1,157 @@
+// Loads a map page from drivlook-cli serve-map in headless Chromium and checks its
+// contract: the page comes from our server, every page function runs without a script
+// error (Google and Naver run on stand-in libraries), a marker click sends exactly one
+// position request, and the loading state ends with doMoveCenter or noData.
+//
+// node map_page_test.js --cli PATH --program-folder DIR --map-type 1|2|5 [--chromium PATH]
+'use strict';
+const { spawn } = require('child_process');
+const { Browser, sleep } = require('./cdp');
+const stubs = require('./stubs');
+
+const options = { chromium: '/usr/bin/chromium' };
+for (let i = 2; i < process.argv.length; i += 2)
+  options[process.argv[i].replace(/^--/, '').replace(/-(\w)/g, (m, c) => c.toUpperCase())] = process.argv[i + 1];
+const mapType = Number(options.mapType);
+const failures = [];
+let checks = 0;
+
+function check(condition, what) {
+  checks++;
+  if (!condition) failures.push(what);
+  console.log((condition ? 'ok   ' : 'FAIL ') + what);
+}
+
+function startServer() {
+  const server = spawn(options.cli, ['--program-folder', options.programFolder, 'serve-map',
+    '--map-type', String(mapType), '--port', '0', '--demo-route'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const state = { server, lines: [], port: 0 };
+  let buffer = '';
+  server.stdout.on('data', (chunk) => {
+    buffer += chunk.toString();
+    let end;
+    while ((end = buffer.indexOf('\n')) >= 0) {
+      state.lines.push(buffer.slice(0, end));
+      buffer = buffer.slice(end + 1);
+    }
+  });
+  return state;
+}
+
+async function waitUntil(predicate, timeoutMs, what) {
+  const start = Date.now();
+  while (!predicate()) {
+    if (Date.now() - start > timeoutMs) throw new Error('timed out waiting for ' + what);
+    await sleep(25);
+  }
+}
+
+function scriptFor(call) {
+  return call[0] + '(' + call.slice(1).map((a) => JSON.stringify(a)).join(',') + ')';
+}
+
+async function main() {
+  const served = startServer();
+  await waitUntil(() => served.lines.some((l) => /^CALL \["(doMoveCenter|noData)"/.test(l)), 10000, 'serve-map');
+  const port = Number(/127\.0\.0\.1:(\d+)/.exec(served.lines[0])[1]);
+  const origin = 'http://127.0.0.1:' + port;
+  const calls = served.lines.filter((l) => l.startsWith('CALL ')).map((l) => JSON.parse(l.slice(5)));
+  const positions = () => served.lines.filter((l) => l.startsWith('POSITION '));
+
+  const browser = Browser.launch(options.chromium);
+  const errors = [];
+  const fetched = [];
+  let session;
+  browser.on((message) => {
+    if (message.method === 'Runtime.exceptionThrown')
+      errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
+    if (message.method !== 'Fetch.requestPaused') return;
+    const { requestId, request } = message.params;
+    fetched.push(request.url);
+    const stub = /maps\/api\/js/.test(request.url) ? stubs.google : /naverMap\.naver/.test(request.url) ? stubs.naver : null;
+    if (request.url.startsWith(origin + '/'))
+      browser.send('Fetch.continueRequest', { requestId }, session);
+    else if (stub)
+      browser.send('Fetch.fulfillRequest', { requestId, responseCode: 200,
+        responseHeaders: [{ name: 'Content-Type', value: 'application/javascript' }],
+        body: Buffer.from(stub).toString('base64') }, session);
+    else // No network here: map tiles and anything else fail as they would offline.
+      browser.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }, session);
+  });
+  try {
+    const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
+    ({ sessionId: session } = await browser.send('Target.attachToTarget', { targetId, flatten: true }));
+    await browser.send('Runtime.enable', {}, session);
+    await browser.send('Page.enable', {}, session);
+    await browser.send('Fetch.enable', { patterns: [{ urlPattern: '*' }] }, session);
+    const loaded = browser.waitFor((m) => m.method === 'Page.loadEventFired', 15000, 'page load');
+    await browser.send('Page.navigate', { url: origin + '/' }, session);
+    await loaded;
+
+    const evaluate = async (expression) => {
+      const result = await browser.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
+      if (result.exceptionDetails) throw new Error(expression + ': ' + (result.exceptionDetails.exception?.description || result.exceptionDetails.text));
+      return result.result.value;
+    };
+    const loadingShown = async () => { await sleep(400); return evaluate('document.getElementById("loadingMessage").style.display'); };
+
+    check(fetched[0] === origin + '/', 'the page is loaded from our server');
+    const functions = ['initialize', 'noData', 'doMoveCenter', 'addRoute', 'addSingleRoute', 'drawRoute', 'clearRoute'];
+    check(await evaluate('[' + functions.map((f) => 'typeof ' + f).join(',') + '].every(t => t === "function")'), 'the page has the seven functions');
+
+    for (const call of calls) {
+      await evaluate("void " + scriptFor(call));
+      if (call[0] === 'initialize') check(await loadingShown() === 'block', 'initialize shows the loading message');
+    }
+    check(await loadingShown() === 'none', 'doMoveCenter ends the loading state');
+    // The Google page's clearRoute also removes the event markers placed before it.
+    const clearsEvents = mapType === 1;
+    const markerCount = calls.filter((c) => c[0] === 'addSingleRoute' || (c[0] === 'addRoute' && !clearsEvents)).length;
+    const liveMarkers = mapType === 5 ? 'document.querySelectorAll(".dl-event, .dl-node").length' : 'stubLiveMarkers().length';
+    check(await evaluate(liveMarkers) === markerCount, 'every marker and route node is on the map (' + markerCount + ')');
+
+    // Two clicks on one marker: the second comes while the page is loading.
+    const clickTarget = calls.filter((c) => c[0] === (clearsEvents ? 'addSingleRoute' : 'addRoute'))[1];
+    const stubIcon = clearsEvents ? 'node' : 'camera';
+    const clickOnce = async () => {
+      if (mapType !== 5) return evaluate('void stubClick(stubLiveMarkers().filter(m => /' + stubIcon + '/.test(m.icon.url))[1])');
+      await evaluate('void map.setView(eventMarkers[1].getLatLng(), 16, {animate: false})');
+      const [x, y] = await evaluate('(() => { const r = eventMarkers[1].getElement().getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()');
+      for (const type of ['mousePressed', 'mouseReleased'])
+        await browser.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 }, session);
+    };
+    await clickOnce();
+    await sleep(150);
+    await clickOnce();
+    await waitUntil(() => positions().length > 0, 5000, 'the position request');
+    await sleep(500);
+    check(positions().length === 1, 'a marker click sends the position request exactly once');
+    const [lat, lng, entry, frame] = clickTarget.slice(1, 5);
+    check(positions()[0] === ['POSITION', lat, lng, entry, frame].join(' '), 'the request carries the marker\'s values: ' + positions()[0]);
+    check(fetched.some((u) => u === origin + '/POSITION/' + [lat, lng, entry, frame].join('/') + '/'), 'the request path is /POSITION/lat/lng/entry/frame/');
+    check(await loadingShown() === 'block', 'the click puts the page into its loading state');
+    await evaluate('noData()');
+    check(await loadingShown() === 'none', 'noData ends the loading state');
+    await clickOnce();
+    await waitUntil(() => positions().length === 2, 5000, 'the second position request');
+    check(true, 'after noData a click is sent again');
+
+    await evaluate('clearRoute()');
+    await evaluate('noData()');
+    const nodesLeft = mapType === 5 ? 'document.querySelectorAll(".dl-node").length' : 'stubLiveMarkers().filter(m => /node/.test(m.icon.url)).length';
+    check(await evaluate(nodesLeft) === 0, 'clearRoute removes the route nodes');
+    await evaluate('drawRoute("0")');
+    check(errors.length === 0, 'no script error' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  } finally {
+    await browser.close();
+    served.server.kill();
+  }
+}
+
+main().then(() => {
+  console.log(`${checks - failures.length} passed, ${failures.length} failed`);
+  process.exit(failures.length ? 1 : 0);
+}, (error) => {
+  console.log('FAIL ' + error.message);
+  process.exit(1);
+});
