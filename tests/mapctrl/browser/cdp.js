@@ -66,8 +66,12 @@ class Browser {
 
   async close() {
     try { await Promise.race([this.send('Browser.close'), sleep(2000)]); } catch (e) { /* gone */ }
+    const exited = new Promise((resolve) => this.child.once('exit', resolve));
     this.child.kill('SIGKILL');
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    await Promise.race([exited, sleep(5000)]);
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    } catch (e) { /* a leftover profile in the temporary folder is harmless */ }
   }
 }
 

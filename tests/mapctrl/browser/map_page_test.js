@@ -24,7 +24,8 @@ function check(condition, what) {
 
 function startServer() {
   const server = spawn(options.cli, ['--program-folder', options.programFolder, 'serve-map',
-    '--map-type', String(mapType), '--port', '0', '--demo-route'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    '--map-type', String(mapType), '--port', '0', '--demo-route'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  process.on('exit', () => server.kill('SIGKILL'));
   const state = { server, lines: [], port: 0 };
   let buffer = '';
   server.stdout.on('data', (chunk) => {
@@ -143,8 +144,8 @@ async function main() {
     await evaluate('drawRoute("0")');
     check(errors.length === 0, 'no script error' + (errors.length ? ': ' + errors.join(' | ') : ''));
   } finally {
+    served.server.kill('SIGKILL');
     await browser.close();
-    served.server.kill();
   }
 }
 
