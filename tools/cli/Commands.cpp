@@ -17,6 +17,7 @@ void registerKmlExportCommands(CLI::App& cli, CliContext& context);
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
 void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
+void registerPlayCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -36,6 +37,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
         registerMapCommands,
 #endif
+        registerPlayCommands,
     };
     // clang-format on
     return registrars;

@@ -1,0 +1,145 @@
+#include "catalogue/DriveLoadWorkers.h"
+
+#include "formats/EntryName.h"
+#include "platform/FileSearch.h"
+#include "platform/TextCodec.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+constexpr int kCancelled = 2;
+constexpr int kFailed = 3;
+
+std::string channelFolder(const std::string& root, int channel, const std::string& part) {
+    return joinPath(joinPath(root, "ch" + std::to_string(channel + 1)), part);
+}
+
+std::string folderPartOf(const std::string& path) {
+    return toLowerAscii(fileNameOf(parentFolderOf(path)));
+}
+
+bool cancelled(const std::atomic<int>& status) {
+    return status.load() == kCancelled;
+}
+
+void addAudio(CDriveRecInfo& drive, const std::string& root, const std::string& chosenPath,
+              const std::vector<std::string>& parts) {
+    const std::string companion = companionFile(
+        joinPath(joinPath(root, "audio"), folderPartOf(chosenPath)), chosenPath, ".add");
+    if (!companion.empty() && drive.audio().AddFile(companion)) return;
+    for (const std::string& part : parts)
+        if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part), drive.beginMs(),
+                                           drive.endMs()))
+            return;
+}
+
+void gatherChannel(CDriveRecInfo& drive, int channel, const std::string& root,
+                   const std::vector<std::string>& parts) {
+    for (const std::string& part : parts)
+        if (drive.channel(channel).AddFilesInWindow(channelFolder(root, channel, part),
+                                                    drive.beginMs(), drive.endMs()))
+            return;
+}
+
+int finish(CDriveRecInfo& drive, std::atomic<int>& status) {
+    drive.updateCodingMode();
+    return status.load();
+}
+
+int loadMarkerDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status) {
+    const std::string root = cardRootOfPath(chosenPath);
+    const int64_t markerMs = GetFileStartTime(chosenPath) * 1000;
+    drive.setDriveKind(1);
+    // The span holds the marker: from the pre-event to the post-event time.
+    drive.setSpan(markerMs - kMarkerPreEventMs, markerMs + kMarkerPostEventMs);
+    for (int c = 0; c < CDriveRecInfo::kChannels && !cancelled(status); ++c)
+        gatherChannel(drive, c, root, {"normal"});
+    if (!cancelled(status)) addAudio(drive, root, chosenPath, {"normal"});
+    return finish(drive, status);
+}
+
+}  // namespace
+
+int channelOfPath(const std::string& path) {
+    const std::string folder = toLowerAscii(fileNameOf(parentFolderOf(parentFolderOf(path))));
+    if (folder.size() == 3 && folder.compare(0, 2, "ch") == 0 && folder[2] >= '1' &&
+        folder[2] <= '3')
+        return folder[2] - '1';
+    return 0;
+}
+
+std::string cardRootOfPath(const std::string& path) {
+    return parentFolderOf(parentFolderOf(parentFolderOf(path)));
+}
+
+std::string companionFile(const std::string& folder, const std::string& chosenPath,
+                          const std::string& extension) {
+    const std::string title = fileTitleOf(chosenPath);
+    const std::string number = title.substr(0, title.find(','));
+    if (number.empty() || number.size() == title.size()) return {};
+    const std::vector<std::string> found =
+        findEntries(folder, number + ",*" + extension, EntryKind::File);
+    return found.empty() ? std::string() : found.front();
+}
+
+int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status) {
+    drive.reset();
+    drive.setKeyChannel(channelOfPath(chosenPath));
+    if (containsIgnoreCase(chosenPath, ".edx")) return loadMarkerDrive(drive, chosenPath, status);
+    const int key = drive.keyChannel();
+    if (!drive.channel(key).AddFile(chosenPath)) {
+        status = kFailed;
+        return kFailed;
+    }
+    drive.setDriveKind(1);
+    const CDriveRecChannel& keyChannel = drive.channel(key);
+    drive.setSpan(keyChannel.frameMs(0, 0),
+                  keyChannel.frameMs(0, keyChannel.file(0).frameCount() - 1));
+    const std::string root = cardRootOfPath(chosenPath);
+    const std::string part = folderPartOf(chosenPath);
+    for (int c = 0; c < CDriveRecInfo::kChannels && !cancelled(status); ++c) {
+        if (c == key) continue;
+        const std::string companion =
+            companionFile(channelFolder(root, c, part), chosenPath, ".vdd");
+        if (companion.empty() || !drive.channel(c).AddFile(companion))
+            gatherChannel(drive, c, root, {"normal"});
+    }
+    if (!cancelled(status)) addAudio(drive, root, chosenPath, {"normal"});
+    return finish(drive, status);
+}
+
+int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
+                    std::atomic<int>& status) {
+    drive.reset();
+    if (groupFiles.empty()) {
+        status = kFailed;
+        return kFailed;
+    }
+    const std::string& chosenPath = groupFiles.front();
+    const int key = channelOfPath(chosenPath);
+    drive.setKeyChannel(key);
+    drive.setDriveKind(2);
+    for (const std::string& path : groupFiles)
+        drive.channel(key).AddFile(path);
+    const CDriveRecChannel& keyChannel = drive.channel(key);
+    if (keyChannel.fileCount() == 0) {
+        status = kFailed;
+        return kFailed;
+    }
+    const int last = keyChannel.fileCount() - 1;
+    drive.setSpan(keyChannel.frameMs(0, 0),
+                  keyChannel.frameMs(last, keyChannel.file(last).frameCount() - 1));
+    const std::string root = cardRootOfPath(chosenPath);
+    for (int c = 0; c < CDriveRecInfo::kChannels && !cancelled(status); ++c)
+        if (c != key) gatherChannel(drive, c, root, {"normal", "event"});
+    if (!cancelled(status)) {
+        for (const char* part : {"normal", "event"})
+            if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part),
+                                               drive.beginMs(), drive.endMs()))
+                break;
+    }
+    return finish(drive, status);
+}
+
+}  // namespace dl

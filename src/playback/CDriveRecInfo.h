@@ -1,0 +1,144 @@
+#pragma once
+// A drive: one continuous recording as the viewer plays it. Up to three camera channels
+// (0 front, 1 interior, 2 rear) and one audio track are kept in step with the play clock:
+// a single step, one clock tick forward or backward at a speed, or a jump to a time moves
+// every channel's current frame; the earliest (forward) or latest (backward) of them
+// becomes the displayed position, and every channel's frame is decoded for its pane.
+//
+//   CDriveRecInfo drive;                   // filled by a loading worker
+//   drive.attach({&clock, &panes, &decoders, driveIndex});
+//   drive.GotoTime(drive.beginTime(), true);
+//   while (drive.PlayForward(3, clockMs += 25)) {}
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "codec/G711Decoder.h"
+#include "platform/SystemTime.h"
+#include "playback/CAudioTrack.h"
+#include "playback/CDriveRecChannel.h"
+#include "playback/FrameDecoders.h"
+#include "playback/PlaybackLinks.h"
+
+namespace dl {
+
+// What a drive works with while it is current.
+struct DriveLinks {
+    DriveClock* clock = nullptr;
+    FrameSink* panes = nullptr;         // none: nothing is decoded
+    FrameDecoders* decoders = nullptr;  // none: nothing is decoded
+    int driveIndex = 0;
+    bool eventListLoaded = false;             // the loaded list is the event list
+    std::function<void(int)> keyFileChanged;  // key channel of a normal drive changed file
+};
+
+// One audio hand-over of GetAudioBlock: 8000 samples of 16-bit PCM (one second).
+struct AudioBlock {
+    const int16_t* samples = nullptr;  // null: nothing to deliver
+    const uint8_t* alaw = nullptr;     // the undecoded chunk (GetAudioBlockAt)
+    int samplesPerSecond = 8000;
+    int bytesPerSecond = 16000;
+    int channels = 1;
+    bool decoded = false;
+};
+
+class CDriveRecInfo {
+  public:
+    static constexpr int kChannels = 3;
+    static constexpr int64_t kEndAllowanceMs = 1000;
+
+    CDriveRecInfo();
+
+    void attach(DriveLinks links);
+    // Back to an empty drive (three empty channels, no audio, mode 1, key channel 0).
+    void reset();
+
+    // Begin and end (play milliseconds); the stamps are kept beside them.
+    void setSpan(int64_t beginMs, int64_t endMs);
+    int64_t beginMs() const { return beginMs_; }
+    int64_t endMs() const { return endMs_; }
+    SYSTEMTIME beginTime() const { return beginTime_; }
+    SYSTEMTIME endTime() const { return endTime_; }
+    int codingMode() const { return codingMode_; }
+    void setCodingMode(int mode) { codingMode_ = mode; }
+    // 2 as soon as a file of any channel is inter-coded, else 1.
+    void updateCodingMode();
+    int driveKind() const { return driveKind_; }
+    void setDriveKind(int kind) { driveKind_ = kind; }
+    int keyChannel() const { return keyChannel_; }
+    void setKeyChannel(int channel) { keyChannel_ = channel; }
+    const std::string& chosenPath() const { return chosenPath_; }
+    void setChosenPath(const std::string& path) { chosenPath_ = path; }
+
+    CDriveRecChannel& channel(int index) { return channels_.at(size_t(index)); }
+    const CDriveRecChannel& channel(int index) const { return channels_.at(size_t(index)); }
+    CAudioTrack& audio() { return audio_; }
+
+    // convertMillis false: whole seconds (the millisecond fields are ignored).
+    bool GotoTime(const SYSTEMTIME& time, bool convertMillis);
+    bool gotoMillis(int64_t targetMs, bool wholeSeconds = false);
+    int StepNext();
+    int StepPrev();
+    int PlayForward(int speed, int64_t targetMs);
+    int PlayBackward(int64_t targetMs);
+    // The catalogue's dispatch of a tick: states 2..7 forward, others backward.
+    int playTick(int state, int64_t targetMs);
+    void DecodeCurrentFrames();
+    // Whether the channel's current frame was decoded and handed to its pane by the last
+    // DecodeCurrentFrames (or is still the one shown).
+    bool channelShown(int channel) const { return shownMs_.at(size_t(channel)) != 0; }
+
+    void SeekAudio(const SYSTEMTIME& time, int offsetSeconds);
+    void seekAudioMs(int64_t timeMs, int offsetSeconds);
+    // Called on the wave-output thread: the decoded second that belongs to the play time.
+    AudioBlock GetAudioBlock(int offsetSeconds);
+    // The same for an explicit time, handing back the undecoded chunk.
+    AudioBlock GetAudioBlockAt(const SYSTEMTIME& time);
+
+    // Writes a still of a channel into folder; the file's path, empty when none was written.
+    std::string MakeStill(int channel, const std::string& folder);
+
+    // The scratch flags of the last step (tests and traces).
+    const std::array<bool, kChannels>& skipFlags() const { return skip_; }
+    const std::array<bool, kChannels>& movedFlags() const { return moved_; }
+
+  private:
+    int64_t playTimeMs() const;
+    int playState() const;
+    void land(int channel);
+    void setPosition(const FRAMEINFOVIDEO& frame);
+    bool placeChannel(int channel, int64_t targetMs);
+    void stepChannelForward(int channel, int speed, int64_t targetMs, int64_t toleranceMs);
+    void stepChannelBackward(int channel, int64_t targetMs);
+    void resyncForward(int64_t toleranceMs);
+    void resyncBackward();
+    void endFlush();
+    void clearFlags();
+    void traceInvalidStep() const;
+    void decodeChannel(int channel, int64_t toleranceMs);
+    void blank(int channel);
+    AudioBlock deliverAudio(int64_t wantedMs, bool decode);
+
+    SYSTEMTIME beginTime_, endTime_;
+    int64_t beginMs_ = 0;
+    int64_t endMs_ = 0;
+    int codingMode_ = 1;
+    int driveKind_ = 0;
+    int keyChannel_ = 0;
+    std::array<CDriveRecChannel, kChannels> channels_{CDriveRecChannel(0), CDriveRecChannel(1),
+                                                      CDriveRecChannel(2)};
+    CAudioTrack audio_;
+    G711Decoder g711_;
+    std::string chosenPath_;
+    DriveLinks links_;
+    std::array<bool, kChannels> skip_{}, moved_{}, atEnd_{};
+    std::array<int64_t, kChannels> shownMs_{};
+};
+
+// "<folder>/YYYY.MM.DD. hh.mm.ss.cc_<tag>.jpg": the name of a still of a channel (tags
+// "cam1", "cam2", "rear"); cc are the hundredths of the millisecond field.
+std::string stillFileName(const std::string& folder, const SYSTEMTIME& time, int channel);
+
+}  // namespace dl

@@ -1,0 +1,368 @@
+#include "playback/CMgrPlayControl.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "formats/RecorderTime.h"
+#include "platform/Trace.h"
+#include "playback/CDriveRecInfo.h"
+
+namespace dl {
+namespace {
+
+constexpr double kNoValue = 10000.0;
+constexpr int64_t kKeyFrameFeedMs = 1500;
+
+struct StateRow {
+    int factorTimesTwo;  // the factor is this / 2
+    int interCoded;
+    int intraOnly;
+    int log;
+};
+
+// States 2..13.
+constexpr StateRow kStates[] = {
+    {1, 50, 50, 2000},  {2, 25, 25, 1000},  {4, 12, 33, 500},     {8, 100, 33, 250},
+    {16, 50, 33, 125},  {32, 25, 33, 62},   {-1, 1000, 50, 2000}, {-2, 500, 25, 1000},
+    {-4, 250, 33, 500}, {-8, 100, 33, 250}, {-16, 50, 33, 125},   {-32, 25, 33, 62},
+};
+
+const StateRow* rowOf(int state) {
+    return state >= 2 && state <= 13 ? &kStates[state - 2] : nullptr;
+}
+
+bool isForward(int state) {
+    return state >= 2 && state <= 7;
+}
+
+bool sameGps(const FRAMEINFOVIDEO& a, const FRAMEINFOVIDEO& b) {
+    return a.gpsValid == b.gpsValid && a.latHemisphere == b.latHemisphere &&
+           a.latDegrees == b.latDegrees && a.latMinutes == b.latMinutes &&
+           a.latSeconds == b.latSeconds && a.lonHemisphere == b.lonHemisphere &&
+           a.lonDegrees == b.lonDegrees && a.lonMinutes == b.lonMinutes &&
+           a.lonSeconds == b.lonSeconds;
+}
+
+double degreesOf(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds) {
+    const double value = degrees + minutes / 60.0 + seconds / 3600.0;
+    return hemisphere == 'S' || hemisphere == 'W' ? -value : value;
+}
+
+void splitDegrees(double value, uint16_t& degrees, uint16_t& minutes, float& seconds) {
+    value = std::fabs(value);
+    degrees = uint16_t(value);
+    const double restMinutes = (value - degrees) * 60.0;
+    minutes = uint16_t(restMinutes);
+    seconds = float((restMinutes - minutes) * 60.0);
+}
+
+}  // namespace
+
+int64_t SteadyTimeSource::nowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CMgrPlayControl::CMgrPlayControl(PlayCatalogue& catalogue, const TimeSource& time)
+    : catalogue_(catalogue), time_(time), playTimeMs_(currentLocalMillis()) {}
+
+CMgrPlayControl::~CMgrPlayControl() {
+    stopVideo();
+    stopLog();
+}
+
+int64_t CMgrPlayControl::scaledElapsed(int state, int64_t elapsedMs) {
+    const StateRow* row = rowOf(state);
+    if (!row) return 0;
+    if (row->factorTimesTwo == 1 || row->factorTimesTwo == -1)
+        return row->factorTimesTwo * (elapsedMs / 2);
+    return elapsedMs * (row->factorTimesTwo / 2);
+}
+
+int CMgrPlayControl::videoInterval(int state, int codingMode) {
+    const StateRow* row = rowOf(state);
+    if (!row) return 0;
+    return codingMode == 1 ? row->intraOnly : row->interCoded;
+}
+
+int CMgrPlayControl::logInterval(int state) {
+    const StateRow* row = rowOf(state);
+    return row ? row->log : 0;
+}
+
+SYSTEMTIME CMgrPlayControl::GetPlayTime() const {
+    return systemTimeFromLocalMillis(playTimeMs_).value_or(SYSTEMTIME{});
+}
+
+// ---- commands -------------------------------------------------------------------------
+
+void CMgrPlayControl::command(int nextState) {
+    if (layout_ == 3) return;
+    if (logMode()) {
+        if (catalogue_.logRecordCount() <= 0) return;
+        state_ = nextState;
+        startLog();
+        return;
+    }
+    state_ = nextState;
+    startVideo();
+}
+
+void CMgrPlayControl::Play() {
+    command(state_ == 3 ? 2 : 3);
+}
+void CMgrPlayControl::Back() {
+    command(state_ == 9 ? 8 : 9);
+}
+
+void CMgrPlayControl::FastForward() {
+    const int state = state_;
+    command(state >= 4 && state <= 6 ? state + 1 : 4);
+}
+
+void CMgrPlayControl::FastBackward() {
+    const int state = state_;
+    command(state >= 10 && state <= 12 ? state + 1 : 10);
+}
+
+void CMgrPlayControl::Pause() {
+    if (logMode()) {
+        if (catalogue_.logRecordCount() <= 0) return;
+        stopLog();
+    } else {
+        stopVideo();
+    }
+    state_ = kStopped;
+}
+
+void CMgrPlayControl::Stop() {
+    stopVideo();
+    state_ = kStopped;
+}
+
+void CMgrPlayControl::Next() {
+    if (logMode()) {
+        const int count = catalogue_.logRecordCount();
+        if (count <= 0) return;
+        state_ = kStopped;
+        stopLog();
+        const int index = std::min(catalogue_.currentLogRecord() + 1, count - 1);
+        catalogue_.selectLogRecord(index);
+        return;
+    }
+    if (state_ != kStopped || videoRunning_) {
+        stopVideo();
+        state_ = kStopped;
+        return;
+    }
+    if (CDriveRecInfo* drive = catalogue_.currentDrive()) drive->StepNext();
+}
+
+void CMgrPlayControl::Previous() {
+    if (logMode()) {
+        if (catalogue_.logRecordCount() <= 0) return;
+        state_ = kStopped;
+        stopLog();
+        catalogue_.selectLogRecord(std::max(catalogue_.currentLogRecord() - 1, 0));
+        return;
+    }
+    if (state_ != kStopped || videoRunning_) {
+        stopVideo();
+        state_ = kStopped;
+        return;
+    }
+    if (CDriveRecInfo* drive = catalogue_.currentDrive()) drive->StepPrev();
+}
+
+// ---- video timer ----------------------------------------------------------------------
+
+void CMgrPlayControl::startVideo() {
+    stopVideo();
+    if (layout_ == 1 || layout_ == 2) clockMs_ = playTimeMs_;
+    lastTickMs_ = time_.nowMs();
+    const CDriveRecInfo* drive = catalogue_.currentDrive();
+    const int interval = videoInterval(state_, drive ? drive->codingMode() : 2);
+    if (videoTimer_ && !videoTimer_->start(interval, state_ == kPlay)) {
+        DL_TRACE("MM Timer : GetDevCaps Error");
+        state_ = kStopped;
+        return;
+    }
+    videoRunning_ = true;
+    if (state_ == kPlay) startAudio();
+}
+
+void CMgrPlayControl::stopVideo() {
+    if (videoRunning_ && videoTimer_) videoTimer_->stop();
+    videoRunning_ = false;
+    stopAudio();
+}
+
+void CMgrPlayControl::finished() {
+    stopVideo();
+    state_ = kStopped;
+    if (listener_) listener_->playStopped();
+}
+
+void CMgrPlayControl::tick() {
+    if (!videoRunning_) return;
+    const int64_t now = time_.nowMs();
+    const int64_t elapsed = now - lastTickMs_;
+    lastTickMs_ = now;
+    clockMs_ += scaledElapsed(state_, elapsed);
+    CDriveRecInfo* drive = catalogue_.currentDrive();
+    if (!drive || drive->playTick(state_, clockMs_) == 0) finished();
+}
+
+// ---- audio ----------------------------------------------------------------------------
+
+void CMgrPlayControl::startAudio() {
+    CDriveRecInfo* drive = catalogue_.currentDrive();
+    if (!drive || !waveOut_) return;
+    {
+        std::lock_guard lock(audioMutex_);
+        drive->seekAudioMs(playTimeMs_, 0);
+        audioDrive_ = drive;
+    }
+    waveOut_->Open([this] { return nextAudioChunk(); }, 1.0, 8000, 16000, 1);
+}
+
+void CMgrPlayControl::stopAudio() {
+    if (waveOut_) waveOut_->Close();
+    std::lock_guard lock(audioMutex_);
+    audioDrive_ = nullptr;
+}
+
+AudioChunk CMgrPlayControl::nextAudioChunk() {
+    AudioChunk chunk;
+    chunk.format = WaveFormat{8000, 16000, 1};
+    std::lock_guard lock(audioMutex_);
+    if (CDriveRecInfo* drive = audioDrive_.load()) chunk.samples = drive->GetAudioBlock(0).samples;
+    return chunk;
+}
+
+// ---- log timer ------------------------------------------------------------------------
+
+void CMgrPlayControl::startLog() {
+    stopLog();
+    if (listener_) listener_->graphCursorMoved(playTimeMs_);
+    if (logTimer_) logTimer_->start(logInterval(state_), false);
+    logRunning_ = true;
+}
+
+void CMgrPlayControl::stopLog() {
+    if (logRunning_ && logTimer_) logTimer_->stop();
+    logRunning_ = false;
+}
+
+void CMgrPlayControl::logTick() {
+    if (!logRunning_) return;
+    const int index = catalogue_.currentLogRecord() + (isForward(state_) ? 1 : -1);
+    if (index >= 0 && index < catalogue_.logRecordCount()) {
+        catalogue_.selectLogRecord(index);
+        return;
+    }
+    stopLog();
+    state_ = kStopped;
+    if (listener_) listener_->playStopped();
+}
+
+// ---- position -------------------------------------------------------------------------
+
+const FRAMEINFOVIDEO* CMgrPlayControl::keyFrameNear(int64_t stampMs) const {
+    CDriveRecInfo* drive = catalogue_.currentDrive();
+    if (!drive) return nullptr;
+    const CDriveRecChannel& key = drive->channel(drive->keyChannel());
+    if (!key.hasCurrentFrame()) return nullptr;
+    if (std::llabs(key.currentFrameMs() - stampMs) > kKeyFrameFeedMs) return nullptr;
+    return key.currentFrame();
+}
+
+void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) {
+    const int64_t stampMs = TimeToMillis(frame.time);
+    const int kind = catalogue_.loadedKind();
+    if (driveIndex < 0) {
+        position_ = frame;
+        lastDriveIndex_ = -1;
+        if (kind == 4) playTimeMs_ = stampMs;
+        if (listener_) {
+            listener_->positionChanged(frame, kNoValue, kNoValue, kNoValue);
+            listener_->graphCursorMoved(stampMs);
+            if (kind == 4) listener_->mapFollow();
+        }
+        return;
+    }
+    const int64_t oldMs = playTimeMs_;
+    const FRAMEINFOVIDEO previous = position_;
+    playTimeMs_ = stampMs;
+    lastDriveIndex_ = driveIndex;
+    const bool video = kind == 1 || kind == 2;
+    const FRAMEINFOVIDEO* key = video && fromPlayback ? keyFrameNear(stampMs) : nullptr;
+    position_ = key ? *key : frame;
+    position_.time = frame.time;
+    showPosition(position_, key == nullptr && video && fromPlayback,
+                 key ? TimeToMillis(key->time) : stampMs);
+    if (kind == 2 && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
+    const int state = state_;
+    const bool followingState = state == 2 || state == 3 || state == 8 || state == 9;
+    if (position_.gpsValid && !sameGps(previous, position_) && followingState && listener_)
+        listener_->mapFollow();
+}
+
+void CMgrPlayControl::showPosition(const FRAMEINFOVIDEO& data, bool moveCursorToStamp,
+                                   int64_t cursorMs) {
+    if (!listener_) return;
+    listener_->positionChanged(data, data.accelX, data.accelY, data.accelZ - 1.0);
+    if (moveCursorToStamp || cursorMs != 0) listener_->graphCursorMoved(cursorMs);
+}
+
+void CMgrPlayControl::SetGpsPosition(bool valid, double latitude, double longitude, double a,
+                                     double b, double c) {
+    position_.gpsValid = valid ? 1 : 0;
+    position_.latHemisphere = latitude < 0 ? 'S' : 'N';
+    position_.lonHemisphere = longitude < 0 ? 'W' : 'E';
+    splitDegrees(latitude, position_.latDegrees, position_.latMinutes, position_.latSeconds);
+    splitDegrees(longitude, position_.lonDegrees, position_.lonMinutes, position_.lonSeconds);
+    position_.aux16A = uint16_t(a + 0.5);
+    position_.aux16B = uint16_t(b);
+    position_.aux16C = uint16_t(c);
+}
+
+PlayMapPoint CMgrPlayControl::GetGpsPosition() const {
+    PlayMapPoint point;
+    if (!position_.gpsValid) return point;
+    point.entry = point.record = 0;
+    point.kind = 2;
+    point.latitude = degreesOf(position_.latHemisphere, position_.latDegrees, position_.latMinutes,
+                               position_.latSeconds);
+    point.longitude = degreesOf(position_.lonHemisphere, position_.lonDegrees, position_.lonMinutes,
+                                position_.lonSeconds);
+    return point;
+}
+
+void CMgrPlayControl::GotoVideo(int first, int second) {
+    DL_TRACE("............................... Goto Video DirveIdx:%d, FrameIdx:%d", first, second);
+    const int kind = catalogue_.loadedKind();
+    if (kind == 4) {
+        stopLog();
+        catalogue_.selectLogRecord(first);
+        return;
+    }
+    if (kind != 1 && kind != 2) return;
+    const int driveIndex = kind == 2 ? int(uint32_t(first) >> 16) : first;
+    CDriveRecInfo* drive = catalogue_.drive(driveIndex);
+    if (!drive) return;
+    Stop();
+    if (catalogue_.currentDriveIndex() != driveIndex) catalogue_.selectDrive(driveIndex);
+    const int channelIndex = kind == 2 ? (first & 0xFFFF) : drive->keyChannel();
+    const int fileIndex = kind == 2 ? int(uint32_t(second) >> 16) : 0;
+    int frameIndex = kind == 2 ? (second & 0xFFFF) : second;
+    if (kind == 2 && frameIndex == 0xFFFF) frameIndex = -1;
+    if (channelIndex < 0 || channelIndex > 2) return;
+    const CDriveRecChannel& channel = drive->channel(channelIndex);
+    if (fileIndex < 0 || fileIndex >= channel.fileCount()) return;
+    const FRAMEINFOVIDEO* frame = channel.file(fileIndex).GetFrame(frameIndex);
+    if (frame) drive->GotoTime(frame->time, true);
+}
+
+}  // namespace dl

@@ -1,0 +1,126 @@
+#pragma once
+// The play clock: the play state (1 stopped or paused, 2..7 forward, 8..13 backward at
+// increasing speed), the play time and the last displayed position. Each tick adds the
+// measured elapsed time, scaled by the state's factor, to a millisecond clock and steps the
+// current drive to it. Commands stop the timer before they touch the drive.
+//
+//   VirtualTimeSource time;  CMgrPlayControl clock(catalogue, time);
+//   clock.setListener(&displays);  clock.Play();  time.advance(25);  clock.tick();
+//
+// Threads: commands, ticks and SetPosition run on one thread at a time (the GUI's timer
+// driver runs ticks on the main thread); the wave-output feeder reads the play time
+// (atomic) and the drive's audio track (under audioMutex_).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "codec/CAudioWaveOut.h"
+#include "playback/PlayClockParts.h"
+#include "playback/PlaybackLinks.h"
+
+namespace dl {
+
+// The current position as the map synchroniser wants it.
+struct PlayMapPoint {
+    int entry = -1;
+    int record = -1;
+    double latitude = 0;
+    double longitude = 0;
+    uint8_t kind = 0;  // 2 valid position, 0 none
+};
+
+class CMgrPlayControl : public DriveClock {
+  public:
+    static constexpr int kStopped = 1;
+    static constexpr int kPlay = 3;
+
+    CMgrPlayControl(PlayCatalogue& catalogue, const TimeSource& time);
+    ~CMgrPlayControl() override;
+
+    void setListener(PositionListener* listener) { listener_ = listener; }
+    void setVideoTimer(TickTimer* timer) { videoTimer_ = timer; }
+    void setLogTimer(TickTimer* timer) { logTimer_ = timer; }
+    // Wave output for normal play; none: silent.
+    void setWaveOut(CAudioWaveOut* waveOut) { waveOut_ = waveOut; }
+    // Layout of the video area (1..4; 3 is the thumbnail grid, where play does nothing).
+    void setLayout(int layout) { layout_ = layout; }
+
+    // Commands of the buttons, in video or log mode by what is loaded.
+    void Play();
+    void Back();
+    void FastForward();
+    void FastBackward();
+    void Pause();
+    void Stop();
+    void Next();
+    void Previous();
+    // Starts playing in a given state (2..13) directly, as the commands do.
+    void playAt(int state) { command(state); }
+
+    // One timer tick: advance the clock and step the drive.
+    void tick();
+    void logTick();
+
+    // DriveClock
+    int64_t playTimeMs() const override { return playTimeMs_.load(); }
+    int playState() const override { return state_.load(); }
+    void SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) override;
+    void resynchronise(int64_t clockMs) override { clockMs_ = clockMs; }
+
+    SYSTEMTIME GetPlayTime() const;
+    void setPlayTimeMs(int64_t ms) { playTimeMs_ = ms; }
+    void setPlayState(int state) { state_ = state; }
+    int64_t clockMs() const { return clockMs_; }
+    bool videoTimerRunning() const { return videoRunning_; }
+    bool logTimerRunning() const { return logRunning_; }
+    int lastDriveIndex() const { return lastDriveIndex_; }
+    const FRAMEINFOVIDEO& position() const { return position_; }
+
+    void SetGpsPosition(bool valid, double latitude, double longitude, double a, double b,
+                        double c);
+    PlayMapPoint GetGpsPosition() const;
+    // The map page asks for a frame of a drive (packed arguments for normal recordings).
+    void GotoVideo(int first, int second);
+
+    // The state's factor applied to elapsed milliseconds, and the timer intervals.
+    static int64_t scaledElapsed(int state, int64_t elapsedMs);
+    static int videoInterval(int state, int codingMode);
+    static int logInterval(int state);
+    // One second of audio for the wave-output thread.
+    AudioChunk nextAudioChunk();
+
+  private:
+    bool logMode() const { return catalogue_.loadedKind() == 4; }
+    void command(int nextState);
+    void startVideo();
+    void stopVideo();
+    void startLog();
+    void stopLog();
+    void startAudio();
+    void stopAudio();
+    void finished();
+    void showPosition(const FRAMEINFOVIDEO& data, bool moveCursorToStamp, int64_t stampMs);
+    const FRAMEINFOVIDEO* keyFrameNear(int64_t stampMs) const;
+
+    PlayCatalogue& catalogue_;
+    const TimeSource& time_;
+    PositionListener* listener_ = nullptr;
+    TickTimer* videoTimer_ = nullptr;
+    TickTimer* logTimer_ = nullptr;
+    CAudioWaveOut* waveOut_ = nullptr;
+    int layout_ = 1;
+    std::atomic<int> state_{kStopped};
+    std::atomic<int64_t> playTimeMs_;
+    int64_t clockMs_ = 0;
+    int64_t lastTickMs_ = 0;
+    FRAMEINFOVIDEO position_;
+    int lastDriveIndex_ = -1;
+    bool videoRunning_ = false;
+    bool logRunning_ = false;
+    std::atomic<CDriveRecInfo*> audioDrive_{nullptr};
+    std::mutex audioMutex_;
+};
+
+}  // namespace dl

@@ -1,0 +1,158 @@
+// CDriveRecInfo's decoding for the panes, audio delivery and stills.
+#include <cstdio>
+#include <cstdlib>
+
+#include "formats/RecorderTime.h"
+#include "platform/FileSearch.h"
+#include "platform/ProfileFile.h"
+#include "platform/Trace.h"
+#include "playback/CDriveRecInfo.h"
+
+namespace dl {
+namespace {
+
+constexpr int64_t kAudioWindowMs = 1000;
+constexpr int64_t kDecodeMarginMs = 100;
+
+}  // namespace
+
+// ---- decoding -------------------------------------------------------------------------
+
+void CDriveRecInfo::DecodeCurrentFrames() {
+    const int state = playState();
+    const int64_t tolerance = state == 7 || state == 13 ? 2950 : 1950;
+    for (int c = 0; c < kChannels; ++c)
+        decodeChannel(c, tolerance);
+}
+
+void CDriveRecInfo::blank(int c) {
+    shownMs_[size_t(c)] = 0;
+    if (links_.panes) links_.panes->showBlank(c);
+}
+
+void CDriveRecInfo::decodeChannel(int c, int64_t tolerance) {
+    CDriveRecChannel& channel = channels_[size_t(c)];
+    const FRAMEINFOVIDEO* frame = channel.currentFrame();
+    if (!frame || std::llabs(channel.currentFrameMs() - playTimeMs()) > tolerance + kDecodeMarginMs)
+        return blank(c);
+    if (!links_.panes || !links_.decoders) return;
+    if (shownMs_[size_t(c)] == channel.currentFrameMs()) return;
+    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
+    if (!data) {
+        DL_TRACE("Fail to Read Enc Data");
+        return blank(c);
+    }
+    if (!links_.decoders->decode(c, channel.currentCodecKind(), data, frame->size)) {
+        DL_TRACE("Fail to decoding");
+        return blank(c);
+    }
+    const ShownPicture& picture = links_.decoders->shown(c);
+    PaneFrame pane;
+    pane.channel = c;
+    pane.bgr = picture.bgr.data();
+    pane.width = picture.width;
+    pane.height = picture.height;
+    pane.rowBytes = size_t(picture.width) * 3;
+    pane.frame = frame;
+    pane.driveIndex = links_.driveIndex;
+    pane.toleranceMs = int(tolerance);
+    shownMs_[size_t(c)] = channel.currentFrameMs();
+    links_.panes->showFrame(pane);
+}
+
+// ---- audio ----------------------------------------------------------------------------
+
+void CDriveRecInfo::SeekAudio(const SYSTEMTIME& time, int offsetSeconds) {
+    if (time.wYear < 1970 || time.wYear > 3000) {
+        audio_.closeFile();
+        return;
+    }
+    seekAudioMs(TimeToMillis(time), offsetSeconds);
+}
+
+void CDriveRecInfo::seekAudioMs(int64_t timeMs, int offsetSeconds) {
+    const int64_t targetMs = timeMs + int64_t(offsetSeconds) * 1000;
+    for (int f = 0; f < audio_.fileCount(); ++f)
+        for (int b = 0; b < audio_.file(f).frameCount(); ++b)
+            if (audio_.blockMs(f, b) >= targetMs) {
+                audio_.OpenFile(f);
+                audio_.setBlockIndex(f, b);
+                return;
+            }
+    audio_.closeFile();
+    DL_TRACE("No Audio Data");
+}
+
+AudioBlock CDriveRecInfo::deliverAudio(int64_t wantedMs, bool decode) {
+    AudioBlock block;
+    const int file = audio_.currentFile();
+    if (file < 0) return block;
+    const int index = audio_.file(file).currentIndex();
+    if (index < 0 || index >= audio_.file(file).frameCount()) return block;
+    const int64_t gap = wantedMs - audio_.blockMs(file, index);
+    if (gap <= -kAudioWindowMs) {
+        DL_TRACE("Audio fast Gap : %d", int(gap));
+        return block;
+    }
+    if (gap >= kAudioWindowMs) {
+        DL_TRACE("Audio late Gap : %d", int(gap));
+        seekAudioMs(wantedMs, 1);
+        const int again = audio_.currentFile();
+        if (again < 0) return block;
+        const int at = audio_.file(again).currentIndex();
+        if (std::llabs(wantedMs - audio_.blockMs(again, at)) >= kAudioWindowMs) return block;
+        return deliverAudio(wantedMs, decode);
+    }
+    const uint8_t* chunk = audio_.ReadChunk(file, index);
+    if (!chunk) return block;
+    block.alaw = chunk;
+    if (decode) {
+        block.samples = g711_.Decode(chunk, CAudioTrack::kChunkBytes);
+        block.decoded = block.samples != nullptr;
+    }
+    return block;
+}
+
+AudioBlock CDriveRecInfo::GetAudioBlock(int offsetSeconds) {
+    return deliverAudio(playTimeMs() + int64_t(offsetSeconds) * 1000, true);
+}
+
+AudioBlock CDriveRecInfo::GetAudioBlockAt(const SYSTEMTIME& time) {
+    return deliverAudio(TimeToMillis(time), false);
+}
+
+// ---- stills ---------------------------------------------------------------------------
+
+std::string stillFileName(const std::string& folder, const SYSTEMTIME& t, int channel) {
+    static const char* const kTags[] = {"cam1", "cam2", "rear"};
+    char name[96];
+    std::snprintf(name, sizeof name, "%.4d.%.2d.%.2d. %.2d.%.2d.%.2d.%.2d_%s.jpg", t.wYear,
+                  t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds / 10,
+                  kTags[channel >= 0 && channel < 3 ? channel : 0]);
+    return joinPath(folder, name);
+}
+
+std::string CDriveRecInfo::MakeStill(int c, const std::string& folder) {
+    if (c < 0 || c >= kChannels) return {};
+    CDriveRecChannel& channel = channels_[size_t(c)];
+    const FRAMEINFOVIDEO* frame = channel.currentFrame();
+    if (!frame) return {};
+    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
+    if (!data) return {};
+    if (channel.currentCodecKind() == 1) {
+        const SYSTEMTIME time = systemTimeFromLocalMillis(playTimeMs()).value_or(frame->time);
+        const std::string path = stillFileName(folder, time, c);
+        const std::string bytes(reinterpret_cast<const char*>(data), frame->size);
+        return writeFileAtomically(path, bytes) ? path : std::string();
+    }
+    if (!links_.decoders) return {};
+    const ShownPicture& picture = links_.decoders->shown(c);
+    if (picture.empty()) return {};
+    const std::string path = stillFileName(folder, frame->time, c);
+    return links_.decoders->jpeg().SaveJpeg(picture.height, picture.width, picture.bgr.data(), data,
+                                            frame->size, path)
+               ? path
+               : std::string();
+}
+
+}  // namespace dl

@@ -1,0 +1,43 @@
+#pragma once
+// The decoders of the loaded drives: one MPEG-4 decoder per channel (predicted frames need
+// their channel's history) and one JPEG decoder, plus each channel's last shown picture
+// (kept for stills).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "codec/CCodecJpg.h"
+#include "codec/CCodecMpeg4.h"
+
+namespace dl {
+
+struct ShownPicture {
+    std::vector<uint8_t> bgr;  // width × 3 bytes per row
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width == 0; }
+};
+
+class FrameDecoders {
+  public:
+    FrameDecoders();
+    // Decodes a record of the given coding (1 JPEG, 2 MPEG-4) for a channel; the picture
+    // (field pictures line-doubled) is then shown(channel). False on a decoder failure.
+    bool decode(int channel, int codingKind, const uint8_t* record, size_t length);
+    // Feeds an MPEG-4 record to the channel's decoder without keeping the picture.
+    bool feed(int channel, const uint8_t* record, size_t length);
+    const ShownPicture& shown(int channel) const { return shown_.at(size_t(channel)); }
+    CCodecJpg& jpeg() { return jpeg_; }
+
+  private:
+    bool decodeMpeg4(int channel, const uint8_t* record, size_t length);
+    void keep(int channel, const uint8_t* rows, size_t rowBytes, int width, int height);
+
+    std::array<std::unique_ptr<CCodecMpeg4>, 3> mpeg4_;
+    CCodecJpg jpeg_;
+    std::array<ShownPicture, 3> shown_;
+};
+
+}  // namespace dl
