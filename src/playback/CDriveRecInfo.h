@@ -137,8 +137,4 @@ class CDriveRecInfo {
     std::array<int64_t, kChannels> shownMs_{};
 };
 
-// "<folder>/YYYY.MM.DD. hh.mm.ss.cc_<tag>.jpg": the name of a still of a channel (tags
-// "cam1", "cam2", "rear"); cc are the hundredths of the millisecond field.
-std::string stillFileName(const std::string& folder, const SYSTEMTIME& time, int channel);
-
 }  // namespace dl

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "export/StillConversionWorker.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
@@ -122,15 +123,6 @@ AudioBlock CDriveRecInfo::GetAudioBlockAt(const SYSTEMTIME& time) {
 }
 
 // ---- stills ---------------------------------------------------------------------------
-
-std::string stillFileName(const std::string& folder, const SYSTEMTIME& t, int channel) {
-    static const char* const kTags[] = {"cam1", "cam2", "rear"};
-    char name[96];
-    std::snprintf(name, sizeof name, "%.4d.%.2d.%.2d. %.2d.%.2d.%.2d.%.2d_%s.jpg", t.wYear,
-                  t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds / 10,
-                  kTags[channel >= 0 && channel < 3 ? channel : 0]);
-    return joinPath(folder, name);
-}
 
 std::string CDriveRecInfo::MakeStill(int c, const std::string& folder) {
     if (c < 0 || c >= kChannels) return {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DriveFixture.h"
+#include "export/StillConversionWorker.h"
 #include "platform/Trace.h"
 
 namespace dl {
