@@ -93,7 +93,7 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
         return kFailed;
     }
     drive.setDriveKind(1);
-    const CDriveRecChannel& keyChannel = drive.channel(key);
+    const DriveChannel& keyChannel = drive.channel(key);
     drive.setSpan(keyChannel.frameMs(0, 0),
                   keyChannel.frameMs(0, keyChannel.file(0).frameCount() - 1));
     const std::string root = cardRootOfPath(chosenPath);
@@ -122,7 +122,7 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
     drive.setDriveKind(2);
     for (const std::string& path : groupFiles)
         drive.channel(key).AddFile(path);
-    const CDriveRecChannel& keyChannel = drive.channel(key);
+    const DriveChannel& keyChannel = drive.channel(key);
     if (keyChannel.fileCount() == 0) {
         status = kFailed;
         return kFailed;

@@ -49,7 +49,7 @@ void CDriveRecInfo::attach(DriveLinks links) {
 }
 
 void CDriveRecInfo::reset() {
-    for (CDriveRecChannel& channel : channels_)
+    for (DriveChannel& channel : channels_)
         channel.clear();
     audio_.clear();
     codingMode_ = 1;
@@ -70,7 +70,7 @@ void CDriveRecInfo::setSpan(int64_t beginMs, int64_t endMs) {
 
 void CDriveRecInfo::updateCodingMode() {
     codingMode_ = 1;
-    for (const CDriveRecChannel& channel : channels_)
+    for (const DriveChannel& channel : channels_)
         for (int f = 0; f < channel.fileCount(); ++f)
             if (channel.file(f).codecKind() == 2) codingMode_ = 2;
 }
@@ -131,7 +131,7 @@ bool CDriveRecInfo::gotoMillis(int64_t targetMs, bool wholeSeconds) {
 }
 
 bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
-    CDriveRecChannel& channel = channels_[size_t(c)];
+    DriveChannel& channel = channels_[size_t(c)];
     if (channel.fileCount() == 0) return false;
     const int previousFile = channel.currentFile();
     for (int f = 0; f < channel.fileCount(); ++f) {
@@ -170,7 +170,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
 int CDriveRecInfo::StepNext() {
     if (driveKind_ == 1) {
         bool allAtLast = true;
-        for (const CDriveRecChannel& channel : channels_)
+        for (const DriveChannel& channel : channels_)
             if (channel.fileCount() > 0 &&
                 channel.file(0).currentIndex() < channel.file(0).frameCount() - 1)
                 allAtLast = false;
@@ -186,7 +186,7 @@ int CDriveRecInfo::StepNext() {
     }
     clearFlags();
     for (int c = 0; c < kChannels; ++c) {
-        CDriveRecChannel& channel = channels_[size_t(c)];
+        DriveChannel& channel = channels_[size_t(c)];
         if (!channel.hasCurrentFrame()) continue;
         if (distance(channel.currentFrameMs(), playMs) > kStepToleranceMs) {
             int f = 0, i = 0;
@@ -199,7 +199,7 @@ int CDriveRecInfo::StepNext() {
     }
     int position = -1;
     for (int c = 0; c < kChannels; ++c) {
-        const CDriveRecChannel& channel = channels_[size_t(c)];
+        const DriveChannel& channel = channels_[size_t(c)];
         const bool lastFile = channel.currentFile() == channel.fileCount() - 1;
         atEnd_[size_t(c)] =
             c != keyChannel_ &&
@@ -216,7 +216,7 @@ int CDriveRecInfo::StepNext() {
 }
 
 int CDriveRecInfo::StepPrev() {
-    const CDriveRecChannel& key = channels_[size_t(keyChannel_)];
+    const DriveChannel& key = channels_[size_t(keyChannel_)];
     if (driveKind_ == 1 && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
         DL_TRACE("First Frame");
         return 0;
@@ -229,7 +229,7 @@ int CDriveRecInfo::StepPrev() {
     clearFlags();
     bool anyFiles = false;
     for (int c = 0; c < kChannels; ++c) {
-        CDriveRecChannel& channel = channels_[size_t(c)];
+        DriveChannel& channel = channels_[size_t(c)];
         if (channel.fileCount() == 0) continue;
         anyFiles = true;
         if (channel.currentFile() < 0) {
@@ -298,7 +298,7 @@ int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
 }
 
 void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64_t tolerance) {
-    CDriveRecChannel& channel = channels_[size_t(c)];
+    DriveChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
     const int64_t playMs = playTimeMs();
     const int64_t ms = channel.currentFrameMs();
@@ -319,7 +319,7 @@ void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64
 }
 
 void CDriveRecInfo::resyncForward(int64_t tolerance) {
-    CDriveRecChannel& key = channels_[size_t(keyChannel_)];
+    DriveChannel& key = channels_[size_t(keyChannel_)];
     if (!key.NextKey(0)) return;
     const int64_t ms = key.currentFrameMs();
     if (ms - playTimeMs() <= tolerance) return;
@@ -336,7 +336,7 @@ void CDriveRecInfo::traceInvalidStep() const {
 void CDriveRecInfo::endFlush() {
     int position = -1;
     for (int c = 0; c < kChannels; ++c) {
-        CDriveRecChannel& channel = channels_[size_t(c)];
+        DriveChannel& channel = channels_[size_t(c)];
         if (!channel.hasCurrentFrame()) continue;
         const CInfoVdxFile& file = channel.file(channel.currentFile());
         const int last = file.frameCount() - 1;
@@ -368,7 +368,7 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
         return 0;
     }
     clearFlags();
-    for (CDriveRecChannel& channel : channels_)
+    for (DriveChannel& channel : channels_)
         if (channel.currentFile() < 0 && channel.fileCount() > 0) {
             const int last = channel.fileCount() - 1;
             channel.OpenFile(last);
@@ -398,7 +398,7 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
 }
 
 void CDriveRecInfo::stepChannelBackward(int c, int64_t targetMs) {
-    CDriveRecChannel& channel = channels_[size_t(c)];
+    DriveChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
     const int64_t playMs = playTimeMs();
     int64_t candidateMs = channel.currentFrameMs();
@@ -416,7 +416,7 @@ void CDriveRecInfo::stepChannelBackward(int c, int64_t targetMs) {
 }
 
 void CDriveRecInfo::resyncBackward() {
-    CDriveRecChannel& key = channels_[size_t(keyChannel_)];
+    DriveChannel& key = channels_[size_t(keyChannel_)];
     if (!key.PrevKey() || !key.hasCurrentFrame()) return;
     const int64_t ms = key.currentFrameMs();
     if (distance(ms, playTimeMs()) <= kBackwardToleranceMs) return;

@@ -17,8 +17,8 @@
 
 #include "codec/G711Decoder.h"
 #include "platform/SystemTime.h"
-#include "playback/CAudioTrack.h"
-#include "playback/CDriveRecChannel.h"
+#include "playback/DriveAudioTrack.h"
+#include "playback/DriveChannel.h"
 #include "playback/FrameDecoders.h"
 #include "playback/PlaybackLinks.h"
 
@@ -72,9 +72,9 @@ class CDriveRecInfo {
     const std::string& chosenPath() const { return chosenPath_; }
     void setChosenPath(const std::string& path) { chosenPath_ = path; }
 
-    CDriveRecChannel& channel(int index) { return channels_.at(size_t(index)); }
-    const CDriveRecChannel& channel(int index) const { return channels_.at(size_t(index)); }
-    CAudioTrack& audio() { return audio_; }
+    DriveChannel& channel(int index) { return channels_.at(size_t(index)); }
+    const DriveChannel& channel(int index) const { return channels_.at(size_t(index)); }
+    DriveAudioTrack& audio() { return audio_; }
 
     // convertMillis false: whole seconds (the millisecond fields are ignored).
     bool GotoTime(const SYSTEMTIME& time, bool convertMillis);
@@ -127,9 +127,9 @@ class CDriveRecInfo {
     int codingMode_ = 1;
     int driveKind_ = 0;
     int keyChannel_ = 0;
-    std::array<CDriveRecChannel, kChannels> channels_{CDriveRecChannel(0), CDriveRecChannel(1),
-                                                      CDriveRecChannel(2)};
-    CAudioTrack audio_;
+    std::array<DriveChannel, kChannels> channels_{DriveChannel(0), DriveChannel(1),
+                                                  DriveChannel(2)};
+    DriveAudioTrack audio_;
     G711Decoder g711_;
     std::string chosenPath_;
     DriveLinks links_;

@@ -32,7 +32,7 @@ void CDriveRecInfo::blank(int c) {
 }
 
 void CDriveRecInfo::decodeChannel(int c, int64_t tolerance) {
-    CDriveRecChannel& channel = channels_[size_t(c)];
+    DriveChannel& channel = channels_[size_t(c)];
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     if (!frame || std::llabs(channel.currentFrameMs() - playTimeMs()) > tolerance + kDecodeMarginMs)
         return blank(c);
@@ -108,7 +108,7 @@ AudioBlock CDriveRecInfo::deliverAudio(int64_t wantedMs, bool decode) {
     if (!chunk) return block;
     block.alaw = chunk;
     if (decode) {
-        block.samples = g711_.Decode(chunk, CAudioTrack::kChunkBytes);
+        block.samples = g711_.Decode(chunk, DriveAudioTrack::kChunkBytes);
         block.decoded = block.samples != nullptr;
     }
     return block;
@@ -126,7 +126,7 @@ AudioBlock CDriveRecInfo::GetAudioBlockAt(const SYSTEMTIME& time) {
 
 std::string CDriveRecInfo::MakeStill(int c, const std::string& folder) {
     if (c < 0 || c >= kChannels) return {};
-    CDriveRecChannel& channel = channels_[size_t(c)];
+    DriveChannel& channel = channels_[size_t(c)];
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     if (!frame) return {};
     const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);

@@ -1,13 +1,13 @@
-#include "playback/CAudioTrack.h"
+#include "playback/DriveAudioTrack.h"
 
 #include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
 #include "platform/Trace.h"
-#include "playback/CDriveRecChannel.h"
+#include "playback/DriveChannel.h"
 
 namespace dl {
 
-bool CAudioTrack::AddFile(const std::string& path) {
+bool DriveAudioTrack::AddFile(const std::string& path) {
     std::string audioPath = path;
     const size_t dot = audioPath.rfind('.');
     if (dot != std::string::npos && audioPath.substr(dot) == ".vdd")
@@ -22,9 +22,9 @@ bool CAudioTrack::AddFile(const std::string& path) {
     return true;
 }
 
-bool CAudioTrack::AddFilesInWindow(const std::string& folder, int64_t beginMs, int64_t endMs) {
-    const std::vector<std::string> paths = sortedFilesOf(folder, ".add");
-    CAudioTrack found;
+bool DriveAudioTrack::AddFilesInWindow(const std::string& folder, int64_t beginMs, int64_t endMs) {
+    const std::vector<std::string> paths = driveFilesOf(folder, ".add");
+    DriveAudioTrack found;
     for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
         const int64_t nameSeconds = GetFileStartTime(*it);
         const bool anyTaken = found.fileCount() > 0;
@@ -32,7 +32,7 @@ bool CAudioTrack::AddFilesInWindow(const std::string& folder, int64_t beginMs, i
             if (anyTaken) break;
             continue;
         }
-        CAudioTrack one;
+        DriveAudioTrack one;
         const bool meets = one.AddFile(*it) && one.blockMs_[0].back() >= beginMs &&
                            one.blockMs_[0].front() <= endMs;
         if (!meets) {
@@ -49,38 +49,38 @@ bool CAudioTrack::AddFilesInWindow(const std::string& folder, int64_t beginMs, i
     return found.fileCount() > 0;
 }
 
-void CAudioTrack::clear() {
+void DriveAudioTrack::clear() {
     closeFile();
     files_.clear();
     blockMs_.clear();
 }
 
-int64_t CAudioTrack::blockMs(int fileIndex, int blockIndex) const {
+int64_t DriveAudioTrack::blockMs(int fileIndex, int blockIndex) const {
     if (fileIndex < 0 || fileIndex >= fileCount()) return 0;
     const std::vector<int64_t>& times = blockMs_[size_t(fileIndex)];
     if (blockIndex < 0 || blockIndex >= int(times.size())) return 0;
     return times[size_t(blockIndex)];
 }
 
-void CAudioTrack::setBlockIndex(int fileIndex, int blockIndex) {
+void DriveAudioTrack::setBlockIndex(int fileIndex, int blockIndex) {
     if (fileIndex >= 0 && fileIndex < fileCount())
         files_[size_t(fileIndex)].setCurrentIndex(blockIndex);
 }
 
-void CAudioTrack::OpenFile(int index) {
+void DriveAudioTrack::OpenFile(int index) {
     closeFile();
     if (index < 0 || index >= fileCount()) return;
     dataFile_.open(files_[size_t(index)].GetDataPath(), std::ios::binary);
     currentFile_ = dataFile_.is_open() ? index : -1;
 }
 
-void CAudioTrack::closeFile() {
+void DriveAudioTrack::closeFile() {
     if (dataFile_.is_open()) dataFile_.close();
     dataFile_.clear();
     currentFile_ = -1;
 }
 
-bool CAudioTrack::readBlock(const FRAMEINFOAUDIO& block, uint8_t* slot) {
+bool DriveAudioTrack::readBlock(const FRAMEINFOAUDIO& block, uint8_t* slot) {
     if (block.size > kBlockBytes) return false;
     char head[18];
     dataFile_.clear();
@@ -94,7 +94,7 @@ bool CAudioTrack::readBlock(const FRAMEINFOAUDIO& block, uint8_t* slot) {
     return true;
 }
 
-const uint8_t* CAudioTrack::ReadChunk(int fileIndex, int blockIndex) {
+const uint8_t* DriveAudioTrack::ReadChunk(int fileIndex, int blockIndex) {
     if (fileIndex < 0 || fileIndex >= fileCount()) return nullptr;
     if (blockIndex < 0 || blockIndex >= files_[size_t(fileIndex)].frameCount()) return nullptr;
     if (currentFile_ != fileIndex || !dataFile_.is_open()) OpenFile(fileIndex);

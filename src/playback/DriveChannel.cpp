@@ -1,4 +1,4 @@
-#include "playback/CDriveRecChannel.h"
+#include "playback/DriveChannel.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 
 namespace dl {
 
-std::vector<std::string> sortedFilesOf(const std::string& folder, const std::string& extension) {
+std::vector<std::string> driveFilesOf(const std::string& folder, const std::string& extension) {
     std::vector<std::string> paths = findEntries(folder, "*" + extension, EntryKind::File);
     std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         return toLowerAscii(a) < toLowerAscii(b);
@@ -18,7 +18,7 @@ std::vector<std::string> sortedFilesOf(const std::string& folder, const std::str
     return paths;
 }
 
-bool CDriveRecChannel::AddFile(const std::string& path) {
+bool DriveChannel::AddFile(const std::string& path) {
     CInfoVdxFile file;
     if (!file.Load(path, 0) || file.frameCount() == 0) return false;
     std::vector<int64_t> times;
@@ -30,10 +30,10 @@ bool CDriveRecChannel::AddFile(const std::string& path) {
     return true;
 }
 
-bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, int64_t beginMs, int64_t endMs) {
-    const std::vector<std::string> paths = sortedFilesOf(folder, ".vdd");
-    std::vector<CDriveRecChannel> taken;
-    CDriveRecChannel found(channelIndex_);
+bool DriveChannel::AddFilesInWindow(const std::string& folder, int64_t beginMs, int64_t endMs) {
+    const std::vector<std::string> paths = driveFilesOf(folder, ".vdd");
+    std::vector<DriveChannel> taken;
+    DriveChannel found(channelIndex_);
     bool anyTaken = false;
     for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
         // A file named after the window's end cannot meet it; no need to load it.
@@ -42,7 +42,7 @@ bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, int64_t begin
             if (anyTaken) break;
             continue;
         }
-        CDriveRecChannel one(channelIndex_);
+        DriveChannel one(channelIndex_);
         const bool meets = one.AddFile(*it) && one.frameMs_[0].back() >= beginMs &&
                            one.frameMs_[0].front() <= endMs;
         if (!meets) {
@@ -60,57 +60,57 @@ bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, int64_t begin
     return anyTaken;
 }
 
-void CDriveRecChannel::clear() {
+void DriveChannel::clear() {
     closeFile();
     files_.clear();
     frameMs_.clear();
 }
 
-const FRAMEINFOVIDEO* CDriveRecChannel::currentFrame() const {
+const FRAMEINFOVIDEO* DriveChannel::currentFrame() const {
     if (currentFile_ < 0 || currentFile_ >= fileCount()) return nullptr;
     return files_[size_t(currentFile_)].GetFrame(-1);
 }
 
-int CDriveRecChannel::currentFrameIndex() const {
+int DriveChannel::currentFrameIndex() const {
     return currentFrame() ? files_[size_t(currentFile_)].currentIndex() : -1;
 }
 
-int64_t CDriveRecChannel::currentFrameMs() const {
+int64_t DriveChannel::currentFrameMs() const {
     return currentFrame() ? frameMs(currentFile_, currentFrameIndex()) : 0;
 }
 
-int64_t CDriveRecChannel::frameMs(int fileIndex, int frameIndex) const {
+int64_t DriveChannel::frameMs(int fileIndex, int frameIndex) const {
     if (fileIndex < 0 || fileIndex >= fileCount()) return 0;
     const std::vector<int64_t>& times = frameMs_[size_t(fileIndex)];
     if (frameIndex < 0 || frameIndex >= int(times.size())) return 0;
     return times[size_t(frameIndex)];
 }
 
-uint8_t CDriveRecChannel::currentCodecKind() const {
+uint8_t DriveChannel::currentCodecKind() const {
     return currentFile_ >= 0 && currentFile_ < fileCount()
                ? files_[size_t(currentFile_)].codecKind()
                : 0;
 }
 
-void CDriveRecChannel::setFrameIndex(int fileIndex, int frameIndex) {
+void DriveChannel::setFrameIndex(int fileIndex, int frameIndex) {
     if (fileIndex >= 0 && fileIndex < fileCount())
         files_[size_t(fileIndex)].setCurrentIndex(frameIndex);
 }
 
-void CDriveRecChannel::OpenFile(int index) {
+void DriveChannel::OpenFile(int index) {
     closeFile();
     if (index < 0 || index >= fileCount()) return;
     dataFile_.open(files_[size_t(index)].GetDataPath(), std::ios::binary);
     currentFile_ = dataFile_.is_open() ? index : -1;
 }
 
-void CDriveRecChannel::closeFile() {
+void DriveChannel::closeFile() {
     if (dataFile_.is_open()) dataFile_.close();
     dataFile_.clear();
     currentFile_ = -1;
 }
 
-const uint8_t* CDriveRecChannel::ReadFrame(uint32_t offset, uint32_t size) {
+const uint8_t* DriveChannel::ReadFrame(uint32_t offset, uint32_t size) {
     if (currentFile_ < 0) return nullptr;
     if (size > buffer_.size()) buffer_.resize(size);
     if (!dataFile_.is_open()) {
@@ -128,7 +128,7 @@ const uint8_t* CDriveRecChannel::ReadFrame(uint32_t offset, uint32_t size) {
     return buffer_.data();
 }
 
-const uint8_t* CDriveRecChannel::ReadFrameAt(int fileIndex, int frameIndex, uint32_t& size) {
+const uint8_t* DriveChannel::ReadFrameAt(int fileIndex, int frameIndex, uint32_t& size) {
     if (fileIndex < 0 || fileIndex >= fileCount()) return nullptr;
     const FRAMEINFOVIDEO* frame = files_[size_t(fileIndex)].GetFrame(frameIndex);
     if (!frame) return nullptr;
@@ -144,14 +144,14 @@ const uint8_t* CDriveRecChannel::ReadFrameAt(int fileIndex, int frameIndex, uint
     return buffer_.data();
 }
 
-void CDriveRecChannel::crossInto(int fileIndex, int frameIndex) {
+void DriveChannel::crossInto(int fileIndex, int frameIndex) {
     OpenFile(fileIndex);
     if (currentFile_ < 0) return;
     if (onFileChanged) onFileChanged(channelIndex_);
     files_[size_t(fileIndex)].setCurrentIndex(frameIndex);
 }
 
-bool CDriveRecChannel::Next() {
+bool DriveChannel::Next() {
     if (!currentFrame()) return false;
     CInfoVdxFile& file = files_[size_t(currentFile_)];
     if (file.currentIndex() + 1 < file.frameCount()) {
@@ -163,7 +163,7 @@ bool CDriveRecChannel::Next() {
     return currentFile_ >= 0;
 }
 
-bool CDriveRecChannel::Prev() {
+bool DriveChannel::Prev() {
     int fileIndex = 0, frameIndex = 0;
     if (!peekPrevious(fileIndex, frameIndex)) return false;
     if (fileIndex == currentFile_)
@@ -173,7 +173,7 @@ bool CDriveRecChannel::Prev() {
     return currentFile_ >= 0;
 }
 
-bool CDriveRecChannel::peekPrevious(int& fileIndex, int& frameIndex) const {
+bool DriveChannel::peekPrevious(int& fileIndex, int& frameIndex) const {
     if (!currentFrame()) return false;
     const int index = currentFrameIndex();
     if (index > 0) {
@@ -187,7 +187,7 @@ bool CDriveRecChannel::peekPrevious(int& fileIndex, int& frameIndex) const {
     return true;
 }
 
-bool CDriveRecChannel::peekNextLanding(int& fileIndex, int& frameIndex) const {
+bool DriveChannel::peekNextLanding(int& fileIndex, int& frameIndex) const {
     if (!currentFrame()) return false;
     int start = currentFrameIndex() + 1;
     for (int f = currentFile_; f < fileCount(); ++f, start = 0) {
@@ -202,7 +202,7 @@ bool CDriveRecChannel::peekNextLanding(int& fileIndex, int& frameIndex) const {
     return false;
 }
 
-bool CDriveRecChannel::NextKey(int64_t limitMs) {
+bool DriveChannel::NextKey(int64_t limitMs) {
     if (!currentFrame()) return false;
     int start = currentFrameIndex() + 1;
     for (int f = currentFile_; f < fileCount(); ++f, start = 0) {
@@ -220,7 +220,7 @@ bool CDriveRecChannel::NextKey(int64_t limitMs) {
     return false;
 }
 
-bool CDriveRecChannel::PrevKey() {
+bool DriveChannel::PrevKey() {
     if (!currentFrame()) return false;
     const uint8_t kind = currentCodecKind();
     if (kind != 1 && kind != 2) return true;
@@ -243,7 +243,7 @@ bool CDriveRecChannel::PrevKey() {
     return false;
 }
 
-bool CDriveRecChannel::SeekForward(int64_t limitMs) {
+bool DriveChannel::SeekForward(int64_t limitMs) {
     if (!currentFrame()) return false;
     int start = currentFrameIndex() + 1;
     for (int f = currentFile_; f < fileCount(); ++f, start = 0) {
@@ -259,7 +259,7 @@ bool CDriveRecChannel::SeekForward(int64_t limitMs) {
     return false;
 }
 
-bool CDriveRecChannel::SeekBackward(int64_t limitMs) {
+bool DriveChannel::SeekBackward(int64_t limitMs) {
     if (!currentFrame()) return false;
     int start = currentFrameIndex() - 1;
     for (int f = currentFile_; f >= 0; --f) {

@@ -13,7 +13,7 @@
 
 namespace dl {
 
-class CAudioTrack {
+class DriveAudioTrack {
   public:
     static constexpr size_t kBlockBytes = 800;
     static constexpr int kChunkBlocks = 10;
@@ -21,7 +21,7 @@ class CAudioTrack {
 
     // ".vdd" in path is taken as ".add"; false when the pair does not load.
     bool AddFile(const std::string& path);
-    // As CDriveRecChannel::AddFilesInWindow with "*.add".
+    // As DriveChannel::AddFilesInWindow with "*.add".
     bool AddFilesInWindow(const std::string& folder, int64_t beginMs, int64_t endMs);
     void clear();
 

@@ -1,8 +1,9 @@
 #pragma once
-// One camera channel of a drive: its video file pairs in time order, a play position (the
-// current file and that file's current frame) and the stepping operations that move the
-// position frame by frame, key frame by key frame or to a time, across file boundaries.
-// Frame times are kept as play milliseconds, converted once when a file is added.
+// The drive model's own channel reader (to be folded onto formats' CDriveRecChannel): one camera
+// channel of a drive: its video file pairs in time order, a play position (the current file and
+// that file's current frame) and the stepping operations that move the position frame by frame, key
+// frame by key frame or to a time, across file boundaries. Frame times are kept as play
+// milliseconds, converted once when a file is added.
 
 #include <cstdint>
 #include <fstream>
@@ -14,11 +15,11 @@
 
 namespace dl {
 
-class CDriveRecChannel {
+class DriveChannel {
   public:
     static constexpr size_t kInitialBufferBytes = 500000;
 
-    explicit CDriveRecChannel(int channelIndex) : channelIndex_(channelIndex) {}
+    explicit DriveChannel(int channelIndex) : channelIndex_(channelIndex) {}
 
     // Loads one pair and appends it; false (nothing added) when it does not load.
     bool AddFile(const std::string& path);
@@ -79,6 +80,6 @@ class CDriveRecChannel {
 };
 
 // The "*.<extension>" files of folder, sorted by their lower-cased paths.
-std::vector<std::string> sortedFilesOf(const std::string& folder, const std::string& extension);
+std::vector<std::string> driveFilesOf(const std::string& folder, const std::string& extension);
 
 }  // namespace dl
