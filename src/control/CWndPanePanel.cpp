@@ -151,7 +151,7 @@ int CWndPanePanel::activeChannels() const {
 bool CWndPanePanel::SetFrame(int paneIndex, const PaneFrameData& frame, const QImage& picture) {
     if (paneIndex < 0 || paneIndex >= kPaneCount) return false;
     CPaneVideo* pane = panes_[paneIndex];
-    if (!pane->isVisible()) return false;
+    if (pane->isHidden()) return false;
     int64_t timeMs = frameMillis(frame);
     if (paneIndex < 3) updateRate(paneIndex, timeMs);
     int state = playState_ ? playState_() : 1;
@@ -179,7 +179,7 @@ void CWndPanePanel::setDrivesLoaded(bool loaded) {
 
 void CWndPanePanel::RepaintAll() {
     for (auto* pane : panes_) {
-        if (pane->isVisible()) pane->refresh();
+        if (!pane->isHidden()) pane->refresh();
     }
 }
 

@@ -35,8 +35,21 @@ const char* const kCellNames[] = {"DigitDateTime", "DigitSpeed", "DigitX",   "Di
                                   "DigitZ",        "DigitGps",   "CarSignal"};
 const SkinCell kDefaultCells[] = {{0, 0, 2}, {0, 2, 1}, {1, 0, 1}, {1, 1, 1},
                                   {1, 2, 1}, {2, 0, 3}, {3, 0, 3}};
+constexpr const char* kDefaultButtonOrder =
+    "BackFast,BackPlay,Previous,Pause,Stop,Next,Play,PlayFast,|,VolumeDown,Mute,VolumeUp";
 
 }  // namespace
+
+std::map<std::string, SkinCell> SkinDescription::defaultCells() {
+    std::map<std::string, SkinCell> cells;
+    for (size_t i = 0; i < std::size(kCellNames); ++i)
+        cells[kCellNames[i]] = kDefaultCells[i];
+    return cells;
+}
+
+std::vector<std::string> SkinDescription::defaultButtons() {
+    return splitList(kDefaultButtonOrder);
+}
 
 SkinDescription SkinDescription::load(const std::string& path) {
     SkinDescription skin;
@@ -62,16 +75,14 @@ SkinDescription SkinDescription::load(const std::string& path) {
     readInt(file, "Panel", "PlayTimeHeight", skin.playTimeHeight, 40, 200);
     readInt(file, "Panel", "Spacing", skin.spacing, 0, 32);
     for (size_t i = 0; i < std::size(kCellNames); ++i) {
-        SkinCell cell = kDefaultCells[i];
+        SkinCell cell = skin.cells[kCellNames[i]];
         readInt(file, kCellNames[i], "Row", cell.row, 0, 16);
         readInt(file, kCellNames[i], "Column", cell.column, 0, 16);
         readInt(file, kCellNames[i], "ColumnSpan", cell.columnSpan, 1, 16);
         skin.cells[kCellNames[i]] = cell;
     }
     std::string order = file.getString("ButtonStrip", "Order", "", 2000);
-    skin.buttons = splitList(order.empty() ? "BackFast,BackPlay,Previous,Pause,Stop,Next,Play,"
-                                             "PlayFast,|,VolumeDown,Mute,VolumeUp"
-                                           : order);
+    if (!order.empty()) skin.buttons = splitList(order);
     return skin;
 }
 

@@ -41,9 +41,12 @@ struct SkinDescription {
     int spacing = 6;
 
     // DigitDateTime, DigitSpeed, DigitX, DigitY, DigitZ, DigitGps, CarSignal.
-    std::map<std::string, SkinCell> cells;
+    std::map<std::string, SkinCell> cells = defaultCells();
     // Button names in strip order; "|" separates groups.
-    std::vector<std::string> buttons;
+    std::vector<std::string> buttons = defaultButtons();
+
+    static std::map<std::string, SkinCell> defaultCells();
+    static std::vector<std::string> defaultButtons();
 
     // Reads a description; missing keys keep the built-in values.
     static SkinDescription load(const std::string& path);
