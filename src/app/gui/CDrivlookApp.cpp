@@ -1,0 +1,97 @@
+#include "app/gui/CDrivlookApp.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/StartupChecks.h"
+#include "app/gui/CMainFrame.h"
+#include "app/gui/MainCommands.h"
+#include "control/SkinStyle.h"
+#include "platform/FileSearch.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+constexpr const char* kInstanceName = "DR_TOLMERE";
+constexpr int kScriptStartDelayMs = 300;
+
+}  // namespace
+
+CDrivlookApp::CDrivlookApp(GuiOptions options) : options_(std::move(options)) {}
+
+CDrivlookApp::~CDrivlookApp() = default;
+
+void CDrivlookApp::reportStartupFailure(const QString& message) {
+    fprintf(stderr, "drivlook: %s\n", qPrintable(message));
+    // A scripted run must not wait for a click.
+    if (!options_.scripted()) QMessageBox::critical(nullptr, "Drivlook", message);
+}
+
+bool CDrivlookApp::InitInstance() {
+    // The lock file stands for the named mutex; a second viewer is allowed to run.
+    instanceLock_ = std::make_unique<InstanceLock>(kInstanceName);
+    if (instanceLock_->alreadyHeld()) DL_TRACE("Another viewer is running");
+
+    std::string programFolder = currentFolder();
+    if (auto missing = missingProgramFile(programFolder)) {
+        auto texts = LanguageTable::choose(programFolder);
+        reportStartupFailure(QString::fromStdString(checkFileMessage(texts, *missing)));
+        return false;
+    }
+    AppContext::initialise(context_, programFolder);
+    context_.debug = options_.debug;
+
+    QFont systemFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    DL_TRACE("%s", qPrintable(systemFont.family()));
+    DL_TRACE("Qt Ver : %s", qVersion());
+    fonts_ = AppFonts::fromSystemFont(systemFont);
+    QApplication::setFont(fonts_.base);
+
+    SkinDescription skin = SkinDescription::load(joinPath(programFolder, kSkinFileName));
+    qApp->setStyle("Fusion");
+    qApp->setPalette(skinPalette(skin));
+    qApp->setStyleSheet(skinStyleSheet(skin));
+    frame_ = std::make_unique<CMainFrame>(context_, skin, fonts_);
+    if (options_.scripted()) {
+        scriptedMessages_ = std::make_unique<StderrMessageSink>();
+        frame_->setMessageSink(scriptedMessages_.get());
+    }
+    frame_->show();
+    if (!options_.error.isEmpty()) fprintf(stderr, "drivlook: %s\n", qPrintable(options_.error));
+    QTimer::singleShot(kScriptStartDelayMs, this, &CDrivlookApp::runScript);
+    return true;
+}
+
+bool CDrivlookApp::saveScreenshot(const QString& path) {
+    frame_->repaint();
+    QApplication::processEvents();
+    if (!frame_->grab().save(path)) {
+        fprintf(stderr, "drivlook: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    printf("%s\n", qPrintable(path));
+    fflush(stdout);
+    return true;
+}
+
+void CDrivlookApp::runScript() {
+    if (!options_.card.isEmpty()) frame_->commands().openCardFolder(options_.card.toStdString());
+    if (!options_.load.isEmpty()) fprintf(stderr, "drivlook: --load is not available yet\n");
+    if (options_.layout) {
+        auto layout = static_cast<PaneLayoutKind>(*options_.layout);
+        frame_->commands().setLayout(layout, 0);
+    }
+    if (options_.playSeconds) fprintf(stderr, "drivlook: --play is not available yet\n");
+    bool saved = options_.screenshot.isEmpty() || saveScreenshot(options_.screenshot);
+    if (options_.quit) {
+        frame_->close();
+        QApplication::exit(saved ? 0 : 1);
+    }
+}
+
+}  // namespace dl

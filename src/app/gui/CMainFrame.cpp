@@ -1,0 +1,250 @@
+#include "app/gui/CMainFrame.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "app/gui/CMainBackPanel.h"
+#include "app/gui/MainCommands.h"
+#include "app/gui/MainMenu.h"
+#include "control/CGSensorControl.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "platform/FileSearch.h"
+#include "platform/ProfileFile.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+constexpr int kMountPollMs = 1500;
+constexpr const char* kWindowSection = "Window";
+
+// Widgets that use the playback keys themselves while they have the focus.
+bool keepsPlaybackKeys(QWidget* focus) {
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractItemView*>(focus) ||
+           qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+}
+
+std::optional<std::string> droppedFolder(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return std::nullopt;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) continue;
+        std::string path = url.toLocalFile().toStdString();
+        if (isFolder(path)) return path;
+    }
+    return std::nullopt;
+}
+
+// Day names of the play-time panel.
+std::string dayNameOf(int day, const LanguageTable& texts) {
+    static const char* const kDays[7][2] = {
+        {"Sunday", "Sun"},   {"Monday", "Mon"}, {"Tuesday", "Tue"}, {"Wednesday", "Wed"},
+        {"Thursday", "Thu"}, {"Friday", "Fri"}, {"Saturday", "Sat"}};
+    if (day < 0 || day > 6) return "???";
+    return texts.text("GUI", kDays[day][0], kDays[day][1]);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts, QWidget* parent)
+    : QMainWindow(parent), context_(context), skin_(std::move(skin)), fonts_(std::move(fonts)) {
+    setObjectName("mainFrame");
+    ownMessages_ = std::make_unique<BoxMessageSink>(this);
+    messages_ = ownMessages_.get();
+    panel_ = new CMainBackPanel(context_, skin_, fonts_, this);
+    setCentralWidget(panel_);
+    panel_->playTime()->setDayNameSource(
+        [this](int day) { return dayNameOf(day, context_.texts); });
+    menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
+    commands_ = std::make_unique<MainCommands>(*this);
+    statusBar()->setSizeGripEnabled(true);
+    setAcceptDrops(true);
+    setMinimumSize(skin_.minWidth, skin_.minHeight);
+    restoreWindowPlacement();
+    updateTitle();
+    qApp->installEventFilter(this);
+
+    mountSource_ = [] { return readMountTable(); };
+    connect(&mountTimer_, &QTimer::timeout, this, &CMainFrame::checkMountTable);
+    checkMountTable();
+    mountTimer_.start(kMountPollMs);
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+}
+
+void CMainFrame::setMessageSink(MessageSink* sink) {
+    messages_ = sink ? sink : ownMessages_.get();
+}
+void CMainFrame::setPlayback(PlaybackPort* playback) {
+    playback_ = playback ? playback : &nullPlayback_;
+}
+void CMainFrame::setTools(ToolPort* tools) {
+    tools_ = tools ? tools : &nullTools_;
+}
+
+bool CMainFrame::showMessage(const TextRef& caption, const TextRef& message,
+                             MessageSink::Buttons buttons) {
+    return messages_->show(QString::fromStdString(caption.resolve(context_.texts)),
+                           QString::fromStdString(message.resolve(context_.texts)), buttons);
+}
+
+void CMainFrame::updateTitle() {
+    QString title = QString::fromStdString("Drivlook - " + context_.settings.shownModelName);
+    if (!cardFolder_.empty()) title += " - " + QString::fromStdString(cardFolder_);
+    setWindowTitle(title);
+}
+
+std::string CMainFrame::chooseCardFolder() {
+    if (chooseFolder_) return chooseFolder_();
+    QString title = QString::fromStdString(
+        context_.texts.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    QString start = QString::fromStdString(context_.settings.cardFolder);
+    return QFileDialog::getExistingDirectory(this, title, start).toStdString();
+}
+
+void CMainFrame::openCard(const std::string& folder) {
+    if (folder.empty()) return;
+    ClearCatalogue();
+    cardFolder_ = folder;
+    context_.settings.setCardFolder(folder);
+    updateTitle();
+    statusBar()->showMessage(QString::fromStdString(folder));
+    emit cardOpened(QString::fromStdString(folder));
+}
+
+void CMainFrame::ClearCatalogue() {
+    panel_->fileList()->clearAll();
+    panel_->loadedList()->clear();
+    panel_->panes()->SetLayout(PaneLayoutKind::Grid, panel_->panes()->channel());
+    panel_->panes()->blankAll();
+    panel_->panes()->setDrivesLoaded(false);
+    panel_->panes()->setMemosLoaded(false);
+    panel_->graph()->clear();
+    panel_->logSearch()->clearResults();
+    panel_->logInfo()->ShowPosition(PositionInfo{});
+    panel_->playTime()->setPlayTime(currentLocalTime());
+    context_.loadedKind = static_cast<int>(LoadedKind::None);
+    emit catalogueCleared();
+}
+
+LoadState CMainFrame::loadState() const {
+    LoadState state;
+    state.kind = static_cast<LoadedKind>(context_.loadedKind.load());
+    state.cardOpen = !cardFolder_.empty();
+    state.vendorKind = context_.settings.vendorKind;
+    return state;
+}
+
+void CMainFrame::setMountSource(std::function<std::vector<MountEntry>()> source) {
+    mountSource_ = std::move(source);
+    removalWatch_ = CardRemovalWatch();
+    checkMountTable();
+}
+
+void CMainFrame::checkMountTable() {
+    if (!mountSource_) return;
+    if (!removalWatch_.onMountTable(mountSource_(), cardFolder_, checkDiskRunning_ != 0)) return;
+    playback_->Stop();
+    ClearCatalogue();
+    cardFolder_.clear();
+    updateTitle();
+    statusBar()->clearMessage();
+    showMessage(kAppTitle, {"Message", "MediaRemoved", "Media has been removed."});
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFolder(event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    if (auto folder = droppedFolder(event->mimeData())) {
+        event->acceptProposedAction();
+        commands_->openCardFolder(*folder);
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !isActiveWindow())
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (keepsPlaybackKeys(QApplication::focusWidget()) && key->key() != Qt::Key_F11)
+        return QMainWindow::eventFilter(watched, event);
+    if (handleKey(key->key(), key->modifiers())) return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
+        if (key == Qt::Key_L && (modifiers & Qt::ControlModifier)) {
+            commands_->loadTicked(panel_->fileList()->currentList());
+            return true;
+        }
+        return false;
+    }
+    switch (key) {
+        case Qt::Key_Space:
+            commands_->playPause();
+            return true;
+        case Qt::Key_Left:
+            playback_->Previous();
+            return true;
+        case Qt::Key_Right:
+            playback_->Next();
+            return true;
+        case Qt::Key_F11:
+            commands_->enlargeHighlighted();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::restoreWindowPlacement() {
+    const std::string& file = context_.settings.settingsFile();
+    int width = ProfileFile::readInt(file, kWindowSection, "Width", skin_.windowWidth);
+    int height = ProfileFile::readInt(file, kWindowSection, "Height", skin_.windowHeight);
+    resize(std::max(width, skin_.minWidth), std::max(height, skin_.minHeight));
+    int x = ProfileFile::readInt(file, kWindowSection, "X", -1);
+    int y = ProfileFile::readInt(file, kWindowSection, "Y", -1);
+    // Only a place that lies on a screen of this machine is taken over.
+    if (x >= 0 && y >= 0 && QGuiApplication::screenAt(QPoint(x + 40, y + 40))) move(x, y);
+    if (ProfileFile::readInt(file, kWindowSection, "Maximized", 0))
+        setWindowState(Qt::WindowMaximized);
+}
+
+void CMainFrame::saveWindowPlacement() const {
+    const ViewerSettings& settings = context_.settings;
+    QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.writeInt(kWindowSection, "X", pos().x());
+    settings.writeInt(kWindowSection, "Y", pos().y());
+    settings.writeInt(kWindowSection, "Width", normal.width());
+    settings.writeInt(kWindowSection, "Height", normal.height());
+    settings.writeInt(kWindowSection, "Maximized", isMaximized() ? 1 : 0);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    mountTimer_.stop();
+    playback_->Stop();
+    saveWindowPlacement();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace dl

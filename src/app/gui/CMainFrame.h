@@ -1,0 +1,109 @@
+#pragma once
+// The main window: hosts the skinned main panel and the main menu, owns the card folder
+// state, watches for the card being removed, remembers its size and position, and takes
+// the keyboard and a dropped card folder.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/gui/AppFonts.h"
+#include "app/gui/CardRemovalWatch.h"
+#include "app/gui/CommandGuards.h"
+#include "app/gui/MessageSink.h"
+#include "app/gui/PlaybackPort.h"
+#include "app/gui/ToolPort.h"
+#include "control/SkinDescription.h"
+
+namespace dl {
+
+class CMainBackPanel;
+class MainCommands;
+class MainMenu;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    AppContext& context() { return context_; }
+    const SkinDescription& skin() const { return skin_; }
+    const AppFonts& fonts() const { return fonts_; }
+    CMainBackPanel* panel() const { return panel_; }
+    MainMenu& menu() const { return *menu_; }
+    MainCommands& commands() const { return *commands_; }
+
+    MessageSink& messages() { return *messages_; }
+    // Replaces where message boxes go (scripted runs, tests); the frame does not own it.
+    void setMessageSink(MessageSink* sink);
+    PlaybackPort& playback() { return *playback_; }
+    void setPlayback(PlaybackPort* playback);
+    ToolPort& tools() { return *tools_; }
+    void setTools(ToolPort* tools);
+
+    // Shows a message with its caption from the language table.
+    bool showMessage(const TextRef& caption, const TextRef& message,
+                     MessageSink::Buttons buttons = MessageSink::Buttons::Ok);
+
+    const std::string& cardFolder() const { return cardFolder_; }
+    // Opens a card folder (the open-card command after the folder is chosen).
+    void openCard(const std::string& folder);
+    // Forgets everything loaded and the lists: lists, loaded entries, panes, graph, log panes.
+    void ClearCatalogue();
+    LoadState loadState() const;
+
+    int checkDiskRunning() const { return checkDiskRunning_; }
+    void setCheckDiskRunning(int running) { checkDiskRunning_ = running; }
+
+    // The mount-table reader behind the card-removal watch (tests put a fake here).
+    void setMountSource(std::function<std::vector<MountEntry>()> source);
+    // Reads the mount table once and reacts to a removed card.
+    void checkMountTable();
+
+    // Chooses a folder for the open-card command; the default asks with a folder dialog.
+    void setFolderChooser(std::function<std::string()> chooser) {
+        chooseFolder_ = std::move(chooser);
+    }
+    std::string chooseCardFolder();
+
+  signals:
+    void cardOpened(const QString& folder);
+    void catalogueCleared();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void restoreWindowPlacement();
+    void saveWindowPlacement() const;
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void updateTitle();
+
+    AppContext& context_;
+    SkinDescription skin_;
+    AppFonts fonts_;
+    CMainBackPanel* panel_ = nullptr;
+    std::unique_ptr<MainMenu> menu_;
+    std::unique_ptr<MainCommands> commands_;
+    std::unique_ptr<MessageSink> ownMessages_;
+    MessageSink* messages_ = nullptr;
+    NullPlayback nullPlayback_;
+    PlaybackPort* playback_ = &nullPlayback_;
+    NullTools nullTools_;
+    ToolPort* tools_ = &nullTools_;
+    std::string cardFolder_;
+    int checkDiskRunning_ = 0;
+    CardRemovalWatch removalWatch_;
+    std::function<std::vector<MountEntry>()> mountSource_;
+    QTimer mountTimer_;
+    std::function<std::string()> chooseFolder_;
+};
+
+}  // namespace dl

@@ -1,0 +1,27 @@
+#pragma once
+// The viewer's command line: what a scripted run does, in this order: open a card, load
+// rows, choose a layout, play for some seconds, save a screenshot, quit.
+
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace dl {
+
+struct GuiOptions {
+    QString card;
+    QString load;  // "event|normal|memo|log:ROW[,ROW]"
+    std::optional<int> layout;
+    std::optional<double> playSeconds;
+    QString screenshot;
+    bool quit = false;
+    bool debug = false;
+    QString error;  // set when an option's value is not usable
+
+    bool scripted() const { return quit || !screenshot.isEmpty(); }
+};
+
+// Parses the arguments (the first is the program); unknown options end with the usage.
+GuiOptions parseGuiOptions(const QStringList& arguments);
+
+}  // namespace dl

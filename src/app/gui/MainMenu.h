@@ -1,0 +1,38 @@
+#pragma once
+// The main menu: File, Edit, View, Play, Tool and Help with their items in order, texts
+// from section "PullDownMenu" and the keys shown beside them.
+
+#include <QString>
+#include <map>
+#include <string>
+
+#include "app/LanguageTable.h"
+
+class QAction;
+class QMenuBar;
+class QObject;
+
+namespace dl {
+
+struct MenuItemSpec {
+    const char* key;
+    const char* defaultText;
+    const char* shortcut;  // a real shortcut of the action, or empty
+    const char* keyHint;   // a key handled by the window, shown beside the text
+};
+
+class MainMenu {
+  public:
+    // Fills menuBar; every item becomes an action named by its key.
+    MainMenu(QMenuBar* menuBar, const LanguageTable& texts);
+
+    QAction* action(const std::string& key) const;
+    const std::map<std::string, QAction*>& actions() const { return actions_; }
+    // The language key of every item (leaves and submenus) in menu order.
+    static std::vector<std::string> itemKeys();
+
+  private:
+    std::map<std::string, QAction*> actions_;
+};
+
+}  // namespace dl

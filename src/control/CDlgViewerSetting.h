@@ -1,0 +1,41 @@
+#pragma once
+// The viewer settings dialog: deblocking and the de-interlace method, stored in the viewer
+// settings (section "SYSTEM").
+
+#include <QDialog>
+
+#include "app/LanguageTable.h"
+#include "app/ViewerSettings.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace dl {
+
+inline constexpr int kDeinterlaceAuto = 99;
+// The list position of a DeInterlace value (0..3 as they are, 99 and anything else "Auto").
+int deinterlaceIndexOf(int deInterlace);
+// The DeInterlace value of a list position: 0..3, or 99 for the last entry ("Auto").
+int deinterlaceValueOf(int index);
+
+// Stores the choice in the settings and writes Deblock and DeInterlace of section "SYSTEM".
+bool applyVideoQuality(ViewerSettings& settings, bool deblock, int deinterlaceIndex);
+
+class CDlgViewerSetting : public QDialog {
+    Q_OBJECT
+  public:
+    CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings,
+                      QWidget* parent = nullptr);
+
+    QCheckBox* deblockBox() const { return deblock_; }
+    QComboBox* deinterlaceList() const { return deinterlace_; }
+
+    void accept() override;
+
+  private:
+    ViewerSettings& settings_;
+    QCheckBox* deblock_;
+    QComboBox* deinterlace_;
+};
+
+}  // namespace dl

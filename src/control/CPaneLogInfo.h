@@ -1,0 +1,26 @@
+#pragma once
+// The log information pane: the data of the current position as labelled rows.
+
+#include <QWidget>
+
+#include "control/LogInfoText.h"
+
+namespace dl {
+
+class CPaneLogInfo : public QWidget {
+    Q_OBJECT
+  public:
+    CPaneLogInfo(const LanguageTable& texts, QWidget* parent = nullptr);
+
+    void ShowPosition(const PositionInfo& position);
+    const std::vector<InfoRow>& rows() const { return rows_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const LanguageTable& texts_;
+    std::vector<InfoRow> rows_;
+};
+
+}  // namespace dl

@@ -1,0 +1,115 @@
+#include "control/CPaneLogSearch.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace dl {
+
+CPaneLogSearch::CPaneLogSearch(const LanguageTable& texts, QWidget* parent)
+    : QWidget(parent), texts_(texts) {
+    setObjectName("logSearchPane");
+    buildCriteria();
+}
+
+void CPaneLogSearch::buildCriteria() {
+    auto gui = [&](const char* key, const char* text) {
+        return QString::fromStdString(texts_.text("GUI", key, text));
+    };
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    useSpeed_ = new QCheckBox(gui("GPSSpeedOver", "GPS Speed over"), this);
+    speed_ = new QLineEdit("80", this);
+    speed_->setFixedWidth(52);
+    grid->addWidget(useSpeed_, 0, 0);
+    grid->addWidget(speed_, 0, 1);
+    grid->addWidget(new QLabel("km/h", this), 0, 2);
+    const char* keys[3][2] = {{"GSensorXOver", "G-Sensor X value over"},
+                              {"GSensorYOver", "G-Sensor Y value over"},
+                              {"GSensorZOver", "G-Sensor Z value over"}};
+    for (int axis = 0; axis < 3; ++axis) {
+        axisBoxes_[axis] = new QCheckBox(gui(keys[axis][0], keys[axis][1]), this);
+        axisEdits_[axis] = new QLineEdit("0.40", this);
+        axisEdits_[axis]->setFixedWidth(52);
+        grid->addWidget(axisBoxes_[axis], axis + 1, 0);
+        grid->addWidget(axisEdits_[axis], axis + 1, 1);
+        grid->addWidget(new QLabel("g", this), axis + 1, 2);
+    }
+    auto* search = new QPushButton(gui("Search", "Search"), this);
+    search->setToolTip(QString::fromStdString(texts_.text("ToolTip", "SearchLog", "Search Log")));
+    grid->addWidget(search, 0, 3, 4, 1, Qt::AlignTop);
+    results_ = new QTreeWidget(this);
+    results_->setRootIsDecorated(false);
+    results_->setUniformRowHeights(true);
+    results_->setHeaderLabels({gui("ListNo", "No."), gui("Time", "Date"), gui("LogFrameIdx", "Log"),
+                               gui("Record", "Record")});
+    results_->header()->setStretchLastSection(true);
+    results_->setColumnWidth(0, 48);
+    results_->setColumnWidth(1, 150);
+    results_->setColumnWidth(2, 50);
+    grid->addWidget(results_, 4, 0, 1, 4);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(3, 1);
+    connect(search, &QPushButton::clicked, this, &CPaneLogSearch::RunSearch);
+    connect(results_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        int row = results_->indexOfTopLevelItem(item);
+        if (row >= 0 && row < static_cast<int>(hits_.size()))
+            emit recordSelected(hits_[row].fileIndex, hits_[row].recordIndex);
+    });
+}
+
+std::optional<LogSearchCriteria> CPaneLogSearch::criteria() const {
+    LogSearchCriteria c;
+    c.useSpeed = useSpeed_->isChecked();
+    c.useX = axisBoxes_[0]->isChecked();
+    c.useY = axisBoxes_[1]->isChecked();
+    c.useZ = axisBoxes_[2]->isChecked();
+    c.useAcceleration = c.useX || c.useY || c.useZ;
+    if (c.useSpeed) {
+        auto speed = parseThreshold(speed_->text().toStdString());
+        if (!speed) return std::nullopt;
+        c.speedKmh = static_cast<int>(*speed);
+    }
+    double* thresholds[3] = {&c.xG, &c.yG, &c.zG};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!axisBoxes_[axis]->isChecked()) continue;
+        auto value = parseThreshold(axisEdits_[axis]->text().toStdString());
+        if (!value) return std::nullopt;
+        *thresholds[axis] = *value;
+    }
+    return c;
+}
+
+void CPaneLogSearch::RunSearch() {
+    clearResults();
+    auto c = criteria();
+    if (!c) {
+        emit invalidInput();
+        return;
+    }
+    hits_ = dl::RunSearch(records_ ? records_() : std::vector<std::vector<LogSearchRecord>>{}, *c);
+    showHits();
+}
+
+void CPaneLogSearch::clearResults() {
+    hits_.clear();
+    results_->clear();
+}
+
+void CPaneLogSearch::showHits() {
+    QList<QTreeWidgetItem*> items;
+    for (const auto& hit : hits_) {
+        items << new QTreeWidgetItem(QStringList{
+            QString::number(hit.number), QString::fromStdString(hitTimeText(hit.timeMs)),
+            QString::number(hit.fileIndex + 1), QString::number(hit.recordIndex + 1)});
+    }
+    results_->addTopLevelItems(items);
+}
+
+}  // namespace dl

@@ -1,0 +1,108 @@
+#pragma once
+// The video area: sixteen panes arranged in one of four layouts, the rate bookkeeping and
+// repaint throttle, and the red border around an event frame.
+
+#include <QFont>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "app/LanguageTable.h"
+#include "control/CPaneVideo.h"
+#include "control/PaneLayout.h"
+
+namespace dl {
+
+class CWndPanePanel : public QWidget {
+    Q_OBJECT
+  public:
+    CWndPanePanel(const LanguageTable& texts, CpuLevel cpuLevel, QWidget* parent = nullptr);
+
+    const LanguageTable& texts() const { return texts_; }
+    PaneLayoutKind layout() const { return layout_; }
+    int channel() const { return channel_; }
+    CPaneVideo* pane(int index) const { return panes_.at(index); }
+    const CpuLevel& cpuLevel() const { return cpuLevel_; }
+    int framesPerSecond(int channel) const { return fps_.at(channel); }
+
+    // Arranges the panes; false when the thumbnail grid is refused (no picture to start from).
+    bool SetLayout(PaneLayoutKind layout, int channel);
+    // Hands a decoded frame to a pane through the rate bookkeeping and the repaint throttle;
+    // false when the frame was not painted.
+    bool SetFrame(int paneIndex, const PaneFrameData& frame, const QImage& picture);
+    void RepaintAll();
+    void blankAll();
+
+    int highlightedPane() const { return highlighted_; }
+    void setHighlightedPane(int index);
+    bool isHighlighted(const CPaneVideo& pane) const { return pane.index() == highlighted_; }
+    // The channel of the highlighted pane in layout 1 (or the shown channel), for F11.
+    int highlightedChannel() const;
+
+    bool eventBorderShown() const { return eventBorder_; }
+    // Whether event or normal drives are loaded (the border turns red only then).
+    void setDrivesLoaded(bool loaded);
+    void setMemosLoaded(bool loaded) { memosLoaded_ = loaded; }
+    void setDebug(bool debug) { debug_ = debug; }
+    void setPlayStateSource(std::function<int()> source) { playState_ = std::move(source); }
+    void setEventNameSource(std::function<std::string(int)> source) {
+        eventName_ = std::move(source);
+    }
+    void setOverlayFonts(const QFont& small, const QFont& medium, const QFont& large);
+    // The widget shown beside the picture in the log view (layout 4).
+    void setLogViewWidget(QWidget* widget);
+    // The widget that takes the fourth cell of the 2 x 2 grid (the image information).
+    void setInfoWidget(QWidget* widget);
+    void setMoveLocked(bool locked) { moveLocked_ = locked; }
+    bool moveLocked() const;
+
+    OverlayContext overlayContext(const CPaneVideo& pane) const;
+    QFont overlayFont(PaneLayoutKind layout) const;
+
+    void onPaneRightClick(CPaneVideo& pane);
+    void onPaneLeftClick(CPaneVideo& pane);
+
+  signals:
+    void layoutChanged(int layout, int channel);
+    // The thumbnail grid of a channel was opened: playback stops, the controls are
+    // disabled, and the catalogue fills the sixteen panes around the current position.
+    void thumbnailGridOpened(int channel);
+    void thumbnailGridClosed();
+    void stopPlaybackRequested();
+    // Layout 2 only: the enlarged channel's acceleration (X, Y, Z - 1).
+    void accelerationShown(float x, float y, float z);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void applyGeometry();
+    void updateRate(int channel, int64_t frameTimeMs);
+    int activeChannels() const;
+    void updateEventBorder(const CPaneVideo& pane);
+
+    const LanguageTable& texts_;
+    CpuLevel cpuLevel_;
+    std::array<CPaneVideo*, kPaneCount> panes_{};
+    std::array<RepaintThrottle, kPaneCount> throttles_;
+    std::array<int, 3> fps_{0, 0, 0};
+    std::array<int64_t, 3> lastRateMs_{0, 0, 0};
+    PaneLayoutKind layout_ = PaneLayoutKind::Grid;
+    int channel_ = 0;
+    PaneLayoutKind returnLayout_ = PaneLayoutKind::Grid;
+    int returnChannel_ = 0;
+    int highlighted_ = -1;
+    bool eventBorder_ = false;
+    bool drivesLoaded_ = false;
+    bool memosLoaded_ = false;
+    bool debug_ = false;
+    bool moveLocked_ = false;
+    std::function<int()> playState_;
+    std::function<std::string(int)> eventName_;
+    QFont fonts_[3];
+    QWidget* logView_ = nullptr;
+    QWidget* info_ = nullptr;
+};
+
+}  // namespace dl

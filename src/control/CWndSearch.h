@@ -1,0 +1,73 @@
+#pragma once
+// The file list window: four check-box lists (event, normal, memo, log) behind four tab
+// buttons, the Load / check all / uncheck all buttons, and the progress window of a scan.
+
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "app/LanguageTable.h"
+
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QTreeWidget;
+
+namespace dl {
+
+enum class FileListKind { Event = 0, Normal = 1, Memo = 2, Log = 3 };
+inline constexpr int kFileListCount = 4;
+
+// One row of a list: three shown columns and the hidden path.
+struct FileListRow {
+    std::string number;
+    std::string time;
+    std::string detail;
+    std::string path;
+};
+
+class CWndSearch : public QWidget {
+    Q_OBJECT
+  public:
+    CWndSearch(const LanguageTable& texts, QWidget* parent = nullptr);
+
+    void setRows(FileListKind kind, const std::vector<FileListRow>& rows);
+    void clearAll();
+    void showList(FileListKind kind);
+    FileListKind currentList() const { return current_; }
+    QTreeWidget* list(FileListKind kind) const { return lists_[static_cast<int>(kind)]; }
+    int rowCount(FileListKind kind) const;
+    // Ticked rows of a list in display order.
+    std::vector<int> checkedRows(FileListKind kind) const;
+    void setChecked(FileListKind kind, int row, bool checked);
+    void SelectAll();
+    void UnselectAll();
+    void clearChecks(FileListKind kind);
+
+    // The progress window of a scan or a load.
+    void showProgress(const QString& caption, int total);
+    void setProgressPos(int pos);
+    void hideProgress();
+    bool progressShown() const;
+
+  signals:
+    void loadRequested(FileListKind kind);
+    void listShown(FileListKind kind);
+
+  private:
+    QWidget* buildTabs();
+    QTreeWidget* buildList(FileListKind kind);
+    void fitColumns(QTreeWidget* list);
+
+    const LanguageTable& texts_;
+    std::array<QTreeWidget*, kFileListCount> lists_{};
+    QStackedWidget* stack_;
+    QButtonGroup* tabs_;
+    FileListKind current_ = FileListKind::Event;
+    QWidget* progress_;
+    QLabel* progressCaption_;
+    QProgressBar* progressBar_;
+};
+
+}  // namespace dl

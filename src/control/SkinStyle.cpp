@@ -1,0 +1,91 @@
+#include "control/SkinStyle.h"
+
+namespace dl {
+
+QPalette skinPalette(const SkinDescription& skin) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, skin.background);
+    palette.setColor(QPalette::WindowText, skin.text);
+    palette.setColor(QPalette::Base, skin.listBase);
+    palette.setColor(QPalette::AlternateBase, skin.panel);
+    palette.setColor(QPalette::Text, skin.text);
+    palette.setColor(QPalette::Button, skin.panel);
+    palette.setColor(QPalette::ButtonText, skin.text);
+    palette.setColor(QPalette::Highlight, skin.accent.darker(150));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, skin.panel);
+    palette.setColor(QPalette::ToolTipText, skin.text);
+    palette.setColor(QPalette::PlaceholderText, skin.mutedText);
+    palette.setColor(QPalette::Disabled, QPalette::Text, skin.mutedText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, skin.mutedText);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, skin.mutedText);
+    return palette;
+}
+
+QString skinStyleSheet(const SkinDescription& skin) {
+    QString sheet = R"(
+QMainWindow, QDialog { background: %BG%; }
+QMenuBar { background: %PANEL%; color: %TEXT%; border-bottom: 1px solid %BORDER%; }
+QMenuBar::item { padding: 4px 10px; background: transparent; }
+QMenuBar::item:selected { background: %BORDER%; border-radius: 4px; }
+QMenu { background: %PANEL%; color: %TEXT%; border: 1px solid %BORDER%; padding: 4px; }
+QMenu::item { padding: 5px 26px 5px 22px; border-radius: 4px; }
+QMenu::item:selected { background: %ACCENTDARK%; }
+QMenu::item:disabled { color: %MUTED%; }
+QMenu::separator { height: 1px; background: %BORDER%; margin: 4px 8px; }
+QToolTip { background: %PANEL%; color: %TEXT%; border: 1px solid %BORDER%; padding: 3px; }
+#sidePanel, #leftPanel, #bottomPanel, #videoColumn { background: %PANEL%; border-radius: 8px; }
+#panePanel { background: #0b0d10; }
+#imgInfoPanel { background: #0b0d10; }
+#sectionTitle { color: %MUTED%; font-weight: 600; padding: 0 2px; }
+QTreeWidget, QListWidget { background: %BASE%; color: %TEXT%; border: 1px solid %BORDER%;
+    border-radius: 6px; alternate-background-color: %PANEL%; outline: 0; }
+QTreeWidget::item, QListWidget::item { padding: 2px 0; }
+QTreeWidget::item:selected, QListWidget::item:selected { background: %ACCENTDARK%; color: white; }
+QHeaderView::section { background: %PANEL%; color: %MUTED%; border: none;
+    border-bottom: 1px solid %BORDER%; border-right: 1px solid %BORDER%; padding: 3px 6px; }
+QPushButton { background: #2a3038; color: %TEXT%; border: 1px solid #3a424c; border-radius: 5px;
+    padding: 5px 10px; }
+QPushButton:hover { border-color: %ACCENT%; background: #323942; }
+QPushButton:pressed { background: %ACCENTDARK%; }
+QPushButton:disabled { color: %MUTED%; background: #22262c; }
+QPushButton#loadButton { background: %ACCENTDARK%; border-color: %ACCENT%; font-weight: 600; }
+QPushButton#fileListTab { background: transparent; border: none; border-bottom: 2px solid %BORDER%;
+    border-radius: 0; padding: 6px 4px; color: %MUTED%; }
+QPushButton#fileListTab:checked { color: %TEXT%; border-bottom: 2px solid %ACCENT%; }
+QPushButton#fileListTab:hover { color: %TEXT%; }
+QTabWidget::pane { border: 1px solid %BORDER%; border-radius: 6px; top: -1px; background: %BASE%; }
+QTabBar::tab { background: transparent; color: %MUTED%; padding: 5px 14px;
+    border-bottom: 2px solid transparent; }
+QTabBar::tab:selected { color: %TEXT%; border-bottom: 2px solid %ACCENT%; }
+QToolButton#graphZoom { background: #2a3038; color: %TEXT%; border: 1px solid #3a424c;
+    border-radius: 4px; font-weight: 700; }
+QToolButton#graphZoom:hover { border-color: %ACCENT%; }
+QLineEdit, QComboBox { background: %BASE%; color: %TEXT%; border: 1px solid %BORDER%;
+    border-radius: 4px; padding: 2px 4px; }
+QCheckBox { color: %TEXT%; spacing: 6px; }
+QLabel { color: %TEXT%; }
+QProgressBar { background: %BASE%; border: 1px solid %BORDER%; border-radius: 4px; }
+QProgressBar::chunk { background: %ACCENT%; border-radius: 3px; }
+#progressWindow { background: %BASE%; border: 1px solid %BORDER%; border-radius: 6px; }
+#mapArea { background: #0b0d10; border: 1px solid %BORDER%; border-radius: 6px; color: %MUTED%; }
+QSplitter::handle { background: %BG%; }
+QStatusBar { background: %PANEL%; color: %MUTED%; }
+QScrollBar:vertical { background: %BASE%; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: #3a424c; border-radius: 4px; min-height: 24px; }
+QScrollBar:horizontal { background: %BASE%; height: 10px; margin: 0; }
+QScrollBar::handle:horizontal { background: #3a424c; border-radius: 4px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+)";
+    sheet.replace("%BG%", skin.background.name());
+    sheet.replace("%PANEL%", skin.panel.name());
+    sheet.replace("%TEXT%", skin.text.name());
+    sheet.replace("%MUTED%", skin.mutedText.name());
+    sheet.replace("%ACCENTDARK%", skin.accent.darker(190).name());
+    sheet.replace("%ACCENT%", skin.accent.name());
+    sheet.replace("%BORDER%", skin.border.name());
+    sheet.replace("%BASE%", skin.listBase.name());
+    return sheet;
+}
+
+}  // namespace dl

@@ -1,0 +1,249 @@
+// The main window driven as a user would: the menu, the command guards, the keys, a
+// dropped folder, the removed card and the remembered window placement.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include "app/gui/CMainBackPanel.h"
+#include "app/gui/CMainFrame.h"
+#include "app/gui/MainMenu.h"
+#include "common/TestSupport.h"
+#include "control/CGSensorControl.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndSearch.h"
+#include "platform/ProfileFile.h"
+
+namespace dl {
+namespace {
+
+class RecordingPlayback : public PlaybackPort {
+  public:
+    bool available() const override { return true; }
+    int playState() const override { return state; }
+    void Play() override { calls.push_back("Play"), state = 3; }
+    void Back() override { calls.push_back("Back"); }
+    void FastForward() override { calls.push_back("FastForward"); }
+    void FastBackward() override { calls.push_back("FastBackward"); }
+    void Pause() override { calls.push_back("Pause"), state = 1; }
+    void Stop() override { calls.push_back("Stop"), state = 1; }
+    void Next() override { calls.push_back("Next"); }
+    void Previous() override { calls.push_back("Previous"); }
+    void VolumeDown() override { calls.push_back("VolumeDown"); }
+    void VolumeUp() override { calls.push_back("VolumeUp"); }
+    void Mute() override { calls.push_back("Mute"); }
+    std::vector<std::string> calls;
+    int state = 1;
+};
+
+class MainFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
+        frame = makeFrame();
+    }
+
+    std::unique_ptr<CMainFrame> makeFrame() {
+        auto made = std::make_unique<CMainFrame>(context, SkinDescription{},
+                                                 AppFonts::fromSystemFont(QFont()));
+        made->setMessageSink(&messages);
+        made->setPlayback(&playback);
+        made->setMountSource([this] { return mountTable; });
+        return made;
+    }
+
+    void trigger(const char* key) {
+        QAction* action = frame->menu().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+    }
+
+    void showActive() {
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    QString lastMessage() const {
+        return messages.messages.empty() ? QString() : messages.messages.back().text;
+    }
+
+    test::TempDir config;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    AppContext context;
+    RecordingMessageSink messages;
+    RecordingPlayback playback;
+    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsLanguageText) {
+    std::vector<std::string> keys = MainMenu::itemKeys();
+    EXPECT_EQ(keys.size(), 43u);
+    for (const auto& key : keys) {
+        QAction* action = frame->menu().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        QString shown = action->text().section('\t', 0, 0);
+        EXPECT_EQ(shown.toStdString(), context.texts.text("PullDownMenu", key, "?")) << key;
+    }
+    QStringList titles;
+    for (QAction* top : frame->menuBar()->actions())
+        titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Play", "&Tool", "&Help"}));
+    EXPECT_EQ(frame->menu().action("FileSelectFolder")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_TRUE(frame->menu().action("PlayPlay")->text().endsWith("\tSpace"));
+}
+
+TEST_F(MainFrameTest, ATranslatedMenuItemIsShown) {
+    test::TempDir program;
+    test::writeFile(program.file("rovududolang_kr.ini"),
+                    "[PullDownMenu]\nFileExit=Kkeutnaegi(&X)\n");
+    context.texts = LanguageTable::choose(program.path());
+    auto translated = makeFrame();
+    EXPECT_EQ(translated->menu().action("FileExit")->text(), "Kkeutnaegi(&X)");
+    EXPECT_EQ(translated->menu().action("FileList")->text(), "Display File List(&F)");
+}
+
+TEST_F(MainFrameTest, EveryCommandGuardShowsItsMessageWithNothingLoaded) {
+    struct Row {
+        const char* key;
+        const char* caption;
+        const char* message;
+    };
+    const Row rows[] = {{"ToolSaveJpg", "Save images as Jpeg", "No Event is loaded"},
+                        {"ToolSaveAvi", "Save as AVI", "No Event is loaded"},
+                        {"FilePrint", "Print Images", "No Event is loaded"},
+                        {"ToolBackup", "Backup", "No Event is loaded"},
+                        {"ToolConvertKml", "Convert to KML", "No Log is loaded."}};
+    for (const auto& row : rows) {
+        messages.messages.clear();
+        trigger(row.key);
+        ASSERT_EQ(messages.messages.size(), 1u) << row.key;
+        EXPECT_EQ(messages.messages[0].caption, row.caption);
+        EXPECT_EQ(messages.messages[0].text, row.message);
+    }
+}
+
+TEST_F(MainFrameTest, DeviceSettingWithoutACardAsksForTheFolderFirst) {
+    int asked = 0;
+    frame->setFolderChooser([&] {
+        ++asked;
+        return std::string();
+    });
+    trigger("ToolSetting");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(MainFrameTest, LoadingWithoutTickedRowsNamesTheList) {
+    trigger("FileLoadLog");
+    EXPECT_EQ(lastMessage(), "No Log is selected");
+    EXPECT_EQ(messages.messages.back().caption, "LOG File Loading");
+    showActive();
+    QTest::keyClick(frame.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(lastMessage(), "No Event is selected");
+}
+
+TEST_F(MainFrameTest, PlaybackKeysReachThePlayClock) {
+    showActive();
+    frame->setFocus();
+    QTest::keyClick(frame.get(), Qt::Key_Space);
+    QTest::keyClick(frame.get(), Qt::Key_Space);
+    QTest::keyClick(frame.get(), Qt::Key_Right);
+    QTest::keyClick(frame.get(), Qt::Key_Left);
+    EXPECT_EQ(playback.calls, (std::vector<std::string>{"Play", "Pause", "Next", "Previous"}));
+    // A text field keeps its keys.
+    QLineEdit* threshold = frame->panel()->logSearch()->speedEdit();
+    frame->panel()->logTabs()->setCurrentIndex(1);
+    threshold->setFocus();
+    QTest::keyClick(threshold, Qt::Key_Space);
+    EXPECT_EQ(playback.calls.size(), 4u);
+}
+
+TEST_F(MainFrameTest, F11EnlargesTheHighlightedChannelAndReturns) {
+    showActive();
+    CWndPanePanel* panes = frame->panel()->panes();
+    QTest::mouseClick(panes->pane(2), Qt::LeftButton);
+    QTest::keyClick(frame.get(), Qt::Key_F11);
+    EXPECT_EQ(panes->layout(), PaneLayoutKind::Single);
+    EXPECT_EQ(panes->channel(), 2);
+    QTest::keyClick(frame.get(), Qt::Key_F11);
+    EXPECT_EQ(panes->layout(), PaneLayoutKind::Grid);
+}
+
+TEST_F(MainFrameTest, LayoutMenuAndGraphScales) {
+    trigger("ViewLayoutSingle2");
+    EXPECT_EQ(frame->panel()->panes()->layout(), PaneLayoutKind::Single);
+    EXPECT_EQ(frame->panel()->panes()->channel(), 1);
+    trigger("ViewLayoutThumb");  // nothing shown: refused
+    EXPECT_EQ(frame->panel()->panes()->layout(), PaneLayoutKind::Single);
+    trigger("ViewLayoutQuad");
+    EXPECT_EQ(frame->panel()->panes()->layout(), PaneLayoutKind::Grid);
+    trigger("ViewGSgraphScale1");
+    EXPECT_EQ(frame->panel()->graph()->data().zoomLevel(), 1);
+    EXPECT_FLOAT_EQ(frame->panel()->graph()->data().upperLimit(), 4.0f);
+}
+
+TEST_F(MainFrameTest, ADroppedFolderIsOpened) {
+    test::TempDir card;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(card.path()))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    EXPECT_EQ(frame->cardFolder(), card.path());
+}
+
+TEST_F(MainFrameTest, RemovingTheOpenCardClearsEverythingOnce) {
+    mountTable.push_back({"/media/card", "vfat", "/dev/sdb1"});
+    frame->setMountSource([this] { return mountTable; });
+    frame->openCard("/media/card/DRIVE");
+    frame->panel()->fileList()->setRows(FileListKind::Event,
+                                        {{"1", "2026.01.01 10:00:00", "", "/media/card/a"}});
+    frame->panel()->loadedList()->addItem("1");
+    frame->checkMountTable();
+    EXPECT_TRUE(messages.messages.empty());
+
+    mountTable.pop_back();
+    frame->checkMountTable();
+    frame->checkMountTable();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(lastMessage(), "Media has been removed.");
+    EXPECT_TRUE(frame->cardFolder().empty());
+    EXPECT_EQ(frame->panel()->fileList()->rowCount(FileListKind::Event), 0);
+    EXPECT_EQ(frame->panel()->loadedList()->count(), 0);
+    EXPECT_EQ(playback.calls, std::vector<std::string>{"Stop"});
+}
+
+TEST_F(MainFrameTest, ARemovalDuringCheckDiskIsIgnored) {
+    mountTable.push_back({"/media/card", "vfat", "/dev/sdb1"});
+    frame->setMountSource([this] { return mountTable; });
+    frame->openCard("/media/card");
+    frame->setCheckDiskRunning(1);
+    mountTable.pop_back();
+    frame->checkMountTable();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(frame->cardFolder(), "/media/card");
+}
+
+TEST_F(MainFrameTest, TheWindowRemembersItsSizeAndPlace) {
+    frame->resize(1100, 700);
+    frame->close();
+    std::string file = context.settings.settingsFile();
+    EXPECT_EQ(ProfileFile::readInt(file, "Window", "Width", 0), 1100);
+    auto again = makeFrame();
+    EXPECT_EQ(again->size(), QSize(1100, 700));
+}
+
+}  // namespace
+}  // namespace dl
