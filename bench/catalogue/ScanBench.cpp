@@ -24,17 +24,19 @@ std::string makeLargeCard() {
         std::filesystem::create_directories(root + "/" + folder);
     int64_t start = samplecard::localMillisOf(samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0));
     for (int i = 0; i < 2 * kRecordingsPerKind; ++i) {
-        samplecard::VideoPairSpec spec;
+        samplecard::VideoPairSpec pairSpec;
         bool event = i % 2 == 0;
-        spec.entryNumber = i + 1;
-        spec.start = samplecard::localTimeAt(start + int64_t(i) * 20000);
-        spec.frameCount = 2;
-        spec.pictures = [](const samplecard::PictureRequest&) { return std::string(8, '\x11'); };
+        pairSpec.entryNumber = i + 1;
+        pairSpec.start = samplecard::localTimeAt(start + int64_t(i) * 20000);
+        pairSpec.frameCount = 2;
+        pairSpec.pictures = [](const samplecard::PictureRequest&) {
+            return std::string(8, '\x11');
+        };
         if (event) {
-            spec.eventKind = 1;
-            spec.triggerFrame = 1;
+            pairSpec.eventKind = 1;
+            pairSpec.triggerFrame = 1;
         }
-        samplecard::writeVideoPair(root + (event ? "/ch1/event" : "/ch1/normal"), spec);
+        samplecard::writeVideoPair(root + (event ? "/ch1/event" : "/ch1/normal"), pairSpec);
     }
     return root;
 }

@@ -16,6 +16,6 @@ struct TrackSpec {
     float course = 90.0f;
 };
 
-std::vector<KmlFix> makeTrack(const TrackSpec& spec);
+std::vector<KmlFix> makeTrack(const TrackSpec& pairSpec);
 
 }  // namespace dl::test

@@ -10,20 +10,20 @@
 
 namespace dl::test {
 
-MemoryCamera::MemoryCamera(const MemoryCameraSpec& spec) {
+MemoryCamera::MemoryCamera(const MemoryCameraSpec& cameraSpec) {
     samplecard::VideoPairSpec pairSpec;
-    pairSpec.start = spec.start;
-    pairSpec.framesPerSecond = spec.framesPerSecond;
-    pairSpec.frameCount = spec.frameCount;
+    pairSpec.start = cameraSpec.start;
+    pairSpec.framesPerSecond = cameraSpec.framesPerSecond;
+    pairSpec.frameCount = cameraSpec.frameCount;
     pairSpec.codecKind = 1;
-    pairSpec.resolutionCode = uint8_t(spec.resolutionCode);
+    pairSpec.resolutionCode = uint8_t(cameraSpec.resolutionCode);
     pairSpec.pictures = [](const samplecard::PictureRequest& request) {
         return makeJpegFrame(request.width, request.height, request.frameIndex, 60);
     };
     pair_ = samplecard::buildVideoPair(pairSpec);
-    for (auto it = spec.dropped.rbegin(); it != spec.dropped.rend(); ++it)
+    for (auto it = cameraSpec.dropped.rbegin(); it != cameraSpec.dropped.rend(); ++it)
         pair_.entries.erase(pair_.entries.begin() + *it);
-    rate_ = float(spec.framesPerSecond);
+    rate_ = float(cameraSpec.framesPerSecond);
 }
 
 int64_t MemoryCamera::startMs() const {

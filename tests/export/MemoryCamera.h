@@ -21,7 +21,7 @@ struct MemoryCameraSpec {
 // Frames of one JPEG-coded file pair built by buildVideoPair.
 class MemoryCamera : public CameraFrameSource {
   public:
-    explicit MemoryCamera(const MemoryCameraSpec& spec);
+    explicit MemoryCamera(const MemoryCameraSpec& cameraSpec);
 
     int codecKind() const override { return 1; }
     float frameRate() const override { return rate_; }

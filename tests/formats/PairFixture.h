@@ -16,16 +16,16 @@ inline SYSTEMTIME fixtureStart() {
 }
 
 struct VideoFixture {
-    samplecard::VideoPairSpec spec;
+    samplecard::VideoPairSpec pairSpec;
     samplecard::VideoPair pair;
     std::string indexPath;
     std::string dataPath;
 
-    // Builds the pair from spec and writes both files into root/folder.
+    // Builds the pair from pairSpec and writes both files into root/folder.
     void write(const std::string& root, const std::string& folder = "ch1/event") {
-        pair = samplecard::buildVideoPair(spec);
-        std::string base =
-            root + "/" + folder + "/" + samplecard::entryTitle(spec.entryNumber, spec.start);
+        pair = samplecard::buildVideoPair(pairSpec);
+        std::string base = root + "/" + folder + "/" +
+                           samplecard::entryTitle(pairSpec.entryNumber, pairSpec.start);
         indexPath = base + ".vdx";
         dataPath = base + ".vdd";
         writeFile(dataPath, pair.data);
@@ -40,22 +40,22 @@ struct VideoFixture {
 
 inline VideoFixture videoFixture(int frameCount = 5) {
     VideoFixture fixture;
-    fixture.spec.start = fixtureStart();
-    fixture.spec.frameCount = frameCount;
-    fixture.spec.keyFrameInterval = 3;
+    fixture.pairSpec.start = fixtureStart();
+    fixture.pairSpec.frameCount = frameCount;
+    fixture.pairSpec.keyFrameInterval = 3;
     return fixture;
 }
 
 struct AudioFixture {
-    samplecard::AudioPairSpec spec;
+    samplecard::AudioPairSpec pairSpec;
     samplecard::AudioPair pair;
     std::string indexPath;
     std::string dataPath;
 
     void write(const std::string& root, const std::string& folder = "audio/event") {
-        pair = samplecard::buildAudioPair(spec);
-        std::string base =
-            root + "/" + folder + "/" + samplecard::entryTitle(spec.entryNumber, spec.start);
+        pair = samplecard::buildAudioPair(pairSpec);
+        std::string base = root + "/" + folder + "/" +
+                           samplecard::entryTitle(pairSpec.entryNumber, pairSpec.start);
         indexPath = base + ".adx";
         dataPath = base + ".add";
         writeFile(dataPath, pair.data);
@@ -69,8 +69,8 @@ struct AudioFixture {
 
 inline AudioFixture audioFixture(int blockCount = 4) {
     AudioFixture fixture;
-    fixture.spec.start = fixtureStart();
-    fixture.spec.blockCount = blockCount;
+    fixture.pairSpec.start = fixtureStart();
+    fixture.pairSpec.blockCount = blockCount;
     return fixture;
 }
 

@@ -147,8 +147,8 @@ TEST_F(VdxLoad, IndexPathGivesTheSameFramesAsTheDataPath) {
 
 TEST_F(VdxLoad, ScanAgreesWithTheIndexOnEveryFrameButTheLast) {
     VideoFixture fixture = test::videoFixture(30);
-    fixture.spec.eventKind = 1;
-    fixture.spec.triggerFrame = 20;
+    fixture.pairSpec.eventKind = 1;
+    fixture.pairSpec.triggerFrame = 20;
     fixture.write(dir_.path(), "CH3/event");
     CInfoVdxFile byIndex, byScan;
     ASSERT_TRUE(byIndex.Load(fixture.dataPath, 0));
@@ -176,7 +176,7 @@ TEST_F(VdxLoad, ScanAgreesWithTheIndexOnEveryFrameButTheLast) {
 TEST_F(VdxLoad, ScanTakesEventKindFromTriggerUnlessNormal) {
     // The last accepted record's triggerKind; a normal phase or the normal folder clears it.
     VideoFixture fixture = test::videoFixture(3);
-    fixture.spec.sampler = [](const samplecard::FrameMoment& moment) {
+    fixture.pairSpec.sampler = [](const samplecard::FrameMoment& moment) {
         samplecard::VideoFrameFields frame;
         frame.recPhase = 3;
         frame.triggerKind = moment.frameIndex == 1 ? 16 : 0;
@@ -204,9 +204,9 @@ TEST_F(VdxLoad, RecoveredIndexTakesItsCodecFromItsFrames) {
     };
     for (Row row : {Row{1, 2, 1, 2}, Row{2, 2, 2, 2}, Row{2, 1, 2, 1}, Row{1, 1, 1, 1}}) {
         VideoFixture fixture = test::videoFixture(4);
-        fixture.spec.formatVersion = row.formatVersion;
-        fixture.spec.codecKind = row.codecKind;
-        fixture.spec.fileAttr = 9;
+        fixture.pairSpec.formatVersion = row.formatVersion;
+        fixture.pairSpec.codecKind = row.codecKind;
+        fixture.pairSpec.fileAttr = 9;
         fixture.write(dir_.path());
         for (auto& entry : fixture.pair.entries)
             entry.attribute = 7;
@@ -225,10 +225,10 @@ TEST_F(VdxLoad, RecoveredIndexTakesItsCodecFromItsFrames) {
 
 TEST_F(VdxLoad, TrailerAttributesAreCopiedAndNormalFolderClearsEventKind) {
     VideoFixture fixture = test::videoFixture(2);
-    fixture.spec.fileAttr = 5;
-    fixture.spec.channel = 1;
-    fixture.spec.eventKind = 8;
-    fixture.spec.formatVersion = 2;
+    fixture.pairSpec.fileAttr = 5;
+    fixture.pairSpec.channel = 1;
+    fixture.pairSpec.eventKind = 8;
+    fixture.pairSpec.formatVersion = 2;
     fixture.write(dir_.path(), "ch2/event");
     CInfoVdxFile file;
     ASSERT_TRUE(file.Load(fixture.dataPath, 0));

@@ -49,23 +49,23 @@ inline std::string writeEventEntry(const std::string& root, const std::vector<Ch
                                    int audioBlocks = 0) {
     std::string keyPath;
     for (const ChannelPlan& plan : plans) {
-        samplecard::VideoPairSpec spec;
-        spec.channel = plan.channel;
-        spec.entryNumber = 4;
-        spec.start = samplecard::localTimeAt(fixtureStartMs() + plan.startOffsetMs);
-        spec.frameCount = plan.frameCount;
-        spec.framesPerSecond = plan.framesPerSecond;
-        spec.keyFrameInterval = plan.keyInterval;
-        spec.codecKind = plan.codecKind;
-        spec.eventKind = 1;
+        samplecard::VideoPairSpec pairSpec;
+        pairSpec.channel = plan.channel;
+        pairSpec.entryNumber = 4;
+        pairSpec.start = samplecard::localTimeAt(fixtureStartMs() + plan.startOffsetMs);
+        pairSpec.frameCount = plan.frameCount;
+        pairSpec.framesPerSecond = plan.framesPerSecond;
+        pairSpec.keyFrameInterval = plan.keyInterval;
+        pairSpec.codecKind = plan.codecKind;
+        pairSpec.eventKind = 1;
         const int channel = plan.channel;
-        spec.sampler = [channel](const samplecard::FrameMoment&) {
+        pairSpec.sampler = [channel](const samplecard::FrameMoment&) {
             samplecard::VideoFrameFields fields;
             fields.speed = uint16_t(channel * 100);
             return fields;
         };
         const std::string folder = root + "/ch" + std::to_string(plan.channel + 1) + "/event";
-        const std::string path = samplecard::writeVideoPair(folder, spec);
+        const std::string path = samplecard::writeVideoPair(folder, pairSpec);
         if (keyPath.empty()) keyPath = path;
     }
     if (audioBlocks > 0) {

@@ -15,23 +15,25 @@ namespace {
 constexpr int kAudioBlockMs = 100;
 constexpr int kSamplesPerSecond = 8000;
 
-uint8_t frameTypeOf(const VideoPairSpec& spec, int frameIndex) {
-    if (spec.codecKind == 1) return 1;
-    int interval = spec.keyFrameInterval > 0 ? spec.keyFrameInterval : 1;
+uint8_t frameTypeOf(const VideoPairSpec& pairSpec, int frameIndex) {
+    if (pairSpec.codecKind == 1) return 1;
+    int interval = pairSpec.keyFrameInterval > 0 ? pairSpec.keyFrameInterval : 1;
     return frameIndex % interval == 0 ? 2 : 3;
 }
 
-std::string pictureFor(const VideoPairSpec& spec, const VideoFrameFields& frame, int frameIndex) {
+std::string pictureFor(const VideoPairSpec& pairSpec, const VideoFrameFields& frame,
+                       int frameIndex) {
     PictureRequest request;
-    request.channel = spec.channel;
+    request.channel = pairSpec.channel;
     request.frameIndex = frameIndex;
     request.keyFrame = frame.frameType != 3;
-    request.codecKind = spec.codecKind;
+    request.codecKind = pairSpec.codecKind;
     request.time = frame.time;
-    pictureSizeOfResolution(spec.resolutionCode, request.width, request.height);
-    std::string picture = spec.pictures ? spec.pictures(request) : placeholderPicture(request);
+    pictureSizeOfResolution(pairSpec.resolutionCode, request.width, request.height);
+    std::string picture =
+        pairSpec.pictures ? pairSpec.pictures(request) : placeholderPicture(request);
     // A JPEG picture goes after the record's own FF D8 and comment segment.
-    if (spec.codecKind == 1 && picture.size() >= 2 && uint8_t(picture[0]) == 0xFF &&
+    if (pairSpec.codecKind == 1 && picture.size() >= 2 && uint8_t(picture[0]) == 0xFF &&
         uint8_t(picture[1]) == 0xD8)
         picture.erase(0, 2);
     breakRecordMarkers(picture);
@@ -54,15 +56,16 @@ std::string audioBlockSamples(int64_t blockStartMs, int toneHz) {
 
 }  // namespace
 
-VideoFrameFields sampleFrameFields(const VideoPairSpec& spec, const FrameMoment& moment) {
+VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMoment& moment) {
     RoutePoint point = sampleRoutePoint(moment.localMillis);
     Acceleration accel = sampleAcceleration(moment.localMillis);
     VideoFrameFields frame;
-    if (spec.triggerFrame >= 0) {
-        int64_t triggerOffsetMs = int64_t(spec.triggerFrame) * 1000 / spec.framesPerSecond;
-        if (spec.eventKind & 1) accel = withJolt(accel, moment.millisSinceStart - triggerOffsetMs);
-        frame.recPhase = moment.frameIndex < spec.triggerFrame ? 2 : 3;
-        frame.triggerKind = moment.frameIndex == spec.triggerFrame ? spec.eventKind : 0;
+    if (pairSpec.triggerFrame >= 0) {
+        int64_t triggerOffsetMs = int64_t(pairSpec.triggerFrame) * 1000 / pairSpec.framesPerSecond;
+        if (pairSpec.eventKind & 1)
+            accel = withJolt(accel, moment.millisSinceStart - triggerOffsetMs);
+        frame.recPhase = moment.frameIndex < pairSpec.triggerFrame ? 2 : 3;
+        frame.triggerKind = moment.frameIndex == pairSpec.triggerFrame ? pairSpec.eventKind : 0;
     }
     frame.accelX = accel.xMilliG;
     frame.accelY = accel.yMilliG;
@@ -76,27 +79,28 @@ VideoFrameFields sampleFrameFields(const VideoPairSpec& spec, const FrameMoment&
     return frame;
 }
 
-VideoPair buildVideoPair(const VideoPairSpec& spec) {
+VideoPair buildVideoPair(const VideoPairSpec& pairSpec) {
     VideoPair pair;
-    pair.trailer.fileAttr = spec.fileAttr;
-    pair.trailer.channelIndex = uint8_t(spec.channel);
-    pair.trailer.eventKind = spec.eventKind;
-    pair.trailer.formatVersion = spec.formatVersion;
-    pair.trailer.codecKind = spec.codecKind;
-    int64_t startMs = localMillisOf(spec.start);
-    int fps = spec.framesPerSecond > 0 ? spec.framesPerSecond : 1;
-    for (int i = 0; i < spec.frameCount; ++i) {
+    pair.trailer.fileAttr = pairSpec.fileAttr;
+    pair.trailer.channelIndex = uint8_t(pairSpec.channel);
+    pair.trailer.eventKind = pairSpec.eventKind;
+    pair.trailer.formatVersion = pairSpec.formatVersion;
+    pair.trailer.codecKind = pairSpec.codecKind;
+    int64_t startMs = localMillisOf(pairSpec.start);
+    int fps = pairSpec.framesPerSecond > 0 ? pairSpec.framesPerSecond : 1;
+    for (int i = 0; i < pairSpec.frameCount; ++i) {
         FrameMoment moment;
         moment.frameIndex = i;
         moment.millisSinceStart = int64_t(i) * 1000 / fps;
         moment.localMillis = startMs + moment.millisSinceStart;
         VideoIndexEntry entry;
-        entry.frame = spec.sampler ? spec.sampler(moment) : sampleFrameFields(spec, moment);
+        entry.frame =
+            pairSpec.sampler ? pairSpec.sampler(moment) : sampleFrameFields(pairSpec, moment);
         entry.frame.time = localTimeAt(moment.localMillis);
-        entry.frame.frameType = frameTypeOf(spec, i);
-        entry.frame.resolutionCode = spec.resolutionCode;
-        entry.magic = spec.formatVersion == 2 ? kEntryMagicV2 : kEntryMagicV1;
-        std::string record = encodeFrameRecord(entry.frame, pictureFor(spec, entry.frame, i));
+        entry.frame.frameType = frameTypeOf(pairSpec, i);
+        entry.frame.resolutionCode = pairSpec.resolutionCode;
+        entry.magic = pairSpec.formatVersion == 2 ? kEntryMagicV2 : kEntryMagicV1;
+        std::string record = encodeFrameRecord(entry.frame, pictureFor(pairSpec, entry.frame, i));
         entry.offset = uint32_t(pair.data.size());
         entry.size = uint32_t(record.size());
         pair.data += record;
@@ -134,21 +138,22 @@ std::string buildAudioBlocks(const SYSTEMTIME& start, int blockCount, int toneHz
     return data;
 }
 
-AudioPair buildAudioPair(const AudioPairSpec& spec) {
+AudioPair buildAudioPair(const AudioPairSpec& pairSpec) {
     AudioPair pair;
-    pair.trailer.fileAttr = spec.fileAttr;
-    pair.trailer.eventKind = spec.eventKind;
-    pair.trailer.formatVersion = spec.formatVersion;
-    pair.trailer.codecKind = spec.codecKind;
-    int64_t startMs = localMillisOf(spec.start);
-    for (int i = 0; i < spec.blockCount; ++i) {
+    pair.trailer.fileAttr = pairSpec.fileAttr;
+    pair.trailer.eventKind = pairSpec.eventKind;
+    pair.trailer.formatVersion = pairSpec.formatVersion;
+    pair.trailer.codecKind = pairSpec.codecKind;
+    int64_t startMs = localMillisOf(pairSpec.start);
+    for (int i = 0; i < pairSpec.blockCount; ++i) {
         int64_t blockMs = startMs + int64_t(i) * kAudioBlockMs;
         AudioIndexEntry entry;
-        entry.magic = spec.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
+        entry.magic = pairSpec.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
         entry.offset = uint32_t(pair.data.size());
         entry.size = uint32_t(kAudioBlockBytes);
         entry.time = localTimeAt(blockMs);
-        pair.data += encodeAudioBlockRecord(entry.time, audioBlockSamples(blockMs, spec.toneHz));
+        pair.data +=
+            encodeAudioBlockRecord(entry.time, audioBlockSamples(blockMs, pairSpec.toneHz));
         pair.entries.push_back(entry);
     }
     pair.trailer.entryCount = uint32_t(pair.entries.size());
@@ -180,18 +185,18 @@ bool writeCardFile(const std::string& folder, const std::string& name, const std
     return false;
 }
 
-std::string writeVideoPair(const std::string& folder, const VideoPairSpec& spec) {
-    VideoPair pair = buildVideoPair(spec);
-    std::string title = entryTitle(spec.entryNumber, spec.start);
+std::string writeVideoPair(const std::string& folder, const VideoPairSpec& pairSpec) {
+    VideoPair pair = buildVideoPair(pairSpec);
+    std::string title = entryTitle(pairSpec.entryNumber, pairSpec.start);
     // The data file first: a card never holds an index without its data.
     if (!writeCardFile(folder, title + ".vdd", pair.data)) return "";
     if (!writeCardFile(folder, title + ".vdx", pair.index)) return "";
     return folder + "/" + title + ".vdd";
 }
 
-std::string writeAudioPair(const std::string& folder, const AudioPairSpec& spec) {
-    AudioPair pair = buildAudioPair(spec);
-    std::string title = entryTitle(spec.entryNumber, spec.start);
+std::string writeAudioPair(const std::string& folder, const AudioPairSpec& pairSpec) {
+    AudioPair pair = buildAudioPair(pairSpec);
+    std::string title = entryTitle(pairSpec.entryNumber, pairSpec.start);
     if (!writeCardFile(folder, title + ".add", pair.data)) return "";
     if (!writeCardFile(folder, title + ".adx", pair.index)) return "";
     return folder + "/" + title + ".add";

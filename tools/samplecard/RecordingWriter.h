@@ -2,11 +2,11 @@
 // Builds the recorder's video and audio index/data pairs in memory and writes them to a
 // card folder under the catalogue's "number,time" file names.
 //
-//   VideoPairSpec spec;                       // one camera channel of one recording
-//   spec.channel = 0; spec.entryNumber = 4; spec.start = makeLocalTime(2012, 5, 1, 10, 21, 40);
-//   spec.frameCount = 100; spec.eventKind = 1; spec.triggerFrame = 70;
-//   VideoPair pair = buildVideoPair(spec);    // pair.index / pair.data hold the file bytes
-//   writeVideoPair(cardRoot + "/ch1/event", spec);   // 0004,2012.05.01.10.21.40.vdx/.vdd
+//   VideoPairSpec pairSpec;                       // one camera channel of one recording
+//   pairSpec.channel = 0; pairSpec.entryNumber = 4; pairSpec.start = makeLocalTime(2012, 5, 1, 10,
+//   21, 40); pairSpec.frameCount = 100; pairSpec.eventKind = 1; pairSpec.triggerFrame = 70;
+//   VideoPair pair = buildVideoPair(pairSpec);    // pair.index / pair.data hold the file bytes
+//   writeVideoPair(cardRoot + "/ch1/event", pairSpec);   // 0004,2012.05.01.10.21.40.vdx/.vdd
 //
 // Damaged copies for tests: change pair.entries or pair.trailer and call
 // encodeVideoIndex(pair.entries, pair.trailer) again (see RecordLayout.h).
@@ -59,10 +59,10 @@ struct VideoPair {
     std::string data;   // .vdd bytes
 };
 
-VideoPair buildVideoPair(const VideoPairSpec& spec);
+VideoPair buildVideoPair(const VideoPairSpec& pairSpec);
 
-// The per-frame data of the sample drive at a moment (used when spec.sampler is empty).
-VideoFrameFields sampleFrameFields(const VideoPairSpec& spec, const FrameMoment& moment);
+// The per-frame data of the sample drive at a moment (used when pairSpec.sampler is empty).
+VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMoment& moment);
 
 struct AudioPairSpec {
     int entryNumber = 1;
@@ -82,7 +82,7 @@ struct AudioPair {
     std::string data;   // .add bytes
 };
 
-AudioPair buildAudioPair(const AudioPairSpec& spec);
+AudioPair buildAudioPair(const AudioPairSpec& pairSpec);
 
 // The block records of an audio data file without its index: the memo sound (.aud).
 std::string buildAudioBlocks(const SYSTEMTIME& start, int blockCount, int toneHz);
@@ -96,8 +96,8 @@ std::string entryTitle(int entryNumber, const SYSTEMTIME& start);
 // Write the pair into folder (created when missing) as <title>.vdx/.vdd or .adx/.add,
 // each file written beside and renamed into place; the path of the data file, or "" when
 // a write failed.
-std::string writeVideoPair(const std::string& folder, const VideoPairSpec& spec);
-std::string writeAudioPair(const std::string& folder, const AudioPairSpec& spec);
+std::string writeVideoPair(const std::string& folder, const VideoPairSpec& pairSpec);
+std::string writeAudioPair(const std::string& folder, const AudioPairSpec& pairSpec);
 // Write bytes to folder/name (folder created when missing), beside and then renamed.
 bool writeCardFile(const std::string& folder, const std::string& name, const std::string& bytes);
 

@@ -143,22 +143,22 @@ std::string recordingFolder(const std::string& cardRoot, const std::string& top,
 
 VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
                           const SampleCardOptions& options) {
-    VideoPairSpec spec;
-    spec.channel = channel;
-    spec.entryNumber = recording.entryNumber;
-    spec.start = recording.start;
-    spec.framesPerSecond = options.framesPerSecond;
-    spec.frameCount = recording.durationSeconds * options.framesPerSecond;
-    spec.keyFrameInterval = options.framesPerSecond;
-    spec.codecKind = options.codecKind;
-    spec.formatVersion = options.formatVersion;
-    spec.resolutionCode = options.resolutionCode;
-    spec.pictures = options.pictures;
+    VideoPairSpec pairSpec;
+    pairSpec.channel = channel;
+    pairSpec.entryNumber = recording.entryNumber;
+    pairSpec.start = recording.start;
+    pairSpec.framesPerSecond = options.framesPerSecond;
+    pairSpec.frameCount = recording.durationSeconds * options.framesPerSecond;
+    pairSpec.keyFrameInterval = options.framesPerSecond;
+    pairSpec.codecKind = options.codecKind;
+    pairSpec.formatVersion = options.formatVersion;
+    pairSpec.resolutionCode = options.resolutionCode;
+    pairSpec.pictures = options.pictures;
     if (recording.event) {
-        spec.eventKind = recording.eventKind;
-        spec.triggerFrame = recording.triggerSecond * options.framesPerSecond;
+        pairSpec.eventKind = recording.eventKind;
+        pairSpec.triggerFrame = recording.triggerSecond * options.framesPerSecond;
     }
-    return spec;
+    return pairSpec;
 }
 
 CardPlan defaultCardPlan(const SampleCardOptions& options) {

@@ -100,7 +100,7 @@ bool writeCard(const std::string& cardRoot, const CardPlan& plan, const SampleCa
 // The default plan written into cardRoot; throws std::runtime_error when writing fails.
 CardPlan makeSampleCard(const std::string& cardRoot, const SampleCardOptions& options = {});
 
-// The video pair spec of one channel of a planned recording.
+// The video pair pairSpec of one channel of a planned recording.
 VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
                           const SampleCardOptions& options);
 

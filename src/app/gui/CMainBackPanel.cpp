@@ -142,14 +142,14 @@ QWidget* CMainBackPanel::buildButtonStrip() {
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    auto make = [&](const StripButton& spec) {
+    auto make = [&](const StripButton& entry) {
         auto tip =
-            QString::fromStdString(context_.texts.text("ToolTip", spec.tipKey, spec.tipText));
-        auto* button = new CNQButton(spec.glyph, tip, strip);
+            QString::fromStdString(context_.texts.text("ToolTip", entry.tipKey, entry.tipText));
+        auto* button = new CNQButton(entry.glyph, tip, strip);
         button->setAccent(skin_.accent);
         button->setFixedSize(skin_.buttonHeight + 2, skin_.buttonHeight);
-        button->setObjectName(QString("button") + spec.name);
-        buttons_[spec.name] = button;
+        button->setObjectName(QString("button") + entry.name);
+        buttons_[entry.name] = button;
         return button;
     };
     for (const auto& name : skin_.buttons) {
@@ -157,8 +157,8 @@ QWidget* CMainBackPanel::buildButtonStrip() {
             row->addSpacing(10);
             continue;
         }
-        for (const auto& spec : kStripButtons) {
-            if (name == spec.name) row->addWidget(make(spec));
+        for (const auto& entry : kStripButtons) {
+            if (name == entry.name) row->addWidget(make(entry));
         }
     }
     row->addStretch(1);
@@ -224,13 +224,13 @@ QWidget* CMainBackPanel::buildDigits() {
         {"DigitZ", "Z", "g"},
         {"DigitGps", gui("GPS", "GPS"), ""},
     };
-    for (const auto& spec : specs) {
-        auto* digit = new CNQDigit(spec.caption, spec.unit, box);
-        digit->setObjectName(spec.name);
+    for (const auto& entry : specs) {
+        auto* digit = new CNQDigit(entry.caption, entry.unit, box);
+        digit->setObjectName(entry.name);
         digit->setFont(fonts_.normal);
         digit->setFixedHeight(skin_.digitHeight);
-        digits_[spec.name] = digit;
-        const SkinCell& cell = skin_.cells.at(spec.name);
+        digits_[entry.name] = digit;
+        const SkinCell& cell = skin_.cells.at(entry.name);
         grid->addWidget(digit, cell.row, cell.column, 1, cell.columnSpan);
     }
     digits_["DigitX"]->setValueColour(QColor(255, 90, 90));

@@ -78,8 +78,9 @@ const std::vector<TopMenu>& menuTable() {
 }  // namespace
 
 MainMenu::MainMenu(QMenuBar* menuBar, const LanguageTable& texts) {
-    auto text = [&](const MenuItemSpec& spec) {
-        return QString::fromStdString(texts.text("PullDownMenu", spec.key, spec.defaultText));
+    auto text = [&](const MenuItemSpec& menuItem) {
+        return QString::fromStdString(
+            texts.text("PullDownMenu", menuItem.key, menuItem.defaultText));
     };
     for (const auto& top : menuTable()) {
         QString title = QString::fromStdString(
