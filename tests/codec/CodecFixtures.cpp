@@ -2,21 +2,18 @@
 
 #include <stdexcept>
 
+#include "samplecard/RecordLayout.h"
+#include "samplecard/SampleDrive.h"
+
 namespace dl::test {
 
 std::vector<uint8_t> makeFrameRecord(int resolutionCode, const uint8_t* payload, size_t length) {
-    std::vector<uint8_t> record = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 62};
-    std::vector<uint8_t> header(60, 0);
-    header[0] = 26;  // 2026-05-17 10:20:30
-    header[1] = 5;
-    header[2] = 17;
-    header[3] = 10;
-    header[4] = 20;
-    header[5] = 30;
-    header[14] = static_cast<uint8_t>(resolutionCode);
-    record.insert(record.end(), header.begin(), header.end());
-    record.insert(record.end(), payload, payload + length);
-    return record;
+    samplecard::VideoFrameFields fields;
+    fields.time = samplecard::makeLocalTime(2026, 5, 17, 10, 20, 30);
+    fields.resolutionCode = static_cast<uint8_t>(resolutionCode);
+    const std::string record = samplecard::encodeFrameRecord(
+        fields, std::string(reinterpret_cast<const char*>(payload), length));
+    return std::vector<uint8_t>(record.begin(), record.end());
 }
 
 EncodedClip encodeClip(int width, int height, int resolutionCode, int frameCount, int keyInterval,

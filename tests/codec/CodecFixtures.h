@@ -10,8 +10,7 @@
 
 namespace dl::test {
 
-// FF D8, then a comment segment carrying a 60-byte frame header whose resolution byte is
-// resolutionCode, then the payload.
+// A frame record of the sample-card writer around the payload, with the resolution code.
 std::vector<uint8_t> makeFrameRecord(int resolutionCode, const uint8_t* payload, size_t length);
 
 struct EncodedClip {

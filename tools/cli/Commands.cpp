@@ -18,6 +18,7 @@ void registerKmlExportCommands(CLI::App& cli, CliContext& context);
 void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
+void registerDecodeCommand(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -38,6 +39,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerMapCommands,
 #endif
         registerPlayCommands,
+        registerDecodeCommand,
     };
     // clang-format on
     return registrars;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/SampleCard.h"
 
 namespace dl::cli {
@@ -11,11 +12,16 @@ void registerSampleCardCommands(CLI::App& cli, CliContext& context) {
     CLI::App* command = cli.add_subcommand(
         "make-sample-card", "Write a small recorder card (events, normal recordings, memos)");
     command->add_option("OUTDIR", *outDir, "Folder to write the card into")->required();
-    command->callback([&context, outDir] {
-        context.run = [outDir] {
+    auto placeholders = std::make_shared<bool>(false);
+    command->add_flag("--placeholder-pictures", *placeholders,
+                      "Write placeholder bytes instead of encoded pictures (faster)");
+    command->callback([&context, outDir, placeholders] {
+        context.run = [outDir, placeholders] {
             samplecard::CardPlan plan;
+            samplecard::SampleCardOptions options;
+            if (!*placeholders) options.pictures = samplecard::codecPictures();
             try {
-                plan = samplecard::makeSampleCard(*outDir);
+                plan = samplecard::makeSampleCard(*outDir, options);
             } catch (const std::runtime_error& error) {
                 throw UserError(error.what());
             }

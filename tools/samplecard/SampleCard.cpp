@@ -150,9 +150,10 @@ VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
     pairSpec.framesPerSecond = options.framesPerSecond;
     pairSpec.frameCount = recording.durationSeconds * options.framesPerSecond;
     pairSpec.keyFrameInterval = options.framesPerSecond;
-    pairSpec.codecKind = options.codecKind;
+    pairSpec.codecKind = recording.codecKind ? recording.codecKind : options.codecKind;
     pairSpec.formatVersion = options.formatVersion;
-    pairSpec.resolutionCode = options.resolutionCode;
+    pairSpec.resolutionCode =
+        recording.resolutionCode ? recording.resolutionCode : options.resolutionCode;
     pairSpec.pictures = options.pictures;
     if (recording.event) {
         pairSpec.eventKind = recording.eventKind;
@@ -176,10 +177,13 @@ CardPlan defaultCardPlan(const SampleCardOptions& options) {
     plan.markers.push_back({6, offsetTime(t0, 610), 1});
     // A switch event on channel 1 only.
     plan.recordings.push_back(eventRecording(7, offsetTime(t0, 900), 2, {0}));
+    plan.recordings.back().codecKind = 1;  // JPEG-coded
     // Groups C and D: contiguous, but the second file starts an hour and a new group.
     SYSTEMTIME hour = nextHour(t0, 0);
     plan.recordings.push_back(normalRecording(8, offsetTime(hour, -20), {0, 1}));
     plan.recordings.push_back(normalRecording(9, hour, {0, 1}));
+    for (size_t i = plan.recordings.size() - 2; i < plan.recordings.size(); ++i)
+        plan.recordings[i].resolutionCode = 3;  // 720×240 single fields
     plan.memos.push_back({10, offsetTime(t0, 300)});
     plan.memos.push_back({11, offsetTime(t0, 1200)});
     int64_t driveSeconds = (localMillisOf(hour) - localMillisOf(t0)) / 1000 + 20;

@@ -10,7 +10,8 @@
 //
 // The default plan (defaultCardPlan) holds an event on three channels, an event on
 // channel 1 only, normal recordings in several groups (including an hour boundary and a
-// group without channel 3), a marker, two memos and one log over the whole drive.
+// group without channel 3), a marker, two memos and one log over the whole drive. The
+// one-channel event is JPEG-coded and the last group holds 720×240 single fields.
 //
 //   SampleCardOptions options;             // defaults: 2012-05-01 10:20:30, 10 fps, MPEG-4
 //   options.pictures = myEncoder;          // optional: real pictures instead of placeholders
@@ -38,8 +39,10 @@ struct PlannedRecording {
     int durationSeconds = 20;
     std::vector<int> channels{0, 1, 2};  // 0-based
     bool audio = true;
-    uint8_t eventKind = 0;  // event recordings: the trigger's event kind bit
-    int triggerSecond = 0;  // event recordings: seconds from start to the trigger
+    uint8_t eventKind = 0;       // event recordings: the trigger's event kind bit
+    int triggerSecond = 0;       // event recordings: seconds from start to the trigger
+    uint8_t codecKind = 0;       // 1 JPEG, 2 MPEG-4; 0: the card's option
+    uint8_t resolutionCode = 0;  // frame header picture size; 0: the card's option
 };
 
 // An event marker file (.edx) in ch1/normal: the 26-byte trailer with the event kind.

@@ -1,0 +1,149 @@
+// "decode": one frame of a video pair as a PNG or PPM picture, decoded as the viewer shows it.
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/CliCommon.h"
+#include "codec/CCodecJpg.h"
+#include "codec/CCodecMpeg4.h"
+#include "codec/FrameRecord.h"
+#include "codec/PictureFile.h"
+#include "formats/CInfoVdxFile.h"
+#include "platform/MappedFile.h"
+#include "platform/ProfileFile.h"
+#include "platform/TextCodec.h"
+
+namespace dl::cli {
+namespace {
+
+struct DecodeArguments {
+    std::string input, output;
+    int frame = 0;
+    int deInterlace = 99;
+    int deblock = 0;
+    bool json = false;
+};
+
+struct ShownPicture {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    size_t rowBytes = 0;
+    int firstDecodedFrame = 0;
+};
+
+std::pair<const uint8_t*, size_t> recordOf(const MappedFile& data, const FRAMEINFOVIDEO& entry) {
+    if (size_t{entry.offset} + entry.size > data.size())
+        throw UserError("frame record lies beyond the end of the data file");
+    return {data.data() + entry.offset, entry.size};
+}
+
+// Single fields are shown line-doubled, everything else as GetPicture gives it.
+template <typename Codec>
+ShownPicture shownPicture(Codec& codec, int width, int height, size_t rowBytes) {
+    if (width > 2 * height) return {codec.GetLineDoubled(), width, 2 * height, rowBytes};
+    return {codec.GetPicture(), width, height, rowBytes};
+}
+
+ShownPicture decodeMpeg4(CCodecMpeg4& codec, const CInfoVdxFile& pair, const MappedFile& data,
+                         int frame) {
+    int key = frame;
+    while (key > 0 && pair.GetFrame(key)->frameType != 2)
+        --key;
+    bool decoded = false;
+    for (int i = key; i <= frame; ++i) {
+        const auto [record, length] = recordOf(data, *pair.GetFrame(i));
+        const PictureSize size = pictureSizeOfRecord(record, length);
+        decoded = codec.Decode(size.width, size.height, record, length);
+    }
+    if (!decoded) throw UserError("Fail to decoding");
+    ShownPicture shown = shownPicture(codec, codec.decWidth(), codec.decHeight(), codec.rowBytes());
+    shown.firstDecodedFrame = key;
+    return shown;
+}
+
+ShownPicture decodeJpeg(CCodecJpg& codec, const CInfoVdxFile& pair, const MappedFile& data,
+                        int frame) {
+    const auto [record, length] = recordOf(data, *pair.GetFrame(frame));
+    if (!codec.Decode(record, length)) throw UserError("Fail to decoding");
+    ShownPicture shown =
+        shownPicture(codec, codec.width(), codec.height(), size_t(codec.width()) * 3);
+    shown.firstDecodedFrame = frame;
+    return shown;
+}
+
+std::string encodeFor(const std::string& path, const ShownPicture& picture) {
+    const std::string lower = toLowerAscii(path);
+    auto endsWith = [&](const char* suffix) {
+        const std::string s = suffix;
+        return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
+    };
+    if (endsWith(".png"))
+        return encodePng(picture.pixels, picture.width, picture.height, picture.rowBytes);
+    if (endsWith(".ppm"))
+        return encodePpm(picture.pixels, picture.width, picture.height, picture.rowBytes);
+    throw UserError("the picture file must end in .png or .ppm: " + path);
+}
+
+int runDecode(const DecodeArguments& arguments) {
+    CInfoVdxFile pair;
+    if (!pair.Load(arguments.input, 0)) throw UserError("cannot load " + arguments.input);
+    if (arguments.frame < 0 || arguments.frame >= pair.frameCount())
+        throw UserError("frame " + std::to_string(arguments.frame) + " is not in " +
+                        arguments.input + " (" + std::to_string(pair.frameCount()) + " frames)");
+    MappedFile data;
+    if (!data.open(pair.GetDataPath())) throw UserError("cannot read " + pair.GetDataPath());
+    const PictureOptions options{arguments.deblock, arguments.deInterlace};
+
+    CCodecMpeg4 mpeg4;
+    CCodecJpg jpeg;
+    mpeg4.setOptions(options);
+    jpeg.setOptions(options);
+    ShownPicture shown;
+    if (pair.codecKind() == 2)
+        shown = decodeMpeg4(mpeg4, pair, data, arguments.frame);
+    else if (pair.codecKind() == 1)
+        shown = decodeJpeg(jpeg, pair, data, arguments.frame);
+    else
+        throw UserError("codec kind " + std::to_string(pair.codecKind()) + " is not decodable");
+
+    if (!writeFileAtomically(arguments.output, encodeFor(arguments.output, shown)))
+        throw UserError("cannot write " + arguments.output);
+    if (arguments.json) {
+        nlohmann::json document = {
+            {"frame", arguments.frame},      {"firstDecodedFrame", shown.firstDecodedFrame},
+            {"codecKind", pair.codecKind()}, {"width", shown.width},
+            {"height", shown.height},        {"out", arguments.output}};
+        std::cout << document.dump(2) << "\n";
+    } else {
+        std::cout << arguments.output << ": frame " << arguments.frame << ", " << shown.width << "x"
+                  << shown.height << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+void registerDecodeCommand(CLI::App& cli, CliContext& context) {
+    auto arguments = std::make_shared<DecodeArguments>();
+    CLI::App* command =
+        cli.add_subcommand("decode", "Decode one frame of a .vdx/.vdd pair to a PNG or PPM file");
+    command->add_option("FILE", arguments->input, "Video index or data file (.vdx or .vdd)")
+        ->required();
+    command->add_option("--frame", arguments->frame, "Frame (0-based row of the pair's frames)")
+        ->required();
+    command->add_option("--out", arguments->output, "Picture file to write (.png or .ppm)")
+        ->required();
+    command
+        ->add_option("--deinterlace", arguments->deInterlace,
+                     "De-interlace mode: 0 woven, 1 line average, 2 blend, 3 comb-adaptive, "
+                     "99 automatic (stopped: 3)")
+        ->capture_default_str();
+    command->add_option("--deblock", arguments->deblock, "Deblock setting (0 or 1)")
+        ->check(CLI::Range(0, 1))
+        ->capture_default_str();
+    command->add_flag("--json", arguments->json, "Print the result as JSON");
+    command->callback(
+        [&context, arguments] { context.run = [arguments] { return runDecode(*arguments); }; });
+}
+
+}  // namespace dl::cli

@@ -1,0 +1,27 @@
+#pragma once
+// Real pictures for the sample card, encoded with the viewer's own codecs: a moving test
+// pattern with the channel and frame time drawn in. MPEG-4 pictures of 480 lines or more are
+// stored as two stacked fields (even lines on top), as the recorder does; JPEG pictures too.
+//
+//   SampleCardOptions options;
+//   options.pictures = codecPictures();   // instead of the placeholder bytes
+
+#include <string>
+
+#include "codec/TestPattern.h"
+#include "samplecard/PictureSource.h"
+
+namespace dl::samplecard {
+
+// A picture source with one MPEG-4 encoder per channel (so predicted frames follow the
+// channel's previous picture) and a JPEG encoder. Copies share the encoders.
+PictureSource codecPictures();
+
+// The caption drawn into the picture of a request: "CH1 10:20:30.100".
+std::string pictureCaption(const PictureRequest& request);
+
+// The picture of a request as it is meant to be shown (before the fields are stacked), for
+// checking decoded output against it.
+BgrPicture sourcePicture(const PictureRequest& request);
+
+}  // namespace dl::samplecard
