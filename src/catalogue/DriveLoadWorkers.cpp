@@ -19,6 +19,10 @@ std::string folderPartOf(const std::string& path) {
     return toLowerAscii(fileNameOf(parentFolderOf(path)));
 }
 
+TimeWindowMs spanOf(const CDriveRecInfo& drive) {
+    return {drive.beginMs(), drive.endMs()};
+}
+
 bool cancelled(const std::atomic<int>& status) {
     return status.load() == kCancelled;
 }
@@ -29,8 +33,7 @@ void addAudio(CDriveRecInfo& drive, const std::string& root, const std::string& 
         joinPath(joinPath(root, "audio"), folderPartOf(chosenPath)), chosenPath, ".add");
     if (!companion.empty() && drive.audio().AddFile(companion)) return;
     for (const std::string& part : parts)
-        if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part), drive.beginMs(),
-                                           drive.endMs()))
+        if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part), spanOf(drive)))
             return;
 }
 
@@ -38,7 +41,7 @@ void gatherChannel(CDriveRecInfo& drive, int channel, const std::string& root,
                    const std::vector<std::string>& parts) {
     for (const std::string& part : parts)
         if (drive.channel(channel).AddFilesInWindow(channelFolder(root, channel, part),
-                                                    drive.beginMs(), drive.endMs()))
+                                                    spanOf(drive)))
             return;
 }
 
@@ -88,12 +91,12 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
     drive.setKeyChannel(channelOfPath(chosenPath));
     if (containsIgnoreCase(chosenPath, ".edx")) return loadMarkerDrive(drive, chosenPath, status);
     const int key = drive.keyChannel();
-    if (!drive.channel(key).AddFile(chosenPath)) {
+    if (!drive.channel(key).AddFile(chosenPath) || drive.channel(key).file(0).frameCount() == 0) {
         status = kFailed;
         return kFailed;
     }
     drive.setDriveKind(1);
-    const DriveChannel& keyChannel = drive.channel(key);
+    const CDriveRecChannel& keyChannel = drive.channel(key);
     drive.setSpan(keyChannel.frameMs(0, 0),
                   keyChannel.frameMs(0, keyChannel.file(0).frameCount() - 1));
     const std::string root = cardRootOfPath(chosenPath);
@@ -122,8 +125,9 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
     drive.setDriveKind(2);
     for (const std::string& path : groupFiles)
         drive.channel(key).AddFile(path);
-    const DriveChannel& keyChannel = drive.channel(key);
-    if (keyChannel.fileCount() == 0) {
+    const CDriveRecChannel& keyChannel = drive.channel(key);
+    if (keyChannel.fileCount() == 0 || keyChannel.file(0).frameCount() == 0 ||
+        keyChannel.file(keyChannel.fileCount() - 1).frameCount() == 0) {
         status = kFailed;
         return kFailed;
     }
@@ -136,7 +140,7 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
     if (!cancelled(status)) {
         for (const char* part : {"normal", "event"})
             if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part),
-                                               drive.beginMs(), drive.endMs()))
+                                               spanOf(drive)))
                 break;
     }
     return finish(drive, status);

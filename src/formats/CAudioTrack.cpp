@@ -22,17 +22,51 @@ bool readBytes(std::FILE* file, void* buffer, size_t count) {
     return std::fread(buffer, 1, count, file) == count;
 }
 
+std::vector<int64_t> blockTimesOf(const CInfoAdxFile& pair) {
+    std::vector<int64_t> times;
+    times.reserve(pair.frames().size());
+    for (const FRAMEINFOAUDIO& block : pair.frames())
+        times.push_back(TimeToMillis(block.time));
+    return times;
+}
+
 }  // namespace
 
 CAudioTrack::~CAudioTrack() {
     closeDataFile();
 }
 
+void CAudioTrack::insertPair(size_t position, CInfoAdxFile pair) {
+    blockMs_.insert(blockMs_.begin() + long(position), blockTimesOf(pair));
+    files_.insert(files_.begin() + long(position), std::move(pair));
+}
+
 bool CAudioTrack::AddFile(const std::string& path) {
     CInfoAdxFile pair;
     if (!pair.Load(audioPathOf(path))) return false;
-    files_.push_back(std::move(pair));
+    insertPair(files_.size(), std::move(pair));
     return true;
+}
+
+void CAudioTrack::clear() {
+    closeDataFile();
+    currentFile_ = -1;
+    files_.clear();
+    blockMs_.clear();
+}
+
+int64_t CAudioTrack::blockMs(int fileIndex, int blockIndex) const {
+    if (fileIndex < 0 || fileIndex >= int(files_.size())) return 0;
+    const std::vector<FRAMEINFOAUDIO>& blocks = files_[size_t(fileIndex)].frames();
+    if (blockIndex < 0 || blockIndex >= int(blocks.size())) return 0;
+    if (size_t(fileIndex) < blockMs_.size() && blockMs_[size_t(fileIndex)].size() == blocks.size())
+        return blockMs_[size_t(fileIndex)][size_t(blockIndex)];
+    return TimeToMillis(blocks[size_t(blockIndex)].time);
+}
+
+void CAudioTrack::setBlockIndex(int fileIndex, int blockIndex) {
+    if (fileIndex >= 0 && fileIndex < int(files_.size()))
+        files_[size_t(fileIndex)].setCurrentIndex(blockIndex);
 }
 
 bool CAudioTrack::AddFilesInRange(const std::string& folder, const std::string& fromName,
@@ -40,7 +74,7 @@ bool CAudioTrack::AddFilesInRange(const std::string& folder, const std::string& 
     return gatherInRange(folder, ".add", fromName, toName, [this](const std::string& path) {
         CInfoAdxFile pair;
         if (!pair.Load(path)) return false;
-        files_.insert(files_.begin(), std::move(pair));
+        insertPair(0, std::move(pair));
         return true;
     });
 }
@@ -52,7 +86,7 @@ bool CAudioTrack::AddFilesInWindow(const std::string& folder, const TimeWindowMs
         int64_t firstMs = TimeToMillis(pair.frames().front().time);
         int64_t lastMs = TimeToMillis(pair.frames().back().time);
         if (!window.meets(firstMs, lastMs)) return false;
-        files_.insert(files_.begin(), std::move(pair));
+        insertPair(0, std::move(pair));
         return true;
     });
 }

@@ -32,6 +32,9 @@ class CAudioTrack {
                          const std::string& toName);
     bool AddFilesInWindow(const std::string& folder, const TimeWindowMs& window);
 
+    // Forgets every file (and the position).
+    void clear();
+
     // Makes file index current and opens its data file (-1 when out of range or unopenable).
     void OpenFile(int index);
     // Up to ten blocks from blockIndex of file fileIndex on, continuing into the next file;
@@ -40,6 +43,13 @@ class CAudioTrack {
     const uint8_t* ReadChunk(int fileIndex, int blockIndex);
 
     int currentFile() const { return currentFile_; }
+    int fileCount() const { return int(files_.size()); }
+    const CInfoAdxFile& file(int index) const { return files_.at(size_t(index)); }
+    // A block's time as play milliseconds (converted once, when the file was added); 0 when
+    // the file or block does not exist.
+    int64_t blockMs(int fileIndex, int blockIndex) const;
+    // Sets the current block of a file without opening it.
+    void setBlockIndex(int fileIndex, int blockIndex);
     const std::vector<CInfoAdxFile>& files() const { return files_; }
     std::vector<CInfoAdxFile>& files() { return files_; }
 
@@ -49,8 +59,10 @@ class CAudioTrack {
     // Reads blocks of the current file from blockIndex into the chunk from slot n on.
     bool fillFromCurrentFile(int blockIndex, int& n);
     void closeDataFile();
+    void insertPair(size_t position, CInfoAdxFile pair);
 
     std::vector<CInfoAdxFile> files_;
+    std::vector<std::vector<int64_t>> blockMs_;  // beside files_, block by block
     int currentFile_ = -1;
     std::FILE* dataFile_ = nullptr;
     std::array<uint8_t, kChunkBytes> chunk_{};

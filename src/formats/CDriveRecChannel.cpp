@@ -20,6 +20,14 @@ bool isLandingFrame(uint8_t codecKind, const FRAMEINFOVIDEO& frame) {
     return codecKind == 1 || frame.frameType == 2;
 }
 
+std::vector<int64_t> frameTimesOf(const CInfoVdxFile& pair) {
+    std::vector<int64_t> times;
+    times.reserve(pair.frames().size());
+    for (const FRAMEINFOVIDEO& frame : pair.frames())
+        times.push_back(TimeToMillis(frame.time));
+    return times;
+}
+
 int64_t lastRecordSeconds(const CInfoVdxFile& pair) {
     return TimeToMillis(pair.GetLastTime()) / 1000;
 }
@@ -43,18 +51,28 @@ bool CDriveRecChannel::loadPair(const std::string& path, CInfoVdxFile& pair) con
     return pair.Load(path, 0, mapType_);
 }
 
+void CDriveRecChannel::insertPair(size_t position, CInfoVdxFile pair) {
+    frameMs_.insert(frameMs_.begin() + long(position), frameTimesOf(pair));
+    files_.insert(files_.begin() + long(position), std::move(pair));
+}
+
 bool CDriveRecChannel::AddFile(const std::string& path) {
     CInfoVdxFile pair;
     if (!loadPair(path, pair)) return false;
-    files_.push_back(std::move(pair));
+    insertPair(files_.size(), std::move(pair));
     return true;
+}
+
+void CDriveRecChannel::clear() {
+    closeDataFile();
+    currentFile_ = -1;
+    files_.clear();
+    frameMs_.clear();
 }
 
 bool CDriveRecChannel::BuildFromCatalogue(const std::vector<std::string>& catalogueNames,
                                           const std::string& name) {
-    closeDataFile();
-    currentFile_ = -1;
-    files_.clear();
+    clear();
     size_t first = 0;
     while (first < catalogueNames.size() && catalogueNames[first] != name)
         ++first;
@@ -79,7 +97,7 @@ bool CDriveRecChannel::AddFilesInRange(const std::string& folder, const std::str
     return gatherInRange(folder, ".vdd", fromName, toName, [this](const std::string& path) {
         CInfoVdxFile pair;
         if (!loadPair(path, pair)) return false;
-        files_.insert(files_.begin(), std::move(pair));
+        insertPair(0, std::move(pair));
         return true;
     });
 }
@@ -90,7 +108,7 @@ bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, const TimeWin
         if (!loadPair(path, pair) || pair.frameCount() == 0) return false;
         if (!window.meets(TimeToMillis(pair.GetFirstTime()), TimeToMillis(pair.GetLastTime())))
             return false;
-        files_.insert(files_.begin(), std::move(pair));
+        insertPair(0, std::move(pair));
         return true;
     });
 }
@@ -170,6 +188,62 @@ const FRAMEINFOVIDEO* CDriveRecChannel::currentFrame() const {
     return files_[size_t(currentFile_)].GetFrame(-1);
 }
 
+int CDriveRecChannel::currentFrameIndex() const {
+    return currentFrame() ? files_[size_t(currentFile_)].currentIndex() : -1;
+}
+
+int64_t CDriveRecChannel::frameMs(int fileIndex, int frameIndex) const {
+    if (fileIndex < 0 || fileIndex >= int(files_.size())) return 0;
+    const std::vector<FRAMEINFOVIDEO>& frames = files_[size_t(fileIndex)].frames();
+    if (frameIndex < 0 || frameIndex >= int(frames.size())) return 0;
+    // A pair changed through files() after it was added has no converted times.
+    if (size_t(fileIndex) < frameMs_.size() && frameMs_[size_t(fileIndex)].size() == frames.size())
+        return frameMs_[size_t(fileIndex)][size_t(frameIndex)];
+    return TimeToMillis(frames[size_t(frameIndex)].time);
+}
+
+int64_t CDriveRecChannel::currentFrameMs() const {
+    return frameMs(currentFile_, currentFrameIndex());
+}
+
+void CDriveRecChannel::setFrameIndex(int fileIndex, int frameIndex) {
+    if (fileIndex >= 0 && fileIndex < int(files_.size()))
+        files_[size_t(fileIndex)].setCurrentIndex(frameIndex);
+}
+
+uint8_t CDriveRecChannel::currentCodecKind() const {
+    return currentFile_ >= 0 && currentFile_ < int(files_.size())
+               ? files_[size_t(currentFile_)].codecKind()
+               : 0;
+}
+
+bool CDriveRecChannel::isLandingAt(int fileIndex, int frameIndex) const {
+    return decodesOnItsOwn(files_[size_t(fileIndex)].frames()[size_t(frameIndex)]);
+}
+
+bool CDriveRecChannel::peekNextLanding(int& fileIndex, int& frameIndex) const {
+    if (!currentFrame()) return false;
+    FrameRef target = findForward(currentFile_, currentFrameIndex() + 1,
+                                  [this](int f, int i) { return isLandingAt(f, i); });
+    fileIndex = target.file;
+    frameIndex = target.frame;
+    return target.file >= 0;
+}
+
+bool CDriveRecChannel::peekPrevious(int& fileIndex, int& frameIndex) const {
+    if (!currentFrame()) return false;
+    if (currentFrameIndex() > 0) {
+        fileIndex = currentFile_;
+        frameIndex = currentFrameIndex() - 1;
+        return true;
+    }
+    int previous = currentFile_ - 1;
+    if (previous < 0 || files_[size_t(previous)].frameCount() == 0) return false;
+    fileIndex = previous;
+    frameIndex = files_[size_t(previous)].frameCount() - 1;
+    return true;
+}
+
 void CDriveRecChannel::crossTo(int fileIndex, int frameIndex) {
     OpenFile(fileIndex);
     if (listener_ && listener_->followsChannel(channelIndex_))
@@ -184,25 +258,23 @@ void CDriveRecChannel::moveTo(const FrameRef& target) {
         files_[size_t(target.file)].setCurrentIndex(target.frame);
 }
 
-CDriveRecChannel::FrameRef CDriveRecChannel::findForward(
-    int fromFile, int fromFrame, const std::function<bool(const FRAMEINFOVIDEO&)>& wanted) const {
+CDriveRecChannel::FrameRef CDriveRecChannel::findForward(int fromFile, int fromFrame,
+                                                         const FramePredicate& wanted) const {
     for (int file = fromFile; file < int(files_.size()); ++file) {
-        const std::vector<FRAMEINFOVIDEO>& frames = files_[size_t(file)].frames();
-        for (int frame = file == fromFile ? std::max(fromFrame, 0) : 0; frame < int(frames.size());
-             ++frame)
-            if (wanted(frames[size_t(frame)])) return {file, frame};
+        int count = files_[size_t(file)].frameCount();
+        for (int frame = file == fromFile ? std::max(fromFrame, 0) : 0; frame < count; ++frame)
+            if (wanted(file, frame)) return {file, frame};
     }
     return {};
 }
 
-CDriveRecChannel::FrameRef CDriveRecChannel::findBackward(
-    int fromFile, int fromFrame, const std::function<bool(const FRAMEINFOVIDEO&)>& wanted) const {
+CDriveRecChannel::FrameRef CDriveRecChannel::findBackward(int fromFile, int fromFrame,
+                                                          const FramePredicate& wanted) const {
     for (int file = fromFile; file >= 0; --file) {
-        const std::vector<FRAMEINFOVIDEO>& frames = files_[size_t(file)].frames();
-        int start =
-            file == fromFile ? std::min(fromFrame, int(frames.size()) - 1) : int(frames.size()) - 1;
+        int last = files_[size_t(file)].frameCount() - 1;
+        int start = file == fromFile ? std::min(fromFrame, last) : last;
         for (int frame = start; frame >= 0; --frame)
-            if (wanted(frames[size_t(frame)])) return {file, frame};
+            if (wanted(file, frame)) return {file, frame};
     }
     return {};
 }
@@ -210,7 +282,7 @@ CDriveRecChannel::FrameRef CDriveRecChannel::findBackward(
 bool CDriveRecChannel::Next() {
     if (currentFile_ < 0) return false;
     int next = files_[size_t(currentFile_)].currentIndex() + 1;
-    FrameRef target = findForward(currentFile_, next, [](const FRAMEINFOVIDEO&) { return true; });
+    FrameRef target = findForward(currentFile_, next, [](int, int) { return true; });
     if (target.file < 0) return false;
     moveTo(target);
     return true;
@@ -232,8 +304,8 @@ bool CDriveRecChannel::Prev() {
 bool CDriveRecChannel::NextKey(int64_t limitMs) {
     if (currentFile_ < 0) return false;
     int next = files_[size_t(currentFile_)].currentIndex() + 1;
-    FrameRef target = findForward(currentFile_, next, [limitMs](const FRAMEINFOVIDEO& frame) {
-        return decodesOnItsOwn(frame) && (limitMs == 0 || TimeToMillis(frame.time) > limitMs);
+    FrameRef target = findForward(currentFile_, next, [this, limitMs](int f, int i) {
+        return isLandingAt(f, i) && (limitMs == 0 || frameMs(f, i) > limitMs);
     });
     if (target.file < 0) return false;
     moveTo(target);
@@ -245,7 +317,9 @@ bool CDriveRecChannel::PrevKey() {
     CInfoVdxFile& pair = files_[size_t(currentFile_)];
     uint8_t codec = pair.codecKind();
     if (codec != 1 && codec != 2) return true;
-    auto landing = [codec](const FRAMEINFOVIDEO& frame) { return isLandingFrame(codec, frame); };
+    auto landing = [this, codec](int f, int i) {
+        return isLandingFrame(codec, files_[size_t(f)].frames()[size_t(i)]);
+    };
     FrameRef here = findBackward(currentFile_, pair.currentIndex() - 1, landing);
     if (here.file == currentFile_) {
         pair.setCurrentIndex(here.frame);
@@ -254,10 +328,10 @@ bool CDriveRecChannel::PrevKey() {
     int previous = currentFile_ - 1;
     if (previous < 0) return false;
     uint8_t previousCodec = files_[size_t(previous)].codecKind();
-    FrameRef there = findBackward(previous, files_[size_t(previous)].frameCount() - 1,
-                                  [previousCodec](const FRAMEINFOVIDEO& frame) {
-                                      return isLandingFrame(previousCodec, frame);
-                                  });
+    FrameRef there = findBackward(
+        previous, files_[size_t(previous)].frameCount() - 1, [this, previousCodec](int f, int i) {
+            return isLandingFrame(previousCodec, files_[size_t(f)].frames()[size_t(i)]);
+        });
     crossTo(previous, there.file == previous ? there.frame : -1);
     return there.file == previous;
 }
@@ -265,9 +339,8 @@ bool CDriveRecChannel::PrevKey() {
 bool CDriveRecChannel::SeekForward(int64_t limitMs) {
     if (currentFile_ < 0) return false;
     int next = files_[size_t(currentFile_)].currentIndex() + 1;
-    FrameRef target = findForward(currentFile_, next, [limitMs](const FRAMEINFOVIDEO& frame) {
-        return TimeToMillis(frame.time) > limitMs;
-    });
+    FrameRef target = findForward(
+        currentFile_, next, [this, limitMs](int f, int i) { return frameMs(f, i) > limitMs; });
     if (target.file < 0) return false;
     moveTo(target);
     return true;
@@ -276,9 +349,8 @@ bool CDriveRecChannel::SeekForward(int64_t limitMs) {
 bool CDriveRecChannel::SeekBackward(int64_t limitMs) {
     if (currentFile_ < 0) return false;
     int previous = files_[size_t(currentFile_)].currentIndex() - 1;
-    FrameRef target = findBackward(currentFile_, previous, [limitMs](const FRAMEINFOVIDEO& frame) {
-        return TimeToMillis(frame.time) < limitMs;
-    });
+    FrameRef target = findBackward(
+        currentFile_, previous, [this, limitMs](int f, int i) { return frameMs(f, i) < limitMs; });
     if (target.file < 0) return false;
     moveTo(target);
     return true;

@@ -59,6 +59,9 @@ class CDriveRecChannel {
     // Data paths of the first and last files ("0000000000" both when there is no file).
     bool GetFirstLastDataPath(std::string& first, std::string& last) const;
 
+    // Forgets every file (and the position).
+    void clear();
+
     // Makes file index current and opens its data file (-1 when out of range or unopenable).
     void OpenFile(int index);
     // Reads size bytes at offset of the current data file; null on failure.
@@ -79,13 +82,30 @@ class CDriveRecChannel {
     // earlier one.
     bool SeekBackward(int64_t limitMs);
 
+    // Where NextKey(0) or Prev() would go, without moving; false when there is no such frame.
+    bool peekNextLanding(int& fileIndex, int& frameIndex) const;
+    bool peekPrevious(int& fileIndex, int& frameIndex) const;
+
     int channelIndex() const { return channelIndex_; }
+    int fileCount() const { return int(files_.size()); }
+    const CInfoVdxFile& file(int index) const { return files_.at(size_t(index)); }
     int currentFile() const { return currentFile_; }
     int lastReadSize() const { return lastReadSize_; }
     const std::vector<CInfoVdxFile>& files() const { return files_; }
     std::vector<CInfoVdxFile>& files() { return files_; }
     // The current file's current frame; null when there is none.
     const FRAMEINFOVIDEO* currentFrame() const;
+    bool hasCurrentFrame() const { return currentFrame() != nullptr; }
+    // The current frame's index in the current file; -1 when there is none.
+    int currentFrameIndex() const;
+    // A frame's time as play milliseconds (converted once, when the file was added); 0 when
+    // the file or frame does not exist.
+    int64_t frameMs(int fileIndex, int frameIndex) const;
+    int64_t currentFrameMs() const;
+    // Sets the current frame index of a file without opening it (-1: none).
+    void setFrameIndex(int fileIndex, int frameIndex);
+    // The coding of the current file (1 JPEG, 2 MPEG-4); 0 when no file is current.
+    uint8_t currentCodecKind() const;
     bool dataFileOpen() const { return dataFile_ != nullptr; }
     // The viewer's MapType setting, handed to the index loader (GPS plausibility area).
     void setMapType(int mapType) { mapType_ = mapType; }
@@ -99,16 +119,20 @@ class CDriveRecChannel {
     // Moves to another file (opening it, telling the listener) and sets its current frame.
     void crossTo(int fileIndex, int frameIndex);
     void moveTo(const FrameRef& target);
-    FrameRef findForward(int fromFile, int fromFrame,
-                         const std::function<bool(const FRAMEINFOVIDEO&)>& wanted) const;
-    FrameRef findBackward(int fromFile, int fromFrame,
-                          const std::function<bool(const FRAMEINFOVIDEO&)>& wanted) const;
+    // The first (last) frame from a position on (back) for which wanted(file, frame) holds.
+    using FramePredicate = std::function<bool(int fileIndex, int frameIndex)>;
+    FrameRef findForward(int fromFile, int fromFrame, const FramePredicate& wanted) const;
+    FrameRef findBackward(int fromFile, int fromFrame, const FramePredicate& wanted) const;
     bool loadPair(const std::string& path, CInfoVdxFile& pair) const;
+    // Adds a loaded pair at position (its frame times converted once).
+    void insertPair(size_t position, CInfoVdxFile pair);
+    bool isLandingAt(int fileIndex, int frameIndex) const;
 
     int channelIndex_;
     ChannelReadBuffers& buffers_;
     FileBoundaryListener* listener_;
     std::vector<CInfoVdxFile> files_;
+    std::vector<std::vector<int64_t>> frameMs_;  // beside files_, frame by frame
     int currentFile_ = -1;
     std::FILE* dataFile_ = nullptr;
     int lastReadSize_ = 0;

@@ -37,19 +37,28 @@ SYSTEMTIME stampOf(int64_t millis) {
 
 }  // namespace
 
-CDriveRecInfo::CDriveRecInfo() {
+CDriveRecInfo::CDriveRecInfo(ChannelReadBuffers* sharedBuffers)
+    : ownBuffers_(sharedBuffers ? nullptr : std::make_unique<ChannelReadBuffers>()),
+      buffers_(sharedBuffers ? *sharedBuffers : *ownBuffers_) {
     reset();
 }
 
+CDriveRecInfo::~CDriveRecInfo() = default;
+
 void CDriveRecInfo::attach(DriveLinks links) {
     links_ = std::move(links);
-    channels_[size_t(keyChannel_)].onFileChanged = [this](int channel) {
-        if (driveKind_ == 2 && links_.keyFileChanged) links_.keyFileChanged(channel);
-    };
+}
+
+bool CDriveRecInfo::followsChannel(int channelIndex) const {
+    return driveKind_ == 2 && channelIndex == keyChannel_;
+}
+
+void CDriveRecInfo::channelFileChanged(int channelIndex) {
+    if (links_.keyFileChanged) links_.keyFileChanged(channelIndex);
 }
 
 void CDriveRecInfo::reset() {
-    for (DriveChannel& channel : channels_)
+    for (CDriveRecChannel& channel : channels_)
         channel.clear();
     audio_.clear();
     codingMode_ = 1;
@@ -70,7 +79,7 @@ void CDriveRecInfo::setSpan(int64_t beginMs, int64_t endMs) {
 
 void CDriveRecInfo::updateCodingMode() {
     codingMode_ = 1;
-    for (const DriveChannel& channel : channels_)
+    for (const CDriveRecChannel& channel : channels_)
         for (int f = 0; f < channel.fileCount(); ++f)
             if (channel.file(f).codecKind() == 2) codingMode_ = 2;
 }
@@ -131,7 +140,7 @@ bool CDriveRecInfo::gotoMillis(int64_t targetMs, bool wholeSeconds) {
 }
 
 bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
-    DriveChannel& channel = channels_[size_t(c)];
+    CDriveRecChannel& channel = channels_[size_t(c)];
     if (channel.fileCount() == 0) return false;
     const int previousFile = channel.currentFile();
     for (int f = 0; f < channel.fileCount(); ++f) {
@@ -142,9 +151,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
             if ((type == 1 && ms >= targetMs) || (type == 2 && ms > targetMs - kKeyFrameLeadMs)) {
                 if (channel.currentFile() != f) channel.OpenFile(f);
                 channel.setFrameIndex(f, i);
-                if (c == keyChannel_ && driveKind_ == 2 && f != previousFile &&
-                    links_.keyFileChanged)
-                    links_.keyFileChanged(c);
+                if (f != previousFile && followsChannel(c)) channelFileChanged(c);
                 return channel.hasCurrentFrame();
             }
         }
@@ -160,7 +167,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
             return channel.hasCurrentFrame();
         }
     }
-    if (!(links_.eventListLoaded && c == keyChannel_)) channel.closeFile();
+    if (!(links_.eventListLoaded && c == keyChannel_)) channel.OpenFile(-1);
     DL_TRACE("ch%d - Can't goto", c);
     return false;
 }
@@ -170,7 +177,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
 int CDriveRecInfo::StepNext() {
     if (driveKind_ == 1) {
         bool allAtLast = true;
-        for (const DriveChannel& channel : channels_)
+        for (const CDriveRecChannel& channel : channels_)
             if (channel.fileCount() > 0 &&
                 channel.file(0).currentIndex() < channel.file(0).frameCount() - 1)
                 allAtLast = false;
@@ -186,7 +193,7 @@ int CDriveRecInfo::StepNext() {
     }
     clearFlags();
     for (int c = 0; c < kChannels; ++c) {
-        DriveChannel& channel = channels_[size_t(c)];
+        CDriveRecChannel& channel = channels_[size_t(c)];
         if (!channel.hasCurrentFrame()) continue;
         if (distance(channel.currentFrameMs(), playMs) > kStepToleranceMs) {
             int f = 0, i = 0;
@@ -199,7 +206,7 @@ int CDriveRecInfo::StepNext() {
     }
     int position = -1;
     for (int c = 0; c < kChannels; ++c) {
-        const DriveChannel& channel = channels_[size_t(c)];
+        const CDriveRecChannel& channel = channels_[size_t(c)];
         const bool lastFile = channel.currentFile() == channel.fileCount() - 1;
         atEnd_[size_t(c)] =
             c != keyChannel_ &&
@@ -216,7 +223,7 @@ int CDriveRecInfo::StepNext() {
 }
 
 int CDriveRecInfo::StepPrev() {
-    const DriveChannel& key = channels_[size_t(keyChannel_)];
+    const CDriveRecChannel& key = channels_[size_t(keyChannel_)];
     if (driveKind_ == 1 && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
         DL_TRACE("First Frame");
         return 0;
@@ -229,7 +236,7 @@ int CDriveRecInfo::StepPrev() {
     clearFlags();
     bool anyFiles = false;
     for (int c = 0; c < kChannels; ++c) {
-        DriveChannel& channel = channels_[size_t(c)];
+        CDriveRecChannel& channel = channels_[size_t(c)];
         if (channel.fileCount() == 0) continue;
         anyFiles = true;
         if (channel.currentFile() < 0) {
@@ -298,7 +305,7 @@ int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
 }
 
 void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64_t tolerance) {
-    DriveChannel& channel = channels_[size_t(c)];
+    CDriveRecChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
     const int64_t playMs = playTimeMs();
     const int64_t ms = channel.currentFrameMs();
@@ -319,7 +326,7 @@ void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64
 }
 
 void CDriveRecInfo::resyncForward(int64_t tolerance) {
-    DriveChannel& key = channels_[size_t(keyChannel_)];
+    CDriveRecChannel& key = channels_[size_t(keyChannel_)];
     if (!key.NextKey(0)) return;
     const int64_t ms = key.currentFrameMs();
     if (ms - playTimeMs() <= tolerance) return;
@@ -336,7 +343,7 @@ void CDriveRecInfo::traceInvalidStep() const {
 void CDriveRecInfo::endFlush() {
     int position = -1;
     for (int c = 0; c < kChannels; ++c) {
-        DriveChannel& channel = channels_[size_t(c)];
+        CDriveRecChannel& channel = channels_[size_t(c)];
         if (!channel.hasCurrentFrame()) continue;
         const CInfoVdxFile& file = channel.file(channel.currentFile());
         const int last = file.frameCount() - 1;
@@ -368,7 +375,7 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
         return 0;
     }
     clearFlags();
-    for (DriveChannel& channel : channels_)
+    for (CDriveRecChannel& channel : channels_)
         if (channel.currentFile() < 0 && channel.fileCount() > 0) {
             const int last = channel.fileCount() - 1;
             channel.OpenFile(last);
@@ -398,7 +405,7 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
 }
 
 void CDriveRecInfo::stepChannelBackward(int c, int64_t targetMs) {
-    DriveChannel& channel = channels_[size_t(c)];
+    CDriveRecChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
     const int64_t playMs = playTimeMs();
     int64_t candidateMs = channel.currentFrameMs();
@@ -416,7 +423,7 @@ void CDriveRecInfo::stepChannelBackward(int c, int64_t targetMs) {
 }
 
 void CDriveRecInfo::resyncBackward() {
-    DriveChannel& key = channels_[size_t(keyChannel_)];
+    CDriveRecChannel& key = channels_[size_t(keyChannel_)];
     if (!key.PrevKey() || !key.hasCurrentFrame()) return;
     const int64_t ms = key.currentFrameMs();
     if (distance(ms, playTimeMs()) <= kBackwardToleranceMs) return;

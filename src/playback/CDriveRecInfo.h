@@ -13,12 +13,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "codec/G711Decoder.h"
+#include "formats/CAudioTrack.h"
+#include "formats/CDriveRecChannel.h"
 #include "platform/SystemTime.h"
-#include "playback/DriveAudioTrack.h"
-#include "playback/DriveChannel.h"
 #include "playback/FrameDecoders.h"
 #include "playback/PlaybackLinks.h"
 
@@ -44,12 +45,17 @@ struct AudioBlock {
     bool decoded = false;
 };
 
-class CDriveRecInfo {
+class CDriveRecInfo : private FileBoundaryListener {
   public:
     static constexpr int kChannels = 3;
     static constexpr int64_t kEndAllowanceMs = 1000;
 
-    CDriveRecInfo();
+    // sharedBuffers: the catalogue's read buffers, one per channel number, shared by every
+    // drive (they must outlive the drive); none: the drive keeps its own.
+    explicit CDriveRecInfo(ChannelReadBuffers* sharedBuffers = nullptr);
+    ~CDriveRecInfo() override;
+    CDriveRecInfo(const CDriveRecInfo&) = delete;
+    CDriveRecInfo& operator=(const CDriveRecInfo&) = delete;
 
     void attach(DriveLinks links);
     // Back to an empty drive (three empty channels, no audio, mode 1, key channel 0).
@@ -72,9 +78,9 @@ class CDriveRecInfo {
     const std::string& chosenPath() const { return chosenPath_; }
     void setChosenPath(const std::string& path) { chosenPath_ = path; }
 
-    DriveChannel& channel(int index) { return channels_.at(size_t(index)); }
-    const DriveChannel& channel(int index) const { return channels_.at(size_t(index)); }
-    DriveAudioTrack& audio() { return audio_; }
+    CDriveRecChannel& channel(int index) { return channels_.at(size_t(index)); }
+    const CDriveRecChannel& channel(int index) const { return channels_.at(size_t(index)); }
+    CAudioTrack& audio() { return audio_; }
 
     // convertMillis false: whole seconds (the millisecond fields are ignored).
     bool GotoTime(const SYSTEMTIME& time, bool convertMillis);
@@ -105,6 +111,9 @@ class CDriveRecInfo {
     const std::array<bool, kChannels>& movedFlags() const { return moved_; }
 
   private:
+    // FileBoundaryListener: the key channel of a normal drive moved to another file.
+    bool followsChannel(int channelIndex) const override;
+    void channelFileChanged(int channelIndex) override;
     int64_t playTimeMs() const;
     int playState() const;
     void land(int channel);
@@ -127,9 +136,12 @@ class CDriveRecInfo {
     int codingMode_ = 1;
     int driveKind_ = 0;
     int keyChannel_ = 0;
-    std::array<DriveChannel, kChannels> channels_{DriveChannel(0), DriveChannel(1),
-                                                  DriveChannel(2)};
-    DriveAudioTrack audio_;
+    std::unique_ptr<ChannelReadBuffers> ownBuffers_;
+    ChannelReadBuffers& buffers_;
+    std::array<CDriveRecChannel, kChannels> channels_{CDriveRecChannel(0, buffers_, this),
+                                                      CDriveRecChannel(1, buffers_, this),
+                                                      CDriveRecChannel(2, buffers_, this)};
+    CAudioTrack audio_;
     G711Decoder g711_;
     std::string chosenPath_;
     DriveLinks links_;

@@ -272,7 +272,7 @@ void CMgrPlayControl::logTick() {
 const FRAMEINFOVIDEO* CMgrPlayControl::keyFrameNear(int64_t stampMs) const {
     CDriveRecInfo* drive = catalogue_.currentDrive();
     if (!drive) return nullptr;
-    const DriveChannel& key = drive->channel(drive->keyChannel());
+    const CDriveRecChannel& key = drive->channel(drive->keyChannel());
     if (!key.hasCurrentFrame()) return nullptr;
     if (std::llabs(key.currentFrameMs() - stampMs) > kKeyFrameFeedMs) return nullptr;
     return key.currentFrame();
@@ -359,7 +359,7 @@ void CMgrPlayControl::GotoVideo(int first, int second) {
     int frameIndex = kind == 2 ? (second & 0xFFFF) : second;
     if (kind == 2 && frameIndex == 0xFFFF) frameIndex = -1;
     if (channelIndex < 0 || channelIndex > 2) return;
-    const DriveChannel& channel = drive->channel(channelIndex);
+    const CDriveRecChannel& channel = drive->channel(channelIndex);
     if (fileIndex < 0 || fileIndex >= channel.fileCount()) return;
     const FRAMEINFOVIDEO* frame = channel.file(fileIndex).GetFrame(frameIndex);
     if (frame) drive->GotoTime(frame->time, true);

@@ -32,7 +32,7 @@ void CDriveRecInfo::blank(int c) {
 }
 
 void CDriveRecInfo::decodeChannel(int c, int64_t tolerance) {
-    DriveChannel& channel = channels_[size_t(c)];
+    CDriveRecChannel& channel = channels_[size_t(c)];
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     if (!frame || std::llabs(channel.currentFrameMs() - playTimeMs()) > tolerance + kDecodeMarginMs)
         return blank(c);
@@ -65,7 +65,7 @@ void CDriveRecInfo::decodeChannel(int c, int64_t tolerance) {
 
 void CDriveRecInfo::SeekAudio(const SYSTEMTIME& time, int offsetSeconds) {
     if (time.wYear < 1970 || time.wYear > 3000) {
-        audio_.closeFile();
+        audio_.OpenFile(-1);
         return;
     }
     seekAudioMs(TimeToMillis(time), offsetSeconds);
@@ -80,7 +80,7 @@ void CDriveRecInfo::seekAudioMs(int64_t timeMs, int offsetSeconds) {
                 audio_.setBlockIndex(f, b);
                 return;
             }
-    audio_.closeFile();
+    audio_.OpenFile(-1);
     DL_TRACE("No Audio Data");
 }
 
@@ -108,7 +108,7 @@ AudioBlock CDriveRecInfo::deliverAudio(int64_t wantedMs, bool decode) {
     if (!chunk) return block;
     block.alaw = chunk;
     if (decode) {
-        block.samples = g711_.Decode(chunk, DriveAudioTrack::kChunkBytes);
+        block.samples = g711_.Decode(chunk, CAudioTrack::kChunkBytes);
         block.decoded = block.samples != nullptr;
     }
     return block;
@@ -126,7 +126,7 @@ AudioBlock CDriveRecInfo::GetAudioBlockAt(const SYSTEMTIME& time) {
 
 std::string CDriveRecInfo::MakeStill(int c, const std::string& folder) {
     if (c < 0 || c >= kChannels) return {};
-    DriveChannel& channel = channels_[size_t(c)];
+    CDriveRecChannel& channel = channels_[size_t(c)];
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     if (!frame) return {};
     const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);

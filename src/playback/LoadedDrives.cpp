@@ -5,7 +5,7 @@ namespace dl {
 void LoadedDrives::recreate(int count) {
     destroyAll();
     for (int i = 0; i < count; ++i)
-        drives_.push_back(std::make_unique<CDriveRecInfo>());
+        drives_.push_back(std::make_unique<CDriveRecInfo>(buffers_));
 }
 
 void LoadedDrives::destroyAll() {
@@ -13,10 +13,24 @@ void LoadedDrives::destroyAll() {
     current_ = -1;
 }
 
+void LoadedDrives::setLinks(DriveClock* clock, FrameSink* panes, FrameDecoders* decoders,
+                            std::function<void(int)> keyFileChanged) {
+    clock_ = clock;
+    panes_ = panes;
+    decoders_ = decoders;
+    keyFileChanged_ = std::move(keyFileChanged);
+}
+
 void LoadedDrives::attachAll(DriveClock* clock, FrameSink* panes, FrameDecoders* decoders,
                              std::function<void(int)> keyFileChanged) {
-    for (size_t i = 0; i < drives_.size(); ++i)
-        drives_[i]->attach({clock, panes, decoders, int(i), loadedKind_ == 1, keyFileChanged});
+    setLinks(clock, panes, decoders, std::move(keyFileChanged));
+    for (int i = 0; i < driveCount(); ++i)
+        attach(i);
+}
+
+void LoadedDrives::attach(int index) {
+    drives_[size_t(index)]->attach(
+        {clock_, panes_, decoders_, index, loadedKind_ == 1, keyFileChanged_});
 }
 
 CDriveRecInfo* LoadedDrives::drive(int index) {
@@ -26,9 +40,12 @@ CDriveRecInfo* LoadedDrives::drive(int index) {
 void LoadedDrives::SetCurDriveInfo(int index) {
     if (CDriveRecInfo* old = drive(current_))
         for (int c = 0; c < CDriveRecInfo::kChannels; ++c)
-            old->channel(c).closeFile();
+            old->channel(c).OpenFile(-1);
     current_ = drive(index) ? index : -1;
-    if (CDriveRecInfo* now = drive(current_)) now->gotoMillis(now->beginMs());
+    if (CDriveRecInfo* now = drive(current_)) {
+        attach(current_);
+        now->gotoMillis(now->beginMs());
+    }
 }
 
 }  // namespace dl

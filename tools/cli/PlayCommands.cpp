@@ -88,7 +88,7 @@ struct AudioFollower {
     void pull(CDriveRecInfo& drive, int64_t clockMs) {
         if (lastPullMs != 0 && std::llabs(clockMs - lastPullMs) < 1000) return;
         lastPullMs = clockMs;
-        DriveAudioTrack& audio = drive.audio();
+        CAudioTrack& audio = drive.audio();
         const int file = audio.currentFile();
         blockMs = file >= 0 ? audio.blockMs(file, audio.file(file).currentIndex()) : 0;
         drive.GetAudioBlock(0);
@@ -161,7 +161,7 @@ class PlayRun {
 
   private:
     json channelJson(int c) {
-        const DriveChannel& channel = drives_.drive(0)->channel(c);
+        const CDriveRecChannel& channel = drives_.drive(0)->channel(c);
         const bool has = channel.hasCurrentFrame();
         return {{"channel", c},
                 {"file", has ? channel.currentFile() : -1},
