@@ -91,7 +91,9 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
     drive.setKeyChannel(channelOfPath(chosenPath));
     if (containsIgnoreCase(chosenPath, ".edx")) return loadMarkerDrive(drive, chosenPath, status);
     const int key = drive.keyChannel();
-    if (!drive.channel(key).AddFile(chosenPath) || drive.channel(key).file(0).frameCount() == 0) {
+    // A data file removed since the scan fails the load, even where its index is still there.
+    if (!drive.channel(key).AddFile(chosenPath) || drive.channel(key).file(0).frameCount() == 0 ||
+        !isRegularFile(drive.channel(key).file(0).GetDataPath())) {
         status = kFailed;
         return kFailed;
     }
@@ -127,6 +129,7 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
         drive.channel(key).AddFile(path);
     const CDriveRecChannel& keyChannel = drive.channel(key);
     if (keyChannel.fileCount() == 0 || keyChannel.file(0).frameCount() == 0 ||
+        !isRegularFile(keyChannel.file(0).GetDataPath()) ||
         keyChannel.file(keyChannel.fileCount() - 1).frameCount() == 0) {
         status = kFailed;
         return kFailed;

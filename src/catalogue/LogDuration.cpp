@@ -42,20 +42,32 @@ std::optional<int64_t> drlSeconds(std::string_view word) {
     return seconds;
 }
 
-std::optional<int64_t> durationSeconds(const std::vector<std::string_view>& words) {
+std::optional<LogValidTimes> validTimesOf(const std::vector<std::string_view>& words) {
     std::optional<int64_t> first;
     for (std::string_view word : words)
         if ((first = drlSeconds(word))) break;
     if (!first) return std::nullopt;
     for (auto word = words.rbegin(); word != words.rend(); ++word) {
         std::optional<int64_t> last = drlSeconds(*word);
-        if (last && *last - *first <= kLatestSecondsAfterFirst)
-            return std::min(*last - *first + 1, kMaxDurationSeconds);
+        if (last && *last - *first <= kLatestSecondsAfterFirst) return LogValidTimes{*first, *last};
     }
     return std::nullopt;
 }
 
+std::optional<int64_t> durationSeconds(const std::vector<std::string_view>& words) {
+    std::optional<LogValidTimes> times = validTimesOf(words);
+    if (!times) return std::nullopt;
+    return std::min(times->lastSeconds - times->firstSeconds + 1, kMaxDurationSeconds);
+}
+
 }  // namespace
+
+std::optional<LogValidTimes> logValidTimes(const std::string& path) {
+    MappedFile file;
+    if (!file.open(path) || !file.data()) return std::nullopt;
+    return validTimesOf(
+        wordsOf(std::string_view(reinterpret_cast<const char*>(file.data()), file.size())));
+}
 
 std::string logDurationText(const std::string& path, const LogDurationTexts& units) {
     MappedFile file;

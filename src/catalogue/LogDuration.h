@@ -2,6 +2,8 @@
 // The duration shown for a log in the catalogue: from its first to its last valid "$TQDRL"
 // time, at most an hour.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/LanguageTable.h"
@@ -18,5 +20,14 @@ struct LogDurationTexts {
 std::string logDurationText(const std::string& path, const LogDurationTexts& units);
 
 std::string GetLogDuration(const std::string& path, const LanguageTable& texts);
+
+// The first valid "$TQDRL" time of a log and the last one found walking back from its end
+// (at most 3610 s after the first), in local seconds; none when the file cannot be read or
+// holds no valid time.
+struct LogValidTimes {
+    int64_t firstSeconds = 0;
+    int64_t lastSeconds = 0;
+};
+std::optional<LogValidTimes> logValidTimes(const std::string& path);
 
 }  // namespace dl

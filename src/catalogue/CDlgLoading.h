@@ -1,0 +1,94 @@
+#pragma once
+// The loading dialog's logic without widgets: one entry (a drive, a log or the previews) is
+// filled by a worker thread while the dialog waits. The status integer is shared with the
+// worker: 0 while running, 2 when Cancel was pressed, 3 when the worker failed. The dialog
+// ends only after the worker's end has arrived (WorkerHost::finished), with the result
+// 1 loaded, 2 cancelled or 3 failed.
+//
+// A view (the GUI's progress dialog) drives it like this:
+//   dialog.start(host);        // host receives progress and finished() from the worker
+//   ... Cancel button → dialog.cancel(); keep waiting ...
+//   on host.finished(code):    int result = dialog.result();
+// Without a view, runBlocking(host) does both and returns the result.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/LanguageTable.h"
+#include "platform/WorkerHost.h"
+
+namespace dl {
+
+class CDlgLoading {
+  public:
+    enum Mode { kEventDrive = 1, kNormalDrive = 2, kLog = 4, kPreview = 5 };
+    // Status values shared with the worker.
+    static constexpr int kRunning = 0;
+    static constexpr int kCancelRequested = 2;
+    static constexpr int kWorkerFailed = 3;
+    // Results of a run.
+    static constexpr int kLoaded = 1;
+    static constexpr int kCancelled = 2;
+    static constexpr int kFailed = 3;
+
+    // The worker's body: fills its entry, polls status for 2 (cancel) and sets it to 3 on
+    // failure; progress goes to host. It runs on the dialog's worker thread.
+    using Work = std::function<void(std::atomic<int>& status, WorkerHost& host)>;
+
+    CDlgLoading(Mode mode, int entryIndex, int entryCount, Work work);
+    ~CDlgLoading();  // waits for a worker still running
+    CDlgLoading(const CDlgLoading&) = delete;
+    CDlgLoading& operator=(const CDlgLoading&) = delete;
+
+    Mode mode() const { return mode_; }
+    int entryIndex() const { return entryIndex_; }
+    int entryCount() const { return entryCount_; }
+    // Event and normal drives show their progress in the list window, not in the dialog.
+    bool hidden() const { return mode_ == kEventDrive || mode_ == kNormalDrive; }
+    // "EVENT File Loading  [ 2 / 3 ]", "Preview File Loading", ...
+    std::string caption(const LanguageTable& texts) const;
+    static std::string cancelText(const LanguageTable& texts);
+
+    // Starts the worker; host receives its progress and, last, finished(result code), both
+    // from the worker thread. host must outlive the worker (until result() returned).
+    void start(WorkerHost& host);
+    // The Cancel button: asks the worker to stop; the dialog still waits for its end.
+    void cancel();
+    std::atomic<int>& status() { return status_; }
+    // Waits for the worker's end and gives 1 loaded, 2 cancelled or 3 failed.
+    int result();
+    int runBlocking(WorkerHost& host);
+
+  private:
+    // Forwards the worker's reports to the view's host and makes the view's own cancel
+    // request count as the Cancel button.
+    class Relay : public WorkerHost {
+      public:
+        Relay(CDlgLoading& dialog, WorkerHost& view) : dialog_(dialog), view_(view) {}
+        void setProgressRange(int low, int high) override;
+        void setProgressPos(int pos) override;
+        void setStatusText(const std::string& text) override;
+        // A worker's own end report is not the dialog's end: ignored (see end()).
+        void finished(int) override {}
+        // The dialog's end, after the worker has returned.
+        void end(int code) { view_.finished(code); }
+
+      private:
+        void takeViewCancel();
+        CDlgLoading& dialog_;
+        WorkerHost& view_;
+    };
+    int resultOfStatus() const;
+
+    Mode mode_;
+    int entryIndex_;
+    int entryCount_;
+    Work work_;
+    std::atomic<int> status_{kRunning};
+    std::unique_ptr<Relay> relay_;
+    std::thread worker_;
+};
+
+}  // namespace dl

@@ -1,0 +1,317 @@
+#include "catalogue/LoadFlows.h"
+
+#include <cstdio>
+
+#include "catalogue/DriveLoadWorkers.h"
+#include "catalogue/LogDuration.h"
+#include "formats/EntryName.h"
+#include "platform/FileSearch.h"
+#include "platform/SystemTime.h"
+#include "platform/Trace.h"
+
+namespace dl {
+namespace {
+
+// The paths of the rows that exist, in the order given.
+template <typename Rows, typename PathOf>
+std::vector<std::string> pathsOfRows(const Rows& listRows, const std::vector<int>& rows,
+                                     PathOf pathOf) {
+    std::vector<std::string> paths;
+    for (int row : rows)
+        if (row >= 0 && row < int(listRows.size())) paths.push_back(pathOf(listRows[size_t(row)]));
+    return paths;
+}
+
+std::string dateTimeText(const SYSTEMTIME& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d.%.2d.%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+std::string numberText(const std::string& path) {
+    char text[48];
+    std::snprintf(text, sizeof text, " %.0f,  ", GetEntryNumber(path));
+    return text;
+}
+
+}  // namespace
+
+int LoadingUi::runLoading(CDlgLoading& dialog) {
+    NullWorkerHost host;
+    return dialog.runBlocking(host);
+}
+
+// The texts and worker of the event or the normal flow.
+struct LoadFlows::DriveFlow {
+    CDlgLoading::Mode mode;
+    int kind;
+    const char* progressKey;
+    const char* progressDefault;
+    const char* captionKey;
+    const char* captionDefault;
+    const char* noneKey;
+    const char* noneDefault;
+    const char* cancelKey;
+    const char* cancelDefault;
+    const char* errorKey;
+    const char* errorDefault;
+    const char* completeTrace;
+};
+
+LoadFlows::LoadFlows(const LanguageTable& texts, LoadingUi& ui, LoadedDrives& drives,
+                     std::atomic<int>& loadedKind)
+    : texts_(texts), ui_(ui), drives_(drives), loadedKind_(loadedKind) {}
+
+void LoadFlows::message(const char* captionKey, const char* captionDefault, const char* key,
+                        const char* fallback) {
+    ui_.showMessage(texts_.text("GUI", captionKey, captionDefault),
+                    texts_.text("Message", key, fallback));
+}
+
+void LoadFlows::unloadAll() {
+    ui_.unloading();
+    drives_.SetCurDriveInfo(-1);
+    drives_.destroyAll();
+    logs_.clear();
+    memos_.clear();
+}
+
+// ---- drives -----------------------------------------------------------------------------
+
+int LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
+    static const DriveFlow flow{CDlgLoading::kEventDrive, 1,
+                                "EventFileLoading",       "EVENT File Loading",
+                                "EventFileLoad",          "EVENT File Loading",
+                                "NoSelectedEvent",        "No Event is selected",
+                                "EventLoadCancel",        "Event Loading Cancel",
+                                "EventLoadError",         "Event Loading Error",
+                                "Complete Loading Event."};
+    const std::vector<std::string> paths =
+        pathsOfRows(lists.eventRows, rows, [](const CatalogueRow& row) { return row.path; });
+    return loadDrives(flow, paths, {});
+}
+
+int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
+    static const DriveFlow flow{CDlgLoading::kNormalDrive, 2,
+                                "NormalFileLoading",       "NORMAL File Loading",
+                                "NormalFileLoad",          "NORMAL File Loading",
+                                "NoSelectedNormal",        "No Normal is selected",
+                                "NormalLoadCancel",        "Normal Loading Cancel",
+                                "NormalLoadError",         "Normal Loading Error",
+                                "Complete Loading Normal."};
+    std::vector<std::string> paths;
+    std::vector<std::vector<std::string>> groups;
+    for (int row : rows) {
+        if (row < 0 || row >= int(lists.normalRows.size())) continue;
+        paths.push_back(lists.normalRows[size_t(row)].row.path);
+        groups.push_back(lists.normalGroupFiles(size_t(row)));
+    }
+    return loadDrives(flow, paths, groups);
+}
+
+int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
+                          const std::vector<std::vector<std::string>>& groups) {
+    if (paths.empty()) {
+        message(flow.captionKey, flow.captionDefault, flow.noneKey, flow.noneDefault);
+        return kNothingSelected;
+    }
+    unloadAll();
+    const int count = int(paths.size());
+    drives_.recreate(count);
+    ui_.showListProgress(texts_.text("GUI", flow.progressKey, flow.progressDefault), count);
+    int result = CDlgLoading::kLoaded;
+    for (int k = 0; k < count && result == CDlgLoading::kLoaded; ++k) {
+        CDriveRecInfo& drive = *drives_.drive(k);
+        const std::string path = paths[size_t(k)];
+        const std::vector<std::string> group = k < int(groups.size()) ? groups[size_t(k)] : paths;
+        const bool normal = flow.mode == CDlgLoading::kNormalDrive;
+        CDlgLoading dialog(flow.mode, k, count,
+                           [&drive, path, group, normal](std::atomic<int>& status, WorkerHost&) {
+                               if (normal)
+                                   loadNormalDrive(drive, group, status);
+                               else
+                                   loadEventDrive(drive, path, status);
+                           });
+        result = ui_.runLoading(dialog);
+        if (result == CDlgLoading::kLoaded)
+            drive.setChosenPath(path);
+        else
+            drive.reset();
+        ui_.setListProgressPos(k + 1);
+    }
+    ui_.hideListProgress();
+    if (result != CDlgLoading::kLoaded) {
+        drives_.destroyAll();
+        const bool cancelled = result == CDlgLoading::kCancelled;
+        DL_TRACE("%s", cancelled ? "Cancel Loading Event." : "Fail Loading Event.");
+        if (cancelled)
+            message(flow.captionKey, flow.captionDefault, flow.cancelKey, flow.cancelDefault);
+        else
+            message(flow.captionKey, flow.captionDefault, flow.errorKey, flow.errorDefault);
+        return result;
+    }
+    drives_.setLoadedKind(flow.kind);
+    finishLoaded(flow.kind);
+    if (drives_.driveCount() > 0) drives_.SetCurDriveInfo(0);
+    DL_TRACE("%s", flow.completeTrace);
+    return result;
+}
+
+void LoadFlows::finishLoaded(int kind) {
+    loadedKind_ = kind;
+    ui_.contentLoaded(kind);
+}
+
+// ---- memos ------------------------------------------------------------------------------
+
+int LoadFlows::loadMemos(const CatalogueLists& lists, const std::vector<int>& rows) {
+    std::vector<std::string> paths =
+        pathsOfRows(lists.memoRows, rows, [](const CatalogueRow& row) { return row.path; });
+    if (paths.empty()) {
+        message("MemoFileLoad", "MEMO File Loading", "NoSelectedMemo", "No Memo is selected");
+        return kNothingSelected;
+    }
+    unloadAll();
+    memos_ = std::move(paths);
+    finishLoaded(3);
+    return CDlgLoading::kLoaded;
+}
+
+// ---- logs -------------------------------------------------------------------------------
+
+bool LoadFlows::inTimeOrder(const std::vector<std::string>& paths) const {
+    for (size_t i = 1; i < paths.size(); ++i) {
+        const std::optional<LogValidTimes> earlier = logValidTimes(paths[i - 1]);
+        const std::optional<LogValidTimes> later = logValidTimes(paths[i]);
+        if (earlier && later && later->firstSeconds < earlier->lastSeconds) return false;
+    }
+    return true;
+}
+
+int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& rows) {
+    const std::vector<std::string> paths =
+        pathsOfRows(lists.logRows, rows, [](const CatalogueRow& row) { return row.path; });
+    if (paths.empty()) {
+        message("LogFileLoadCaption", "LOG File Loading", "NoSelectedLog", "No Log is selected");
+        return kNothingSelected;
+    }
+    if (!inTimeOrder(paths)) {
+        ui_.showMessage(texts_.text("GUI", "LogFileLoadCaption", "LOG File Loading"),
+                        texts_.text("Message", "FilesAreNotTimeOrder",
+                                    "Selected files are not time order. Please select again."));
+        ui_.clearLogChecks();
+        return kNotInTimeOrder;
+    }
+    unloadAll();
+    logBeginSeconds_ = GetFileStartTime(paths.front());
+    const std::optional<LogValidTimes> last = logValidTimes(paths.back());
+    logEndSeconds_ = last ? last->lastSeconds : currentLocalMillis() / 1000;
+    if (loadPreviews(parentFolderOf(parentFolderOf(paths.front()))) != CDlgLoading::kLoaded)
+        for (PreviewLoader& preview : previews_)
+            preview.clear();
+    const int result = loadLogFiles(paths);
+    if (result == CDlgLoading::kLoaded) {
+        finishLoaded(4);
+        DL_TRACE("Complete Loading Log.");
+        return result;
+    }
+    logs_.clear();
+    const bool cancelled = result == CDlgLoading::kCancelled;
+    DL_TRACE("%s", cancelled ? "Cancel Loading Log." : "Fail Loading Log.");
+    if (cancelled)
+        message("LogFileLoadCaption", "LOG File Loading", "LogLoadCancel", "Log Loading Cancel");
+    else
+        message("LogFileLoadCaption", "LOG File Loading", "LogLoadError", "Log Loading Error");
+    return result;
+}
+
+int LoadFlows::loadPreviews(const std::string& root) {
+    const int64_t begin = logBeginSeconds_, end = logEndSeconds_;
+    const int pauseMs = previewPauseMs_;
+    CDlgLoading dialog(
+        CDlgLoading::kPreview, 0, 1,
+        [this, root, begin, end, pauseMs](std::atomic<int>& status, WorkerHost& host) {
+            for (PreviewLoader& preview : previews_)
+                preview.load(root, begin, end, status, host, pauseMs);
+        });
+    return ui_.runLoading(dialog);
+}
+
+int LoadFlows::loadLogFiles(const std::vector<std::string>& paths) {
+    const int count = int(paths.size());
+    for (int k = 0; k < count; ++k)
+        logs_.push_back(std::make_unique<CInfoLogFile>());
+    const int mapType = mapType_;
+    for (int k = 0; k < count; ++k) {
+        CInfoLogFile& log = *logs_[size_t(k)];
+        const std::string path = paths[size_t(k)];
+        CDlgLoading dialog(CDlgLoading::kLog, k, count,
+                           [&log, path, mapType](std::atomic<int>& status, WorkerHost& host) {
+                               if (log.Load(path, host, mapType) == CInfoLogFile::kLoadFailed)
+                                   status = CDlgLoading::kWorkerFailed;
+                           });
+        const int result = ui_.runLoading(dialog);
+        if (result != CDlgLoading::kLoaded) {
+            log.Reset();
+            return result;
+        }
+    }
+    return CDlgLoading::kLoaded;
+}
+
+// ---- the loaded-entry list ----------------------------------------------------------------
+
+std::string LoadFlows::durationText(int64_t seconds) const {
+    char text[48];
+    if (seconds < 60) {
+        std::snprintf(text, sizeof text, "%d ", int(seconds));
+        return text + texts_.text("GUI", "Second", "Sec");
+    }
+    std::snprintf(text, sizeof text, "%d ", int(seconds / 60));
+    return text + texts_.text("GUI", "Minute", "Min");
+}
+
+std::string LoadFlows::driveLine(const CDriveRecInfo& drive) const {
+    const int64_t seconds = (drive.endMs() - drive.beginMs()) / 1000;
+    return numberText(drive.chosenPath()) + dateTimeText(drive.beginTime()) + " [" +
+           durationText(seconds) + "]";
+}
+
+std::string LoadFlows::logLine(const CInfoLogFile& log) const {
+    const auto records = log.records();
+    const int64_t firstMs = records.empty() ? 0 : records.front().time;
+    const int64_t lastMs = records.empty() ? 0 : records.back().time;
+    const SYSTEMTIME begin = records.empty()
+                                 ? entryTimeFields(log.path())
+                                 : systemTimeFromLocalMillis(firstMs).value_or(SYSTEMTIME{});
+    return numberText(log.path()) + dateTimeText(begin) + " [" +
+           durationText((lastMs - firstMs) / 1000) + "]";
+}
+
+std::string LoadFlows::memoLine(const std::string& path) const {
+    return numberText(path) + dateTimeText(entryTimeFields(path)) + "  [5 " +
+           texts_.text("GUI", "Second", "sec") + "]";
+}
+
+std::vector<std::string> LoadFlows::loadedEntryLines() const {
+    std::vector<std::string> lines;
+    switch (loadedKind_.load()) {
+        case 1:
+        case 2:
+            for (const auto& drive : drives_.drives())
+                lines.push_back(driveLine(*drive));
+            break;
+        case 3:
+            for (const std::string& memo : memos_)
+                lines.push_back(memoLine(memo));
+            break;
+        case 4:
+            for (const auto& log : logs_)
+                lines.push_back(logLine(*log));
+            break;
+    }
+    return lines;
+}
+
+}  // namespace dl

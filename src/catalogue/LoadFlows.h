@@ -1,0 +1,115 @@
+#pragma once
+// The four load flows of the file list window: the ticked rows of one view become loaded
+// content (drives, logs with their camera previews, or memos). Each drive or log is filled
+// by a worker under a loading dialog (CDlgLoading); a cancelled or failed flow leaves
+// nothing loaded and no drive current.
+//
+//   LoadFlows flows(texts, ui, drives, app.loadedKind);
+//   int result = flows.loadEvents(catalogue.lists(), tickedRows);   // 1 loaded
+//   for (const std::string& line : flows.loadedEntryLines()) ...     // the loaded-entry list
+//
+// Every call runs on the window thread; the workers run on the dialog's thread while
+// LoadingUi::runLoading keeps the window responsive.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LanguageTable.h"
+#include "catalogue/CDlgLoading.h"
+#include "catalogue/CatalogueLists.h"
+#include "catalogue/PreviewLoader.h"
+#include "formats/CInfoLogFile.h"
+#include "playback/LoadedDrives.h"
+
+namespace dl {
+
+// What the flows ask of the screen. Only showMessage is required; the rest defaults to a
+// window without views (the CLI, tests).
+class LoadingUi {
+  public:
+    virtual ~LoadingUi() = default;
+    // A message box with an OK button.
+    virtual void showMessage(const std::string& caption, const std::string& text) = 0;
+    // Runs the dialog modally: shows it unless dialog.hidden(), calls dialog.start(host)
+    // with a host that forwards the progress to the view, forwards Cancel to
+    // dialog.cancel(), waits for host.finished() and returns dialog.result().
+    virtual int runLoading(CDlgLoading& dialog);
+    // The file list window's progress window (event and normal flows).
+    virtual void showListProgress(const std::string& /*caption*/, int /*total*/) {}
+    virtual void setListProgressPos(int /*position*/) {}
+    virtual void hideListProgress() {}
+    // The play clock stops: the loaded drives and logs are about to be destroyed.
+    virtual void unloading() {}
+    // The log view's check marks are cleared (logs chosen out of time order).
+    virtual void clearLogChecks() {}
+    // A flow loaded content of kind (1 event, 2 normal, 3 memo, 4 log): markers, panes,
+    // play-time display, graphs and map follow; the loaded-entry list is refilled.
+    virtual void contentLoaded(int /*kind*/) {}
+};
+
+class LoadFlows {
+  public:
+    // Results besides the dialog's 1 loaded, 2 cancelled and 3 failed.
+    static constexpr int kNothingSelected = 0;
+    static constexpr int kNotInTimeOrder = 4;
+
+    LoadFlows(const LanguageTable& texts, LoadingUi& ui, LoadedDrives& drives,
+              std::atomic<int>& loadedKind);
+
+    // rows: the ticked rows of the view, 0-based, in row order (rows out of range are left
+    // out). Each returns the flow's outcome.
+    int loadEvents(const CatalogueLists& lists, const std::vector<int>& rows);
+    int loadNormals(const CatalogueLists& lists, const std::vector<int>& rows);
+    int loadMemos(const CatalogueLists& lists, const std::vector<int>& rows);
+    int loadLogs(const CatalogueLists& lists, const std::vector<int>& rows);
+
+    // One line per loaded drive, log or memo.
+    std::vector<std::string> loadedEntryLines() const;
+
+    const std::vector<std::unique_ptr<CInfoLogFile>>& logs() const { return logs_; }
+    const std::vector<std::string>& memos() const { return memos_; }
+    const PreviewLoader& preview(int channel) const { return previews_.at(size_t(channel)); }
+    // The loaded logs' span (local seconds): begin from the first log's name, end at the
+    // last log's last valid time.
+    int64_t logBeginSeconds() const { return logBeginSeconds_; }
+    int64_t logEndSeconds() const { return logEndSeconds_; }
+
+    // The viewer's MapType setting for the log loader.
+    void setMapType(int mapType) { mapType_ = mapType; }
+    // The pause between preview files (500 ms in the viewer).
+    void setPreviewPauseMs(int pauseMs) { previewPauseMs_ = pauseMs; }
+    // Forgets the loaded drives, logs and memos.
+    void unloadAll();
+
+  private:
+    struct DriveFlow;
+    int loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
+                   const std::vector<std::vector<std::string>>& groups);
+    int loadPreviews(const std::string& root);
+    int loadLogFiles(const std::vector<std::string>& paths);
+    bool inTimeOrder(const std::vector<std::string>& paths) const;
+    void finishLoaded(int kind);
+    void message(const char* captionKey, const char* captionDefault, const char* key,
+                 const char* fallback);
+    std::string driveLine(const CDriveRecInfo& drive) const;
+    std::string logLine(const CInfoLogFile& log) const;
+    std::string memoLine(const std::string& path) const;
+    std::string durationText(int64_t seconds) const;
+
+    const LanguageTable& texts_;
+    LoadingUi& ui_;
+    LoadedDrives& drives_;
+    std::atomic<int>& loadedKind_;
+    std::vector<std::unique_ptr<CInfoLogFile>> logs_;
+    std::vector<std::string> memos_;
+    std::array<PreviewLoader, 3> previews_{PreviewLoader(0), PreviewLoader(1), PreviewLoader(2)};
+    int64_t logBeginSeconds_ = 0;
+    int64_t logEndSeconds_ = 0;
+    int mapType_ = 0;
+    int previewPauseMs_ = 500;
+};
+
+}  // namespace dl

@@ -1,0 +1,256 @@
+// The load flows on a sample card: what each outcome leaves loaded, the messages the user
+// sees, the log flow's time-order check and previews, and the loading dialog's results.
+#include "catalogue/LoadFlows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "CardFixture.h"
+#include "catalogue/CMgrDBSearch.h"
+#include "platform/TextCodec.h"
+#include "samplecard/SampleCard.h"
+
+namespace dl::test {
+namespace {
+
+// Answers the flows as a window would, cancelling the dialog of one entry when told.
+class FlowUi : public LoadingUi {
+  public:
+    void showMessage(const std::string& caption, const std::string& text) override {
+        messages.push_back(caption + ": " + text);
+    }
+    int runLoading(CDlgLoading& dialog) override {
+        ++dialogs;
+        if (dialog.mode() == cancelMode && dialog.entryIndex() == cancelEntry) dialog.cancel();
+        return LoadingUi::runLoading(dialog);
+    }
+    void clearLogChecks() override { ++checksCleared; }
+    void contentLoaded(int kind) override { loadedKinds.push_back(kind); }
+
+    int cancelMode = -1;
+    int cancelEntry = -1;
+    int dialogs = 0;
+    int checksCleared = 0;
+    std::vector<std::string> messages;
+    std::vector<int> loadedKinds;
+};
+
+// The default sample card plus a second log a minute after the first ends.
+samplecard::CardPlan twoLogPlan(const samplecard::SampleCardOptions& options) {
+    samplecard::CardPlan plan = samplecard::defaultCardPlan(options);
+    const int64_t firstEndMs =
+        samplecard::localMillisOf(plan.logs[0].start) + plan.logs[0].durationSeconds * 1000LL;
+    plan.logs.push_back({2, samplecard::localTimeAt(firstEndMs + 60000), 60});
+    return plan;
+}
+
+class LoadFlowsTest : public testing::Test {
+  protected:
+    LoadFlowsTest() {
+        setTimeZone("KST-9");
+        samplecard::SampleCardOptions options;
+        if (!samplecard::writeCard(root, twoLogPlan(options), options)) ADD_FAILURE();
+        catalogue.openCard(root, false);
+        flows.setPreviewPauseMs(0);
+    }
+    const CatalogueLists& lists() const { return catalogue.lists(); }
+    // The event rows whose path contains text.
+    int eventRow(const std::string& text) const {
+        for (size_t i = 0; i < lists().eventRows.size(); ++i)
+            if (containsIgnoreCase(lists().eventRows[i].path, text)) return int(i);
+        ADD_FAILURE() << "no event row " << text;
+        return -1;
+    }
+
+    TempDir dir;
+    std::string root = dir.file("card");
+    LanguageTable texts;
+    RecordingUi catalogueUi;
+    FixedDevices devices{false};
+    std::atomic<int> loadedKind{0};
+    CMgrDBSearch catalogue{texts, catalogueUi, devices, loadedKind};
+    FlowUi ui;
+    LoadedDrives drives;
+    LoadFlows flows{texts, ui, drives, loadedKind};
+};
+
+// One row per outcome of the event flow: what is loaded, current and shown afterwards.
+struct EventFlowCase {
+    const char* name;
+    int rowCount;           // the first rows of: event 4, event 7, the marker
+    int cancelEntry;        // -1: no cancel
+    bool removeSecondData;  // the second row's data file is gone since the scan
+    int result;
+    int drivesLeft;
+    int currentDrive;
+    int kindAfter;        // loadedKind starts at 2
+    const char* message;  // "" none
+};
+
+class EventFlow : public LoadFlowsTest, public testing::WithParamInterface<EventFlowCase> {};
+
+TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
+    const EventFlowCase& c = GetParam();
+    ASSERT_GE(int(lists().eventRows.size()), 3);
+    loadedKind = 2;
+    ui.cancelMode = CDlgLoading::kEventDrive;
+    ui.cancelEntry = c.cancelEntry;
+    const std::vector<int> ticked{eventRow("/0004,"), eventRow("/0007,"), eventRow(".edx")};
+    if (c.removeSecondData) std::filesystem::remove(lists().eventRows[size_t(ticked[1])].path);
+    const std::vector<int> rows(ticked.begin(), ticked.begin() + c.rowCount);
+    EXPECT_EQ(flows.loadEvents(lists(), rows), c.result);
+    EXPECT_EQ(drives.driveCount(), c.drivesLeft);
+    EXPECT_EQ(drives.currentDriveIndex(), c.currentDrive);
+    EXPECT_EQ(loadedKind.load(), c.kindAfter);
+    if (std::string(c.message).empty())
+        EXPECT_TRUE(ui.messages.empty());
+    else
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EventFlow,
+    testing::Values(EventFlowCase{"ThreeLoaded", 3, -1, false, 1, 3, 0, 1, ""},
+                    EventFlowCase{"CancelDuringSecond", 3, 1, false, 2, 0, -1, 2,
+                                  "EVENT File Loading: Event Loading Cancel"},
+                    EventFlowCase{"RemovedDataFile", 3, -1, true, 3, 0, -1, 2,
+                                  "EVENT File Loading: Event Loading Error"},
+                    EventFlowCase{"NothingTicked", 0, -1, false, 0, 0, -1, 2,
+                                  "EVENT File Loading: No Event is selected"}),
+    [](const testing::TestParamInfo<EventFlowCase>& info) { return info.param.name; });
+
+TEST_F(LoadFlowsTest, ChannelOneOnlyEventStillLoads) {
+    ASSERT_EQ(flows.loadEvents(lists(), {eventRow("/0007,")}), CDlgLoading::kLoaded);
+    const CDriveRecInfo& drive = *drives.drive(0);
+    EXPECT_EQ(drive.channel(0).fileCount(), 1);
+    EXPECT_EQ(drive.driveKind(), 1);
+    EXPECT_EQ(drive.keyChannel(), 0);
+    // The other cameras recorded nothing then: the normal folders give nothing either.
+    EXPECT_EQ(drive.channel(1).fileCount() + drive.channel(2).fileCount(), 0);
+    EXPECT_EQ(drives.currentDriveIndex(), 0);
+}
+
+TEST_F(LoadFlowsTest, MarkerDriveSpansTheMarkerTime) {
+    ASSERT_EQ(flows.loadEvents(lists(), {eventRow(".edx")}), CDlgLoading::kLoaded);
+    const CDriveRecInfo& drive = *drives.drive(0);
+    // The sample card's marker lies 610 s after its first recording.
+    const int64_t markerMs =
+        samplecard::localMillisOf(samplecard::makeLocalTime(2012, 5, 1, 10, 30, 40));
+    EXPECT_EQ(drive.beginMs(), markerMs - 15000);
+    EXPECT_EQ(drive.endMs(), markerMs + 5000);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(drive.channel(c).fileCount(), 0) << c;
+}
+
+TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
+    ASSERT_EQ(flows.loadNormals(lists(), {0}), CDlgLoading::kLoaded);
+    const CDriveRecInfo& drive = *drives.drive(0);
+    EXPECT_EQ(drive.driveKind(), 2);
+    EXPECT_EQ(drive.channel(0).fileCount(), lists().normalRows[0].fileCount);
+    EXPECT_EQ(loadedKind.load(), 2);
+    const std::vector<std::string> lines = flows.loadedEntryLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], " 1,  2012.05.01 10:20:30 [59 Sec]");
+}
+
+TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
+    ASSERT_EQ(flows.loadMemos(lists(), {0, 1}), CDlgLoading::kLoaded);
+    EXPECT_EQ(ui.dialogs, 0);
+    EXPECT_EQ(loadedKind.load(), 3);
+    const std::vector<std::string> lines = flows.loadedEntryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], " 10,  2012.05.01 10:25:30  [5 sec]");
+}
+
+TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
+    ASSERT_EQ(lists().logRows.size(), 2u);
+    EXPECT_EQ(flows.loadLogs(lists(), {1, 0}), LoadFlows::kNotInTimeOrder);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               "LOG File Loading: Selected files are not time order. Please "
+                               "select again."});
+    EXPECT_EQ(ui.checksCleared, 1);
+    EXPECT_EQ(ui.dialogs, 0);
+    EXPECT_TRUE(flows.logs().empty());
+    EXPECT_EQ(loadedKind.load(), 0);
+}
+
+TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
+    ASSERT_EQ(flows.loadLogs(lists(), {0, 1}), CDlgLoading::kLoaded);
+    EXPECT_EQ(loadedKind.load(), 4);
+    ASSERT_EQ(flows.logs().size(), 2u);
+    EXPECT_GT(flows.logs()[1]->recordCount(), 0);
+    EXPECT_EQ(ui.dialogs, 3);  // previews, then one per log
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_FALSE(flows.preview(c).files().empty()) << c;
+        for (const PreviewFile& file : flows.preview(c).files()) {
+            EXPECT_GE(file.lastSeconds, flows.logBeginSeconds());
+            EXPECT_LE(file.firstSeconds, flows.logEndSeconds());
+        }
+    }
+    const std::regex line(R"( [0-9]+,  2012\.05\.01 [0-9:]{8} \[[0-9]+ (Sec|Min)\])");
+    for (const std::string& text : flows.loadedEntryLines())
+        EXPECT_TRUE(std::regex_match(text, line)) << text;
+}
+
+TEST_F(LoadFlowsTest, CancelledLogLoadDestroysTheLogs) {
+    ui.cancelMode = CDlgLoading::kLog;
+    ui.cancelEntry = 0;
+    EXPECT_EQ(flows.loadLogs(lists(), {0, 1}), CDlgLoading::kCancelled);
+    EXPECT_TRUE(flows.logs().empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"LOG File Loading: Log Loading Cancel"});
+}
+
+// The dialog's result follows its status, however the cancel arrives.
+struct DialogCase {
+    const char* name;
+    bool cancelButton;
+    bool viewCancel;
+    bool workerFails;
+    int result;
+};
+
+class DialogResult : public testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogResult, FollowsTheStatus) {
+    const DialogCase& c = GetParam();
+    int endCode = 0;
+    struct EndHost : NullWorkerHost {
+        int* code = nullptr;
+        void finished(int value) override { *code = value; }
+    };
+    CDlgLoading dialog(CDlgLoading::kPreview, 0, 1,
+                       [&c](std::atomic<int>& status, WorkerHost& host) {
+                           host.setProgressPos(1);
+                           if (c.workerFails) status = CDlgLoading::kWorkerFailed;
+                       });
+    if (c.cancelButton) dialog.cancel();
+    EndHost host;
+    host.code = &endCode;
+    if (c.viewCancel) host.requestCancel();
+    EXPECT_EQ(dialog.runBlocking(host), c.result);
+    EXPECT_EQ(endCode, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DialogResult,
+                         testing::Values(DialogCase{"Done", false, false, false, 1},
+                                         DialogCase{"CancelButton", true, false, false, 2},
+                                         DialogCase{"ViewCancel", false, true, false, 2},
+                                         DialogCase{"WorkerFailed", false, false, true, 3}),
+                         [](const testing::TestParamInfo<DialogCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(DialogCaption, CountsEntriesFromOne) {
+    LanguageTable texts;
+    CDlgLoading normal(CDlgLoading::kNormalDrive, 1, 3, {});
+    CDlgLoading preview(CDlgLoading::kPreview, 0, 1, {});
+    EXPECT_EQ(normal.caption(texts), "NORMAL File Loading  [ 2 / 3 ]");
+    EXPECT_EQ(preview.caption(texts), "Preview File Loading");
+    EXPECT_TRUE(normal.hidden());
+    EXPECT_FALSE(preview.hidden());
+}
+
+}  // namespace
+}  // namespace dl::test
