@@ -1,0 +1,75 @@
+#pragma once
+// The card initialisation dialog ("Format SD Card"): the card (a mount point, a block
+// device or an image file), "Quick Format", "Backup configuration file", a progress bar
+// with its percentage, and Start / Cancel / Close. Start runs the whole initialisation on
+// a worker thread; Cancel asks the format to stop at its next progress report.
+
+#include <QDialog>
+#include <QThread>
+#include <optional>
+
+#include "device/CardInitialiser.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace dl {
+
+class DialogWorkerHost;
+class GuiThreadRecordedData;
+
+struct FormatDialogServices {
+    UserQuestions& questions;
+    const DeviceTexts& texts;
+    const BlockDevices& devices;
+    RecordedDataService& recordedData;
+    std::function<void(const std::string& cardFolder)> cardFolderChanged;
+};
+
+class CDlgFormatSD : public QDialog {
+    Q_OBJECT
+  public:
+    CDlgFormatSD(const std::string& target, CardInitContext context, FormatDialogServices services,
+                 QWidget* parent = nullptr);
+    ~CDlgFormatSD() override;
+
+    QLineEdit* driveField() const { return drive_; }
+    QCheckBox* quickFormatBox() const { return quick_; }
+    QCheckBox* keepSettingsBox() const { return keepSettings_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QLabel* percentText() const { return percent_; }
+    QPushButton* startButton() const { return start_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* closeButton() const { return close_; }
+    std::optional<InitOutcome> outcome() const { return outcome_; }
+
+  signals:
+    void runEnded(int outcome);
+
+  protected:
+    void reject() override;
+
+  private:
+    void start();
+    void finish();
+    void setRunning(bool running);
+    void showProgress(int percent);
+
+    CardInitContext context_;
+    FormatDialogServices services_;
+    QLineEdit* drive_;
+    QCheckBox *quick_, *keepSettings_;
+    QProgressBar* progress_;
+    QLabel* percent_;
+    QPushButton *start_, *cancel_, *close_;
+    DialogWorkerHost* host_;
+    GuiThreadRecordedData* recordedData_;
+    QThread* worker_ = nullptr;
+    InitOutcome workerOutcome_ = InitOutcome::Done;
+    std::optional<InitOutcome> outcome_;
+};
+
+}  // namespace dl

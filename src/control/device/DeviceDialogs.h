@@ -1,0 +1,36 @@
+#pragma once
+// Entry points of the device dialogs for the main window: each shows its dialog modally
+// over parent and returns when it is closed.
+
+#include <functional>
+#include <string>
+
+#include "app/AppContext.h"
+#include "device/CardBackup.h"
+#include "device/RecordedDataService.h"
+
+class QWidget;
+
+namespace dl {
+
+struct DeviceDialogHooks {
+    RecordedDataService& recordedData;  // close what is loaded, back up, delete recordings
+    // Told the card folder after a card was initialised and mounted again.
+    std::function<void(const std::string& cardFolder)> cardFolderChanged;
+};
+
+// "Device Setting": the recorder settings of the card in cardFolder. True when saved.
+bool runDeviceSettingDialog(QWidget* parent, AppContext& app, const std::string& cardFolder,
+                            DeviceDialogHooks hooks);
+
+// "SD Initialize": asks for the card ("Select SD Card Drive"), then the format dialog.
+// target, when given, skips the question. True when the card was initialised.
+bool runSdInitializeDialog(QWidget* parent, AppContext& app, DeviceDialogHooks hooks,
+                           const std::string& target = "");
+
+// "Backup": the file list's selection (paths by kind) of the card in cardFolder. True when
+// a backup ran to its end.
+bool runBackupDialog(QWidget* parent, AppContext& app, const std::string& cardFolder,
+                     const BackupSelection& selection);
+
+}  // namespace dl
