@@ -18,6 +18,7 @@ void registerKmlExportCommands(CLI::App& cli, CliContext& context);
 void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
+void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
@@ -39,6 +40,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerMapCommands,
 #endif
         registerPlayCommands,
+        registerLoadCommands,
         registerDecodeCommand,
     };
     // clang-format on
