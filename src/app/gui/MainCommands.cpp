@@ -14,7 +14,9 @@
 #include "app/gui/AboutText.h"
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
+#include "app/gui/DriveLoadFlow.h"
 #include "app/gui/MainMenu.h"
+#include "app/gui/PlaybackSession.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
@@ -146,6 +148,16 @@ void MainCommands::connectButtons() {
         setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
     });
     connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->graph(), &CGSensorControl::sampleSelected, this,
+            [this](int index) { frame_.session().gotoSample(index); });
+    connect(panel->panes(), &CWndPanePanel::stopPlaybackRequested, this,
+            [this] { frame_.playback().Stop(); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailGridOpened, this,
+            [this](int channel) { frame_.session().fillThumbnails(channel); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailGridClosed, this,
+            [this] { frame_.session().thumbnailsClosed(); });
+    connect(panel->panes(), &CWndPanePanel::layoutChanged, this,
+            [this](int layout, int) { frame_.session().setLayout(layout); });
 }
 
 void MainCommands::runGuarded(GuardedCommand command) {
@@ -209,8 +221,17 @@ void MainCommands::loadTicked(FileListKind kind) {
         frame_.showMessage(texts.caption, texts.noSelection);
         return;
     }
-    // The load flows come with the playback engine.
-    notAvailable(texts.caption);
+    switch (kind) {
+        case FileListKind::Event:
+        case FileListKind::Normal:
+            frame_.loadFlow().load(kind == FileListKind::Normal, list->checkedRows(kind));
+            return;
+        case FileListKind::Memo:
+        case FileListKind::Log:
+            // The memo and log flows come with the log loading.
+            notAvailable(texts.caption);
+            return;
+    }
 }
 
 void MainCommands::playPause() {
