@@ -41,6 +41,8 @@ namespace {
 samplecard::SampleCardOptions pictureCard() {
     samplecard::SampleCardOptions options;
     options.pictures = test::mpeg4TestPictures(std::make_shared<CCodecMpeg4>());
+    options.framesPerSecond = 4;  // small pictures at a low rate keep the encoding short
+    options.resolutionCode = 2;
     return options;
 }
 
@@ -150,7 +152,10 @@ TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_TRUE(panel().panes()->pane(channel)->hasPicture()) << channel;
     EXPECT_FALSE(panel().graph()->data().empty());
-    EXPECT_EQ(panel().graph()->data().cursor(), 0);
+    const GSensorData& graph = panel().graph()->data();
+    ASSERT_GE(graph.cursor(), 0);
+    EXPECT_EQ(graph.samples()[size_t(graph.cursor())].timeMs,
+              frame->session().clock().playTimeMs());
     EXPECT_NE(panel().digit("DigitX")->value(), "-");
 }
 
@@ -181,9 +186,17 @@ TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {
     const QRect plot = CGSensorGraph::plotRect(graph->graphRect());
     const QPoint at(plot.left() + plot.width() * 3 / 4, plot.center().y());
     QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, at);
-    const int index = graph->data().cursor();
-    ASSERT_GT(index, 0);
-    EXPECT_EQ(frame->session().clock().playTimeMs(), graph->data().samples()[size_t(index)].timeMs);
+    const int64_t clickedMs =
+        graph->data()
+            .samples()[size_t(graph->data().findSampleForClick(
+                CGSensorGraph::timeAtX(at.x(), graph->graphRect(), graph->data())))]
+            .timeMs;
+    // The drive lands on the last key frame at or before the clicked sample.
+    const int64_t playMs = frame->session().clock().playTimeMs();
+    EXPECT_LE(playMs, clickedMs);
+    EXPECT_LT(clickedMs - playMs, 1000);
+    EXPECT_GT(playMs, graph->data().firstTimeMs());
+    EXPECT_EQ(graph->data().samples()[size_t(graph->data().cursor())].timeMs, playMs);
 }
 
 TEST_F(ViewerFlowTest, TheThumbnailGridShowsTheFramesAroundTheCurrentOne) {

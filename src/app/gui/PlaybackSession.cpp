@@ -173,8 +173,8 @@ void PlaybackSession::gotoSample(int index) {
     const bool playing = clock_.playState() != CMgrPlayControl::kStopped;
     const int state = clock_.playState();
     if (playing) clock_.Pause();
+    // The drive lands where a picture can be shown; the position moves the cursor there.
     drive->gotoMillis(samples[size_t(index)].timeMs);
-    panel_.graph()->SetCursorTime(samples[size_t(index)].timeMs);
     if (playing) clock_.playAt(state);
 }
 
