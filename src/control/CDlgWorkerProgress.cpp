@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <atomic>
 #include <thread>
 
 namespace dl {
@@ -79,7 +80,7 @@ void CDlgWorkerProgress::showStatus(const QString& text) {
 
 void CDlgWorkerProgress::requestCancel() {
     host_->requestCancel();
-    if (statusFlag_) statusFlag_->store(cancelValue_);
+    if (cancelAction_) cancelAction_();
     cancel_->setEnabled(false);
 }
 
@@ -100,6 +101,13 @@ int CDlgWorkerProgress::run(std::function<void(WorkerHost&)> work) {
     exec();
     // finished() is the worker's last call, so the thread is about to end.
     worker.join();
+    return code_;
+}
+
+int CDlgWorkerProgress::runStarted(const std::function<void(WorkerHost&)>& start) {
+    finished_ = false;
+    start(*host_);
+    exec();
     return code_;
 }
 

@@ -5,7 +5,6 @@
 // ends when the worker calls finished(), never before, so the worker outlives nothing.
 
 #include <QDialog>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -31,16 +30,18 @@ class CDlgWorkerProgress : public QDialog {
     // Starts work on a thread and runs the dialog until the worker has finished; returns
     // the code the worker finished with.
     int run(std::function<void(WorkerHost&)> work);
+    // For a worker that another object starts: start(host) is called on this thread and
+    // must start the worker, which reports to host and calls host.finished() last. Runs
+    // the dialog until then.
+    int runStarted(const std::function<void(WorkerHost&)>& start);
 
     QProgressBar* progressBar() const { return bar_; }
     QLabel* statusLabel() const { return status_; }
     // Asks the worker to stop (the Cancel button).
     void requestCancel();
-    // A worker that polls its own status integer: Cancel also stores cancelValue in it.
-    void setStatusFlag(std::atomic<int>* status, int cancelValue) {
-        statusFlag_ = status;
-        cancelValue_ = cancelValue;
-    }
+    // What Cancel does besides setting the host's cancel flag (a worker that polls a
+    // status of its own).
+    void setCancelAction(std::function<void()> action) { cancelAction_ = std::move(action); }
 
   protected:
     void reject() override;  // Escape and the close box ask for a cancel, nothing more
@@ -54,8 +55,7 @@ class CDlgWorkerProgress : public QDialog {
     QPushButton* cancel_;
     std::unique_ptr<Host> host_;
     std::function<QString(const QString&)> captionOf_;
-    std::atomic<int>* statusFlag_ = nullptr;
-    int cancelValue_ = 0;
+    std::function<void()> cancelAction_;
     int code_ = 0;
     bool finished_ = false;
 };

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -15,11 +17,11 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
-#include "app/gui/DriveLoadFlow.h"
 #include "app/gui/MainCommands.h"
 #include "app/gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
@@ -29,6 +31,7 @@
 #include "control/CGSensorControl.h"
 #include "control/CGSensorGraph.h"
 #include "control/CNQDigit.h"
+#include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
@@ -215,57 +218,48 @@ TEST_F(ViewerFlowTest, TheThumbnailGridShowsTheFramesAroundTheCurrentOne) {
     EXPECT_TRUE(panes->pane(0)->hasPicture());
 }
 
-// The loading dialog's outcomes: a worker that fails or is cancelled leaves nothing loaded.
-struct LoadOutcomeRow {
-    const char* name;
-    int workerStatus;  // what the stand-in worker ends with (2 after the Cancel button)
-    bool pressCancel;
-    const char* message;
-};
-
-class LoadOutcomeTest : public ViewerFlowTest,
-                        public ::testing::WithParamInterface<LoadOutcomeRow> {};
-
-TEST_P(LoadOutcomeTest, ReportsAndLeavesNothingLoaded) {
-    const LoadOutcomeRow row = GetParam();
-    std::atomic<int> calls{0};
-    DriveFiller filler = [&](CDriveRecInfo&, const std::vector<std::string>&,
-                             std::atomic<int>& status) {
-        ++calls;
-        if (row.pressCancel) {
-            while (status.load() != 2)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return 2;
-        }
-        status = row.workerStatus;
-        return row.workerStatus;
-    };
-    frame->loadFlow().setFillers(filler, filler);
-    if (row.pressCancel) {
-        QTimer::singleShot(100, [] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<CDlgWorkerProgress*>(top);
-                    dialog && dialog->isVisible())
-                    dialog->findChild<QPushButton*>()->click();
-        });
-    }
-    frame->openCard(card_->root());
+TEST_F(ViewerFlowTest, AnEventWhoseDataFileWentAwayFailsAndLeavesNothingLoaded) {
+    test::TempDir copy;
+    const std::string root = copy.file("card");
+    std::filesystem::copy(card_->root(), root, std::filesystem::copy_options::recursive);
+    frame->openCard(root);
+    const std::string chosen = frame->catalogue().lists().eventRows[1].path;
+    std::filesystem::remove(chosen);
     fileList().setChecked(FileListKind::Event, 0, true);
     fileList().setChecked(FileListKind::Event, 1, true);
     frame->commands().loadTicked(FileListKind::Event);
-    EXPECT_EQ(calls.load(), 1);
-    EXPECT_EQ(lastMessage(), row.message);
+    EXPECT_EQ(lastMessage(), "Event Loading Error");
     EXPECT_EQ(messages.messages.back().caption, "EVENT File Loading");
     EXPECT_EQ(frame->session().driveCount(), 0);
     EXPECT_EQ(panel().loadedList()->count(), 0);
     EXPECT_FALSE(fileList().progressShown());
+    EXPECT_FALSE(panel().panes()->pane(0)->hasPicture());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, LoadOutcomeTest,
-    ::testing::Values(LoadOutcomeRow{"Failed", 3, false, "Event Loading Error"},
-                      LoadOutcomeRow{"Cancelled", 0, true, "Event Loading Cancel"}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
+    frame->openCard(card_->root());
+    fileList().setChecked(FileListKind::Log, 0, true);
+    frame->commands().loadTicked(FileListKind::Log);
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Log));
+    EXPECT_EQ(panel().loadedList()->count(), 1);
+    const GSensorData& graph = panel().graph()->data();
+    ASSERT_FALSE(graph.empty());
+    EXPECT_EQ(graph.source(), GSensorSource::Log);
+    EXPECT_EQ(int(graph.samples().size()), frame->session().loaded().logRecordCount());
+
+    CPaneLogSearch* search = panel().logSearch();
+    search->speedBox()->setChecked(true);
+    search->speedEdit()->setText("1");
+    search->RunSearch();
+    ASSERT_FALSE(search->hits().empty());
+    const auto records = frame->session().searchRecords();
+    for (const LogSearchHit& hit : search->hits())
+        EXPECT_GE(records[size_t(hit.fileIndex)][size_t(hit.recordIndex)].speedKmh, 0.5f);
+    const LogSearchHit last = search->hits().back();
+    frame->session().selectLogRecord(last.fileIndex, last.recordIndex);
+    EXPECT_EQ(frame->session().clock().playTimeMs(),
+              records[size_t(last.fileIndex)][size_t(last.recordIndex)].timeMs);
+}
 
 TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {
     mountTable.push_back({card_->root(), "vfat", "/dev/sdb1"});

@@ -16,8 +16,8 @@
 #include <QStatusBar>
 
 #include "app/gui/CMainBackPanel.h"
-#include "app/gui/DriveLoadFlow.h"
 #include "app/gui/GuiCatalogueUi.h"
+#include "app/gui/GuiLoadingUi.h"
 #include "app/gui/MainCommands.h"
 #include "app/gui/MainMenu.h"
 #include "app/gui/PlaybackSession.h"
@@ -79,10 +79,11 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, *systemDevices_);
     catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *systemDevices_,
                                                 context_.loadedKind);
-    session_ = std::make_unique<PlaybackSession>(*panel_, context_);
+    loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
+    session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
     playback_ = session_.get();
     catalogue_->setLoadedContent(session_.get());
-    loadFlow_ = std::make_unique<DriveLoadFlow>(*this, *catalogue_, *session_);
+    session_->drives().setReadBuffers(&catalogue_->readBuffers());
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
     statusBar()->setSizeGripEnabled(true);
@@ -115,7 +116,7 @@ void CMainFrame::setBlockDevices(const BlockDevices* devices) {
     catalogue_ =
         std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, used, context_.loadedKind);
     catalogue_->setLoadedContent(session_.get());
-    loadFlow_ = std::make_unique<DriveLoadFlow>(*this, *catalogue_, *session_);
+    session_->drives().setReadBuffers(&catalogue_->readBuffers());
 }
 void CMainFrame::setTools(ToolPort* tools) {
     tools_ = tools ? tools : &nullTools_;

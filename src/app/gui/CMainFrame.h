@@ -22,8 +22,8 @@ namespace dl {
 class BlockDevices;
 class CMainBackPanel;
 class CMgrDBSearch;
-class DriveLoadFlow;
 class GuiCatalogueUi;
+class GuiLoadingUi;
 class MainCommands;
 class MainMenu;
 class PlaybackSession;
@@ -65,7 +65,6 @@ class CMainFrame : public QMainWindow {
 
     CMgrDBSearch& catalogue() { return *catalogue_; }
     PlaybackSession& session() { return *session_; }
-    DriveLoadFlow& loadFlow() { return *loadFlow_; }
     // The block devices the catalogue asks whether a card is removable (tests put a fake).
     void setBlockDevices(const BlockDevices* devices);
     LoadState loadState() const;
@@ -118,8 +117,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<BlockDevices> systemDevices_;
     std::unique_ptr<GuiCatalogueUi> catalogueUi_;
     std::unique_ptr<CMgrDBSearch> catalogue_;
+    std::unique_ptr<GuiLoadingUi> loadingUi_;
     std::unique_ptr<PlaybackSession> session_;
-    std::unique_ptr<DriveLoadFlow> loadFlow_;
     CardRemovalWatch removalWatch_;
     std::function<std::vector<MountEntry>()> mountSource_;
     QTimer mountTimer_;

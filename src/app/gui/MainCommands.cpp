@@ -14,12 +14,13 @@
 #include "app/gui/AboutText.h"
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
-#include "app/gui/DriveLoadFlow.h"
 #include "app/gui/MainMenu.h"
 #include "app/gui/PlaybackSession.h"
+#include "catalogue/CMgrDBSearch.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
+#include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "platform/Trace.h"
 
@@ -148,6 +149,8 @@ void MainCommands::connectButtons() {
         setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
     });
     connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->logSearch(), &CPaneLogSearch::recordSelected, this,
+            [this](int file, int record) { frame_.session().selectLogRecord(file, record); });
     connect(panel->graph(), &CGSensorControl::sampleSelected, this,
             [this](int index) { frame_.session().gotoSample(index); });
     connect(panel->panes(), &CWndPanePanel::stopPlaybackRequested, this,
@@ -221,17 +224,12 @@ void MainCommands::loadTicked(FileListKind kind) {
         frame_.showMessage(texts.caption, texts.noSelection);
         return;
     }
-    switch (kind) {
-        case FileListKind::Event:
-        case FileListKind::Normal:
-            frame_.loadFlow().load(kind == FileListKind::Normal, list->checkedRows(kind));
-            return;
-        case FileListKind::Memo:
-        case FileListKind::Log:
-            // The memo and log flows come with the log loading.
-            notAvailable(texts.caption);
-            return;
-    }
+    PlaybackSession& session = frame_.session();
+    CMgrDBSearch& catalogue = frame_.catalogue();
+    const int result = session.load(int(kind), catalogue.lists(), list->checkedRows(kind));
+    if (result != CDlgLoading::kLoaded) return;
+    if (session.driveCount() > 0) catalogue.SetCurDriveInfo(0);
+    emit frame_.contentLoaded();
 }
 
 void MainCommands::playPause() {

@@ -42,7 +42,7 @@ PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriv
     data.speedKmh = frame.speed;
     data.flag = frame.aux8B;
     if (drive && channel >= 0 && channel < CDriveRecInfo::kChannels) {
-        const DriveChannel& source = drive->channel(channel);
+        const CDriveRecChannel& source = drive->channel(channel);
         if (source.hasCurrentFrame()) {
             data.fileIndex = source.currentFile();
             data.frameNumber = source.currentFrameIndex();
@@ -108,6 +108,10 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     info.latitudeDeg = latitude;
     info.longitudeDeg = longitude;
     info.speedKmh = data.speed;
+    if (logExtras) {
+        info.gpsTime = logExtras->gpsTime;
+        info.headingDeg = logExtras->headingDeg;
+    }
     panel_.logInfo()->ShowPosition(info);
     panel_.logView()->ShowPosition(info);
 }

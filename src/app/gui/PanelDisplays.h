@@ -6,9 +6,12 @@
 #include <QImage>
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "control/PaneOverlay.h"
 
+#include "platform/SystemTime.h"
 #include "playback/PlaybackLinks.h"
 
 namespace dl {
@@ -63,6 +66,12 @@ class PanelPositionListener : public PositionListener {
         if (onKeyFileChanged) onKeyFileChanged(channel);
     }
 
+    // What a log record adds to the information pane (none for frames).
+    struct LogExtras {
+        SYSTEMTIME gpsTime;
+        float headingDeg = 0;
+    };
+    std::optional<LogExtras> logExtras;
     std::function<void()> onMapFollow;
     std::function<void(int)> onKeyFileChanged;
     std::string entryName;
