@@ -50,6 +50,8 @@ class CMgrDBSearch {
     void SetCurDriveInfo(int index);
 
     std::string GetCardFolder() const { return cardFolder_; }
+    // No card is open any more (the card was removed).
+    void forgetCardFolder() { cardFolder_.clear(); }
     const CatalogueLists& lists() const { return lists_; }
     // Files the last scan deleted as too short.
     const std::vector<std::string>& deletedByScan() const { return deletedByScan_; }

@@ -192,50 +192,6 @@ TEST_F(MainFrameTest, LayoutMenuAndGraphScales) {
     EXPECT_FLOAT_EQ(frame->panel()->graph()->data().upperLimit(), 4.0f);
 }
 
-TEST_F(MainFrameTest, ADroppedFolderIsOpened) {
-    test::TempDir card;
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(card.path()))});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame.get(), &drop);
-    EXPECT_EQ(frame->cardFolder(), card.path());
-}
-
-TEST_F(MainFrameTest, RemovingTheOpenCardClearsEverythingOnce) {
-    mountTable.push_back({"/media/card", "vfat", "/dev/sdb1"});
-    frame->setMountSource([this] { return mountTable; });
-    frame->openCard("/media/card/DRIVE");
-    frame->panel()->fileList()->setRows(FileListKind::Event,
-                                        {{"1", "2026.01.01 10:00:00", "", "/media/card/a"}});
-    frame->panel()->loadedList()->addItem("1");
-    frame->checkMountTable();
-    EXPECT_TRUE(messages.messages.empty());
-
-    mountTable.pop_back();
-    frame->checkMountTable();
-    frame->checkMountTable();
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(lastMessage(), "Media has been removed.");
-    EXPECT_TRUE(frame->cardFolder().empty());
-    EXPECT_EQ(frame->panel()->fileList()->rowCount(FileListKind::Event), 0);
-    EXPECT_EQ(frame->panel()->loadedList()->count(), 0);
-    EXPECT_EQ(playback.calls, std::vector<std::string>{"Stop"});
-}
-
-TEST_F(MainFrameTest, ARemovalDuringCheckDiskIsIgnored) {
-    mountTable.push_back({"/media/card", "vfat", "/dev/sdb1"});
-    frame->setMountSource([this] { return mountTable; });
-    frame->openCard("/media/card");
-    frame->setCheckDiskRunning(1);
-    mountTable.pop_back();
-    frame->checkMountTable();
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(frame->cardFolder(), "/media/card");
-}
-
 TEST_F(MainFrameTest, TheWindowRemembersItsSizeAndPlace) {
     frame->resize(1100, 700);
     frame->close();

@@ -1,14 +1,17 @@
 #include "app/gui/CDrivlookApp.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/StartupChecks.h"
+#include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
 #include "app/gui/MainCommands.h"
+#include "control/CWndSearch.h"
 #include "control/SkinStyle.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
@@ -79,14 +82,35 @@ bool CDrivlookApp::saveScreenshot(const QString& path) {
     return true;
 }
 
+void CDrivlookApp::loadRows(const LoadRequest& request) {
+    CWndSearch* list = frame_->panel()->fileList();
+    list->showList(request.kind);
+    list->clearChecks(request.kind);
+    for (int row : request.rows) {
+        if (row >= list->rowCount(request.kind))
+            fprintf(stderr, "drivlook: --load: no row %d in that list\n", row);
+        else
+            list->setChecked(request.kind, row, true);
+    }
+    frame_->commands().loadTicked(request.kind);
+}
+
+void CDrivlookApp::playFor(double seconds) {
+    frame_->playback().Play();
+    QEventLoop wait;
+    QTimer::singleShot(int(seconds * 1000), &wait, &QEventLoop::quit);
+    wait.exec();
+    frame_->playback().Pause();
+}
+
 void CDrivlookApp::runScript() {
     if (!options_.card.isEmpty()) frame_->commands().openCardFolder(options_.card.toStdString());
-    if (!options_.load.isEmpty()) fprintf(stderr, "drivlook: --load is not available yet\n");
+    if (auto request = parseLoadRequest(options_.load)) loadRows(*request);
     if (options_.layout) {
         auto layout = static_cast<PaneLayoutKind>(*options_.layout);
         frame_->commands().setLayout(layout, 0);
     }
-    if (options_.playSeconds) fprintf(stderr, "drivlook: --play is not available yet\n");
+    if (options_.playSeconds) playFor(*options_.playSeconds);
     bool saved = options_.screenshot.isEmpty() || saveScreenshot(options_.screenshot);
     if (options_.quit) {
         frame_->close();

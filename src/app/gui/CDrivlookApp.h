@@ -34,6 +34,10 @@ class CDrivlookApp : public QObject {
   private:
     void reportStartupFailure(const QString& message);
     bool saveScreenshot(const QString& path);
+    // Ticks the rows of a list and presses its Load button.
+    void loadRows(const LoadRequest& request);
+    // Plays at normal speed for some seconds (the window keeps running), then pauses.
+    void playFor(double seconds);
 
     GuiOptions options_;
     std::unique_ptr<InstanceLock> instanceLock_;

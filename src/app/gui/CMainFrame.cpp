@@ -16,8 +16,12 @@
 #include <QStatusBar>
 
 #include "app/gui/CMainBackPanel.h"
+#include "app/gui/GuiCatalogueUi.h"
+#include "app/gui/GuiLoadingUi.h"
 #include "app/gui/MainCommands.h"
 #include "app/gui/MainMenu.h"
+#include "app/gui/PlaybackSession.h"
+#include "catalogue/CMgrDBSearch.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogInfo.h"
 #include "control/CPaneLogSearch.h"
@@ -71,6 +75,15 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     setCentralWidget(panel_);
     panel_->playTime()->setDayNameSource(
         [this](int day) { return dayNameOf(day, context_.texts); });
+    systemDevices_ = std::make_unique<SystemBlockDevices>();
+    catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, *systemDevices_);
+    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *systemDevices_,
+                                                context_.loadedKind);
+    loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
+    session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
+    playback_ = session_.get();
+    catalogue_->setLoadedContent(session_.get());
+    session_->drives().setReadBuffers(&catalogue_->readBuffers());
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
     statusBar()->setSizeGripEnabled(true);
@@ -94,7 +107,16 @@ void CMainFrame::setMessageSink(MessageSink* sink) {
     messages_ = sink ? sink : ownMessages_.get();
 }
 void CMainFrame::setPlayback(PlaybackPort* playback) {
-    playback_ = playback ? playback : &nullPlayback_;
+    playback_ = playback ? playback : session_.get();
+}
+void CMainFrame::setBlockDevices(const BlockDevices* devices) {
+    const BlockDevices& used = devices ? *devices : *systemDevices_;
+    session_->destroyAll();
+    catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, used);
+    catalogue_ =
+        std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, used, context_.loadedKind);
+    catalogue_->setLoadedContent(session_.get());
+    session_->drives().setReadBuffers(&catalogue_->readBuffers());
 }
 void CMainFrame::setTools(ToolPort* tools) {
     tools_ = tools ? tools : &nullTools_;
@@ -122,15 +144,19 @@ std::string CMainFrame::chooseCardFolder() {
 
 void CMainFrame::openCard(const std::string& folder) {
     if (folder.empty()) return;
-    ClearCatalogue();
-    cardFolder_ = folder;
-    context_.settings.setCardFolder(folder);
+    catalogue_->openCard(folder, true);
+    cardFolder_ = catalogue_->GetCardFolder();
+    if (!cardFolder_.empty()) context_.settings.setCardFolder(cardFolder_);
     updateTitle();
-    statusBar()->showMessage(QString::fromStdString(folder));
-    emit cardOpened(QString::fromStdString(folder));
+    statusBar()->showMessage(QString::fromStdString(cardFolder_));
+    if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
 }
 
 void CMainFrame::ClearCatalogue() {
+    catalogue_->ClearCatalogue();
+}
+
+void CMainFrame::clearViews() {
     panel_->fileList()->clearAll();
     panel_->loadedList()->clear();
     panel_->panes()->SetLayout(PaneLayoutKind::Grid, panel_->panes()->channel());
@@ -164,6 +190,7 @@ void CMainFrame::checkMountTable() {
     if (!removalWatch_.onMountTable(mountSource_(), cardFolder_, checkDiskRunning_ != 0)) return;
     playback_->Stop();
     ClearCatalogue();
+    catalogue_->forgetCardFolder();
     cardFolder_.clear();
     updateTitle();
     statusBar()->clearMessage();

@@ -19,9 +19,14 @@
 
 namespace dl {
 
+class BlockDevices;
 class CMainBackPanel;
+class CMgrDBSearch;
+class GuiCatalogueUi;
+class GuiLoadingUi;
 class MainCommands;
 class MainMenu;
+class PlaybackSession;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -50,10 +55,18 @@ class CMainFrame : public QMainWindow {
                      MessageSink::Buttons buttons = MessageSink::Buttons::Ok);
 
     const std::string& cardFolder() const { return cardFolder_; }
-    // Opens a card folder (the open-card command after the folder is chosen).
+    // Opens a card folder (the open-card command after the folder is chosen): the
+    // crashed-file check on a removable card, the validation and the scan into the lists.
     void openCard(const std::string& folder);
     // Forgets everything loaded and the lists: lists, loaded entries, panes, graph, log panes.
     void ClearCatalogue();
+    // Empties the views the catalogue fills (the catalogue's own clearing calls it).
+    void clearViews();
+
+    CMgrDBSearch& catalogue() { return *catalogue_; }
+    PlaybackSession& session() { return *session_; }
+    // The block devices the catalogue asks whether a card is removable (tests put a fake).
+    void setBlockDevices(const BlockDevices* devices);
     LoadState loadState() const;
 
     int checkDiskRunning() const { return checkDiskRunning_; }
@@ -73,6 +86,8 @@ class CMainFrame : public QMainWindow {
   signals:
     void cardOpened(const QString& folder);
     void catalogueCleared();
+    // Drives were loaded and the first one is current.
+    void contentLoaded();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,12 +109,16 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<MainCommands> commands_;
     std::unique_ptr<MessageSink> ownMessages_;
     MessageSink* messages_ = nullptr;
-    NullPlayback nullPlayback_;
-    PlaybackPort* playback_ = &nullPlayback_;
+    PlaybackPort* playback_ = nullptr;
     NullTools nullTools_;
     ToolPort* tools_ = &nullTools_;
     std::string cardFolder_;
     int checkDiskRunning_ = 0;
+    std::unique_ptr<BlockDevices> systemDevices_;
+    std::unique_ptr<GuiCatalogueUi> catalogueUi_;
+    std::unique_ptr<CMgrDBSearch> catalogue_;
+    std::unique_ptr<GuiLoadingUi> loadingUi_;
+    std::unique_ptr<PlaybackSession> session_;
     CardRemovalWatch removalWatch_;
     std::function<std::vector<MountEntry>()> mountSource_;
     QTimer mountTimer_;

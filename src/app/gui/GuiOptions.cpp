@@ -6,6 +6,23 @@
 
 namespace dl {
 
+std::optional<LoadRequest> parseLoadRequest(const QString& text) {
+    const QStringList parts = text.split(':');
+    if (parts.size() != 2 || parts[1].isEmpty()) return std::nullopt;
+    const QStringList names{"event", "normal", "memo", "log"};
+    const qsizetype kind = names.indexOf(parts[0].trimmed().toLower());
+    if (kind < 0) return std::nullopt;
+    LoadRequest request;
+    request.kind = static_cast<FileListKind>(kind);
+    for (const QString& row : parts[1].split(',')) {
+        bool ok = false;
+        const int value = row.trimmed().toInt(&ok);
+        if (!ok || value < 0) return std::nullopt;
+        request.rows.push_back(value);
+    }
+    return request;
+}
+
 GuiOptions parseGuiOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -29,6 +46,8 @@ GuiOptions parseGuiOptions(const QStringList& arguments) {
     for (const auto& argument : arguments.mid(1))
         all.push_back(argument.toStdString());
     options.debug = hasDebugSwitch(all);
+    if (!options.load.isEmpty() && !parseLoadRequest(options.load))
+        options.error = "--load takes event|normal|memo|log:ROW[,ROW]";
     if (parser.isSet(layout)) {
         bool ok = false;
         int value = parser.value(layout).toInt(&ok);

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "control/CWndSearch.h"
 
 namespace dl {
 
@@ -20,6 +23,14 @@ struct GuiOptions {
 
     bool scripted() const { return quit || !screenshot.isEmpty(); }
 };
+
+// The rows of one list that --load ticks.
+struct LoadRequest {
+    FileListKind kind = FileListKind::Event;
+    std::vector<int> rows;
+};
+// "event|normal|memo|log:ROW[,ROW]" (rows 0-based); none when the text does not parse.
+std::optional<LoadRequest> parseLoadRequest(const QString& text);
 
 // Parses the arguments (the first is the program); unknown options end with the usage.
 GuiOptions parseGuiOptions(const QStringList& arguments);

@@ -15,9 +15,12 @@
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
 #include "app/gui/MainMenu.h"
+#include "app/gui/PlaybackSession.h"
+#include "catalogue/CMgrDBSearch.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
+#include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "platform/Trace.h"
 
@@ -146,6 +149,18 @@ void MainCommands::connectButtons() {
         setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
     });
     connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->logSearch(), &CPaneLogSearch::recordSelected, this,
+            [this](int file, int record) { frame_.session().selectLogRecord(file, record); });
+    connect(panel->graph(), &CGSensorControl::sampleSelected, this,
+            [this](int index) { frame_.session().gotoSample(index); });
+    connect(panel->panes(), &CWndPanePanel::stopPlaybackRequested, this,
+            [this] { frame_.playback().Stop(); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailGridOpened, this,
+            [this](int channel) { frame_.session().fillThumbnails(channel); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailGridClosed, this,
+            [this] { frame_.session().thumbnailsClosed(); });
+    connect(panel->panes(), &CWndPanePanel::layoutChanged, this,
+            [this](int layout, int) { frame_.session().setLayout(layout); });
 }
 
 void MainCommands::runGuarded(GuardedCommand command) {
@@ -209,8 +224,12 @@ void MainCommands::loadTicked(FileListKind kind) {
         frame_.showMessage(texts.caption, texts.noSelection);
         return;
     }
-    // The load flows come with the playback engine.
-    notAvailable(texts.caption);
+    PlaybackSession& session = frame_.session();
+    CMgrDBSearch& catalogue = frame_.catalogue();
+    const int result = session.load(int(kind), catalogue.lists(), list->checkedRows(kind));
+    if (result != CDlgLoading::kLoaded) return;
+    if (session.driveCount() > 0) catalogue.SetCurDriveInfo(0);
+    emit frame_.contentLoaded();
 }
 
 void MainCommands::playPause() {

@@ -1,0 +1,30 @@
+#pragma once
+// The load flows' screen in the viewer: the loading dialog with its progress and Cancel,
+// the file list window's progress window, the flows' messages, and what the window shows
+// once content is loaded.
+
+#include "catalogue/LoadFlows.h"
+
+namespace dl {
+
+class CMainFrame;
+
+class GuiLoadingUi : public LoadingUi {
+  public:
+    explicit GuiLoadingUi(CMainFrame& frame) : frame_(frame) {}
+
+    void showMessage(const std::string& caption, const std::string& text) override;
+    // The dialog is shown for every mode so that Cancel is always at hand.
+    int runLoading(CDlgLoading& dialog) override;
+    void showListProgress(const std::string& caption, int total) override;
+    void setListProgressPos(int position) override;
+    void hideListProgress() override;
+    void unloading() override;
+    void clearLogChecks() override;
+    void contentLoaded(int kind) override;
+
+  private:
+    CMainFrame& frame_;
+};
+
+}  // namespace dl

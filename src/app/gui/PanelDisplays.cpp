@@ -1,0 +1,123 @@
+#include "app/gui/PanelDisplays.h"
+
+#include <QImage>
+
+#include "app/gui/CMainBackPanel.h"
+#include "control/CGSensorControl.h"
+#include "control/CNQCarSignal.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndImgInfoPanel.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/TimeText.h"
+#include "playback/CDriveRecInfo.h"
+
+namespace dl {
+
+double recordedDegrees(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds) {
+    double value = degrees + minutes / 60.0 + seconds / 3600.0;
+    return hemisphere == 'S' || hemisphere == 'W' ? -value : value;
+}
+
+PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriveRecInfo* drive,
+                              int channel) {
+    PaneFrameData data;
+    data.eventKind = frame.triggerKind;
+    data.recordType = frame.recPhase;
+    data.frameKind = frame.frameType;
+    data.time = frame.time;
+    data.frameSizeBytes = int(frame.size);
+    data.driveIndex = driveIndex;
+    data.x = frame.accelX;
+    data.y = frame.accelY;
+    data.z = frame.accelZ;
+    data.gpsValid = frame.gpsValid != 0;
+    data.latitudeDeg =
+        recordedDegrees(frame.latHemisphere, frame.latDegrees, frame.latMinutes, frame.latSeconds);
+    data.longitudeDeg =
+        recordedDegrees(frame.lonHemisphere, frame.lonDegrees, frame.lonMinutes, frame.lonSeconds);
+    data.carSignal = frame.carSignals;
+    data.speedKmh = frame.speed;
+    data.flag = frame.aux8B;
+    if (drive && channel >= 0 && channel < CDriveRecInfo::kChannels) {
+        const CDriveRecChannel& source = drive->channel(channel);
+        if (source.hasCurrentFrame()) {
+            data.fileIndex = source.currentFile();
+            data.frameNumber = source.currentFrameIndex();
+            data.frameCount = source.file(source.currentFile()).frameCount();
+        }
+    }
+    return data;
+}
+
+void PanelFrameSink::showFrame(const PaneFrame& frame) {
+    if (!frame.bgr || !frame.frame || frame.width <= 0 || frame.height <= 0) {
+        showBlank(frame.channel);
+        return;
+    }
+    QImage view(frame.bgr, frame.width, frame.height, qsizetype(frame.rowBytes),
+                QImage::Format_BGR888);
+    CDriveRecInfo* drive = currentDrive_ ? currentDrive_() : nullptr;
+    PaneFrameData data = paneFrameDataOf(*frame.frame, frame.driveIndex, drive, frame.channel);
+    // The picture is valid only during this call: the pane keeps its own copy.
+    show(frame.channel, data, view.copy());
+}
+
+void PanelFrameSink::showBlank(int channel) {
+    show(channel, PaneFrameData{}, QImage());
+}
+
+void PanelFrameSink::show(int channel, const PaneFrameData& data, const QImage& picture) {
+    if (channel >= 0 && channel < int(shown_.size())) shown_[size_t(channel)] = {picture, data};
+    panel_.panes()->SetFrame(channel, data, picture);
+}
+
+void PanelFrameSink::restoreChannels() {
+    for (int c = 0; c < int(shown_.size()); ++c)
+        panel_.panes()->pane(c)->SetFrame(shown_[size_t(c)].data, shown_[size_t(c)].picture);
+}
+
+void PanelFrameSink::repaintAll() {
+    panel_.panes()->RepaintAll();
+}
+
+void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double accelX,
+                                            double accelY, double accelZ) {
+    const bool gps = data.gpsValid != 0;
+    const double latitude =
+        recordedDegrees(data.latHemisphere, data.latDegrees, data.latMinutes, data.latSeconds);
+    const double longitude =
+        recordedDegrees(data.lonHemisphere, data.lonDegrees, data.lonMinutes, data.lonSeconds);
+    panel_.playTime()->setPlayTime(data.time);
+    panel_.digit("DigitDateTime")->setValue(QString::fromStdString(stampText(data.time)));
+    panel_.digit("DigitSpeed")->setValue(gps ? QString::number(data.speed) : "-");
+    panel_.digit("DigitX")->setValue(accelerationText(float(accelX)));
+    panel_.digit("DigitY")->setValue(accelerationText(float(accelY)));
+    panel_.digit("DigitZ")->setValue(accelerationText(float(accelZ)));
+    panel_.digit("DigitGps")
+        ->setValue(gps ? QString::asprintf("%.5f, %.5f", latitude, longitude) : "-");
+    panel_.carSignal()->setSignals(data.carSignals);
+    panel_.imageInfo()->setPosition(data.speed, gps, latitude, longitude);
+
+    PositionInfo info;
+    info.entryName = entryName;
+    info.recorderTime = data.time;
+    info.gpsValid = gps;
+    info.latitudeDeg = latitude;
+    info.longitudeDeg = longitude;
+    info.speedKmh = data.speed;
+    if (logExtras) {
+        info.gpsTime = logExtras->gpsTime;
+        info.headingDeg = logExtras->headingDeg;
+    }
+    panel_.logInfo()->ShowPosition(info);
+    panel_.logView()->ShowPosition(info);
+}
+
+void PanelPositionListener::graphCursorMoved(int64_t timeMs) {
+    panel_.graph()->SetCursorTime(timeMs);
+}
+
+}  // namespace dl

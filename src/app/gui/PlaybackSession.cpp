@@ -1,0 +1,357 @@
+#include "app/gui/PlaybackSession.h"
+
+#include <QImage>
+#include <QListWidget>
+#include <cmath>
+
+#include "app/gui/CMainBackPanel.h"
+#include "codec/qt/QtAudioSink.h"
+#include "control/CGSensorControl.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "platform/FileSearch.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+GSample sampleOf(const FRAMEINFOVIDEO& frame, int64_t timeMs, int channel) {
+    GSample sample;
+    sample.valid = 1;
+    sample.x = frame.accelX;
+    sample.y = frame.accelY;
+    sample.z = frame.accelZ;
+    sample.timeMs = timeMs;
+    sample.kind = frame.frameType;
+    sample.channel = uint8_t(channel);
+    return sample;
+}
+
+void splitDegrees(double value, char positive, char negative, char& hemisphere, uint16_t& degrees,
+                  uint16_t& minutes, float& seconds) {
+    hemisphere = value < 0 ? negative : positive;
+    value = std::fabs(value);
+    degrees = uint16_t(value);
+    const double restMinutes = (value - degrees) * 60.0;
+    minutes = uint16_t(restMinutes);
+    seconds = float((restMinutes - minutes) * 60.0);
+}
+
+}  // namespace
+
+std::vector<GSample> driveGraphSamples(const CDriveRecInfo& drive) {
+    std::vector<GSample> samples;
+    const CDriveRecChannel& key = drive.channel(drive.keyChannel());
+    const int keyFile = key.currentFile();
+    if (keyFile < 0 || keyFile >= key.fileCount() || key.file(keyFile).frameCount() == 0)
+        return samples;
+    const int64_t firstMs = key.frameMs(keyFile, 0);
+    const int64_t lastMs = key.frameMs(keyFile, key.file(keyFile).frameCount() - 1);
+    for (int c = 0; c < CDriveRecInfo::kChannels; ++c) {
+        const CDriveRecChannel& channel = drive.channel(c);
+        for (int f = 0; f < channel.fileCount(); ++f) {
+            const std::vector<FRAMEINFOVIDEO>& frames = channel.file(f).frames();
+            for (int i = 0; i < int(frames.size()); ++i) {
+                const int64_t timeMs = channel.frameMs(f, i);
+                if (timeMs >= firstMs && timeMs <= lastMs)
+                    samples.push_back(sampleOf(frames[size_t(i)], timeMs, c));
+            }
+        }
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const GSample& a, const GSample& b) { return a.timeMs < b.timeMs; });
+    return samples;
+}
+
+std::vector<GSample> logGraphSamples(const std::vector<std::unique_ptr<CInfoLogFile>>& logs) {
+    std::vector<GSample> samples;
+    for (const auto& log : logs) {
+        for (const LogRecord& record : log->records()) {
+            GSample sample;
+            sample.valid = 1;
+            sample.x = record.accelX;
+            sample.y = record.accelY;
+            sample.z = record.accelZ;
+            sample.timeMs = record.time;
+            sample.kind = record.recordKind;
+            samples.push_back(sample);
+        }
+    }
+    return samples;
+}
+
+FRAMEINFOVIDEO positionOfLogRecord(const LogRecord& record) {
+    FRAMEINFOVIDEO frame;
+    frame.time = systemTimeFromLocalMillis(record.time).value_or(SYSTEMTIME{});
+    frame.gpsValid = record.valid;
+    splitDegrees(record.latitude, 'N', 'S', frame.latHemisphere, frame.latDegrees, frame.latMinutes,
+                 frame.latSeconds);
+    splitDegrees(record.longitude, 'E', 'W', frame.lonHemisphere, frame.lonDegrees,
+                 frame.lonMinutes, frame.lonSeconds);
+    frame.speed = uint16_t(std::max(0.0f, record.speed + 0.5f));
+    frame.accelX = record.accelX;
+    frame.accelY = record.accelY;
+    frame.accelZ = record.accelZ;
+    return frame;
+}
+
+// ---- loaded catalogue -------------------------------------------------------------------
+
+int LoadedCatalogue::logRecordCount() const {
+    int count = 0;
+    for (const auto& log : flows_.logs())
+        count += log->recordCount();
+    return count;
+}
+
+const LogRecord* LoadedCatalogue::logRecord(int index, int* fileIndex) const {
+    if (index < 0) return nullptr;
+    const auto& logs = flows_.logs();
+    for (size_t f = 0; f < logs.size(); ++f) {
+        if (index < logs[f]->recordCount()) {
+            if (fileIndex) *fileIndex = int(f);
+            return &logs[f]->records()[size_t(index)];
+        }
+        index -= logs[f]->recordCount();
+    }
+    return nullptr;
+}
+
+int LoadedCatalogue::indexOfRecord(int fileIndex, int recordIndex) const {
+    const auto& logs = flows_.logs();
+    if (fileIndex < 0 || fileIndex >= int(logs.size())) return -1;
+    int index = 0;
+    for (int f = 0; f < fileIndex; ++f)
+        index += logs[size_t(f)]->recordCount();
+    return recordIndex >= 0 && recordIndex < logs[size_t(fileIndex)]->recordCount()
+               ? index + recordIndex
+               : -1;
+}
+
+void LoadedCatalogue::selectLogRecord(int index) {
+    if (!logRecord(index)) return;
+    currentRecord_ = index;
+    if (onRecordSelected) onRecordSelected(index);
+}
+
+// ---- session ----------------------------------------------------------------------------
+
+PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, LoadingUi& loadingUi)
+    : panel_(panel),
+      context_(context),
+      flows_(context.texts, loadingUi, drives_, context.loadedKind),
+      loaded_(drives_, flows_),
+      panes_(panel, [this] { return drives_.currentDrive(); }),
+      positions_(panel, context.texts),
+      videoTimer_([this] { clock_.tick(); }),
+      logTimer_([this] { clock_.logTick(); }),
+      waveOut_(std::make_unique<CAudioWaveOut>(makeSystemAudioSink())),
+      clock_(loaded_, time_) {
+    flows_.setMapType(context.settings.mapType);
+    clock_.setListener(&positions_);
+    clock_.setVideoTimer(&videoTimer_);
+    clock_.setLogTimer(&logTimer_);
+    clock_.setWaveOut(waveOut_.get());
+    drives_.setLinks(&clock_, &panes_, &decoders_,
+                     [this](int channel) { positions_.keyChannelFileChanged(channel); });
+    loaded_.onRecordSelected = [this](int index) { showLogRecord(index); };
+    positions_.onKeyFileChanged = [this](int channel) {
+        CDriveRecInfo* drive = drives_.currentDrive();
+        if (!drive || drive->driveKind() != 2 || channel != drive->keyChannel()) return;
+        DL_TRACE("KeyChannel[%d] VDX file is changed.", channel);
+        fillGraph();
+        panel_.graph()->SetCursorTime(clock_.playTimeMs());
+    };
+    panel_.panes()->setPlayStateSource([this] { return clock_.playState(); });
+    panel_.logSearch()->setRecordSource([this] { return searchRecords(); });
+}
+
+PlaybackSession::~PlaybackSession() {
+    clock_.Stop();
+    clock_.setWaveOut(nullptr);
+    clock_.setListener(nullptr);
+    waveOut_->Close();
+}
+
+bool PlaybackSession::available() const {
+    return driveCount() > 0 || loaded_.logRecordCount() > 0;
+}
+
+int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
+    switch (listKind) {
+        case 0:
+            return flows_.loadEvents(lists, rows);
+        case 1:
+            return flows_.loadNormals(lists, rows);
+        case 2:
+            return flows_.loadMemos(lists, rows);
+        default:
+            return flows_.loadLogs(lists, rows);
+    }
+}
+
+void PlaybackSession::unloading() {
+    clock_.Stop();
+    loaded_.forgetRecord();
+    clearViews();
+}
+
+void PlaybackSession::clearViews() {
+    positions_.entryName.clear();
+    panel_.loadedList()->clear();
+    panel_.graph()->clear();
+    panel_.logSearch()->clearResults();
+    panel_.panes()->blankAll();
+    panel_.panes()->setDrivesLoaded(false);
+    panel_.panes()->setMemosLoaded(false);
+}
+
+void PlaybackSession::contentLoaded(int kind) {
+    drives_.setLoadedKind(kind);
+    panel_.playTime()->setPlayTime(currentLocalTime());
+    panel_.panes()->setDrivesLoaded(kind == 1 || kind == 2);
+    panel_.panes()->setMemosLoaded(kind == 3);
+    QListWidget* list = panel_.loadedList();
+    list->clear();
+    for (const std::string& line : flows_.loadedEntryLines())
+        list->addItem(QString::fromStdString(line));
+    if (kind == 4) {
+        panel_.graph()->fill(logGraphSamples(flows_.logs()), GSensorSource::Log);
+        loaded_.selectLogRecord(0);
+    }
+}
+
+void PlaybackSession::closeDriveFiles(int index) {
+    if (CDriveRecInfo* drive = drives_.drive(index))
+        for (int c = 0; c < CDriveRecInfo::kChannels; ++c)
+            drive->channel(c).OpenFile(-1);
+}
+
+void PlaybackSession::showDrive(int index) {
+    clock_.Stop();
+    CDriveRecInfo* drive = drives_.drive(index);
+    if (!drive) return;
+    positions_.entryName = fileNameOf(drive->chosenPath());
+    positions_.logExtras.reset();
+    drives_.SetCurDriveInfo(index);
+    panel_.loadedList()->setCurrentRow(index);
+    fillGraph();
+    panel_.graph()->SetCursorTime(clock_.playTimeMs());
+}
+
+void PlaybackSession::fillGraph() {
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive) {
+        panel_.graph()->clear();
+        return;
+    }
+    panel_.graph()->fill(driveGraphSamples(*drive), GSensorSource::Drive, drive->keyChannel());
+}
+
+void PlaybackSession::showNoDrive() {
+    clock_.Stop();
+    drives_.SetCurDriveInfo(-1);
+    panel_.playTime()->setPlayTime(currentLocalTime());
+}
+
+void PlaybackSession::destroyAll() {
+    flows_.unloadAll();
+    drives_.setLoadedKind(0);
+}
+
+void PlaybackSession::showLogRecord(int index) {
+    int fileIndex = -1;
+    const LogRecord* record = loaded_.logRecord(index, &fileIndex);
+    if (!record) return;
+    positions_.entryName = fileNameOf(flows_.logs()[size_t(fileIndex)]->path());
+    positions_.logExtras = PanelPositionListener::LogExtras{record->gpsTime, record->course};
+    panel_.loadedList()->setCurrentRow(fileIndex);
+    clock_.SetPosition(positionOfLogRecord(*record), false, -1);
+}
+
+void PlaybackSession::selectLogRecord(int fileIndex, int recordIndex) {
+    clock_.Stop();
+    loaded_.selectLogRecord(loaded_.indexOfRecord(fileIndex, recordIndex));
+}
+
+std::vector<std::vector<LogSearchRecord>> PlaybackSession::searchRecords() const {
+    std::vector<std::vector<LogSearchRecord>> files;
+    for (const auto& log : flows_.logs()) {
+        std::vector<LogSearchRecord>& records = files.emplace_back();
+        for (const LogRecord& record : log->records())
+            records.push_back({record.time, record.valid != 0, record.speed, record.accelX,
+                               record.accelY, record.accelZ});
+    }
+    return files;
+}
+
+void PlaybackSession::fillThumbnails(int channelIndex) {
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive || channelIndex < 0 || channelIndex >= CDriveRecInfo::kChannels) return;
+    CDriveRecChannel& channel = drive->channel(channelIndex);
+    if (!channel.hasCurrentFrame()) return;
+    const int file = channel.currentFile();
+    const std::vector<FRAMEINFOVIDEO>& frames = channel.file(file).frames();
+    const int count = int(frames.size());
+    const int current = channel.currentFrameIndex();
+    const int middle = 8;
+    const int first = std::max(0, current - middle);
+    int from = first;  // predicted frames need the frames since their key frame
+    while (from > 0 && frames[size_t(from)].frameType == 3)
+        --from;
+    FrameDecoders decoders;
+    for (int i = from; i < count && i - current + middle < kPaneCount; ++i) {
+        FrameBytes bytes = channel.ReadFrameAt(file, i);
+        const FRAMEINFOVIDEO& frame = frames[size_t(i)];
+        const int coding = frame.frameType == 1 ? 1 : 2;
+        if (!bytes.data || !decoders.decode(channelIndex, coding, bytes.data, bytes.size) ||
+            i < first)
+            continue;
+        const ShownPicture& picture = decoders.shown(channelIndex);
+        QImage view(picture.bgr.data(), picture.width, picture.height, picture.width * 3,
+                    QImage::Format_BGR888);
+        PaneFrameData data = paneFrameDataOf(frame, drives_.currentDriveIndex(), nullptr, 0);
+        data.fileIndex = file;
+        data.frameNumber = i;
+        data.frameCount = count;
+        panel_.panes()->pane(i - current + middle)->SetFrame(data, view.copy());
+    }
+}
+
+void PlaybackSession::gotoSample(int index) {
+    if (drives_.loadedKind() == 4) {
+        clock_.Stop();
+        loaded_.selectLogRecord(index);
+        return;
+    }
+    const std::vector<GSample>& samples = panel_.graph()->data().samples();
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (index < 0 || index >= int(samples.size()) || !drive) return;
+    const int state = clock_.playState();
+    const bool playing = state != CMgrPlayControl::kStopped;
+    if (playing) clock_.Pause();
+    // The drive lands where a picture can be shown; the position moves the cursor there.
+    drive->gotoMillis(samples[size_t(index)].timeMs);
+    if (playing) clock_.playAt(state);
+}
+
+void PlaybackSession::VolumeDown() {
+    volume_ = std::max(0, volume_ - 1);
+    DL_TRACE("Volume : %d", volume_);
+}
+
+void PlaybackSession::VolumeUp() {
+    volume_ = std::min(kVolumeSteps, volume_ + 1);
+    DL_TRACE("Volume : %d", volume_);
+}
+
+void PlaybackSession::Mute() {
+    muted_ = !muted_;
+    DL_TRACE("Mute : %d", muted_ ? 1 : 0);
+}
+
+}  // namespace dl

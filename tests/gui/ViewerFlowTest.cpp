@@ -1,0 +1,307 @@
+// The window over a sample card, driven as a user would: opening the card fills the four
+// lists with the catalogue's texts, loading ticked rows runs the loading dialog and shows
+// the first drive, playing and stepping move the displays, the graph click seeks, and the
+// thumbnail grid opens and closes around the current frame.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/gui/CMainBackPanel.h"
+#include "app/gui/CMainFrame.h"
+#include "app/gui/MainCommands.h"
+#include "app/gui/PlaybackSession.h"
+#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardFixture.h"
+#include "common/TestSupport.h"
+#include "control/CDlgWorkerProgress.h"
+#include "control/CGSensorControl.h"
+#include "control/CGSensorGraph.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "control/TimeText.h"
+#include "export/Mpeg4Card.h"
+
+namespace dl {
+namespace {
+
+samplecard::SampleCardOptions pictureCard() {
+    samplecard::SampleCardOptions options;
+    options.pictures = test::mpeg4TestPictures(std::make_shared<CCodecMpeg4>());
+    options.framesPerSecond = 4;  // small pictures at a low rate keep the encoding short
+    options.resolutionCode = 2;
+    return options;
+}
+
+class ViewerFlowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        test::setTimeZone("UTC");
+        card_ = new test::SampleCard(pictureCard());
+    }
+    static void TearDownTestSuite() {
+        delete card_;
+        card_ = nullptr;
+    }
+
+    void SetUp() override {
+        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
+        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
+                                             AppFonts::fromSystemFont(QFont()));
+        frame->setMessageSink(&messages);
+        frame->setMountSource([this] { return mountTable; });
+        frame->resize(1280, 800);
+        frame->show();
+    }
+
+    CMainBackPanel& panel() { return *frame->panel(); }
+    CWndSearch& fileList() { return *panel().fileList(); }
+
+    void openAndLoadEvent(int row = 0) {
+        frame->openCard(card_->root());
+        fileList().setChecked(FileListKind::Event, row, true);
+        frame->commands().loadTicked(FileListKind::Event);
+    }
+
+    QString lastMessage() const {
+        return messages.messages.empty() ? QString() : messages.messages.back().text;
+    }
+
+    static test::SampleCard* card_;
+    test::TempDir config;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    AppContext context;
+    RecordingMessageSink messages;
+    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+test::SampleCard* ViewerFlowTest::card_ = nullptr;
+
+// Each list view shows exactly the rows the catalogue produced, in its order.
+class OpenedListTest : public ViewerFlowTest, public ::testing::WithParamInterface<FileListKind> {};
+
+std::vector<CatalogueRow> catalogueRows(const CatalogueLists& lists, FileListKind kind) {
+    switch (kind) {
+        case FileListKind::Event:
+            return lists.eventRows;
+        case FileListKind::Normal: {
+            std::vector<CatalogueRow> rows;
+            for (const auto& group : lists.normalRows)
+                rows.push_back(group.row);
+            return rows;
+        }
+        case FileListKind::Memo:
+            return lists.memoRows;
+        case FileListKind::Log:
+            return lists.logRows;
+    }
+    return {};
+}
+
+TEST_P(OpenedListTest, ShowsTheCatalogueRows) {
+    frame->openCard(card_->root());
+    EXPECT_EQ(frame->cardFolder(), card_->root());
+    EXPECT_FALSE(fileList().progressShown());
+    const std::vector<CatalogueRow> rows = catalogueRows(frame->catalogue().lists(), GetParam());
+    QTreeWidget* view = fileList().list(GetParam());
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(view->topLevelItemCount(), int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        QTreeWidgetItem* item = view->topLevelItem(i);
+        EXPECT_EQ(item->text(0).toStdString(), rows[size_t(i)].number);
+        EXPECT_EQ(item->text(1).toStdString(), rows[size_t(i)].time);
+        EXPECT_EQ(item->text(2).toStdString(), rows[size_t(i)].detail);
+        EXPECT_EQ(item->text(3).toStdString(), rows[size_t(i)].path);
+    }
+    EXPECT_EQ(fileList().currentList(), FileListKind::Event);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourLists, OpenedListTest,
+                         ::testing::Values(FileListKind::Event, FileListKind::Normal,
+                                           FileListKind::Memo, FileListKind::Log));
+
+TEST_F(ViewerFlowTest, AFolderWithoutTheRecorderTreeIsRefused) {
+    test::TempDir other;
+    frame->openCard(other.path());
+    EXPECT_EQ(lastMessage(), "Invalid drive recorder folder.");
+    EXPECT_TRUE(frame->cardFolder().empty());
+    EXPECT_EQ(fileList().rowCount(FileListKind::Event), 0);
+}
+
+TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
+    openAndLoadEvent();
+    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Event));
+    ASSERT_EQ(panel().loadedList()->count(), 1);
+    EXPECT_TRUE(panel().loadedList()->item(0)->text().contains(",  2012.05.01 "))
+        << panel().loadedList()->item(0)->text().toStdString();
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_TRUE(panel().panes()->pane(channel)->hasPicture()) << channel;
+    EXPECT_FALSE(panel().graph()->data().empty());
+    const GSensorData& graph = panel().graph()->data();
+    ASSERT_GE(graph.cursor(), 0);
+    EXPECT_EQ(graph.samples()[size_t(graph.cursor())].timeMs,
+              frame->session().clock().playTimeMs());
+    EXPECT_NE(panel().digit("DigitX")->value(), "-");
+}
+
+TEST_F(ViewerFlowTest, SteppingAndPlayingMoveTheDigitsGraphCursorAndPlayTime) {
+    openAndLoadEvent();
+    PlaybackSession& session = frame->session();
+    const int64_t beginMs = session.clock().playTimeMs();
+    const QString beginTime = panel().digit("DigitDateTime")->value();
+    for (int i = 0; i < 12; ++i)
+        frame->playback().Next();
+    const int64_t steppedMs = session.clock().playTimeMs();
+    EXPECT_GT(steppedMs, beginMs);
+    EXPECT_GT(panel().graph()->data().cursor(), 0);
+    EXPECT_EQ(panel().playTime()->playTime().wSecond, stampOf(steppedMs).wSecond);
+    EXPECT_NE(panel().digit("DigitDateTime")->value(), beginTime);
+
+    frame->playback().Play();
+    EXPECT_EQ(frame->playback().playState(), 3);
+    QTest::qWait(600);
+    frame->playback().Pause();
+    EXPECT_GT(session.clock().playTimeMs(), steppedMs);
+    EXPECT_EQ(frame->playback().playState(), 1);
+}
+
+TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {
+    openAndLoadEvent();
+    CGSensorControl* graph = panel().graph();
+    const QRect plot = CGSensorGraph::plotRect(graph->graphRect());
+    const QPoint at(plot.left() + plot.width() * 3 / 4, plot.center().y());
+    QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, at);
+    const int64_t clickedMs =
+        graph->data()
+            .samples()[size_t(graph->data().findSampleForClick(
+                CGSensorGraph::timeAtX(at.x(), graph->graphRect(), graph->data())))]
+            .timeMs;
+    // The drive lands on the last key frame at or before the clicked sample.
+    const int64_t playMs = frame->session().clock().playTimeMs();
+    EXPECT_LE(playMs, clickedMs);
+    EXPECT_LT(clickedMs - playMs, 1000);
+    EXPECT_GT(playMs, graph->data().firstTimeMs());
+    EXPECT_EQ(graph->data().samples()[size_t(graph->data().cursor())].timeMs, playMs);
+}
+
+TEST_F(ViewerFlowTest, TheThumbnailGridShowsTheFramesAroundTheCurrentOne) {
+    openAndLoadEvent();
+    for (int i = 0; i < 20; ++i)
+        frame->playback().Next();
+    CWndPanePanel* panes = panel().panes();
+    QTest::mouseClick(panes->pane(1), Qt::RightButton);
+    ASSERT_EQ(panes->layout(), PaneLayoutKind::Thumbnails);
+    EXPECT_EQ(panes->channel(), 1);
+    for (int pane = 0; pane < kPaneCount; ++pane)
+        EXPECT_TRUE(panes->pane(pane)->hasPicture()) << pane;
+    EXPECT_EQ(panes->pane(8)->frame().frameNumber + 1, panes->pane(9)->frame().frameNumber);
+    QTest::mouseClick(panes->pane(8), Qt::RightButton);
+    EXPECT_EQ(panes->layout(), PaneLayoutKind::Grid);
+    EXPECT_TRUE(panes->pane(0)->hasPicture());
+}
+
+TEST_F(ViewerFlowTest, AnEventWhoseDataFileWentAwayFailsAndLeavesNothingLoaded) {
+    test::TempDir copy;
+    const std::string root = copy.file("card");
+    std::filesystem::copy(card_->root(), root, std::filesystem::copy_options::recursive);
+    frame->openCard(root);
+    const std::string chosen = frame->catalogue().lists().eventRows[1].path;
+    std::filesystem::remove(chosen);
+    fileList().setChecked(FileListKind::Event, 0, true);
+    fileList().setChecked(FileListKind::Event, 1, true);
+    frame->commands().loadTicked(FileListKind::Event);
+    EXPECT_EQ(lastMessage(), "Event Loading Error");
+    EXPECT_EQ(messages.messages.back().caption, "EVENT File Loading");
+    EXPECT_EQ(frame->session().driveCount(), 0);
+    EXPECT_EQ(panel().loadedList()->count(), 0);
+    EXPECT_FALSE(fileList().progressShown());
+    EXPECT_FALSE(panel().panes()->pane(0)->hasPicture());
+}
+
+TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
+    frame->openCard(card_->root());
+    fileList().setChecked(FileListKind::Log, 0, true);
+    frame->commands().loadTicked(FileListKind::Log);
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Log));
+    EXPECT_EQ(panel().loadedList()->count(), 1);
+    const GSensorData& graph = panel().graph()->data();
+    ASSERT_FALSE(graph.empty());
+    EXPECT_EQ(graph.source(), GSensorSource::Log);
+    EXPECT_EQ(int(graph.samples().size()), frame->session().loaded().logRecordCount());
+
+    CPaneLogSearch* search = panel().logSearch();
+    search->speedBox()->setChecked(true);
+    search->speedEdit()->setText("1");
+    search->RunSearch();
+    ASSERT_FALSE(search->hits().empty());
+    const auto records = frame->session().searchRecords();
+    for (const LogSearchHit& hit : search->hits())
+        EXPECT_GE(records[size_t(hit.fileIndex)][size_t(hit.recordIndex)].speedKmh, 0.5f);
+    const LogSearchHit last = search->hits().back();
+    frame->session().selectLogRecord(last.fileIndex, last.recordIndex);
+    EXPECT_EQ(frame->session().clock().playTimeMs(),
+              records[size_t(last.fileIndex)][size_t(last.recordIndex)].timeMs);
+}
+
+TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {
+    mountTable.push_back({card_->root(), "vfat", "/dev/sdb1"});
+    frame->setMountSource([this] { return mountTable; });
+    openAndLoadEvent();
+    ASSERT_EQ(frame->session().driveCount(), 1);
+    mountTable.pop_back();
+    frame->checkMountTable();
+    frame->checkMountTable();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(lastMessage(), "Media has been removed.");
+    EXPECT_TRUE(frame->cardFolder().empty());
+    EXPECT_TRUE(frame->catalogue().GetCardFolder().empty());
+    EXPECT_EQ(frame->session().driveCount(), 0);
+    EXPECT_EQ(fileList().rowCount(FileListKind::Event), 0);
+    EXPECT_EQ(panel().loadedList()->count(), 0);
+    EXPECT_TRUE(panel().graph()->data().empty());
+    EXPECT_FALSE(panel().panes()->pane(0)->hasPicture());
+}
+
+TEST_F(ViewerFlowTest, ACardRemovedWhileCheckDiskRunsIsIgnored) {
+    mountTable.push_back({card_->root(), "vfat", "/dev/sdb1"});
+    frame->setMountSource([this] { return mountTable; });
+    frame->openCard(card_->root());
+    frame->setCheckDiskRunning(1);
+    mountTable.pop_back();
+    frame->checkMountTable();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(frame->cardFolder(), card_->root());
+}
+
+TEST_F(ViewerFlowTest, ADroppedCardFolderIsOpened) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(card_->root()))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    EXPECT_EQ(frame->cardFolder(), card_->root());
+    EXPECT_GT(fileList().rowCount(FileListKind::Event), 0);
+}
+
+}  // namespace
+}  // namespace dl
