@@ -76,4 +76,9 @@ enum class LoadPath {
 
 const char* loadPathName(LoadPath path);
 
+// A frame's GPS position in decimal degrees (south and west negative).
+double frameLatitude(const FRAMEINFOVIDEO& frame);
+double frameLongitude(const FRAMEINFOVIDEO& frame);
+double degreesOf(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds);
+
 }  // namespace dl

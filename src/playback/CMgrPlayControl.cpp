@@ -44,11 +44,6 @@ bool sameGps(const FRAMEINFOVIDEO& a, const FRAMEINFOVIDEO& b) {
            a.lonSeconds == b.lonSeconds;
 }
 
-double degreesOf(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds) {
-    const double value = degrees + minutes / 60.0 + seconds / 3600.0;
-    return hemisphere == 'S' || hemisphere == 'W' ? -value : value;
-}
-
 void splitDegrees(double value, uint16_t& degrees, uint16_t& minutes, float& seconds) {
     value = std::fabs(value);
     degrees = uint16_t(value);
@@ -333,10 +328,8 @@ PlayMapPoint CMgrPlayControl::GetGpsPosition() const {
     if (!position_.gpsValid) return point;
     point.entry = point.record = 0;
     point.kind = 2;
-    point.latitude = degreesOf(position_.latHemisphere, position_.latDegrees, position_.latMinutes,
-                               position_.latSeconds);
-    point.longitude = degreesOf(position_.lonHemisphere, position_.lonDegrees, position_.lonMinutes,
-                                position_.lonSeconds);
+    point.latitude = frameLatitude(position_);
+    point.longitude = frameLongitude(position_);
     return point;
 }
 

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StartupChecks.h"
+#include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
 #include "mapctrl/CNQServerSock.h"
+#include "mapctrl/DriveMapLog.h"
 #include "mapctrl/MapMarkers.h"
 #include "mapctrl/MapPageFiles.h"
 #include "mapctrl/MapScriptArguments.h"
@@ -25,6 +27,8 @@ struct ServeMapArguments {
     std::string routeFile;
     std::string leafletFolder = kDebianLeafletFolder;
     bool requestLog = false;
+    std::string card;
+    std::string load;  // "event:ROWS" or "normal:ROWS"
 };
 
 // Three event entries near Nagoya; entry 0 drives north-east for 45 s with a record
@@ -70,14 +74,11 @@ void printCall(const std::string& name, const std::vector<std::string>& argument
 
 // The calls the map synchroniser makes once the page has loaded with entry 0 current:
 // initialize, the markers, the route, and the position (the route's first point).
-void printPageCalls(const std::vector<VectorEntryLog>& entries, int port) {
+void printPageCalls(const std::vector<CInfoMapObject>& markers, const std::vector<MapPoint>& route,
+                    int port) {
     printCall("initialize", {"http://127.0.0.1:" + std::to_string(port)});
-    auto markers = BuildEventMarkers(static_cast<int>(entries.size()),
-                                     [&](int row) { return EventEntryMarker(row, entries[row]); });
     for (const CInfoMapObject& marker : markers)
         if (marker.point) printCall("addRoute", pointArguments(*marker.point));
-    std::vector<MapPoint> route =
-        entries.empty() ? std::vector<MapPoint>{} : ThinEventRoute(0, entries[0]);
     printCall("clearRoute", {});
     for (const MapPoint& point : route)
         printCall("addSingleRoute", pointArguments(point));
@@ -86,6 +87,47 @@ void printPageCalls(const std::vector<VectorEntryLog>& entries, int port) {
         printCall("noData", {});
     else
         printCall("doMoveCenter", moveCenterArguments(0, route[0].latitude, route[0].longitude));
+}
+
+void printPageCalls(const std::vector<VectorEntryLog>& entries, int port) {
+    auto markers = BuildEventMarkers(static_cast<int>(entries.size()),
+                                     [&](int row) { return EventEntryMarker(row, entries[row]); });
+    printPageCalls(markers,
+                   entries.empty() ? std::vector<MapPoint>{} : ThinEventRoute(0, entries[0]), port);
+}
+
+// "event:0,2" or "normal:1" as the kind's name and its rows.
+std::pair<std::string, std::vector<int>> parseLoadRows(const std::string& text) {
+    const size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    if (colon == std::string::npos || (kind != "event" && kind != "normal"))
+        throw UserError("--load takes event:ROWS or normal:ROWS, not " + text);
+    std::vector<int> rows;
+    size_t pos = colon + 1;
+    while (pos <= text.size()) {
+        size_t end = std::min(text.find(',', pos), text.size());
+        try {
+            rows.push_back(std::stoi(text.substr(pos, end - pos)));
+        } catch (const std::exception&) {
+            throw UserError("not a row number in --load " + text);
+        }
+        pos = end + 1;
+    }
+    return {kind, rows};
+}
+
+// Loads the card's entries as the viewer's Load button does and prints the page calls
+// for the loaded markers and the first entry's route.
+void printCardPageCalls(CliContext& context, const ServeMapArguments& arguments, int port) {
+    LoadedDrives drives;
+    CardLoading card(context.app(), arguments.card, drives);
+    auto [kind, rows] = parseLoadRows(arguments.load.empty() ? "event:0" : arguments.load);
+    card.require(kind == "event" ? card.flows().loadEvents(card.lists(), rows)
+                                 : card.flows().loadNormals(card.lists(), rows));
+    const int loadedKind = kind == "event" ? 1 : 2;
+    const CDriveRecInfo* first = drives.drive(0);
+    printPageCalls(DriveMarkers(drives, loadedKind),
+                   first ? DriveRoute(*first, 0) : std::vector<MapPoint>{}, port);
 }
 
 int serveMap(CliContext& context, const ServeMapArguments& arguments) {
@@ -117,6 +159,7 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
               << std::endl;
     if (arguments.demoRoute) printPageCalls(demoEntries(), port);
     if (!arguments.routeFile.empty()) printPageCalls(routeFileEntries(arguments.routeFile), port);
+    if (!arguments.card.empty()) printCardPageCalls(context, arguments, port);
     return application.exec();
 }
 
@@ -141,6 +184,10 @@ void registerMapCommands(CLI::App& cli, CliContext& context) {
                       "Print the page calls for a route of \"latitude,longitude\" lines");
     serve->add_option("--leaflet-folder", arguments->leafletFolder, "Leaflet's files")
         ->capture_default_str();
+    serve->add_option("--card", arguments->card,
+                      "Print the page calls for entries of this card (see --load)");
+    serve->add_option("--load", arguments->load,
+                      "The card's entries to load: event:ROWS or normal:ROWS (default event:0)");
     serve->add_flag("--port-log", arguments->requestLog,
                     "Log every request with its reply length (\"REQUEST length line\")");
     serve->callback([&context, arguments] {

@@ -4,6 +4,7 @@
 // position request, and the loading state ends with doMoveCenter or noData.
 //
 // node map_page_test.js --cli PATH --program-folder DIR --map-type 1|2|5 [--chromium PATH]
+//   [--card DIR]   (the page calls for the card's first event instead of the built-in route)
 'use strict';
 const { spawn } = require('child_process');
 const { Browser, sleep } = require('./cdp');
@@ -23,8 +24,9 @@ function check(condition, what) {
 }
 
 function startServer() {
+  const route = options.card ? ['--card', options.card, '--load', 'event:0,1'] : ['--demo-route'];
   const server = spawn(options.cli, ['--program-folder', options.programFolder, 'serve-map',
-    '--map-type', String(mapType), '--port', '0', '--demo-route'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    '--map-type', String(mapType), '--port', '0', ...route], { stdio: ['ignore', 'pipe', 'ignore'] });
   process.on('exit', () => server.kill('SIGKILL'));
   const state = { server, lines: [], port: 0 };
   let buffer = '';
