@@ -1,0 +1,67 @@
+#pragma once
+// What an export or print command works on: a card opened as the viewer opens it and one
+// row of its event, normal or log list loaded as the viewer loads it (a drive, or a log
+// with the preview files of its span).
+
+#include <memory>
+#include <string>
+
+#include "cli/CliCommon.h"
+#include "export/loaded/ExportInputs.h"
+#include "export/loaded/LogPreviews.h"
+#include "formats/CInfoLogFile.h"
+#include "playback/CDriveRecInfo.h"
+
+namespace dl::cli {
+
+// The card folder and the chosen row (-1 when a list is not chosen).
+struct CardRowChoice {
+    std::string card;
+    int eventRow = -1;
+    int normalRow = -1;
+    int logRow = -1;
+};
+
+// "YYYY.MM.DD hh:mm:ss" as play milliseconds; UserError when it is not a time.
+int64_t parseCliTime(const std::string& text);
+// "1,3" as the camera bit set (1 front, 2 interior, 4 rear).
+int parseCameraList(const std::string& text);
+// Play milliseconds as "YYYY.MM.DD hh:mm:ss".
+std::string cliTimeText(int64_t ms);
+
+// Adds CARD and the exclusive --event/--normal (and --log) row options.
+void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog);
+// Throws the parser's "required" error when no row was chosen (call from the callback).
+void requireOneRow(const CardRowChoice& choice);
+
+class CardContent {
+  public:
+    // Opens the card and loads the chosen row; UserError when either fails.
+    CardContent(AppContext& app, const CardRowChoice& choice);
+
+    // The loaded-list kind: 1 event, 2 normal, 4 log.
+    int loadedKind() const { return loadedKind_; }
+    const std::string& cardRoot() const { return cardRoot_; }
+    // The loaded drive (event and normal rows).
+    CDriveRecInfo& drive() { return drive_; }
+    // The loaded log (log rows).
+    const CInfoLogFile& log() const { return log_; }
+    // The export sources: the drive's, or the log previews' over the log span.
+    ExportInputs exportInputs();
+    // The span of the loaded content (play milliseconds).
+    int64_t beginMs() const;
+    int64_t endMs() const;
+
+  private:
+    void loadDrive(const CardRowChoice& choice, const std::vector<std::string>& normalFiles,
+                   const std::string& eventPath);
+    void loadLog(const std::string& path, int mapType);
+
+    std::string cardRoot_;
+    int loadedKind_ = 0;
+    CDriveRecInfo drive_;
+    CInfoLogFile log_;
+    LogPreviews previews_;
+};
+
+}  // namespace dl::cli
