@@ -125,7 +125,7 @@ void CardContent::loadLog(const std::string& path, int mapType) {
     StderrProgressHost host("log");
     if (log_.Load(path, host, mapType) != CInfoLogFile::kLoadDone || log_.recordCount() == 0)
         throw UserError("Log Loading Error: " + path);
-    loadLogPreviews(previews_, cardRoot_, beginMs(), endMs());
+    loadLogPreviews(previews_, cardRoot_, beginMs(), endMs(), mapType);
 }
 
 ExportInputs CardContent::exportInputs() {

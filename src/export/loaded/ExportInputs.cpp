@@ -9,12 +9,12 @@ namespace dl {
 ExportInputs ExportInputs::ofDrive(CDriveRecInfo& drive) {
     CameraFiles cameras;
     for (int camera = 0; camera < CDriveRecInfo::kChannels; ++camera) {
-        const DriveChannel& channel = drive.channel(camera);
+        const CDriveRecChannel& channel = drive.channel(camera);
         for (int file = 0; file < channel.fileCount(); ++file)
             cameras[size_t(camera)].push_back(&channel.file(file));
     }
     std::vector<const CInfoAdxFile*> audio;
-    const DriveAudioTrack& track = drive.audio();
+    const CAudioTrack& track = drive.audio();
     for (int file = 0; file < track.fileCount(); ++file)
         audio.push_back(&track.file(file));
     return ofFiles(cameras, audio);

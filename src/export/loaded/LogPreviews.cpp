@@ -2,37 +2,36 @@
 
 #include <algorithm>
 
+#include "catalogue/PreviewLoader.h"
 #include "formats/RecorderTime.h"
-#include "platform/FileSearch.h"
 
 namespace dl {
 
 void loadLogPreviews(LogPreviews& previews, const std::string& cardRoot, int64_t beginMs,
-                     int64_t endMs) {
+                     int64_t endMs, int mapType) {
+    NullWorkerHost host;
+    std::atomic<int> status{0};
     for (int camera = 0; camera < 3; ++camera) {
-        DriveChannel& channel = previews.channels[size_t(camera)];
-        channel.clear();
-        const std::string top = "ch" + std::to_string(camera + 1);
-        for (const char* kind : {"event", "normal"}) {
-            std::optional<std::string> folder =
-                resolvePath(cardRoot, top + "/" + kind, EntryKind::Folder);
-            if (folder) channel.AddFilesInWindow(*folder, beginMs, endMs);
+        auto& files = previews.cameras[size_t(camera)];
+        files.clear();
+        PreviewLoader loader(camera);
+        loader.load(cardRoot, beginMs / 1000, endMs / 1000, status, host, 0);
+        for (const PreviewFile& preview : loader.files()) {
+            auto file = std::make_unique<CInfoVdxFile>();
+            if (file->Load(preview.path, 0, mapType) && file->frameCount() > 0)
+                files.push_back(std::move(file));
         }
+        std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return TimeToMillis(a->GetFirstTime()) < TimeToMillis(b->GetFirstTime());
+        });
     }
 }
 
 ExportInputs::CameraFiles previewFiles(const LogPreviews& previews) {
     ExportInputs::CameraFiles files;
-    for (size_t camera = 0; camera < 3; ++camera) {
-        const DriveChannel& channel = previews.channels[camera];
-        for (int file = 0; file < channel.fileCount(); ++file)
-            if (channel.file(file).frameCount() > 0) files[camera].push_back(&channel.file(file));
-        std::stable_sort(files[camera].begin(), files[camera].end(),
-                         [](const CInfoVdxFile* a, const CInfoVdxFile* b) {
-                             return TimeToMillis(a->GetFirstTime()) <
-                                    TimeToMillis(b->GetFirstTime());
-                         });
-    }
+    for (size_t camera = 0; camera < 3; ++camera)
+        for (const auto& file : previews.cameras[camera])
+            files[camera].push_back(file.get());
     return files;
 }
 

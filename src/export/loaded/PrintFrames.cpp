@@ -15,7 +15,7 @@ class NoPanes : public FrameSink {
 
 std::optional<PrintFrameInfo> currentPrintFrame(CDriveRecInfo& drive, FrameDecoders& decoders,
                                                 int camera) {
-    const DriveChannel& channel = drive.channel(camera);
+    const CDriveRecChannel& channel = drive.channel(camera);
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     const ShownPicture& picture = decoders.shown(camera);
     if (!frame || picture.empty() || !drive.channelShown(camera)) return std::nullopt;
