@@ -56,4 +56,13 @@ std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
     return names;
 }
 
+bool writeTwoLogCard(const std::string& root) {
+    samplecard::SampleCardOptions options;
+    samplecard::CardPlan plan = samplecard::defaultCardPlan(options);
+    const int64_t firstEndMs =
+        samplecard::localMillisOf(plan.logs[0].start) + plan.logs[0].durationSeconds * 1000LL;
+    plan.logs.push_back({2, samplecard::localTimeAt(firstEndMs + 60000), 60});
+    return samplecard::writeCard(root, plan, options);
+}
+
 }  // namespace dl::test

@@ -76,4 +76,8 @@ class FixedDevices : public BlockDevices {
 
 std::vector<std::string> fileNames(const std::vector<std::string>& paths);
 
+// The default sample card with a second log a minute after the first one ends, written
+// into root (the load flows' card); false when a write failed.
+bool writeTwoLogCard(const std::string& root);
+
 }  // namespace dl::test

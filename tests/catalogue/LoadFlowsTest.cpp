@@ -37,21 +37,11 @@ class FlowUi : public LoadingUi {
     std::vector<int> loadedKinds;
 };
 
-// The default sample card plus a second log a minute after the first ends.
-samplecard::CardPlan twoLogPlan(const samplecard::SampleCardOptions& options) {
-    samplecard::CardPlan plan = samplecard::defaultCardPlan(options);
-    const int64_t firstEndMs =
-        samplecard::localMillisOf(plan.logs[0].start) + plan.logs[0].durationSeconds * 1000LL;
-    plan.logs.push_back({2, samplecard::localTimeAt(firstEndMs + 60000), 60});
-    return plan;
-}
-
 class LoadFlowsTest : public testing::Test {
   protected:
     LoadFlowsTest() {
         setTimeZone("KST-9");
-        samplecard::SampleCardOptions options;
-        if (!samplecard::writeCard(root, twoLogPlan(options), options)) ADD_FAILURE();
+        if (!writeTwoLogCard(root)) ADD_FAILURE();
         catalogue.openCard(root, false);
         flows.setPreviewPauseMs(0);
     }

@@ -21,6 +21,7 @@ void registerMapCommands(CLI::App& cli, CliContext& context);
 void registerPrintCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
+void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
@@ -45,6 +46,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerPrintCommands,
 #endif
         registerPlayCommands,
+        registerLoadCommands,
         registerDecodeCommand,
     };
     // clang-format on

@@ -6,9 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "catalogue/CMgrDBSearch.h"
-#include "catalogue/DriveLoadWorkers.h"
-#include "cli/CliCommon.h"
+#include "cli/CardLoading.h"
 #include "formats/RecorderTime.h"
 #include "playback/CMgrPlayControl.h"
 #include "playback/LoadedDrives.h"
@@ -19,20 +17,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int64_t kTickMs = 25;
-
-class SilentCatalogueUi : public CatalogueUi {
-  public:
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string& text) override { std::cerr << text << "\n"; }
-    bool askOkCancel(const std::string&) override { return false; }
-    bool runCrashedFileCheck(const std::string&) override { return false; }
-    void runCheckDisk(const std::string&) override {}
-};
-
-class NoBlockDevices : public BlockDevices {
-  public:
-    std::optional<MountedVolume> volumeOf(const std::string&) const override { return {}; }
-};
 
 // Panes that only count what they are handed.
 class CountingPanes : public FrameSink {
@@ -47,14 +31,6 @@ class PositionCounter : public PositionListener {
     void positionChanged(const FRAMEINFOVIDEO&, double, double, double) override { ++count; }
     long count = 0;
 };
-
-std::string timeText(int64_t millis) {
-    const SYSTEMTIME t = systemTimeFromLocalMillis(millis).value_or(SYSTEMTIME{});
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
-                  t.wHour, t.wMinute, t.wSecond);
-    return text;
-}
 
 std::optional<int64_t> parseTimeText(const std::string& text) {
     SYSTEMTIME t;
@@ -100,27 +76,15 @@ class PlayRun {
     PlayRun(const PlayArguments& args, const TimeSource& time)
         : args_(args), clock_(drives_, time) {}
 
-    void load(CMgrDBSearch& catalogue) {
-        const CatalogueLists& lists = catalogue.lists();
-        drives_.recreate(1);
-        std::atomic<int> status{0};
-        if (args_.eventRow >= 0) {
-            if (args_.eventRow >= int(lists.eventRows.size()))
-                throw UserError("no event row " + std::to_string(args_.eventRow));
-            loadEventDrive(*drives_.drive(0), lists.eventRows[size_t(args_.eventRow)].path, status);
-            drives_.setLoadedKind(1);
-        } else {
-            if (args_.normalRow < 0 || args_.normalRow >= int(lists.normalRows.size()))
-                throw UserError("no normal row " + std::to_string(args_.normalRow));
-            loadNormalDrive(*drives_.drive(0), lists.normalGroupFiles(size_t(args_.normalRow)),
-                            status);
-            drives_.setLoadedKind(2);
-        }
-        if (status != 0) throw UserError("Event Loading Error");
-        drives_.attachAll(&clock_, args_.decode ? &panes_ : nullptr,
-                          args_.decode ? &decoders_ : nullptr);
+    // Loads the entry through the event or normal flow, as the viewer's Load button does.
+    void load(CardLoading& card) {
+        drives_.setLinks(&clock_, args_.decode ? &panes_ : nullptr,
+                         args_.decode ? &decoders_ : nullptr);
         clock_.setListener(&positions_);
-        drives_.SetCurDriveInfo(0);
+        if (args_.eventRow >= 0)
+            card.require(card.flows().loadEvents(card.lists(), {args_.eventRow}));
+        else
+            card.require(card.flows().loadNormals(card.lists(), {args_.normalRow}));
         if (!args_.from.empty()) {
             const std::optional<int64_t> from = parseTimeText(args_.from);
             if (!from) throw UserError("not a time: " + args_.from);
@@ -158,6 +122,7 @@ class PlayRun {
     }
 
     long framesShown() const { return panes_.frames; }
+    LoadedDrives& drives() { return drives_; }
 
   private:
     json channelJson(int c) {
@@ -177,7 +142,7 @@ class PlayRun {
             channels.push_back(channelJson(c));
         if (args_.json) {
             json line = {{"playTimeMs", clockMs},
-                         {"playTime", timeText(clockMs)},
+                         {"playTime", cliTimeText(clockMs)},
                          {"positionTimeMs", clock_.playTimeMs()},
                          {"state", clock_.playState()},
                          {"channels", channels},
@@ -185,7 +150,7 @@ class PlayRun {
             std::cout << line.dump() << "\n";
             return;
         }
-        std::cout << timeText(clockMs) << "\t" << clockMs << "\tstate " << clock_.playState();
+        std::cout << cliTimeText(clockMs) << "\t" << clockMs << "\tstate " << clock_.playState();
         for (const json& c : channels)
             std::cout << "\tch" << c["channel"].get<int>() + 1 << " " << c["file"] << "/"
                       << c["frame"];
@@ -202,17 +167,12 @@ class PlayRun {
 };
 
 int runPlay(CliContext& context, const PlayArguments& args) {
-    AppContext& app = context.app();
-    SilentCatalogueUi ui;
-    NoBlockDevices devices;
-    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
-    catalogue.openCard(args.card, false);
-    if (catalogue.GetCardFolder().empty()) throw UserError("not a recorder card: " + args.card);
     std::ios::sync_with_stdio(false);
     if (args.realtime) {
         SteadyTimeSource time;
         PlayRun run(args, time);
-        run.load(catalogue);
+        CardLoading card(context.app(), args.card, run.drives());
+        run.load(card);
         auto next = std::chrono::steady_clock::now();
         run.play([&next] {
             next += std::chrono::milliseconds(kTickMs);
@@ -222,7 +182,8 @@ int runPlay(CliContext& context, const PlayArguments& args) {
     }
     VirtualTimeSource time;
     PlayRun run(args, time);
-    run.load(catalogue);
+    CardLoading card(context.app(), args.card, run.drives());
+    run.load(card);
     if (!args.step.empty())
         run.steps();
     else

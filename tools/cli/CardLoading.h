@@ -1,0 +1,80 @@
+#pragma once
+// Opening a card and loading its entries as the viewer does, without a screen: the
+// catalogue's and the load flows' messages go to stderr and are kept, questions are
+// answered no, loading dialogs run without a view. Used by "play" and "load-log".
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/LoadFlows.h"
+#include "cli/CliCommon.h"
+#include "platform/SystemTime.h"
+
+namespace dl::cli {
+
+class CliLoadingScreen : public CatalogueUi, public LoadingUi {
+  public:
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void showMessage(const std::string& text) override {
+        messages.push_back(text);
+        std::cerr << text << "\n";
+    }
+    bool askOkCancel(const std::string& text) override {
+        showMessage(text);
+        return false;
+    }
+    bool runCrashedFileCheck(const std::string&) override { return false; }
+    void runCheckDisk(const std::string&) override {}
+    void showMessage(const std::string&, const std::string& text) override { showMessage(text); }
+
+    std::string lastMessage() const { return messages.empty() ? std::string() : messages.back(); }
+    std::vector<std::string> messages;
+};
+
+class NoRemovableDevices : public BlockDevices {
+  public:
+    std::optional<MountedVolume> volumeOf(const std::string&) const override { return {}; }
+};
+
+// The card's catalogue, scanned, with the load flows over the given drives.
+class CardLoading {
+  public:
+    CardLoading(AppContext& app, const std::string& card, LoadedDrives& drives)
+        : catalogue_(app.texts, screen_, devices_, app.loadedKind),
+          flows_(app.texts, screen_, drives, app.loadedKind) {
+        catalogue_.openCard(card, false);
+        if (catalogue_.GetCardFolder().empty()) throw UserError("not a recorder card: " + card);
+        drives.setReadBuffers(&catalogue_.readBuffers());
+        flows_.setMapType(app.settings.mapType);
+    }
+
+    const CatalogueLists& lists() const { return catalogue_.lists(); }
+    LoadFlows& flows() { return flows_; }
+    // Throws the flow's message unless result is 1 (loaded).
+    void require(int result) const {
+        if (result == CDlgLoading::kLoaded) return;
+        const std::string message = screen_.lastMessage();
+        throw UserError(message.empty() ? "nothing loaded" : message);
+    }
+
+  private:
+    CliLoadingScreen screen_;
+    NoRemovableDevices devices_;
+    CMgrDBSearch catalogue_;
+    LoadFlows flows_;
+};
+
+// "YYYY.MM.DD hh:mm:ss" of play milliseconds.
+inline std::string cliTimeText(int64_t millis) {
+    const SYSTEMTIME t = systemTimeFromLocalMillis(millis).value_or(SYSTEMTIME{});
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+}  // namespace dl::cli
