@@ -1,41 +1,11 @@
 #include "cli/CardContent.h"
 
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 
-#include "catalogue/CMgrDBSearch.h"
-#include "catalogue/DriveLoadWorkers.h"
-#include "cli/CliProgress.h"
 #include "formats/RecorderTime.h"
 
 namespace dl::cli {
-
-namespace {
-
-// The catalogue's questions have no one to answer them in a batch run.
-class BatchCatalogueUi : public CatalogueUi {
-  public:
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string& text) override { std::cerr << text << "\n"; }
-    bool askOkCancel(const std::string&) override { return false; }
-    bool runCrashedFileCheck(const std::string&) override { return false; }
-    void runCheckDisk(const std::string&) override {}
-};
-
-class NoRemovableDevices : public BlockDevices {
-  public:
-    std::optional<MountedVolume> volumeOf(const std::string&) const override { return {}; }
-};
-
-template <typename Rows>
-const auto& rowOf(const Rows& rows, int row, const char* list) {
-    if (row < 0 || row >= int(rows.size()))
-        throw UserError(std::string("no ") + list + " row " + std::to_string(row));
-    return rows[size_t(row)];
-}
-
-}  // namespace
 
 // "YYYY.MM.DD hh:mm:ss" as play milliseconds.
 int64_t parseCliTime(const std::string& text) {
@@ -63,14 +33,6 @@ int parseCameraList(const std::string& text) {
     return bits;
 }
 
-std::string cliTimeText(int64_t ms) {
-    SYSTEMTIME time = systemTimeFromLocalMillis(ms).value_or(SYSTEMTIME{});
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4d.%.2d.%.2d %.2d:%.2d:%.2d", time.wYear, time.wMonth,
-                  time.wDay, time.wHour, time.wMinute, time.wSecond);
-    return text;
-}
-
 void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog) {
     command.add_option("CARD", choice.card, "Card folder")->required();
     auto* event = command.add_option("--event", choice.eventRow, "Event row (0-based)");
@@ -88,58 +50,39 @@ void requireOneRow(const CardRowChoice& choice) {
 }
 
 CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
-    BatchCatalogueUi ui;
-    NoRemovableDevices devices;
-    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
-    catalogue.openCard(choice.card, false);
-    cardRoot_ = catalogue.GetCardFolder();
-    if (cardRoot_.empty()) throw UserError("not a recorder card: " + choice.card);
-    const CatalogueLists& lists = catalogue.lists();
+    loading_ = std::make_unique<CardLoading>(app, choice.card, drives_);
+    const CatalogueLists& lists = loading_->lists();
+    LoadFlows& flows = loading_->flows();
     if (choice.logRow >= 0) {
-        loadLog(rowOf(lists.logRows, choice.logRow, "log").path, app.settings.mapType);
+        loadedKind_ = 4;
+        flows.setPreviewPauseMs(0);  // the pause only paces the viewer's preview panes
+        loading_->require(flows.loadLogs(lists, {choice.logRow}));
+        loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
+                        app.settings.mapType);
     } else if (choice.eventRow >= 0) {
-        loadDrive(choice, {}, rowOf(lists.eventRows, choice.eventRow, "event").path);
-    } else {
-        rowOf(lists.normalRows, choice.normalRow, "normal");
-        loadDrive(choice, lists.normalGroupFiles(size_t(choice.normalRow)), {});
-    }
-}
-
-void CardContent::loadDrive(const CardRowChoice& choice,
-                            const std::vector<std::string>& normalFiles,
-                            const std::string& eventPath) {
-    std::atomic<int> status{0};
-    if (choice.eventRow >= 0) {
         loadedKind_ = 1;
-        loadEventDrive(drive_, eventPath, status);
+        loading_->require(flows.loadEvents(lists, {choice.eventRow}));
     } else {
         loadedKind_ = 2;
-        loadNormalDrive(drive_, normalFiles, status);
+        loading_->require(flows.loadNormals(lists, {choice.normalRow}));
     }
-    if (status != 0)
-        throw UserError(loadedKind_ == 1 ? "Event Loading Error" : "Normal Loading Error");
-}
-
-void CardContent::loadLog(const std::string& path, int mapType) {
-    loadedKind_ = 4;
-    StderrProgressHost host("log");
-    if (log_.Load(path, host, mapType) != CInfoLogFile::kLoadDone || log_.recordCount() == 0)
-        throw UserError("Log Loading Error: " + path);
-    loadLogPreviews(previews_, cardRoot_, beginMs(), endMs(), mapType);
+    drive_ = drives_.drive(0);
+    cardRoot_ = loading_->cardFolder();
+    carPulseType_ = loading_->carPulseType();
 }
 
 ExportInputs CardContent::exportInputs() {
     if (loadedKind_ == 4) return ExportInputs::ofFiles(previewFiles(previews_), {});
-    return ExportInputs::ofDrive(drive_);
+    return ExportInputs::ofDrive(*drive_);
 }
 
 int64_t CardContent::beginMs() const {
-    return loadedKind_ == 4 ? log_.records().front().time : drive_.beginMs();
+    return loadedKind_ == 4 ? log().records().front().time : drive_->beginMs();
 }
 
 int64_t CardContent::endMs() const {
     // A log's last record stands for its whole second.
-    return loadedKind_ == 4 ? log_.records().back().time + 999 : drive_.endMs();
+    return loadedKind_ == 4 ? log().records().back().time + 999 : drive_->endMs();
 }
 
 }  // namespace dl::cli

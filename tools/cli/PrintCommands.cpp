@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "catalogue/CMgrDBSearch.h"
 #include "cli/CardContent.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
@@ -75,8 +74,7 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     char* argv[] = {name, nullptr};
     QGuiApplication gui(argc, argv);
 
-    PrintContent print =
-        printContent(content, arguments, readCardSetIni(content.cardRoot()).carPulseType);
+    PrintContent print = printContent(content, arguments, content.carPulseType());
     PrintPreviewModel model(print.pageKind, int(print.frames.size()));
     model.setFramesPerPage(arguments.layout == "2x2" ? 4 : 1);
     model.title = arguments.title;

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
-#include "catalogue/PreviewLoader.h"
 #include "formats/RecorderTime.h"
 
 namespace dl {
 
-void loadLogPreviews(LogPreviews& previews, const std::string& cardRoot, int64_t beginMs,
-                     int64_t endMs, int mapType) {
-    NullWorkerHost host;
-    std::atomic<int> status{0};
-    for (int camera = 0; camera < 3; ++camera) {
-        auto& files = previews.cameras[size_t(camera)];
+void loadLogPreviews(LogPreviews& previews, const std::array<const PreviewLoader*, 3>& loaders,
+                     int mapType) {
+    for (size_t camera = 0; camera < 3; ++camera) {
+        auto& files = previews.cameras[camera];
         files.clear();
-        PreviewLoader loader(camera);
-        loader.load(cardRoot, beginMs / 1000, endMs / 1000, status, host, 0);
-        for (const PreviewFile& preview : loader.files()) {
+        for (const PreviewFile& preview : loaders[camera]->files()) {
             auto file = std::make_unique<CInfoVdxFile>();
             if (file->Load(preview.path, 0, mapType) && file->frameCount() > 0)
                 files.push_back(std::move(file));

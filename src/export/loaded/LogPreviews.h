@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/PreviewLoader.h"
 #include "export/loaded/ExportInputs.h"
 #include "formats/CInfoVdxFile.h"
 
@@ -18,10 +19,10 @@ struct LogPreviews {
     std::array<std::vector<std::unique_ptr<CInfoVdxFile>>, 3> cameras;
 };
 
-// Loads the previews of [beginMs, endMs] from the card at cardRoot (ch1..ch3, event and
-// normal folders; a missing folder or a file that does not load adds nothing).
-void loadLogPreviews(LogPreviews& previews, const std::string& cardRoot, int64_t beginMs,
-                     int64_t endMs, int mapType);
+// Loads the preview lists of the three cameras (as the log flow's preview loaders kept
+// them); a file that does not load is left out.
+void loadLogPreviews(LogPreviews& previews, const std::array<const PreviewLoader*, 3>& loaders,
+                     int mapType);
 // The previews' files per camera, ordered by their first frame's time.
 ExportInputs::CameraFiles previewFiles(const LogPreviews& previews);
 
