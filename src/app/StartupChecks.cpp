@@ -1,7 +1,5 @@
 #include "app/StartupChecks.h"
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "platform/FileSearch.h"
@@ -29,12 +27,6 @@ bool hasDebugSwitch(const std::vector<std::string>& arguments) {
         if (lower == "/debug" || lower == "--debug") return true;
     }
     return false;
-}
-
-std::string currentFolder() {
-    char buffer[4096];
-    if (!::getcwd(buffer, sizeof buffer)) return ".";
-    return buffer;
 }
 
 }  // namespace dl

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "platform/UserFolders.h"  // currentFolder, the program folder
 
 namespace dl {
 
@@ -22,8 +23,5 @@ std::string checkFileMessage(const LanguageTable& texts, const std::string& miss
 
 // True when an argument is the debug switch "/debug" (case ignored; "--debug" too).
 bool hasDebugSwitch(const std::vector<std::string>& arguments);
-
-// The current directory, which is the program folder.
-std::string currentFolder();
 
 }  // namespace dl

@@ -1,6 +1,7 @@
 #include "platform/UserFolders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,6 +64,12 @@ bool makeFolders(const std::string& path) {
     std::string parent = parentFolderOf(path);
     if (!parent.empty() && parent != path && !isFolder(parent)) makeFolders(parent);
     return ::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isFolder(path));
+}
+
+std::string currentFolder() {
+    char buffer[4096];
+    if (!::getcwd(buffer, sizeof buffer)) return ".";
+    return buffer;
 }
 
 }  // namespace dl

@@ -15,6 +15,9 @@ std::string documentsFolder();
 // $XDG_RUNTIME_DIR, else /tmp.
 std::string runtimeFolder();
 
+// The current directory ("." when it cannot be read); the viewer runs in its program folder.
+std::string currentFolder();
+
 // Creates path and its missing parents; true when it exists as a folder afterwards.
 bool makeFolders(const std::string& path);
 
