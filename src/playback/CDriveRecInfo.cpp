@@ -5,6 +5,7 @@
 
 #include "formats/RecorderTime.h"
 #include "platform/Trace.h"
+#include "playback/ThumbnailGrid.h"
 
 namespace dl {
 namespace {
@@ -96,6 +97,11 @@ void CDriveRecInfo::setPosition(const FRAMEINFOVIDEO& frame) {
     if (links_.clock) links_.clock->SetPosition(frame, true, links_.driveIndex);
 }
 
+void CDriveRecInfo::showPositionOf(int channel) {
+    if (const FRAMEINFOVIDEO* frame = channels_.at(size_t(channel)).currentFrame())
+        setPosition(*frame);
+}
+
 void CDriveRecInfo::land(int channel) {
     setPosition(*channels_[size_t(channel)].currentFrame());
     DecodeCurrentFrames();
@@ -128,6 +134,7 @@ bool CDriveRecInfo::gotoMillis(int64_t targetMs, bool wholeSeconds) {
     }
     if (targetMs < begin) targetMs = begin;
     if (targetMs > end) targetMs = end;
+    if (grid_) return grid_->gotoMillis(targetMs);
     clearFlags();
     int position = -1;
     for (int c = 0; c < kChannels; ++c) {
@@ -175,6 +182,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
 // ---- single steps ---------------------------------------------------------------------
 
 int CDriveRecInfo::StepNext() {
+    if (grid_) return grid_->stepNext();
     if (driveKind_ == 1) {
         bool allAtLast = true;
         for (const CDriveRecChannel& channel : channels_)
@@ -223,6 +231,7 @@ int CDriveRecInfo::StepNext() {
 }
 
 int CDriveRecInfo::StepPrev() {
+    if (grid_) return grid_->stepPrev();
     const CDriveRecChannel& key = channels_[size_t(keyChannel_)];
     if (driveKind_ == 1 && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
         DL_TRACE("First Frame");

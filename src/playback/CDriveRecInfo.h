@@ -25,6 +25,8 @@
 
 namespace dl {
 
+class ThumbnailGrid;
+
 // What a drive works with while it is current.
 struct DriveLinks {
     DriveClock* clock = nullptr;
@@ -82,6 +84,17 @@ class CDriveRecInfo : private FileBoundaryListener {
     const CDriveRecChannel& channel(int index) const { return channels_.at(size_t(index)); }
     CAudioTrack& audio() { return audio_; }
 
+    // While a grid is set (the video area shows the thumbnail grid), GotoTime, StepNext
+    // and StepPrev move the grid instead of all channels. None: the normal panes.
+    void setThumbnailGrid(ThumbnailGrid* grid) { grid_ = grid; }
+    int driveIndex() const { return links_.driveIndex; }
+    // Puts one channel on the frame that belongs to a time (GotoTime's landing rule);
+    // false when it cannot be placed (it is then closed, unless it is the event list's key
+    // channel).
+    bool placeChannel(int channel, int64_t targetMs);
+    // The channel's current frame becomes the displayed position (nothing is decoded).
+    void showPositionOf(int channel);
+
     // convertMillis false: whole seconds (the millisecond fields are ignored).
     bool GotoTime(const SYSTEMTIME& time, bool convertMillis);
     bool gotoMillis(int64_t targetMs, bool wholeSeconds = false);
@@ -118,7 +131,6 @@ class CDriveRecInfo : private FileBoundaryListener {
     int playState() const;
     void land(int channel);
     void setPosition(const FRAMEINFOVIDEO& frame);
-    bool placeChannel(int channel, int64_t targetMs);
     void stepChannelForward(int channel, int speed, int64_t targetMs, int64_t toleranceMs);
     void stepChannelBackward(int channel, int64_t targetMs);
     void resyncForward(int64_t toleranceMs);
@@ -145,6 +157,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     G711Decoder g711_;
     std::string chosenPath_;
     DriveLinks links_;
+    ThumbnailGrid* grid_ = nullptr;
     std::array<bool, kChannels> skip_{}, moved_{}, atEnd_{};
     std::array<int64_t, kChannels> shownMs_{};
 };

@@ -34,6 +34,19 @@ class FrameSink {
     virtual void repaintAll() {}
 };
 
+// The sixteen panes of the thumbnail grid (consecutive frames of one channel in reading
+// order; pane 8 holds the current frame). Called on the tick's thread.
+class ThumbnailSink {
+  public:
+    virtual ~ThumbnailSink() = default;
+    // The picture stays valid only for the call; frame.channel is the grid's channel.
+    virtual void showThumbnail(int pane, const PaneFrame& frame) = 0;
+    virtual void blankThumbnail(int pane) = 0;
+    // direction +1: every pane takes the picture and frame data of its successor (pane 15
+    // is refilled next); -1: of its predecessor (pane 0 is refilled next).
+    virtual void shiftThumbnails(int direction) = 0;
+};
+
 // The displayed position as SetPosition spreads it. Called on the tick's thread.
 class PositionListener {
   public:

@@ -51,7 +51,7 @@ TEST_F(CatalogueScan, SampleCardFillsTheFourLists) {
     EXPECT_EQ(column(lists.eventRows, &CatalogueRow::time),
               (Names{"2012.05.01 10:21:40", "2012.05.01 10:35:30", "2012.05.01 10:30:40"}));
     EXPECT_EQ(column(lists.eventRows, &CatalogueRow::detail),
-              (Names{"Normal", "Normal", "G-Sensor"}));
+              (Names{"G-Sensor", "Switch", "G-Sensor"}));
     EXPECT_EQ(lists.eventRows[0].path, lists.eventPaths[0]);
 
     EXPECT_EQ(lists.normalGroups, (std::vector<int>{0, 0, 0, 1, 1, 2, 3}));

@@ -1,6 +1,7 @@
 // Which of the three ways a video pair loads by, and what each way yields.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -167,33 +168,65 @@ TEST_F(VdxLoad, ScanAgreesWithTheIndexOnEveryFrameButTheLast) {
         EXPECT_EQ(a.accelX, b.accelX);
     }
     const IndexAttributes& scanned = byScan.attributes();
+    EXPECT_EQ(scanned.eventKind, 1);  // as the trailer says
+    EXPECT_EQ(byIndex.attributes().eventKind, 1);
     EXPECT_EQ(scanned.channelIndex, 2);  // from the CH3 folder
     EXPECT_EQ(scanned.codecKind, 2);
     EXPECT_EQ(scanned.formatVersion, 1);
     EXPECT_EQ(scanned.fileAttr, 0);
 }
 
-TEST_F(VdxLoad, ScanTakesEventKindFromTriggerUnlessNormal) {
-    // The last accepted record's triggerKind; a normal phase or the normal folder clears it.
-    VideoFixture fixture = test::videoFixture(3);
-    fixture.pairSpec.sampler = [](const samplecard::FrameMoment& moment) {
+// The data-file scan takes the event kind from the last record it indexes (the file's last
+// record is not indexed); a record of a normal recording phase or the normal folder clears it.
+struct ScanKindCase {
+    const char* name;
+    const char* phases;    // recPhase per frame, one digit each; "" the sample writer's event
+    const char* triggers;  // triggerKind per frame (a digit, or 'g' for 16)
+    const char* folder;
+    int eventKind;
+};
+
+void PrintTo(const ScanKindCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class VdxScanKind : public VdxLoad, public ::testing::WithParamInterface<ScanKindCase> {};
+
+samplecard::FrameSampler framesOf(std::string phases, std::string triggers) {
+    return [phases, triggers](const samplecard::FrameMoment& moment) {
         samplecard::VideoFrameFields frame;
-        frame.recPhase = 3;
-        frame.triggerKind = moment.frameIndex == 1 ? 16 : 0;
+        frame.recPhase = uint8_t(phases[size_t(moment.frameIndex)] - '0');
+        char trigger = triggers[size_t(moment.frameIndex)];
+        frame.triggerKind = trigger == 'g' ? 16 : uint8_t(trigger - '0');
         return frame;
     };
-    fixture.write(dir_.path());
+}
+
+TEST_P(VdxScanKind, TakesTheKindOfTheLastIndexedRecord) {
+    const ScanKindCase& row = GetParam();
+    VideoFixture fixture = test::videoFixture(*row.phases ? int(strlen(row.phases)) : 6);
+    if (*row.phases) {
+        fixture.pairSpec.sampler = framesOf(row.phases, row.triggers);
+    } else {
+        fixture.pairSpec.eventKind = 4;
+        fixture.pairSpec.triggerFrame = 2;
+    }
+    fixture.write(dir_.path(), row.folder);
     std::filesystem::remove(fixture.indexPath);
     CInfoVdxFile file;
     ASSERT_TRUE(file.Load(fixture.dataPath, 0));
-    EXPECT_EQ(file.eventKind(), 16);
-
-    VideoFixture normal = fixture;
-    normal.write(dir_.path(), "ch1/normal");
-    std::filesystem::remove(normal.indexPath);
-    ASSERT_TRUE(file.Load(normal.dataPath, 0));
-    EXPECT_EQ(file.eventKind(), 0);
+    EXPECT_EQ(file.loadPath(), LoadPath::DataScan);
+    EXPECT_EQ(file.eventKind(), row.eventKind);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VdxScanKind,
+    ::testing::Values(ScanKindCase{"SampleEvent", "", "", "ch1/event", 4},
+                      ScanKindCase{"SampleEventInNormalFolder", "", "", "ch1/normal", 0},
+                      ScanKindCase{"LastIndexedRecordWins", "333", "0g0", "ch1/event", 16},
+                      ScanKindCase{"KindOnlyInTheUnindexedLast", "333", "00g", "ch1/event", 0},
+                      ScanKindCase{"NormalPhaseClears", "2133", "gggg", "ch1/event", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VdxLoad, RecoveredIndexTakesItsCodecFromItsFrames) {
     struct Row {

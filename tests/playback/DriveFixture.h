@@ -11,6 +11,7 @@
 #include "catalogue/DriveLoadWorkers.h"
 #include "common/TestSupport.h"
 #include "playback/CDriveRecInfo.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/RecordingWriter.h"
 #include "samplecard/SampleDrive.h"
 
@@ -41,6 +42,7 @@ struct ChannelPlan {
     int keyInterval = 10;
     uint8_t codecKind = 2;
     int startOffsetMs = 0;
+    bool realPictures = false;  // encoded pictures instead of placeholder bytes
 };
 
 // Writes the channels as event entry 4 (speed field = channel × 100) and audio when
@@ -58,6 +60,7 @@ inline std::string writeEventEntry(const std::string& root, const std::vector<Ch
         pairSpec.keyFrameInterval = plan.keyInterval;
         pairSpec.codecKind = plan.codecKind;
         pairSpec.eventKind = 1;
+        if (plan.realPictures) pairSpec.pictures = samplecard::codecPictures();
         const int channel = plan.channel;
         pairSpec.sampler = [channel](const samplecard::FrameMoment&) {
             samplecard::VideoFrameFields fields;

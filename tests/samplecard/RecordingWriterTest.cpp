@@ -56,9 +56,10 @@ TEST_F(RecordingWriterTest, VideoPairHasEntriesTrailerAndFrameRecords) {
         EXPECT_EQ(byteAt(pair.index, entry + 29), key ? 2 : 3);
         EXPECT_EQ(record.substr(66, 4),
                   std::string(key ? "\x00\x00\x01\xB0" : "\x00\x00\x01\xB6", 4));
-        EXPECT_EQ(byteAt(pair.index, entry + 30), i < 5 ? 2 : 3);           // recPhase
-        EXPECT_EQ(byteAt(pair.index, entry + 62), i == 5 ? 4 : 0);          // triggerKind
-        EXPECT_EQ(byteAt(record, 6 + 52), byteAt(pair.index, entry + 29));  // header frameType
+        EXPECT_EQ(byteAt(pair.index, entry + 30), i < 5 ? 2 : 3);             // recPhase
+        EXPECT_EQ(byteAt(pair.index, entry + 62), i == 0 || i >= 5 ? 4 : 0);  // triggerKind
+        EXPECT_EQ(byteAt(record, 6 + 45), byteAt(pair.index, entry + 62));    // header trigger
+        EXPECT_EQ(byteAt(record, 6 + 52), byteAt(pair.index, entry + 29));    // header frameType
     }
     EXPECT_EQ(expectedOffset, pair.data.size());
 }

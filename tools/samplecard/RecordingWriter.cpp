@@ -54,6 +54,14 @@ std::string audioBlockSamples(int64_t blockStartMs, int toneHz) {
     return samples;
 }
 
+// As the recorder writes an event recording: the first record names the event (the
+// catalogue reads its kind there), the records before the trigger carry none, and the
+// trigger record and every one after it carry it (the data-file scan takes the kind of
+// the last record it indexes).
+bool carriesEventKind(const VideoPairSpec& pairSpec, int frameIndex) {
+    return frameIndex == 0 || frameIndex >= pairSpec.triggerFrame;
+}
+
 }  // namespace
 
 VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMoment& moment) {
@@ -65,7 +73,7 @@ VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMom
         if (pairSpec.eventKind & 1)
             accel = withJolt(accel, moment.millisSinceStart - triggerOffsetMs);
         frame.recPhase = moment.frameIndex < pairSpec.triggerFrame ? 2 : 3;
-        frame.triggerKind = moment.frameIndex == pairSpec.triggerFrame ? pairSpec.eventKind : 0;
+        frame.triggerKind = carriesEventKind(pairSpec, moment.frameIndex) ? pairSpec.eventKind : 0;
     }
     frame.accelX = accel.xMilliG;
     frame.accelY = accel.yMilliG;

@@ -45,8 +45,9 @@ struct VideoPairSpec {
     uint8_t eventKind = 0;      // trailer event kind; 0 for normal recordings
     uint8_t fileAttr = 0;
     uint8_t resolutionCode = 4;
-    // Event recordings: frames before this one have recPhase 2, this one and later 3, and
-    // this frame carries triggerKind = eventKind. -1: a normal recording (recPhase 1).
+    // Event recordings: frames before this one have recPhase 2, this one and later 3; the
+    // first frame, this one and later carry triggerKind = eventKind. -1: a normal recording
+    // (recPhase 1).
     int triggerFrame = -1;
     FrameSampler sampler;    // empty: the sample drive (route, vibration, jolt at a trigger)
     PictureSource pictures;  // empty: placeholderPicture
