@@ -79,4 +79,29 @@ std::vector<std::string> kmlLayerNames(const std::string& path) {
     return names;
 }
 
+int pdfPageCount(const std::string& path) {
+    CommandResult result = runCommand("pdfinfo " + shellQuote(path));
+    std::smatch match;
+    static const std::regex kPages("Pages:\\s+(\\d+)");
+    if (result.exitCode != 0 || !std::regex_search(result.out, match, kPages)) return -1;
+    return std::stoi(match[1]);
+}
+
+std::string withoutBlanks(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    return text;
+}
+
+std::string pdfText(const std::string& path) {
+    return withoutBlanks(runCommand("pdftotext " + shellQuote(path) + " -").out);
+}
+
+bool renderPdfPage(const std::string& path, int page, int dpi, const std::string& pngPath) {
+    std::string stem = pngPath.substr(0, pngPath.size() - 4);  // pdftoppm adds ".png"
+    std::string pageText = std::to_string(page);
+    return runCommand("pdftoppm -png -singlefile -r " + std::to_string(dpi) + " -f " + pageText +
+                      " -l " + pageText + " " + shellQuote(path) + " " + shellQuote(stem))
+               .exitCode == 0;
+}
+
 }  // namespace dl::test

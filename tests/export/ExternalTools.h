@@ -1,6 +1,7 @@
 #pragma once
 // Runs the external readers the export tests check their files with: ffprobe and ffmpeg
-// for AVI files, GDAL's ogrinfo for KML documents.
+// for AVI files, GDAL's ogrinfo for KML documents, poppler's pdfinfo, pdftotext and
+// pdftoppm for printed PDF files.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,5 +36,15 @@ struct KmlLayerSummary {
 KmlLayerSummary readKmlLayer(const std::string& path, const std::string& layerName);
 // Names of the layers (KML folders) ogrinfo lists; empty when it cannot read the file.
 std::vector<std::string> kmlLayerNames(const std::string& path);
+
+// The number of pages pdfinfo reports; -1 when it cannot read the file.
+int pdfPageCount(const std::string& path);
+// The text of a PDF as pdftotext extracts it, without any blanks or line breaks (the
+// extraction does not keep the spacing of the page).
+std::string pdfText(const std::string& path);
+// text without blanks and line breaks, to compare with pdfText.
+std::string withoutBlanks(std::string text);
+// One page rendered by pdftoppm into a PNG at pngPath; false when it fails.
+bool renderPdfPage(const std::string& path, int page, int dpi, const std::string& pngPath);
 
 }  // namespace dl::test

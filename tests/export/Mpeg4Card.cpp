@@ -1,6 +1,9 @@
 #include "Mpeg4Card.h"
 
+#include <filesystem>
+
 #include "codec/TestPattern.h"
+#include "samplecard/SampleCard.h"
 
 namespace dl::test {
 
@@ -20,6 +23,8 @@ samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder
 std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start,
                             int framesPerSecond, int frameCount, int resolutionCode,
                             const std::vector<int>& cameras, int audioSeconds) {
+    for (const char* folder : {"ch1/event", "ch1/normal", "log", "audio/event", "memo"})
+        std::filesystem::create_directories(cardRoot + "/" + folder);
     std::string first;
     for (int camera : cameras) {
         samplecard::VideoPairSpec video;
@@ -44,6 +49,11 @@ std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start
         samplecard::writeAudioPair(cardRoot + "/audio/event", audio);
     }
     return first;
+}
+
+std::string writeEventLog(const std::string& cardRoot, const SYSTEMTIME& start, int seconds) {
+    std::string path = cardRoot + "/log/" + samplecard::entryTitle(1, start) + ".log";
+    return samplecard::nmeaLogWriter()(path, {1, start, seconds}) ? path : std::string();
 }
 
 Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,

@@ -25,10 +25,14 @@ Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& 
                                    int framesPerSecond, int frameCount, int resolutionCode,
                                    int audioSeconds);
 
-// An event recording on a card: cameras (0-based) in card/chN/event, audio of audioSeconds
-// in card/audio/event, all under entry number 4. Returns the first camera's ".vdd".
+// An event recording on a card (with the card's folder tree): cameras (0-based) in card/chN/event,
+// audio of audioSeconds in card/audio/event, all under entry number 4. Returns the first camera's
+// ".vdd".
 std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start,
                             int framesPerSecond, int frameCount, int resolutionCode,
                             const std::vector<int>& cameras, int audioSeconds);
+
+// A GPS/sensor log of the card (card/log, entry 1) over [start, start + seconds).
+std::string writeEventLog(const std::string& cardRoot, const SYSTEMTIME& start, int seconds);
 
 }  // namespace dl::test

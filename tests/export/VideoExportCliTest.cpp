@@ -1,35 +1,22 @@
-// drivlook-cli export-avi and stills on a recorded event, read back by ffprobe.
+// drivlook-cli export-avi and stills on a card's event and log rows, read back by ffprobe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "CliEventCard.h"
 #include "ExternalTools.h"
-#include "Mpeg4Card.h"
-#include "cli/RunCli.h"
-#include "common/TestSupport.h"
-#include "platform/FileSearch.h"
-#include "samplecard/SampleDrive.h"
 
 namespace dl {
 namespace {
 
 using test::TempDir;
 
-struct EventCard {
-    TempDir card, out, config;
-    std::string env;
-    std::string video;
-
-    // Front and rear at 15 fps for 3 s (720×240 fields), audio for the first 2 s.
-    EventCard() : env("XDG_CONFIG_HOME=" + config.path() + " TZ=UTC-9") {
-        test::setTimeZone("UTC-9");
-        video = test::writeMpeg4Event(card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7),
-                                      15, 45, 3, {0, 2}, 2);
-    }
-    test::CliResult run(const char* command, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--program-folder", DRIVLOOK_PROGRAM_DIR, command,
-                                             "--video", video, "--out", out.path()});
-        return test::runCli(env, arguments);
+// The CLI runs of these tests write into the card's output folder.
+struct EventCard : test::CliEventCard {
+    test::CliResult run(const char* command, std::vector<std::string> arguments,
+                        std::vector<std::string> row = {"--event", "0"}) {
+        arguments.insert(arguments.begin(), {"--out", out.path()});
+        return CliEventCard::run(command, arguments, row);
     }
 };
 
@@ -70,13 +57,45 @@ TEST(StillsCli, RateFiveOverTwoSecondsOfTwoCameras) {
     test::CliResult result = event.run("stills", {"--cameras", "1,3", "--fps", "5", "--seconds",
                                                   "2", "--from", "2010.05.03 12:03:08"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::vector<std::string> names;
-    for (const std::string& path : findEntries(event.out.path(), "*.jpg"))
-        names.push_back(fileNameOf(path));
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = event.writtenNames();
     ASSERT_EQ(names.size(), 20u);
     EXPECT_EQ(names.front(), "2010.05.03. 12.03.08.00_cam1.jpg");
     EXPECT_EQ(names.back(), "2010.05.03. 12.03.09.80_rear.jpg");
+}
+
+TEST(StillsCli, CurrentImagesAreThePicturesAtTheChosenMoment) {
+    EventCard event;
+    test::CliResult result =
+        event.run("stills", {"--current", "--from", "2010.05.03 12:03:08", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out)["message"], "Save Jpeg OK");
+    EXPECT_EQ(event.writtenNames(), (std::vector<std::string>{"2010.05.03. 12.03.08.00_cam1.jpg",
+                                                              "2010.05.03. 12.03.08.00_rear.jpg"}));
+}
+
+TEST(ExportAviCli, LogRowWritesThePreviewPicturesOverTheLogSpan) {
+    EventCard event;
+    test::writeEventLog(event.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 3, 8), 2);
+    test::CliResult result = event.run("export-avi", {"--fps", "5", "--json"}, {"--log", "0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["from"], "2010.05.03 12:03:08");
+    ASSERT_EQ(report["files"].size(), 2u);
+    for (const std::string path : report["files"]) {
+        nlohmann::json video = test::streamOfType(test::probeStreams(path), "video");
+        EXPECT_EQ(video["r_frame_rate"], "5/1");
+        EXPECT_EQ(video["nb_read_frames"], "10") << "two seconds of the log span at 5 fps";
+        EXPECT_EQ(test::decodeAudioSamples(path).size(), 2u * 8000) << "silence without audio";
+    }
+}
+
+TEST(ExportRowsCli, RowOutOfRangeOrMissingIsRefused) {
+    EventCard event;
+    EXPECT_EQ(event.run("export-avi", {}, {"--event", "3"}).exitCode, 1);
+    EXPECT_EQ(event.run("export-avi", {}, {"--log", "0"}).exitCode, 1) << "the card has no log";
+    EXPECT_EQ(event.run("stills", {}, {}).exitCode, 2) << "a row is required";
+    EXPECT_EQ(event.run("stills", {}, {"--log", "0"}).exitCode, 2) << "stills take no log row";
+    EXPECT_TRUE(event.writtenNames().empty());
 }
 
 TEST(StillsCli, NoCameraIsRefused) {

@@ -53,6 +53,8 @@ class CardLoading {
     }
 
     const CatalogueLists& lists() const { return catalogue_.lists(); }
+    std::string cardFolder() const { return catalogue_.GetCardFolder(); }
+    int carPulseType() const { return catalogue_.carPulseType(); }
     LoadFlows& flows() { return flows_; }
     // Throws the flow's message unless result is 1 (loaded).
     void require(int result) const {

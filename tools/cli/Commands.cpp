@@ -17,6 +17,9 @@ void registerKmlExportCommands(CLI::App& cli, CliContext& context);
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
 void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
+#ifdef DRIVLOOK_HAVE_PRINT
+void registerPrintCommands(CLI::App& cli, CliContext& context);
+#endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
@@ -38,6 +41,9 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerKmlExportCommands,
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
         registerMapCommands,
+#endif
+#ifdef DRIVLOOK_HAVE_PRINT
+        registerPrintCommands,
 #endif
         registerPlayCommands,
         registerLoadCommands,

@@ -1,0 +1,74 @@
+#include "export/print/SheetOutput.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+
+#include "export/ExportMessages.h"
+#include "platform/ProfileFile.h"
+
+namespace dl {
+
+namespace {
+
+int finish(WorkerHost& host, int code) {
+    host.finished(code);
+    return code;
+}
+
+}  // namespace
+
+int printSheetPages(QPagedPaintDevice& device, const SheetPainter& painter, int firstPage,
+                    int lastPage, WorkerHost& host) {
+    host.setProgressRange(firstPage - 1, lastPage);
+    QPainter qp;
+    if (!qp.begin(&device)) return finish(host, kExportFailed);
+    const QRect target(0, 0, device.width(), device.height());
+    for (int page = firstPage; page <= lastPage; ++page) {
+        if (host.cancelFlag().load() != 0) {
+            qp.end();
+            return finish(host, kExportCancelled);
+        }
+        if (page > firstPage && !device.newPage()) {
+            qp.end();
+            return finish(host, kExportFailed);
+        }
+        painter.paintPage(qp, page, target);
+        host.setProgressPos(page);
+    }
+    return finish(host, qp.end() ? kExportDone : kExportFailed);
+}
+
+int printSheetsToPdf(const std::string& path, const std::string& documentName,
+                     const SheetPainter& painter, int pageCount, WorkerHost& host) {
+    QByteArray bytes;
+    int code = kExportFailed;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(QString::fromStdString(documentName));
+        pdf.setCreator(QStringLiteral("Drivlook"));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Portrait);
+        pdf.setResolution(300);
+        code = printSheetPages(pdf, painter, 1, pageCount, host);
+    }
+    if (code != kExportDone) return code;
+    if (!writeFileAtomically(path, std::string(bytes.constData(), size_t(bytes.size())))) {
+        host.finished(kExportFailed);
+        return kExportFailed;
+    }
+    return code;
+}
+
+int printSheetsToPrinter(QPrinter& printer, const std::string& documentName,
+                         const SheetPainter& painter, int pageCount, WorkerHost& host) {
+    if (printer.pageLayout().orientation() == QPageLayout::Landscape)
+        return finish(host, kExportFailed);
+    printer.setDocName(QString::fromStdString(documentName));
+    int code = printSheetPages(printer, painter, 1, pageCount, host);
+    if (code != kExportDone) printer.abort();
+    return code;
+}
+
+}  // namespace dl

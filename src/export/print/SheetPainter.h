@@ -1,0 +1,53 @@
+#pragma once
+// Paints the pages of a print job: the frame sheet (one or four cells), the memo page, the
+// log report with its G-sensor graph and the GPS information page. Each page is drawn in
+// a logical page of kPageWidth × kPageHeight units stretched over the device's page.
+
+#include <QPainter>
+#include <vector>
+
+#include "export/PrintSheets.h"
+
+namespace dl {
+
+class LanguageTable;
+
+// What is printed besides the preview's state.
+struct PrintContent {
+    int pageKind = kPrintEvent;
+    std::vector<PrintFrameInfo> frames;  // frames, or memo pictures
+    std::vector<LogRecord> log;          // log records (page kind 4)
+    int carPulseType = -1;
+    int64_t printTimeMs = 0;
+    int zoomLevel = 3;  // of the G-sensor graph
+};
+
+class SheetPainter {
+  public:
+    static constexpr int kPageWidth = 595;  // A4 portrait in points
+    static constexpr int kPageHeight = 842;
+
+    SheetPainter(const PrintContent& content, const PrintPreviewModel& model,
+                 const LanguageTable& texts)
+        : content_(content), model_(model), texts_(texts) {}
+
+    // Draws a 1-based page over target (the device's page in device units).
+    void paintPage(QPainter& painter, int page, const QRect& target) const;
+
+  private:
+    void paintFrameSheet(QPainter& painter, int page) const;
+    void paintHeader(QPainter& painter) const;
+    void paintCell(QPainter& painter, const PrintRect& cell, const PrintFrameInfo& info) const;
+    void paintLines(QPainter& painter, int left, int top, int width,
+                    const std::vector<PrintLine>& lines) const;
+    void paintLogReport(QPainter& painter) const;
+    void paintGraph(QPainter& painter, const QRect& bounds) const;
+    void paintGpsPage(QPainter& painter) const;
+    void paintRoute(QPainter& painter, const QRect& bounds, const LogRecord& marked) const;
+
+    const PrintContent& content_;
+    const PrintPreviewModel& model_;
+    const LanguageTable& texts_;
+};
+
+}  // namespace dl

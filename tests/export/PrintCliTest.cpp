@@ -1,0 +1,116 @@
+// drivlook-cli print: frame sheets and the log report as PDF, read back with poppler's
+// tools (page count, texts, page renders).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CliEventCard.h"
+#include "ExternalTools.h"
+
+namespace dl {
+namespace {
+
+struct PrintCard : test::CliEventCard {
+    std::string pdf = out.file("sheets.pdf");
+
+    test::CliResult print(std::vector<std::string> arguments,
+                          std::vector<std::string> row = {"--event", "0"}) {
+        arguments.insert(arguments.begin(), {"--pdf", pdf});
+        return run("print", arguments, row);
+    }
+};
+
+// Page renders go into DRIVLOOK_SCREENSHOT_DIR too when it is set (the documentation's
+// screenshots are made this way).
+void keepRender(const std::string& png, const char* name) {
+    const char* folder = std::getenv("DRIVLOOK_SCREENSHOT_DIR");
+    if (folder) test::writeFile(std::string(folder) + "/" + name, test::readFile(png));
+}
+
+struct SheetCase {
+    const char* layout;
+    int pages;
+    const char* lastPageNumber;
+};
+
+class PrintFrameSheets : public testing::TestWithParam<SheetCase> {};
+
+TEST_P(PrintFrameSheets, FourPicturesOnPagesOfTheLayout) {
+    PrintCard card;
+    test::CliResult result = card.print(
+        {"--layout", GetParam().layout, "--frames", "2010.05.03 12:03:07,2010.05.03 12:03:09",
+         "--title", "Drive to the coast", "--comment", "Front and rear", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out)["message"], "Print OK");
+    EXPECT_EQ(test::pdfPageCount(card.pdf), GetParam().pages);
+    std::string text = test::pdfText(card.pdf);
+    for (const char* expected :
+         {"Drive to the coast", "Front and rear", "File Name", ": 0004,2010.05.03.12.03.07.vdd",
+          "Frame No.", ": 1/45", ": 31/45", "Rec Time (Recorder)", ": 2010.05.03(Mon)  12:03:09",
+          "Acceleration", "Car Signal", GetParam().lastPageNumber})
+        EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
+    std::string png = card.out.file("page1.png");
+    ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
+    EXPECT_GT(test::readFile(png).size(), 10000u) << "pictures are drawn";
+    if (GetParam().pages == 1) keepRender(png, "print-2x2-frame-sheet.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PrintFrameSheets,
+                         testing::Values(SheetCase{"1x1", 4, "- 4 / 4 -"},
+                                         SheetCase{"2x2", 1, "- 1 / 1 -"}));
+
+TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
+    PrintCard card;
+    card.setVendorKind(2);
+    test::writeEventLog(card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 0, 0), 300);
+    test::CliResult result = card.print({"--title", "Morning drive"}, {"--log", "0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::pdfPageCount(card.pdf), 2);
+    std::string text = test::pdfText(card.pdf);
+    for (const char* expected : {"Log Report", "Log Time : 2010 / 05 / 03   (Mon)     12 : 00 : 00",
+                                 "Print Time", "Morning drive", "Total", ": 00:04:59",
+                                 "G-Sensor Graph", "Information", "HDOP", "MAP", "- 2 / 2 -"})
+        EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
+    std::string png = card.out.file("report.png");
+    ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
+    keepRender(png, "print-log-report.png");
+}
+
+struct RefusalCase {
+    const char* name;
+    int vendorKind;
+    std::vector<std::string> row;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+};
+
+class PrintRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PrintRefusals, NoFileIsWritten) {
+    PrintCard card;
+    test::writeEventLog(card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 0, 0), 60);
+    card.setVendorKind(GetParam().vendorKind);
+    test::CliResult result = card.print(GetParam().arguments, GetParam().row);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_TRUE(card.writtenNames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintRefusals,
+    testing::Values(
+        RefusalCase{
+            "LogUnderVendorKindOne", 1, {"--log", "0"}, {}, 1, "Can not print in current mode."},
+        RefusalCase{"MomentOutsideTheRecording",
+                    2,
+                    {"--event", "0"},
+                    {"--frames", "2010.05.03 13:00:00"},
+                    1,
+                    "outside the loaded recording"},
+        RefusalCase{"UnknownLayout", 2, {"--event", "0"}, {"--layout", "3x3"}, 2, "3x3"},
+        RefusalCase{"NoRow", 2, {}, {}, 2, "--event, --normal or --log"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace dl

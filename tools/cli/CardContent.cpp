@@ -1,0 +1,88 @@
+#include "cli/CardContent.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "formats/RecorderTime.h"
+
+namespace dl::cli {
+
+// "YYYY.MM.DD hh:mm:ss" as play milliseconds.
+int64_t parseCliTime(const std::string& text) {
+    SYSTEMTIME time;
+    int fields[6] = {};
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d%c", &fields[0], &fields[1], &fields[2],
+                    &fields[3], &fields[4], &fields[5], &end) != 6)
+        throw UserError("a time is \"YYYY.MM.DD hh:mm:ss\", not " + text);
+    time = {uint16_t(fields[0]), uint16_t(fields[1]), 0, uint16_t(fields[2]), uint16_t(fields[3]),
+            uint16_t(fields[4]), uint16_t(fields[5]), 0};
+    if (!isValidDateTime(time)) throw UserError("no such time: " + text);
+    return TimeToMillis(time);
+}
+
+int parseCameraList(const std::string& text) {
+    int bits = 0;
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        if (item != "1" && item != "2" && item != "3")
+            throw UserError("--cameras lists 1, 2 and 3, not " + text);
+        bits |= 1 << (item[0] - '1');
+    }
+    return bits;
+}
+
+void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog) {
+    command.add_option("CARD", choice.card, "Card folder")->required();
+    auto* event = command.add_option("--event", choice.eventRow, "Event row (0-based)");
+    auto* normal = command.add_option("--normal", choice.normalRow, "Normal row (0-based)");
+    event->excludes(normal);
+    if (withLog)
+        command.add_option("--log", choice.logRow, "Log row (0-based)")
+            ->excludes(event)
+            ->excludes(normal);
+}
+
+void requireOneRow(const CardRowChoice& choice) {
+    if (choice.eventRow < 0 && choice.normalRow < 0 && choice.logRow < 0)
+        throw CLI::RequiredError("--event, --normal or --log");
+}
+
+CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
+    loading_ = std::make_unique<CardLoading>(app, choice.card, drives_);
+    const CatalogueLists& lists = loading_->lists();
+    LoadFlows& flows = loading_->flows();
+    if (choice.logRow >= 0) {
+        loadedKind_ = 4;
+        flows.setPreviewPauseMs(0);  // the pause only paces the viewer's preview panes
+        loading_->require(flows.loadLogs(lists, {choice.logRow}));
+        loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
+                        app.settings.mapType);
+    } else if (choice.eventRow >= 0) {
+        loadedKind_ = 1;
+        loading_->require(flows.loadEvents(lists, {choice.eventRow}));
+    } else {
+        loadedKind_ = 2;
+        loading_->require(flows.loadNormals(lists, {choice.normalRow}));
+    }
+    drive_ = drives_.drive(0);
+    cardRoot_ = loading_->cardFolder();
+    carPulseType_ = loading_->carPulseType();
+}
+
+ExportInputs CardContent::exportInputs() {
+    if (loadedKind_ == 4) return ExportInputs::ofFiles(previewFiles(previews_), {});
+    return ExportInputs::ofDrive(*drive_);
+}
+
+int64_t CardContent::beginMs() const {
+    return loadedKind_ == 4 ? log().records().front().time : drive_->beginMs();
+}
+
+int64_t CardContent::endMs() const {
+    // A log's last record stands for its whole second.
+    return loadedKind_ == 4 ? log().records().back().time + 999 : drive_->endMs();
+}
+
+}  // namespace dl::cli

@@ -1,0 +1,66 @@
+#pragma once
+// What an export or print command works on: a card opened as the viewer opens it and one
+// row of its event, normal or log list loaded through the viewer's load flows (a drive, or
+// a log with the preview files of its span).
+
+#include <memory>
+#include <string>
+
+#include "cli/CardLoading.h"
+#include "cli/CliCommon.h"
+#include "export/loaded/ExportInputs.h"
+#include "export/loaded/LogPreviews.h"
+#include "playback/LoadedDrives.h"
+
+namespace dl::cli {
+
+// The card folder and the chosen row (-1 when a list is not chosen).
+struct CardRowChoice {
+    std::string card;
+    int eventRow = -1;
+    int normalRow = -1;
+    int logRow = -1;
+};
+
+// "YYYY.MM.DD hh:mm:ss" as play milliseconds; UserError when it is not a time.
+int64_t parseCliTime(const std::string& text);
+// "1,3" as the camera bit set (1 front, 2 interior, 4 rear).
+int parseCameraList(const std::string& text);
+
+// Adds CARD and the exclusive --event/--normal (and --log) row options.
+void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog);
+// Throws the parser's "required" error when no row was chosen (call from the callback).
+void requireOneRow(const CardRowChoice& choice);
+
+class CardContent {
+  public:
+    // Opens the card and loads the chosen row; UserError when either fails.
+    CardContent(AppContext& app, const CardRowChoice& choice);
+    // The drives go before the catalogue whose read buffers they share.
+    ~CardContent() { drives_.destroyAll(); }
+
+    // The loaded-list kind: 1 event, 2 normal, 4 log.
+    int loadedKind() const { return loadedKind_; }
+    const std::string& cardRoot() const { return cardRoot_; }
+    int carPulseType() const { return carPulseType_; }
+    // The loaded drive (event and normal rows).
+    CDriveRecInfo& drive() { return *drive_; }
+    // The loaded log (log rows).
+    const CInfoLogFile& log() const { return *loading_->flows().logs().front(); }
+    // The export sources: the drive's, or the log previews' over the log span.
+    ExportInputs exportInputs();
+    // The span of the loaded content (play milliseconds).
+    int64_t beginMs() const;
+    int64_t endMs() const;
+
+  private:
+    LoadedDrives drives_;
+    std::unique_ptr<CardLoading> loading_;
+    CDriveRecInfo* drive_ = nullptr;  // the loaded drive; null for a log
+    std::string cardRoot_;
+    int loadedKind_ = 0;
+    int carPulseType_ = -1;
+    LogPreviews previews_;
+};
+
+}  // namespace dl::cli

@@ -1,0 +1,124 @@
+// "print": data sheets of a loaded row into a PDF, as the print command prints them: the
+// chosen frames of an event or normal row (one or four per page, each with its data
+// lines), or a log row's report with its G-sensor graph and the GPS information page.
+#include <QGuiApplication>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/CardContent.h"
+#include "cli/CliCommon.h"
+#include "cli/CliProgress.h"
+#include "export/loaded/PrintFrames.h"
+#include "export/print/SheetOutput.h"
+#include "platform/InterruptWatch.h"
+#include "platform/SystemTime.h"
+
+namespace dl::cli {
+
+namespace {
+
+struct PrintArguments {
+    CardRowChoice row;
+    std::string cameras = "1,2,3", frames, layout = "1x1", title, comment, pdf;
+    bool json = false;
+};
+
+// The chosen moments (the recording's start when none), each within the recording.
+std::vector<int64_t> momentsOf(const std::string& list, const CardContent& content) {
+    std::vector<int64_t> moments;
+    std::stringstream items(list);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        if (item.empty()) continue;
+        int64_t ms = parseCliTime(item);
+        if (ms + 999 < content.beginMs() || ms > content.endMs())
+            throw UserError(item + " lies outside the loaded recording");
+        moments.push_back(ms);
+    }
+    if (moments.empty()) moments.push_back(content.beginMs());
+    return moments;
+}
+
+PrintContent printContent(CardContent& content, const PrintArguments& arguments, int carPulse) {
+    PrintContent print;
+    print.pageKind = content.loadedKind();
+    print.carPulseType = carPulse;
+    print.printTimeMs = currentLocalMillis();
+    if (content.loadedKind() == kPrintLog) {
+        auto records = content.log().records();
+        print.log.assign(records.begin(), records.end());
+        return print;
+    }
+    print.frames = collectPrintFrames(content.drive(), parseCameraList(arguments.cameras),
+                                      momentsOf(arguments.frames, content));
+    if (print.frames.empty()) throw UserError("no picture at the chosen moments");
+    return print;
+}
+
+// A display-less run draws on the offscreen platform.
+void chooseOffscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int runPrint(CliContext& context, const PrintArguments& arguments) {
+    AppContext& app = context.app();
+    CardContent content(app, arguments.row);
+    StartCheck check = printCommandCheck(content.loadedKind(), true, app.settings.vendorKind);
+    if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
+    chooseOffscreenWithoutDisplay();
+    int argc = 1;
+    char name[] = "drivlook-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication gui(argc, argv);
+
+    PrintContent print = printContent(content, arguments, content.carPulseType());
+    PrintPreviewModel model(print.pageKind, int(print.frames.size()));
+    model.setFramesPerPage(arguments.layout == "2x2" ? 4 : 1);
+    model.title = arguments.title;
+    model.comment = arguments.comment;
+    SheetPainter painter(print, model, app.texts);
+    StderrProgressHost host("print");
+    InterruptWatch watch(host.cancelFlag());
+    int code =
+        printSheetsToPdf(arguments.pdf, printDocumentName(app.settings.vendorKind, app.texts),
+                         painter, model.pageCount(), host);
+    if (code == kExportCancelled) throw UserError("Print cancelled");
+    std::string message = printResultMessage(code == kExportDone).in(app.texts);
+    if (code != kExportDone) throw UserError(message);
+    if (arguments.json)
+        std::cout << nlohmann::json{{"pdf", arguments.pdf},
+                                    {"pages", model.pageCount()},
+                                    {"frames", print.frames.size()},
+                                    {"message", message}}
+                         .dump(2)
+                  << "\n";
+    else
+        std::cout << message << ": " << model.pageCount() << " pages in " << arguments.pdf << "\n";
+    return 0;
+}
+
+}  // namespace
+
+void registerPrintCommands(CLI::App& cli, CliContext& context) {
+    auto arguments = std::make_shared<PrintArguments>();
+    CLI::App* command = cli.add_subcommand("print", "Print data sheets of a loaded row to a PDF");
+    addCardRowOptions(*command, arguments->row, true);
+    command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
+    command->add_option("--frames", arguments->frames,
+                        "Moments \"YYYY.MM.DD hh:mm:ss\", comma-separated (default: the start)");
+    command->add_option("--layout", arguments->layout, "Frames per page")
+        ->check(CLI::IsMember({"1x1", "2x2"}));
+    command->add_option("--title", arguments->title, "Title");
+    command->add_option("--comment", arguments->comment, "Comment");
+    command->add_option("--pdf", arguments->pdf, "PDF file to write")->required();
+    command->add_flag("--json", arguments->json, "Print the result as JSON");
+    command->callback([&context, arguments] {
+        requireOneRow(arguments->row);
+        context.run = [&context, arguments] { return runPrint(context, *arguments); };
+    });
+}
+
+}  // namespace dl::cli
