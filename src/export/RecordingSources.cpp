@@ -87,6 +87,15 @@ bool VdxCameraFrames::readRecord(std::string& record) {
     return readFrame(currentFile_, currentFrame_, record);
 }
 
+const FRAMEINFOVIDEO* VdxCameraFrames::currentInfo() const {
+    if (currentFile_ >= files_.size()) return nullptr;
+    return files_[currentFile_]->GetFrame(int(currentFrame_));
+}
+
+const CInfoVdxFile* VdxCameraFrames::currentFile() const {
+    return currentFile_ < files_.size() ? files_[currentFile_] : nullptr;
+}
+
 AdxAudioSeconds::AdxAudioSeconds(std::vector<const CInfoAdxFile*> files)
     : files_(std::move(files)) {
     std::erase_if(files_, [](const CInfoAdxFile* file) { return file == nullptr; });

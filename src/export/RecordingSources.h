@@ -26,6 +26,12 @@ class VdxCameraFrames : public CameraFrameSource {
     bool next(CameraFrame& frame) override;
     bool readRecord(std::string& record) override;
 
+    // The index entry, file and frame position of the frame last returned by next; null
+    // before the first.
+    const FRAMEINFOVIDEO* currentInfo() const;
+    const CInfoVdxFile* currentFile() const;
+    int currentFrameIndex() const { return int(currentFrame_); }
+
   private:
     bool readFrame(size_t file, size_t frame, std::string& record);
 

@@ -50,7 +50,8 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         print.log.assign(records.begin(), records.end());
         return print;
     }
-    print.frames = collectPrintFrames(content.drive(), parseCameraList(arguments.cameras),
+    ExportInputs inputs = content.exportInputs();
+    print.frames = collectPrintFrames(inputs, parseCameraList(arguments.cameras),
                                       momentsOf(arguments.frames, content));
     if (print.frames.empty()) throw UserError("no picture at the chosen moments");
     return print;

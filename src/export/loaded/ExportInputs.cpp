@@ -47,7 +47,7 @@ bool ExportInputs::hasCamera(int camera) const {
     return camera >= 0 && camera < 3 && cameras_[size_t(camera)] != nullptr;
 }
 
-CameraFrameSource& ExportInputs::frames(int camera) {
+VdxCameraFrames& ExportInputs::vdxFrames(int camera) {
     return cameras_.at(size_t(camera))->frames;
 }
 

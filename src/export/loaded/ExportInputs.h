@@ -28,7 +28,8 @@ class ExportInputs {
                                 const std::vector<const CInfoAdxFile*>& audio);
 
     bool hasCamera(int camera) const;
-    CameraFrameSource& frames(int camera);
+    CameraFrameSource& frames(int camera) { return vdxFrames(camera); }
+    VdxCameraFrames& vdxFrames(int camera);
     FrameDecoder& decoder(int camera);
     FrameEncoder& encoder(int camera);
     // The audio source; null when there is no audio.

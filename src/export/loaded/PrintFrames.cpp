@@ -1,58 +1,64 @@
 #include "export/loaded/PrintFrames.h"
 
+#include <optional>
+
+#include "codec/FrameRecord.h"
 #include "platform/FileSearch.h"
-#include "playback/FrameDecoders.h"
 
 namespace dl {
 
 namespace {
 
-class NoPanes : public FrameSink {
-  public:
-    void showFrame(const PaneFrame&) override {}
-    void showBlank(int) override {}
-};
-
-std::optional<PrintFrameInfo> currentPrintFrame(CDriveRecInfo& drive, FrameDecoders& decoders,
-                                                int camera) {
-    const CDriveRecChannel& channel = drive.channel(camera);
-    const FRAMEINFOVIDEO* frame = channel.currentFrame();
-    const ShownPicture& picture = decoders.shown(camera);
-    if (!frame || picture.empty() || !drive.channelShown(camera)) return std::nullopt;
-    const CInfoVdxFile& file = channel.file(channel.currentFile());
-    PrintFrameInfo info;
-    info.camera = camera;
-    info.fileName = fileNameOf(file.GetDataPath());
-    info.frameNumber = channel.currentFrameIndex() + 1;
-    info.frameCount = file.frameCount();
-    info.frame = *frame;
-    info.width = picture.width;
-    info.height = picture.height;
-    info.bgr = picture.bgr;
-    return info;
+// Decodes the camera's frames from the last self-contained frame before momentMs up to
+// the moment (predicted frames need their references) and keeps the last.
+std::optional<PrintFrameInfo> printFrameAt(ExportInputs& inputs, int camera, int64_t momentMs) {
+    VdxCameraFrames& frames = inputs.vdxFrames(camera);
+    FrameDecoder& decoder = inputs.decoder(camera);
+    std::optional<PrintFrameInfo> taken;
+    std::string record;
+    CameraFrame frame;
+    frames.rewind(momentMs);
+    while (frames.next(frame) && (frame.timeMs <= momentMs || !taken)) {
+        if (!frames.readRecord(record)) continue;
+        PictureSize size =
+            pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+        if (!decoder.decode(record, size.width, size.height)) continue;
+        bool doubled = 2 * size.height < size.width;
+        const uint8_t* picture = doubled ? decoder.lineDoubled() : decoder.picture();
+        if (!picture) continue;
+        PrintFrameInfo info;
+        info.camera = camera;
+        info.fileName = fileNameOf(frames.currentFile()->GetDataPath());
+        info.frameNumber = frames.currentFrameIndex() + 1;
+        info.frameCount = frames.currentFile()->frameCount();
+        info.frame = *frames.currentInfo();
+        info.width = size.width;
+        info.height = doubled ? 2 * size.height : size.height;
+        info.bgr.assign(picture, picture + size_t(info.width) * size_t(info.height) * 3);
+        taken = std::move(info);
+    }
+    return taken;
 }
 
 }  // namespace
 
-std::vector<PrintFrameInfo> collectPrintFrames(CDriveRecInfo& drive, int cameraBits,
+std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraBits,
                                                const std::vector<int64_t>& momentsMs) {
-    NoPanes panes;
-    FrameDecoders decoders;
-    DriveLinks links;
-    links.panes = &panes;
-    links.decoders = &decoders;
-    drive.attach(links);
     std::vector<PrintFrameInfo> frames;
-    for (int64_t momentMs : momentsMs) {
-        drive.gotoMillis(momentMs);
-        drive.DecodeCurrentFrames();
-        for (int camera = 0; camera < CDriveRecInfo::kChannels; ++camera) {
-            if (!(cameraBits & (1 << camera))) continue;
-            if (auto info = currentPrintFrame(drive, decoders, camera)) frames.push_back(*info);
-        }
-    }
-    drive.attach({});
+    for (int64_t momentMs : momentsMs)
+        for (int camera = 0; camera < 3; ++camera)
+            if ((cameraBits & (1 << camera)) && inputs.hasCamera(camera))
+                if (auto info = printFrameAt(inputs, camera, momentMs)) frames.push_back(*info);
     return frames;
+}
+
+std::vector<int64_t> selectionMoments(int64_t startMs, int seconds, int rate) {
+    std::vector<int64_t> moments;
+    if (rate < 1) return moments;
+    int64_t stepMs = 1000 / rate;
+    for (int64_t ms = 0; ms < int64_t(seconds) * 1000; ms += stepMs)
+        moments.push_back(startMs + ms);
+    return moments;
 }
 
 }  // namespace dl

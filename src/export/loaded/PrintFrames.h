@@ -1,17 +1,20 @@
 #pragma once
-// The pictures a print job takes from a loaded drive: for each chosen moment, the current
-// frame of every chosen camera there, decoded, with its file name and frame number.
+// The pictures a print job takes from the loaded content: for each chosen moment, the
+// frame of every chosen camera at that moment (the last one at or before it), decoded,
+// with its index entry, file name and frame number. The drive itself is not moved.
 
 #include <vector>
 
 #include "export/PrintSheets.h"
-#include "playback/CDriveRecInfo.h"
+#include "export/loaded/ExportInputs.h"
 
 namespace dl {
 
-// cameraBits: 1 front, 2 interior, 4 rear. A camera without a frame at a moment is left
-// out; the drive is left detached from any clock or pane.
-std::vector<PrintFrameInfo> collectPrintFrames(CDriveRecInfo& drive, int cameraBits,
+// cameraBits: 1 front, 2 interior, 4 rear. A camera without a frame at a moment is left out.
+std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraBits,
                                                const std::vector<int64_t>& momentsMs);
+
+// The moments of a still selection: from startMs, rate per second for seconds.
+std::vector<int64_t> selectionMoments(int64_t startMs, int seconds, int rate);
 
 }  // namespace dl

@@ -1,0 +1,38 @@
+#include "export/print/DialogPrompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace dl {
+
+DialogPrompts DialogPrompts::withDefaults(QWidget* parent) const {
+    DialogPrompts prompts = *this;
+    auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    if (!prompts.showMessage)
+        prompts.showMessage = [parent, q](const std::string& caption, const std::string& text) {
+            QMessageBox::information(parent, q(caption), q(text));
+        };
+    if (!prompts.askYesNo)
+        prompts.askYesNo = [parent, q](const std::string& caption, const std::string& text) {
+            return QMessageBox::question(parent, q(caption), q(text)) == QMessageBox::Yes;
+        };
+    if (!prompts.chooseFolder)
+        prompts.chooseFolder = [parent, q](const std::string& caption,
+                                           const std::string& start) -> std::optional<std::string> {
+            QString folder = QFileDialog::getExistingDirectory(parent, q(caption), q(start));
+            if (folder.isEmpty()) return std::nullopt;
+            return folder.toStdString();
+        };
+    if (!prompts.chooseSaveFile)
+        prompts.chooseSaveFile = [parent, q](
+                                     const std::string& caption,
+                                     const std::string& start) -> std::optional<std::string> {
+            QString file =
+                QFileDialog::getSaveFileName(parent, q(caption), q(start), "PDF (*.pdf)");
+            if (file.isEmpty()) return std::nullopt;
+            return file.toStdString();
+        };
+    return prompts;
+}
+
+}  // namespace dl

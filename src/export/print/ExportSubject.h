@@ -1,0 +1,31 @@
+#pragma once
+// What the export dialogs and the print command work on: the content the viewer has
+// loaded (the current drive, or the logs with their camera previews) and the play time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/loaded/ExportInputs.h"
+#include "formats/CInfoLogFile.h"
+#include "playback/CDriveRecInfo.h"
+
+namespace dl {
+
+struct ExportSubject {
+    int loadedKind = 0;                      // 1 event, 2 normal, 3 memo, 4 log
+    CDriveRecInfo* drive = nullptr;          // the current drive (kinds 1 and 2)
+    int64_t playTimeMs = 0;                  // the play clock's time ("Current Images", From)
+    std::vector<const CInfoLogFile*> logs;   // kind 4, in load order
+    ExportInputs::CameraFiles previewFiles;  // kind 4: the cameras' preview files
+    int carPulseType = -1;
+
+    bool hasDrive() const { return drive != nullptr && (loadedKind == 1 || loadedKind == 2); }
+    // The video sources: the drive's, or the previews' for logs.
+    ExportInputs inputs() const;
+    // The loaded span in play milliseconds (the drive's, or the logs' first to last record).
+    int64_t beginMs() const;
+    int64_t endMs() const;
+};
+
+}  // namespace dl

@@ -1,0 +1,178 @@
+// The export dialogs filled in as a user would (offscreen): the files they write, the
+// messages they show, and the print preview's PDF.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CliEventCard.h"
+#include "ExternalTools.h"
+#include "export/loaded/PrintFrames.h"
+#include "export/print/CDlgPrintPreview.h"
+#include "export/print/CDlgSaveAVI.h"
+#include "export/print/CDlgSaveJpeg.h"
+#include "export/print/CDlgSaveKml.h"
+
+namespace dl {
+namespace {
+
+// The sample event's cameras and a log over it, loaded as the viewer holds a loaded log
+// with its previews.
+struct LoadedEvent {
+    test::CliEventCard card;
+    AppContext app;
+    std::array<CInfoVdxFile, 3> video;
+    CInfoLogFile log;
+    ExportSubject subject;
+    std::vector<std::string> messages;
+    DialogPrompts prompts;
+
+    LoadedEvent() {
+        setenv("XDG_CONFIG_HOME", card.config.path().c_str(), 1);
+        AppContext::initialise(app, DRIVLOOK_PROGRAM_DIR);
+        std::string logPath = test::writeEventLog(
+            card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7), 3);
+        NullWorkerHost host;
+        log.Load(logPath, host, 0);
+        subject.loadedKind = 4;
+        subject.logs = {&log};
+        for (int camera : {0, 2}) {
+            std::string folder = card.card.file("ch" + std::to_string(camera + 1) + "/event");
+            video[size_t(camera)].Load(findEntries(folder, "*.vdd").front(), 0);
+            subject.previewFiles[size_t(camera)] = {&video[size_t(camera)]};
+        }
+        subject.playTimeMs = subject.beginMs();
+        prompts.showMessage = [this](const std::string&, const std::string& text) {
+            messages.push_back(text);
+        };
+        prompts.askYesNo = [](const std::string&, const std::string&) { return true; };
+    }
+    template <typename Widget>
+    static Widget* find(QWidget& dialog, const char* name) {
+        Widget* widget = dialog.findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+TEST(SaveAviDialog, StartWritesTheTickedCameraAndReportsAviOk) {
+    LoadedEvent event;
+    CDlgSaveAVI dialog(nullptr, event.app, event.subject, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("trip");
+    EXPECT_FALSE(LoadedEvent::find<QCheckBox>(dialog, "camera2")->isEnabled()) << "no files";
+    LoadedEvent::find<QCheckBox>(dialog, "camera3")->setChecked(false);
+    LoadedEvent::find<QComboBox>(dialog, "rate")->setCurrentIndex(4);  // 5 fps
+    ASSERT_TRUE(dialog.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
+    EXPECT_EQ(dialog.lastCode(), kExportDone);
+    EXPECT_EQ(event.messages, std::vector<std::string>{"AVI OK"});
+    EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip_cam1.avi"});
+    nlohmann::json video =
+        test::streamOfType(test::probeStreams(event.card.out.file("trip_cam1.avi")), "video");
+    EXPECT_EQ(video["r_frame_rate"], "5/1");
+    EXPECT_EQ(video["nb_read_frames"], "15");
+}
+
+struct AviRefusal {
+    const char* name;
+    std::function<void(QWidget&)> fill;
+    const char* message;
+};
+
+class SaveAviDialogRefusals : public testing::TestWithParam<AviRefusal> {};
+
+TEST_P(SaveAviDialogRefusals, MessageAndNoFile) {
+    LoadedEvent event;
+    CDlgSaveAVI dialog(nullptr, event.app, event.subject, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
+    GetParam().fill(dialog);
+    EXPECT_FALSE(dialog.start());
+    EXPECT_EQ(event.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_TRUE(event.card.writtenNames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, SaveAviDialogRefusals,
+    testing::Values(
+        AviRefusal{"NoName", [](QWidget& d) { LoadedEvent::find<QLineEdit>(d, "name")->clear(); },
+                   "Please enter the file name."},
+        AviRefusal{"NoCamera",
+                   [](QWidget& d) {
+                       LoadedEvent::find<QCheckBox>(d, "camera1")->setChecked(false);
+                       LoadedEvent::find<QCheckBox>(d, "camera3")->setChecked(false);
+                   },
+                   "No selected camera."},
+        AviRefusal{"ToBeforeFrom",
+                   [](QWidget& d) {
+                       auto* to = LoadedEvent::find<QDateTimeEdit>(d, "to");
+                       to->setDateTime(to->dateTime().addSecs(-3600));
+                   },
+                   "AVI Error."},
+        AviRefusal{"MissingFolder",
+                   [](QWidget& d) {
+                       LoadedEvent::find<QLineEdit>(d, "folder")->setText("/nonexistent/avi");
+                   },
+                   "Folder does not exist, Please select folder again."}),
+    [](const testing::TestParamInfo<AviRefusal>& info) { return info.param.name; });
+
+TEST(SaveKmlDialog, WritesTheDocumentAndOpensIt) {
+    LoadedEvent event;
+    CDlgSaveKml dialog(nullptr, event.app, event.subject.logs, event.prompts);
+    std::vector<std::string> opened;
+    dialog.openDocument = [&opened](const std::string& path) { opened.push_back(path); };
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("route");
+    LoadedEvent::find<QCheckBox>(dialog, "pointer")->setChecked(false);
+    EXPECT_FALSE(LoadedEvent::find<QSpinBox>(dialog, "interval")->isEnabled());
+    ASSERT_TRUE(dialog.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
+    EXPECT_EQ(dialog.lastCode(), kExportDone);
+    EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"route.kml"});
+    EXPECT_EQ(opened, std::vector<std::string>{event.card.out.file("route.kml")});
+    EXPECT_EQ(test::readKmlLayer(event.card.out.file("route.kml"), "Route").lineVertexCount, 3);
+}
+
+TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {
+    LoadedEvent event;
+    CDlgSaveJpeg dialog(nullptr, event.app, event.subject, false, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
+    LoadedEvent::find<QCheckBox>(dialog, "camera3")->setChecked(false);
+    LoadedEvent::find<QRadioButton>(dialog, "selectedImages")->setChecked(true);
+    LoadedEvent::find<QComboBox>(dialog, "rate")->setCurrentIndex(4);
+    ASSERT_TRUE(dialog.save());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
+    EXPECT_EQ(event.messages, std::vector<std::string>{"Save Jpeg OK"});
+    EXPECT_EQ(event.card.writtenNames().size(), 5u);
+
+    CDlgSaveJpeg printing(nullptr, event.app, event.subject, true, event.prompts);
+    LoadedEvent::find<QRadioButton>(printing, "selectedImages")->setChecked(true);
+    LoadedEvent::find<QSpinBox>(printing, "seconds")->setValue(2);
+    ASSERT_TRUE(printing.save());
+    EXPECT_EQ(printing.result(), QDialog::Accepted);
+    EXPECT_EQ(printing.selection().cameraBits, 5);
+    EXPECT_EQ(printing.selection().seconds, 2);
+    EXPECT_EQ(event.card.writtenNames().size(), 5u) << "printing writes no stills";
+}
+
+TEST(PrintPreviewDialog, TwoByTwoSheetIntoAPdf) {
+    LoadedEvent event;
+    ExportInputs inputs = event.subject.inputs();
+    PrintContent content;
+    content.pageKind = kPrintEvent;
+    content.frames = collectPrintFrames(inputs, 5, selectionMoments(event.subject.beginMs(), 1, 2));
+    ASSERT_EQ(content.frames.size(), 4u);
+    CDlgPrintPreview preview(nullptr, event.app, std::move(content), event.prompts);
+    EXPECT_EQ(preview.model().pageCount(), 4);
+    preview.setLayoutChoice(4);
+    preview.setTitle("Preview title", "Preview comment");
+    EXPECT_EQ(preview.model().pageCount(), 1);
+    std::string pdf = event.card.out.file("preview.pdf");
+    ASSERT_TRUE(preview.printPages(5, pdf));
+    EXPECT_EQ(event.messages, std::vector<std::string>{"Print OK"});
+    EXPECT_EQ(test::pdfPageCount(pdf), 1);
+    EXPECT_NE(test::pdfText(pdf).find(test::withoutBlanks("Preview title")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dl
