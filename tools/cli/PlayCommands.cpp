@@ -8,6 +8,7 @@
 
 #include "cli/CardLoading.h"
 #include "formats/RecorderTime.h"
+#include "platform/ProcessUsage.h"
 #include "playback/CMgrPlayControl.h"
 #include "playback/LoadedDrives.h"
 
@@ -55,6 +56,7 @@ struct PlayArguments {
     bool decode = false;
     bool json = false;
     bool realtime = false;
+    bool bench = false;
 };
 
 // The audio the wave-output thread would pull: one second of blocks per second of play.
@@ -69,6 +71,35 @@ struct AudioFollower {
         blockMs = file >= 0 ? audio.blockMs(file, audio.file(file).currentIndex()) : 0;
         drive.GetAudioBlock(0);
     }
+};
+
+// What a played stretch cost: processor time per second of recording, and the peak
+// resident memory after the first minute of recording and at the end.
+class PlayUsage {
+  public:
+    void start(int64_t clockMs) {
+        startClockMs_ = clockMs;
+        startCpuSeconds_ = processCpuSeconds();
+    }
+    void passed(int64_t clockMs) {
+        if (!peakAtMinuteKb_ && std::llabs(clockMs - startClockMs_) >= 60000)
+            peakAtMinuteKb_ = peakResidentKb();
+    }
+    json figures(int64_t clockMs, long framesDecoded) const {
+        const double recordingSeconds = double(std::llabs(clockMs - startClockMs_)) / 1000.0;
+        const double cpuSeconds = processCpuSeconds() - startCpuSeconds_;
+        return {{"recordingSeconds", recordingSeconds},
+                {"cpuSeconds", cpuSeconds},
+                {"cpuPerRecordingSecond", recordingSeconds > 0 ? cpuSeconds / recordingSeconds : 0},
+                {"framesDecoded", framesDecoded},
+                {"peakRssKbAtOneMinute", peakAtMinuteKb_.value_or(-1)},
+                {"peakRssKb", peakResidentKb().value_or(-1)}};
+    }
+
+  private:
+    int64_t startClockMs_ = 0;
+    double startCpuSeconds_ = 0;
+    std::optional<long> peakAtMinuteKb_;
 };
 
 class PlayRun {
@@ -108,6 +139,7 @@ class PlayRun {
     // Runs the clock; advance() moves the time source by one tick (or waits for it).
     void play(const std::function<void()>& advance) {
         clock_.playAt(args_.speed);
+        usage_.start(clock_.clockMs());
         const int64_t limitMs = int64_t(args_.seconds * 1000);
         int64_t elapsedMs = 0;
         while (clock_.videoTimerRunning() && (limitMs <= 0 || elapsedMs < limitMs)) {
@@ -116,8 +148,11 @@ class PlayRun {
             const long before = positions_.count;
             clock_.tick();
             audio_.pull(*drives_.drive(0), clock_.clockMs());
+            usage_.passed(clock_.clockMs());
             if (positions_.count != before || !clock_.videoTimerRunning()) print();
         }
+        if (args_.bench)
+            std::cout << usage_.figures(clock_.clockMs(), panes_.frames).dump() << "\n";
         clock_.Stop();
     }
 
@@ -136,6 +171,7 @@ class PlayRun {
     }
 
     void print() {
+        if (args_.bench) return;
         const int64_t clockMs = clock_.videoTimerRunning() ? clock_.clockMs() : clock_.playTimeMs();
         json channels = json::array();
         for (int c = 0; c < CDriveRecInfo::kChannels; ++c)
@@ -164,6 +200,7 @@ class PlayRun {
     FrameDecoders decoders_;
     PositionCounter positions_;
     AudioFollower audio_;
+    PlayUsage usage_;
 };
 
 int runPlay(CliContext& context, const PlayArguments& args) {
@@ -209,6 +246,8 @@ void registerPlayCommands(CLI::App& cli, CliContext& context) {
     play->add_flag("--decode", args->decode, "Decode every channel's frames");
     play->add_flag("--json", args->json, "One JSON object per line");
     play->add_flag("--realtime", args->realtime, "Run on the real clock");
+    play->add_flag("--bench", args->bench,
+                   "Print only what playing cost (processor time, peak memory) as JSON");
     play->callback([&context, args, event, normal] {
         if (event->count() == 0 && normal->count() == 0)
             throw CLI::RequiredError("--event or --normal");

@@ -1,0 +1,121 @@
+// What playing costs, measured on drivlook-cli play as the viewer's play clock runs it:
+// - a three-channel 720×480 MPEG-4 event recorded at 30 fps, played at normal speed on the
+//   real clock with every frame decoded: processor time per second of recording (goal:
+//   under half a core, 0.5 s per second);
+// - a ten-minute normal group (three channels, 10 fps) played through with decoding on the
+//   virtual clock: peak resident memory after the first minute and at the end (goal: flat).
+//
+// Usage: drivlook-bench-play [CLI [CARD]]  (defaults: ../program/drivlook-cli beside this
+// binary, and a card folder in the temporary folder, written once and reused).
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/ProcessRunner.h"
+#include "samplecard/CodecPictures.h"
+#include "samplecard/RecordingWriter.h"
+#include "samplecard/SampleDrive.h"
+
+namespace {
+
+using namespace dl;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kEventSeconds = 20;
+constexpr int kEventFps = 30;
+constexpr int kNormalFiles = 6;
+constexpr int kNormalFileSeconds = 100;
+constexpr int kNormalFps = 10;
+
+void writeRecording(const std::string& root, const char* folder, int entry, int64_t startMs,
+                    int seconds, int fps, const samplecard::PictureSource& pictures) {
+    for (int channel = 0; channel < 3; ++channel) {
+        samplecard::VideoPairSpec video;
+        video.channel = channel;
+        video.entryNumber = entry;
+        video.start = samplecard::localTimeAt(startMs);
+        video.framesPerSecond = fps;
+        video.frameCount = seconds * fps;
+        video.keyFrameInterval = fps / 2;
+        video.pictures = pictures;
+        if (std::string(folder) == "event") {
+            video.eventKind = 1;
+            video.triggerFrame = video.frameCount / 2;
+        }
+        samplecard::writeVideoPair(root + "/ch" + std::to_string(channel + 1) + "/" + folder,
+                                   video);
+    }
+    samplecard::AudioPairSpec audio;
+    audio.entryNumber = entry;
+    audio.start = samplecard::localTimeAt(startMs);
+    audio.blockCount = seconds * 10;
+    samplecard::writeAudioPair(root + "/audio/" + folder, audio);
+}
+
+void writeCard(const std::string& root) {
+    if (fs::exists(root + "/complete")) return;
+    fs::remove_all(root);
+    for (const char* folder : {"ch1/event", "ch1/normal", "ch2/event", "ch2/normal", "ch3/event",
+                               "ch3/normal", "audio/event", "audio/normal", "memo", "log"})
+        fs::create_directories(root + "/" + folder);
+    std::cerr << "writing the benchmark card into " << root << " ...\n";
+    const samplecard::PictureSource pictures = samplecard::codecPictures();
+    const int64_t t0 = samplecard::localMillisOf(samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30));
+    writeRecording(root, "event", 1, t0, kEventSeconds, kEventFps, pictures);
+    for (int k = 0; k < kNormalFiles; ++k)
+        writeRecording(root, "normal", 2 + k, t0 + 3600000 + int64_t(k) * kNormalFileSeconds * 1000,
+                       kNormalFileSeconds, kNormalFps, pictures);
+    std::FILE* done = std::fopen((root + "/complete").c_str(), "w");
+    if (done) std::fclose(done);
+}
+
+// Runs the CLI's play with --bench and returns the figures it printed last.
+json play(const std::string& cli, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{cli, "play"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.push_back("--bench");
+    ProcessOptions options;
+    options.environment = {"TZ=UTC"};
+    const ProcessResult result = runProcess(command, options);
+    if (!result.succeeded()) {
+        std::cerr << "drivlook-cli play failed:\n" << result.output << "\n";
+        return json::object();
+    }
+    std::istringstream lines(result.output);
+    json figures = json::object();
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.front() == '{') figures = json::parse(line, nullptr, false);
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path self = fs::absolute(argv[0]).parent_path();
+    const std::string cli =
+        argc > 1 ? argv[1] : (self.parent_path() / "program" / "drivlook-cli").string();
+    const std::string card =
+        argc > 2 ? argv[2] : (fs::temp_directory_path() / "drivlook-bench-play-card").string();
+    writeCard(card);
+
+    const json event = play(cli, {card, "--event", "0", "--realtime", "--decode"});
+    std::cout << "three-channel 720x480 30 fps event at normal speed (real clock, decoded):\n"
+              << "  recording seconds played   " << event.value("recordingSeconds", 0.0) << "\n"
+              << "  frames decoded             " << event.value("framesDecoded", 0) << "\n"
+              << "  processor seconds          " << event.value("cpuSeconds", 0.0) << "\n"
+              << "  processor s per recording s " << event.value("cpuPerRecordingSecond", 0.0)
+              << "  (goal: under 0.5)\n";
+
+    const json normal = play(cli, {card, "--normal", "0", "--decode"});
+    std::cout << "ten-minute normal group, three channels (virtual clock, decoded):\n"
+              << "  recording seconds played   " << normal.value("recordingSeconds", 0.0) << "\n"
+              << "  frames decoded             " << normal.value("framesDecoded", 0) << "\n"
+              << "  peak RSS after 1 minute    " << normal.value("peakRssKbAtOneMinute", -1)
+              << " KiB\n"
+              << "  peak RSS after 10 minutes  " << normal.value("peakRssKb", -1)
+              << " KiB  (goal: flat)\n";
+    return event.empty() || normal.empty() ? 1 : 0;
+}

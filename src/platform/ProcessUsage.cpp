@@ -1,0 +1,20 @@
+#include "platform/ProcessUsage.h"
+
+#include <sys/resource.h>
+
+namespace dl {
+
+double processCpuSeconds() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::optional<long> peakResidentKb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
+    return long(usage.ru_maxrss);  // KiB on Linux
+}
+
+}  // namespace dl
