@@ -213,6 +213,10 @@ TEST_F(ViewerFlowTest, TheThumbnailGridShowsTheFramesAroundTheCurrentOne) {
     for (int pane = 0; pane < kPaneCount; ++pane)
         EXPECT_TRUE(panes->pane(pane)->hasPicture()) << pane;
     EXPECT_EQ(panes->pane(8)->frame().frameNumber + 1, panes->pane(9)->frame().frameNumber);
+    const int middle = panes->pane(8)->frame().frameNumber;
+    frame->playback().Next();
+    EXPECT_EQ(panes->pane(8)->frame().frameNumber, middle + 1);
+    EXPECT_EQ(panes->pane(7)->frame().frameNumber, middle);
     QTest::mouseClick(panes->pane(8), Qt::RightButton);
     EXPECT_EQ(panes->layout(), PaneLayoutKind::Grid);
     EXPECT_TRUE(panes->pane(0)->hasPicture());

@@ -156,7 +156,7 @@ void MainCommands::connectButtons() {
     connect(panel->panes(), &CWndPanePanel::stopPlaybackRequested, this,
             [this] { frame_.playback().Stop(); });
     connect(panel->panes(), &CWndPanePanel::thumbnailGridOpened, this,
-            [this](int channel) { frame_.session().fillThumbnails(channel); });
+            [this](int channel) { frame_.session().thumbnailsOpened(channel); });
     connect(panel->panes(), &CWndPanePanel::thumbnailGridClosed, this,
             [this] { frame_.session().thumbnailsClosed(); });
     connect(panel->panes(), &CWndPanePanel::layoutChanged, this,

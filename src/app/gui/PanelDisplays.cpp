@@ -42,27 +42,52 @@ PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriv
     data.speedKmh = frame.speed;
     data.flag = frame.aux8B;
     if (drive && channel >= 0 && channel < CDriveRecInfo::kChannels) {
+        // The frame entry lies in one of the channel's files: that file and its position.
         const CDriveRecChannel& source = drive->channel(channel);
-        if (source.hasCurrentFrame()) {
-            data.fileIndex = source.currentFile();
-            data.frameNumber = source.currentFrameIndex();
-            data.frameCount = source.file(source.currentFile()).frameCount();
+        for (int f = 0; f < source.fileCount(); ++f) {
+            const std::vector<FRAMEINFOVIDEO>& frames = source.file(f).frames();
+            if (frames.empty() || &frame < frames.data() || &frame >= frames.data() + frames.size())
+                continue;
+            data.fileIndex = f;
+            data.frameNumber = int(&frame - frames.data());
+            data.frameCount = int(frames.size());
         }
     }
     return data;
 }
 
-void PanelFrameSink::showFrame(const PaneFrame& frame) {
-    if (!frame.bgr || !frame.frame || frame.width <= 0 || frame.height <= 0) {
-        showBlank(frame.channel);
-        return;
-    }
+std::pair<PaneFrameData, QImage> PanelFrameSink::paneContent(const PaneFrame& frame) const {
+    if (!frame.bgr || !frame.frame || frame.width <= 0 || frame.height <= 0) return {};
     QImage view(frame.bgr, frame.width, frame.height, qsizetype(frame.rowBytes),
                 QImage::Format_BGR888);
     CDriveRecInfo* drive = currentDrive_ ? currentDrive_() : nullptr;
-    PaneFrameData data = paneFrameDataOf(*frame.frame, frame.driveIndex, drive, frame.channel);
-    // The picture is valid only during this call: the pane keeps its own copy.
-    show(frame.channel, data, view.copy());
+    return {paneFrameDataOf(*frame.frame, frame.driveIndex, drive, frame.channel), view.copy()};
+}
+
+void PanelFrameSink::showFrame(const PaneFrame& frame) {
+    auto [data, picture] = paneContent(frame);
+    show(frame.channel, data, picture);
+}
+
+void PanelFrameSink::showThumbnail(int pane, const PaneFrame& frame) {
+    if (pane < 0 || pane >= kPaneCount) return;
+    auto [data, picture] = paneContent(frame);
+    panel_.panes()->pane(pane)->SetFrame(data, picture);
+}
+
+void PanelFrameSink::blankThumbnail(int pane) {
+    if (pane >= 0 && pane < kPaneCount) panel_.panes()->pane(pane)->blank();
+}
+
+void PanelFrameSink::shiftThumbnails(int direction) {
+    CWndPanePanel* panes = panel_.panes();
+    const int first = direction > 0 ? 0 : kPaneCount - 1;
+    for (int i = first; i >= 0 && i < kPaneCount; i += direction) {
+        const int from = i + direction;
+        if (from < 0 || from >= kPaneCount) break;
+        CPaneVideo* source = panes->pane(from);
+        panes->pane(i)->SetFrame(source->frame(), source->picture());
+    }
 }
 
 void PanelFrameSink::showBlank(int channel) {

@@ -27,13 +27,16 @@ double recordedDegrees(char hemisphere, uint16_t degrees, uint16_t minutes, floa
 PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriveRecInfo* drive,
                               int channel);
 
-class PanelFrameSink : public FrameSink {
+class PanelFrameSink : public FrameSink, public ThumbnailSink {
   public:
     PanelFrameSink(CMainBackPanel& panel, std::function<CDriveRecInfo*()> currentDrive)
         : panel_(panel), currentDrive_(std::move(currentDrive)) {}
     void showFrame(const PaneFrame& frame) override;
     void showBlank(int channel) override;
     void repaintAll() override;
+    void showThumbnail(int pane, const PaneFrame& frame) override;
+    void blankThumbnail(int pane) override;
+    void shiftThumbnails(int direction) override;
     // Puts the last frame of each channel back into its pane (leaving the thumbnail grid).
     void restoreChannels();
 
@@ -43,6 +46,9 @@ class PanelFrameSink : public FrameSink {
         PaneFrameData data;
     };
     void show(int channel, const PaneFrameData& data, const QImage& picture);
+    // The picture and data of a frame for a pane (a copy: the frame's picture is
+    // valid only during the call); a null picture when there is none.
+    std::pair<PaneFrameData, QImage> paneContent(const PaneFrame& frame) const;
 
     CMainBackPanel& panel_;
     std::function<CDriveRecInfo*()> currentDrive_;

@@ -1,6 +1,5 @@
 #include "app/gui/PlaybackSession.h"
 
-#include <QImage>
 #include <QListWidget>
 #include <cmath>
 
@@ -196,6 +195,7 @@ int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::
 
 void PlaybackSession::unloading() {
     clock_.Stop();
+    dropThumbnails();
     loaded_.forgetRecord();
     clearViews();
 }
@@ -233,6 +233,7 @@ void PlaybackSession::closeDriveFiles(int index) {
 
 void PlaybackSession::showDrive(int index) {
     clock_.Stop();
+    dropThumbnails();
     CDriveRecInfo* drive = drives_.drive(index);
     if (!drive) return;
     positions_.entryName = fileNameOf(drive->chosenPath());
@@ -254,6 +255,7 @@ void PlaybackSession::fillGraph() {
 
 void PlaybackSession::showNoDrive() {
     clock_.Stop();
+    dropThumbnails();
     drives_.SetCurDriveInfo(-1);
     panel_.playTime()->setPlayTime(currentLocalTime());
 }
@@ -289,37 +291,25 @@ std::vector<std::vector<LogSearchRecord>> PlaybackSession::searchRecords() const
     return files;
 }
 
-void PlaybackSession::fillThumbnails(int channelIndex) {
+void PlaybackSession::thumbnailsOpened(int channel) {
+    dropThumbnails();
     CDriveRecInfo* drive = drives_.currentDrive();
-    if (!drive || channelIndex < 0 || channelIndex >= CDriveRecInfo::kChannels) return;
-    CDriveRecChannel& channel = drive->channel(channelIndex);
-    if (!channel.hasCurrentFrame()) return;
-    const int file = channel.currentFile();
-    const std::vector<FRAMEINFOVIDEO>& frames = channel.file(file).frames();
-    const int count = int(frames.size());
-    const int current = channel.currentFrameIndex();
-    const int middle = 8;
-    const int first = std::max(0, current - middle);
-    int from = first;  // predicted frames need the frames since their key frame
-    while (from > 0 && frames[size_t(from)].frameType == 3)
-        --from;
-    FrameDecoders decoders;
-    for (int i = from; i < count && i - current + middle < kPaneCount; ++i) {
-        FrameBytes bytes = channel.ReadFrameAt(file, i);
-        const FRAMEINFOVIDEO& frame = frames[size_t(i)];
-        const int coding = frame.frameType == 1 ? 1 : 2;
-        if (!bytes.data || !decoders.decode(channelIndex, coding, bytes.data, bytes.size) ||
-            i < first)
-            continue;
-        const ShownPicture& picture = decoders.shown(channelIndex);
-        QImage view(picture.bgr.data(), picture.width, picture.height, picture.width * 3,
-                    QImage::Format_BGR888);
-        PaneFrameData data = paneFrameDataOf(frame, drives_.currentDriveIndex(), nullptr, 0);
-        data.fileIndex = file;
-        data.frameNumber = i;
-        data.frameCount = count;
-        panel_.panes()->pane(i - current + middle)->SetFrame(data, view.copy());
-    }
+    if (!drive || channel < 0 || channel >= CDriveRecInfo::kChannels) return;
+    grid_ = std::make_unique<ThumbnailGrid>(*drive, channel, panes_, decoders_);
+    drive->setThumbnailGrid(grid_.get());
+    grid_->gotoMillis(clock_.playTimeMs());
+}
+
+void PlaybackSession::thumbnailsClosed() {
+    dropThumbnails();
+    panes_.restoreChannels();
+    if (CDriveRecInfo* drive = drives_.currentDrive()) drive->gotoMillis(clock_.playTimeMs());
+}
+
+void PlaybackSession::dropThumbnails() {
+    if (!grid_) return;
+    if (CDriveRecInfo* drive = drives_.currentDrive()) drive->setThumbnailGrid(nullptr);
+    grid_.reset();
 }
 
 void PlaybackSession::gotoSample(int index) {

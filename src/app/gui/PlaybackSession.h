@@ -20,6 +20,7 @@
 #include "playback/CMgrPlayControl.h"
 #include "playback/FrameDecoders.h"
 #include "playback/LoadedDrives.h"
+#include "playback/ThumbnailGrid.h"
 
 namespace dl {
 
@@ -77,10 +78,11 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     // The flows' hooks: content is about to go, or was loaded.
     void unloading();
     void contentLoaded(int kind);
-    // Fills the sixteen thumbnail panes with consecutive frames of a channel of the current
-    // drive, the current frame in the middle pane (8).
-    void fillThumbnails(int channel);
-    void thumbnailsClosed() { panes_.restoreChannels(); }
+    // The thumbnail grid of a channel of the current drive opened: the sixteen panes show
+    // consecutive frames, the current one in the middle (8), and the steps move the grid.
+    void thumbnailsOpened(int channel);
+    // Back to the channels' panes, at the frame the grid had reached.
+    void thumbnailsClosed();
     // Moves the position to a graph sample (a click on the graph).
     void gotoSample(int index);
     // Makes a log record the position (a search result).
@@ -118,6 +120,7 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     void fillGraph();
     void showLogRecord(int index);
     void clearViews();
+    void dropThumbnails();
 
     CMainBackPanel& panel_;
     AppContext& context_;
@@ -131,6 +134,7 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     QtTickTimer videoTimer_;
     QtTickTimer logTimer_;
     std::unique_ptr<CAudioWaveOut> waveOut_;
+    std::unique_ptr<ThumbnailGrid> grid_;
     // Last, so that it stops (timers, audio, listener) before any of them goes away.
     CMgrPlayControl clock_;
     int volume_ = kVolumeSteps;
