@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace dl {
 
@@ -24,6 +25,18 @@ bool applyVideoQuality(ViewerSettings& settings, bool deblock, int deinterlaceIn
     bool wroteDeinterlace = settings.writeInt("SYSTEM", "DeInterlace", settings.deInterlace);
     bool wroteDeblock = settings.writeInt("SYSTEM", "Deblock", settings.deblock);
     return wroteDeinterlace && wroteDeblock;
+}
+
+int mapChoiceIndexOf(int mapType) {
+    for (int i = 0; i < int(std::size(kMapTypeChoices)); ++i)
+        if (kMapTypeChoices[i] == mapType) return i;
+    return int(std::size(kMapTypeChoices)) - 1;
+}
+
+bool applyMapChoice(ViewerSettings& settings, int choiceIndex) {
+    if (choiceIndex < 0 || choiceIndex >= int(std::size(kMapTypeChoices))) return false;
+    settings.mapType = kMapTypeChoices[choiceIndex];
+    return settings.writeInt("MAP", "MapType", settings.mapType);
 }
 
 CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings,
@@ -47,6 +60,14 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     form->addRow(deblock_);
     form->addRow(gui("Deinterlace", "Deinterlace"), deinterlace_);
     layout->addWidget(group);
+    auto* mapGroup = new QGroupBox(gui("Map", "Map"), this);
+    auto* mapForm = new QFormLayout(mapGroup);
+    map_ = new QComboBox(mapGroup);
+    map_->addItems({gui("MapGoogle", "Google"), gui("MapNaver", "Naver"),
+                    gui("MapOpenStreetMap", "OpenStreetMap"), gui("MapNone", "None")});
+    map_->setCurrentIndex(mapChoiceIndexOf(settings.mapType));
+    mapForm->addRow(gui("MapType", "Map"), map_);
+    layout->addWidget(mapGroup);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(gui("OK", "OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(gui("Cancel", "Cancel"));
@@ -57,6 +78,7 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
 
 void CDlgViewerSetting::accept() {
     applyVideoQuality(settings_, deblock_->isChecked(), deinterlace_->currentIndex());
+    applyMapChoice(settings_, map_->currentIndex());
     QDialog::accept();
 }
 

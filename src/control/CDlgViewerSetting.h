@@ -21,6 +21,15 @@ int deinterlaceValueOf(int index);
 // Stores the choice in the settings and writes Deblock and DeInterlace of section "SYSTEM".
 bool applyVideoQuality(ViewerSettings& settings, bool deblock, int deinterlaceIndex);
 
+// The map choices of the dialog in list order and their MapType values: Google 1, Naver 2,
+// OpenStreetMap 5, none 4 (the server then sends no page).
+inline constexpr int kMapTypeChoices[] = {1, 2, 5, 4};
+// The list position of a MapType value (any value without a page is "none").
+int mapChoiceIndexOf(int mapType);
+// Stores the map choice in the settings and writes MapType of section "MAP"; the map
+// follows it from the next start.
+bool applyMapChoice(ViewerSettings& settings, int choiceIndex);
+
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
   public:
@@ -29,6 +38,7 @@ class CDlgViewerSetting : public QDialog {
 
     QCheckBox* deblockBox() const { return deblock_; }
     QComboBox* deinterlaceList() const { return deinterlace_; }
+    QComboBox* mapList() const { return map_; }
 
     void accept() override;
 
@@ -36,6 +46,7 @@ class CDlgViewerSetting : public QDialog {
     ViewerSettings& settings_;
     QCheckBox* deblock_;
     QComboBox* deinterlace_;
+    QComboBox* map_;
 };
 
 }  // namespace dl

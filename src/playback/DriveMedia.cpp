@@ -47,15 +47,7 @@ void CDriveRecInfo::decodeChannel(int c, int64_t tolerance) {
         DL_TRACE("Fail to decoding");
         return blank(c);
     }
-    const ShownPicture& picture = links_.decoders->shown(c);
-    PaneFrame pane;
-    pane.channel = c;
-    pane.bgr = picture.bgr.data();
-    pane.width = picture.width;
-    pane.height = picture.height;
-    pane.rowBytes = size_t(picture.width) * 3;
-    pane.frame = frame;
-    pane.driveIndex = links_.driveIndex;
+    PaneFrame pane = paneFrameOf(links_.decoders->shown(c), c, frame, links_.driveIndex);
     pane.toleranceMs = int(tolerance);
     shownMs_[size_t(c)] = channel.currentFrameMs();
     links_.panes->showFrame(pane);

@@ -6,6 +6,19 @@
 
 namespace dl {
 
+PaneFrame paneFrameOf(const ShownPicture& picture, int channel, const FRAMEINFOVIDEO* frame,
+                      int driveIndex) {
+    PaneFrame pane;
+    pane.channel = channel;
+    pane.bgr = picture.bgr.data();
+    pane.width = picture.width;
+    pane.height = picture.height;
+    pane.rowBytes = size_t(picture.width) * 3;
+    pane.frame = frame;
+    pane.driveIndex = driveIndex;
+    return pane;
+}
+
 FrameDecoders::FrameDecoders() {
     for (auto& codec : mpeg4_)
         codec = std::make_unique<CCodecMpeg4>();

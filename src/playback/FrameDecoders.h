@@ -10,6 +10,7 @@
 
 #include "codec/CCodecJpg.h"
 #include "codec/CCodecMpeg4.h"
+#include "playback/PlaybackLinks.h"
 
 namespace dl {
 
@@ -19,6 +20,10 @@ struct ShownPicture {
     int height = 0;
     bool empty() const { return width == 0; }
 };
+
+// A pane's view of the channel's last decoded picture, with the frame's data.
+PaneFrame paneFrameOf(const ShownPicture& picture, int channel, const FRAMEINFOVIDEO* frame,
+                      int driveIndex);
 
 class FrameDecoders {
   public:

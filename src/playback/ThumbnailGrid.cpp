@@ -93,16 +93,9 @@ void ThumbnailGrid::land() {
 
 void ThumbnailGrid::show(int pane, FramePos pos) {
     if (!pos.valid() || !decode(pos)) return sink_.blankThumbnail(pane);
-    const ShownPicture& picture = decoders_.shown(channel_);
-    PaneFrame frame;
-    frame.channel = channel_;
-    frame.bgr = picture.bgr.data();
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.rowBytes = size_t(picture.width) * 3;
-    frame.frame = track().file(pos.file).GetFrame(pos.frame);
-    frame.driveIndex = drive_.driveIndex();
-    sink_.showThumbnail(pane, frame);
+    sink_.showThumbnail(
+        pane, paneFrameOf(decoders_.shown(channel_), channel_,
+                          track().file(pos.file).GetFrame(pos.frame), drive_.driveIndex()));
 }
 
 bool ThumbnailGrid::decode(FramePos pos) {

@@ -8,6 +8,7 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/PaneOverlay.h"
 #include "control/SkinDescription.h"
+#include "platform/ProfileFile.h"
 
 namespace dl {
 namespace {
@@ -94,6 +95,34 @@ TEST(ViewerSettingChoice, DeinterlaceListPositions) {
     EXPECT_EQ(deinterlaceValueOf(2), 2);
     EXPECT_EQ(deinterlaceValueOf(4), 99);
 }
+
+// The dialog's map choice as MapType in section "MAP"; a position outside the list
+// changes nothing.
+struct MapChoiceRow {
+    int choice;
+    bool written;
+    int mapType;  // in the settings and the file afterwards
+};
+
+class MapChoiceTest : public ::testing::TestWithParam<MapChoiceRow> {};
+
+TEST_P(MapChoiceTest, WritesMapTypeOfSectionMap) {
+    const MapChoiceRow row = GetParam();
+    test::TempDir config;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    ViewerSettings settings = ViewerSettings::load(DRIVLOOK_PROGRAM_DIR);
+    settings.writeInt("MAP", "MapType", 5);
+    settings.mapType = 5;
+    EXPECT_EQ(applyMapChoice(settings, row.choice), row.written);
+    EXPECT_EQ(settings.mapType, row.mapType);
+    EXPECT_EQ(ProfileFile::readInt(settings.settingsFile(), "MAP", "MapType", 0), row.mapType);
+    EXPECT_EQ(mapChoiceIndexOf(settings.mapType), row.written ? row.choice : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, MapChoiceTest,
+                         ::testing::Values(MapChoiceRow{0, true, 1}, MapChoiceRow{1, true, 2},
+                                           MapChoiceRow{2, true, 5}, MapChoiceRow{3, true, 4},
+                                           MapChoiceRow{4, false, 5}, MapChoiceRow{-1, false, 5}));
 
 TEST(SkinDescription, ReadsColoursSizesAndPlacesAndKeepsDefaultsForBadValues) {
     test::TempDir dir;

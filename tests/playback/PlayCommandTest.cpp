@@ -34,14 +34,16 @@ class PlayCommand : public testing::Test {
             lines.push_back(json::parse(line));
         return lines;
     }
-    // Every channel that has a frame stays within the tolerance of the position.
+    // Every channel that has a frame stays within the tolerance of the play time and of
+    // the displayed position.
     static void expectInStep(const std::vector<json>& lines) {
         for (const json& line : lines)
             for (const json& channel : line["channels"]) {
                 if (channel["frame"] == -1) continue;
-                const int64_t gap =
-                    channel["frameTimeMs"].get<int64_t>() - line["positionTimeMs"].get<int64_t>();
-                EXPECT_LE(std::llabs(gap), kToleranceMs) << line.dump();
+                const int64_t frameMs = channel["frameTimeMs"].get<int64_t>();
+                for (const char* key : {"playTimeMs", "positionTimeMs"})
+                    EXPECT_LE(std::llabs(frameMs - line[key].get<int64_t>()), kToleranceMs)
+                        << key << " " << line.dump();
             }
     }
     test::TempDir dir;

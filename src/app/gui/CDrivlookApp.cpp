@@ -65,6 +65,7 @@ bool CDrivlookApp::InitInstance() {
         frame_->setMessageSink(scriptedMessages_.get());
     }
     frame_->show();
+    frame_->startMapView();
     if (!options_.error.isEmpty()) fprintf(stderr, "drivlook: %s\n", qPrintable(options_.error));
     QTimer::singleShot(kScriptStartDelayMs, this, &CDrivlookApp::runScript);
     return true;

@@ -21,6 +21,7 @@
 #include "app/gui/MainCommands.h"
 #include "app/gui/MainMenu.h"
 #include "app/gui/PlaybackSession.h"
+#include "app/gui/ViewerMapHost.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogInfo.h"
@@ -28,6 +29,9 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
+#include "mapctrl/CMgrMapSync.h"
+#include "mapctrl/CNQHtmlView.h"
+#include "mapctrl/MapPageFiles.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"
@@ -169,6 +173,32 @@ void CMainFrame::clearViews() {
     panel_->playTime()->setPlayTime(currentLocalTime());
     context_.loadedKind = static_cast<int>(LoadedKind::None);
     emit catalogueCleared();
+}
+
+bool CMainFrame::startMapView() {
+    const int mapType = context_.settings.mapType;
+    const bool pageType =
+        mapType == kMapTypeGoogle || mapType == kMapTypeNaver || mapType == kMapTypeOpenStreetMap;
+    if (mapSync_ || !pageType) return false;
+    mapView_ = new CNQHtmlView;
+    mapView_->setObjectName("mapView");
+    panel_->setMapWidget(mapView_);
+    mapHost_ = std::make_unique<ViewerMapHost>(*session_);
+    MapSyncOptions options;
+    options.mapType = mapType;
+    mapSync_ = std::make_unique<CMgrMapSync>(*mapHost_, *mapView_,
+                                             loadMapAssets(context_.programFolder), options);
+    session_->positions().onMapFollow = [this] { mapSync_->PostMapSyncWorkingMap(); };
+    session_->onDriveShown = [this] { mapSync_->RebuildRoute(); };
+    connect(this, &CMainFrame::contentLoaded, this, [this] {
+        mapHost_->rebuildMarkers();
+        mapSync_->CheckMapAvailable();
+        mapSync_->SetPhase(CMgrMapSync::kPhasePlaceMarkers);
+        mapSync_->StartMap();
+    });
+    mapSync_->CheckMapAvailable();
+    mapSync_->StartMap();
+    return true;
 }
 
 LoadState CMainFrame::loadState() const {

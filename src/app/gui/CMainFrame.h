@@ -20,6 +20,9 @@
 namespace dl {
 
 class BlockDevices;
+class CMgrMapSync;
+class CNQHtmlView;
+class ViewerMapHost;
 class CMainBackPanel;
 class CMgrDBSearch;
 class GuiCatalogueUi;
@@ -65,6 +68,12 @@ class CMainFrame : public QMainWindow {
 
     CMgrDBSearch& catalogue() { return *catalogue_; }
     PlaybackSession& session() { return *session_; }
+    // Puts the web map into the map area when the settings choose a map page (MapType 1,
+    // 2 or 5) and starts it; false otherwise. The viewer does this once at start-up; a
+    // process holds one browser view, so tests without a map leave it out.
+    bool startMapView();
+    CMgrMapSync* mapSync() const { return mapSync_.get(); }
+    CNQHtmlView* mapView() const { return mapView_; }
     // The block devices the catalogue asks whether a card is removable (tests put a fake).
     void setBlockDevices(const BlockDevices* devices);
     LoadState loadState() const;
@@ -119,6 +128,9 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CMgrDBSearch> catalogue_;
     std::unique_ptr<GuiLoadingUi> loadingUi_;
     std::unique_ptr<PlaybackSession> session_;
+    std::unique_ptr<ViewerMapHost> mapHost_;
+    std::unique_ptr<CMgrMapSync> mapSync_;
+    CNQHtmlView* mapView_ = nullptr;
     CardRemovalWatch removalWatch_;
     std::function<std::vector<MountEntry>()> mountSource_;
     QTimer mountTimer_;

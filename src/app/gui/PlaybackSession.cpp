@@ -158,6 +158,7 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Loa
     drives_.setLinks(&clock_, &panes_, &decoders_,
                      [this](int channel) { positions_.keyChannelFileChanged(channel); });
     loaded_.onRecordSelected = [this](int index) { showLogRecord(index); };
+    loaded_.onDriveSelected = [this](int index) { showDrive(index); };
     positions_.onKeyFileChanged = [this](int channel) {
         CDriveRecInfo* drive = drives_.currentDrive();
         if (!drive || drive->driveKind() != 2 || channel != drive->keyChannel()) return;
@@ -242,6 +243,7 @@ void PlaybackSession::showDrive(int index) {
     panel_.loadedList()->setCurrentRow(index);
     fillGraph();
     panel_.graph()->SetCursorTime(clock_.playTimeMs());
+    if (onDriveShown) onDriveShown();
 }
 
 void PlaybackSession::fillGraph() {

@@ -44,7 +44,13 @@ class LoadedCatalogue : public PlayCatalogue {
     CDriveRecInfo* currentDrive() override { return drives_.currentDrive(); }
     int currentDriveIndex() const override { return drives_.currentDriveIndex(); }
     CDriveRecInfo* drive(int index) override { return drives_.drive(index); }
-    void selectDrive(int index) override { drives_.selectDrive(index); }
+    // The play clock changes the current drive (a map click on another entry).
+    void selectDrive(int index) override {
+        if (onDriveSelected)
+            onDriveSelected(index);
+        else
+            drives_.selectDrive(index);
+    }
     int loadedKind() const override { return drives_.loadedKind(); }
     int logRecordCount() const override;
     int currentLogRecord() const override { return currentRecord_; }
@@ -55,6 +61,7 @@ class LoadedCatalogue : public PlayCatalogue {
     int indexOfRecord(int fileIndex, int recordIndex) const;
     void forgetRecord() { currentRecord_ = -1; }
     std::function<void(int)> onRecordSelected;
+    std::function<void(int)> onDriveSelected;
 
   private:
     LoadedDrives& drives_;
@@ -73,6 +80,7 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     LoadFlows& flows() { return flows_; }
     CMgrPlayControl& clock() { return clock_; }
     LoadedCatalogue& loaded() { return loaded_; }
+    PanelPositionListener& positions() { return positions_; }
     // Runs the load flow of a list on its ticked rows; the flow's result.
     int load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows);
     // The flows' hooks: content is about to go, or was loaded.
@@ -93,6 +101,8 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     void setLayout(int layout) { clock_.setLayout(layout); }
     int volume() const { return volume_; }
     bool muted() const { return muted_; }
+    // Called when a drive became current and is shown (the map redraws its route).
+    std::function<void()> onDriveShown;
 
     // PlaybackPort
     bool available() const override;

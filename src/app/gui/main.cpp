@@ -4,6 +4,8 @@
 #include "app/gui/CDrivlookApp.h"
 
 int main(int argc, char** argv) {
+    // The map's browser shares its graphics context with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Drivlook");
     QApplication::setApplicationVersion(DRIVLOOK_VERSION);
