@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DriveFixture.h"
+#include "codec/FakeAudioSink.h"
 #include "playback/CMgrPlayControl.h"
 #include "playback/LoadedDrives.h"
 
@@ -31,10 +32,12 @@ struct ClockFixture {
     CMgrPlayControl clock{drives, time};
     CountingListener listener;
 
-    explicit ClockFixture(const std::vector<ChannelPlan>& plans = {{0, 30}, {1, 30}}) {
+    explicit ClockFixture(const std::vector<ChannelPlan>& plans = {{0, 30}, {1, 30}},
+                          int audioBlocks = 0) {
         drives.recreate(1);
         std::atomic<int> status{0};
-        loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans), status);
+        loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans, audioBlocks),
+                       status);
         drives.setLoadedKind(1);
         drives.attachAll(&clock, nullptr, nullptr);
         clock.setListener(&listener);
@@ -201,6 +204,30 @@ TEST(GotoVideo, NormalArgumentsArePacked) {
     f.clock.GotoVideo((0 << 16) | 1, (0 << 16) | 20);
     EXPECT_EQ(f.drive().channel(1).currentFrameIndex(), 20);
     EXPECT_EQ(f.clock.playTimeMs(), f.drive().beginMs() + 2000);
+}
+
+// The wave-output thread pulls the drive's audio for the play time while the clock ticks on
+// this thread; the play time and the audio track are shared between them.
+TEST(AudioFeeder, PullsTheDrivesSoundWhileTheClockTicks) {
+    test::FakeAudioDevice device;
+    CAudioWaveOut waveOut(device.makeSink());  // outlives the clock, which closes it
+    ClockFixture f({{0, 100}, {1, 100}}, 100);
+    f.clock.setWaveOut(&waveOut);
+    f.clock.Play();
+    ASSERT_TRUE(device.waitForWrites(2));
+    for (int tick = 0; tick < 200 && f.clock.videoTimerRunning(); ++tick) {
+        f.time.advance(25);
+        f.clock.tick();
+        if (tick % 40 == 0) device.finishBuffer();
+    }
+    EXPECT_TRUE(device.waitForWrites(4));
+    f.clock.Stop();
+    EXPECT_FALSE(device.isOpen());
+    bool sounding = false;
+    for (const std::vector<int16_t>& buffer : device.written())
+        for (int16_t sample : buffer)
+            sounding = sounding || std::abs(sample) > 1000;
+    EXPECT_TRUE(sounding);
 }
 
 }  // namespace
