@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <xvid.h>
+
 #include "codec/CCodecMpeg4.h"
 #include "codec/FrameRecord.h"
 #include "codec/TestPattern.h"
+#include "codec/XvidLibrary.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/RecordLayout.h"
 
@@ -77,6 +80,43 @@ double ourMsPerFrame(const Clip& clip, int deInterlace) {
     return best;
 }
 
+// The library's own decoding without any picture output (XVID_CSP_NULL): the floor of our
+// path, fastest pass.
+double libraryOnlyMsPerFrame(const Clip& clip) {
+    dl::XvidLibrary library;
+    if (!library.load(dl::kXvidLibraryName)) return -1;
+    double best = 1e30;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        xvid_dec_create_t create{};
+        create.version = dl::kXvidStructVersion;
+        create.width = kWidth;
+        create.height = kHeight;
+        if (library.decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0) return -1;
+        const auto start = Clock::now();
+        for (const std::string& record : clip.records) {
+            xvid_dec_frame_t frame{};
+            frame.version = dl::kXvidStructVersion;
+            frame.general = XVID_LOWDELAY;
+            frame.output.csp = XVID_CSP_NULL;
+            size_t used = 66;  // after the frame header comment segment
+            xvid_dec_stats_t stats{};
+            while (used < record.size() && stats.type <= 0) {
+                stats = {};
+                stats.version = dl::kXvidStructVersion;
+                frame.bitstream = const_cast<char*>(record.data() + used);
+                frame.length = static_cast<int>(record.size() - used);
+                const int consumed = library.decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+                if (consumed <= 0) break;
+                used += static_cast<size_t>(consumed);
+            }
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        best = std::min(best, ms / static_cast<double>(clip.records.size()));
+        library.decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+    }
+    return best;
+}
+
 // ffmpeg's own real-time figure ("bench: ... rtime=S") so that process start-up is not
 // counted; the fastest of the passes.
 double ffmpegMsPerFrame(const std::string& streamPath, int frameCount, const char* threads) {
@@ -109,6 +149,7 @@ int main(int argc, char** argv) {
 
     const double ours = ourMsPerFrame(clip, 3);
     const double decodeAndWeave = ourMsPerFrame(clip, 0);
+    const double libraryOnly = libraryOnlyMsPerFrame(clip);
     const double ffmpegOneThread = ffmpegMsPerFrame(streamPath, frameCount, "1");
     const double ffmpegDefault = ffmpegMsPerFrame(streamPath, frameCount, "0");
     std::remove(streamPath.c_str());
@@ -117,6 +158,7 @@ int main(int argc, char** argv) {
                 clip.elementaryStream.size());
     std::printf("ours (decode + weave + de-interlace mode 3): %.3f ms/frame\n", ours);
     std::printf("  of which decode + weave (mode 0):          %.3f ms/frame\n", decodeAndWeave);
+    std::printf("  of which libxvidcore alone (no output):    %.3f ms/frame\n", libraryOnly);
     if (ffmpegOneThread < 0) {
         std::printf("ffmpeg: not available\n");
         return 0;

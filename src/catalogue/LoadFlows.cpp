@@ -151,7 +151,6 @@ int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>&
             message(flow.captionKey, flow.captionDefault, flow.errorKey, flow.errorDefault);
         return result;
     }
-    drives_.setLoadedKind(flow.kind);
     finishLoaded(flow.kind);
     if (drives_.driveCount() > 0) drives_.SetCurDriveInfo(0);
     DL_TRACE("%s", flow.completeTrace);
@@ -160,6 +159,7 @@ int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>&
 
 void LoadFlows::finishLoaded(int kind) {
     loadedKind_ = kind;
+    drives_.setLoadedKind(kind);  // the play clock's log or video mode follows it
     ui_.contentLoaded(kind);
 }
 

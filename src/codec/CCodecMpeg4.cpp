@@ -62,6 +62,7 @@ bool CCodecMpeg4::InitDecoder(int width, int height) {
         return false;
     }
     decHandle_ = create.handle;
+    interlacedStream_ = false;
     DL_TRACE("Init Mpeg4 Decoder: w:%d, h:%d", width, height);
     picture_.resize(width, height, strideFor(width));
     return true;
@@ -102,9 +103,15 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int general
     xvid_dec_frame_t frame{};
     frame.version = kXvidStructVersion;
     frame.general = generalFlags;
-    frame.output.csp = XVID_CSP_BGR;
-    frame.output.plane[0] = picture_.decodeTarget();
-    frame.output.stride[0] = static_cast<int>(picture_.rowBytes());
+    // The library writes planar 4:2:0 into our planes; converting that ourselves is much
+    // faster than its BGR output and weaves the fields on the way.
+    YuvPlanes planes = yuvPlanes();
+    frame.output.csp = XVID_CSP_PLANAR;
+    frame.output.plane[0] = const_cast<uint8_t*>(planes.y);
+    frame.output.plane[1] = const_cast<uint8_t*>(planes.u);
+    frame.output.plane[2] = const_cast<uint8_t*>(planes.v);
+    frame.output.stride[0] = planes.yStride;
+    frame.output.stride[1] = frame.output.stride[2] = planes.uvStride;
     while (length > 0) {
         xvid_dec_stats_t stats{};
         stats.version = kXvidStructVersion;
@@ -112,12 +119,19 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int general
         frame.length = static_cast<int>(std::min<size_t>(length, INT32_MAX));
         const int used = decLibrary_.decore(decHandle_, XVID_DEC_DECODE, &frame, &stats);
         if (isLibraryError(used)) return false;
-        if (stats.type > 0) return true;
-        if (stats.type == XVID_TYPE_VOL && (stats.data.vol.width != picture_.width() ||
-                                            stats.data.vol.height != picture_.height())) {
-            DL_TRACE("Bad mpeg4 stream");
-            InitDecoder(picture_.width(), picture_.height());
-            return false;
+        if (stats.type > 0) {
+            picture_.storeYuv(planes);
+            return true;
+        }
+        if (stats.type == XVID_TYPE_VOL) {
+            if (stats.data.vol.width != picture_.width() ||
+                stats.data.vol.height != picture_.height()) {
+                DL_TRACE("Bad mpeg4 stream");
+                InitDecoder(picture_.width(), picture_.height());
+                return false;
+            }
+            interlacedStream_ = (stats.data.vol.general & XVID_VOL_INTERLACING) != 0;
+            planes.interlaced = interlacedStream_;
         }
         if (used == 0) return false;
         const size_t consumed = std::min<size_t>(static_cast<size_t>(used), length);
@@ -125,6 +139,22 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int general
         length -= consumed;
     }
     return false;
+}
+
+YuvPlanes CCodecMpeg4::yuvPlanes() {
+    const size_t width = static_cast<size_t>(picture_.width());
+    const size_t height = static_cast<size_t>(picture_.height());
+    const size_t chromaWidth = (width + 1) / 2;
+    const size_t chromaBytes = chromaWidth * ((height + 1) / 2);
+    yuv_.resize(width * height + 2 * chromaBytes);
+    YuvPlanes planes;
+    planes.y = yuv_.data();
+    planes.u = planes.y + width * height;
+    planes.v = planes.u + chromaBytes;
+    planes.yStride = static_cast<int>(width);
+    planes.uvStride = static_cast<int>(chromaWidth);
+    planes.interlaced = interlacedStream_;
+    return planes;
 }
 
 const uint8_t* CCodecMpeg4::GetPicture() {

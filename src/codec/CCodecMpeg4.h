@@ -62,6 +62,8 @@ class CCodecMpeg4 {
 
   private:
     bool decodeStream(const uint8_t* stream, size_t length, int generalFlags);
+    // The planes the library decodes into (sized for the decoder's picture).
+    YuvPlanes yuvPlanes();
     bool createEncoder(int width, int height);
     void destroyEncoder();
     int playState() const;
@@ -73,6 +75,8 @@ class CCodecMpeg4 {
     XvidLibrary decLibrary_;
     void* decHandle_ = nullptr;
     DecodedPicture picture_;
+    bool interlacedStream_ = false;  // the last VOL header asked for interlaced coding
+    std::vector<uint8_t> yuv_;       // planar 4:2:0 output of the library
     std::vector<uint8_t> comment_ = std::vector<uint8_t>(kCommentBufferBytes, 0);
     size_t commentLength_ = 0;
 

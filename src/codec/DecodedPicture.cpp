@@ -11,11 +11,30 @@ void DecodedPicture::resize(int width, int height, size_t rowBytes) {
     // Large enough for both uses: a woven frame (same size) and a doubled field (twice).
     post_.assign(2 * pictureBytes, 0);
     stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
+    frameRows_ = frameRows(decoded_.data(), rowBytes, height);
+    frameOrder_ = false;
+}
+
+void DecodedPicture::storeYuv(const YuvPlanes& planes) {
+    // Line i of the stored picture is frame line stackedRows_[j] for the j that names it.
+    const bool stacked = height_ >= kFieldStackedMinHeight;
+    for (int y = 0; y < height_; ++y) {
+        const int half = height_ / 2;
+        const int frameLine =
+            !stacked || y >= 2 * half ? y : (y < half ? 2 * y : 2 * (y - half) + 1);
+        yuvToBgr_.convertLine(planes, y, width_, decoded_.data() + frameLine * rowBytes_);
+    }
+    frameOrder_ = true;
 }
 
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
     if (height_ < kFieldStackedMinHeight) return decoded_.data();
     const int mode = deinterlaceModeFor(options.deInterlace, playState);
+    if (frameOrder_) {
+        if (mode == 0) return decoded_.data();
+        deinterlace(mode, frameRows_, post_.data(), width_, rowBytes_, combAdaptive_);
+        return post_.data();
+    }
     if (mode == 0)
         weaveFields(decoded_.data(), post_.data(), rowBytes_, height_);
     else
@@ -34,6 +53,8 @@ void DecodedPicture::release() {
     decoded_ = {};
     post_ = {};
     stackedRows_ = {};
+    frameRows_ = {};
+    frameOrder_ = false;
 }
 
 }  // namespace dl

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/PictureFilters.h"
+#include "codec/YuvToBgr.h"
 
 namespace dl {
 
@@ -37,8 +38,15 @@ class DecodedPicture {
     size_t rowBytes() const { return rowBytes_; }
     bool empty() const { return width_ == 0; }
 
-    // Where the decoder writes its picture (rowBytes per line, height lines).
-    uint8_t* decodeTarget() { return decoded_.data(); }
+    // Where a decoder writes its BGR picture (rowBytes per line, height lines; two stacked
+    // fields from 480 lines on).
+    uint8_t* decodeTarget() {
+        frameOrder_ = false;
+        return decoded_.data();
+    }
+    // Takes a planar picture of width × height instead: converted to BGR once, with two
+    // stacked fields woven into frame order on the way.
+    void storeYuv(const YuvPlanes& planes);
     size_t decodeTargetBytes() const { return decoded_.size(); }
 
     // The picture to show: the decoded picture below 480 lines, otherwise the frame woven
@@ -56,7 +64,10 @@ class DecodedPicture {
     size_t rowBytes_ = 0;
     std::vector<uint8_t> decoded_;  // decoder output
     std::vector<uint8_t> post_;     // woven (and de-interlaced) frame or line-doubled field
-    RowTable stackedRows_;          // rows of decoded_ in frame order
+    RowTable stackedRows_;          // rows of decoded_ in frame order, when stacked
+    RowTable frameRows_;            // rows of decoded_, when already in frame order
+    bool frameOrder_ = false;       // decoded_ holds a woven frame (storeYuv)
+    YuvToBgr yuvToBgr_;
     CombAdaptiveDeinterlacer combAdaptive_;
 };
 

@@ -2,13 +2,7 @@
 
 #include <cstring>
 
-// Row loops are compiled twice, for AVX2 machines and for the baseline; the loader picks one.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define DL_ROW_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define DL_ROW_LOOP
-#endif
+#include "codec/RowLoop.h"
 
 namespace dl {
 namespace {

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/LanguageTable.h"
 #include "codec/FrameRecord.h"
 #include "export/ExportMessages.h"
 #include "export/FrameSteps.h"
 #include "platform/FileSearch.h"
 
 namespace dl {
+
+AviExportTexts AviExportTexts::fromTable(const LanguageTable& texts) {
+    AviExportTexts result;
+    static const char* const kKeys[] = {"FrontView", "InteriorView", "RearView"};
+    for (size_t camera = 0; camera < 3; ++camera)
+        result.cameraNames[camera] = texts.text("GUI", kKeys[camera], result.cameraNames[camera]);
+    result.converting = texts.text("GUI", "Converting", result.converting);
+    return result;
+}
 
 namespace {
 

@@ -16,6 +16,8 @@
 
 namespace dl {
 
+class LanguageTable;
+
 struct AviExportRequest {
     std::string folder;
     std::string baseName;
@@ -39,6 +41,9 @@ struct AviExportCamera {
 struct AviExportTexts {
     std::array<std::string, 3> cameraNames{"Front", "Interior", "Rear"};
     std::string converting = "converting";
+
+    // The texts of keys "FrontView", "InteriorView", "RearView" and "Converting".
+    static AviExportTexts fromTable(const LanguageTable& texts);
 };
 
 class AviExportWorker {

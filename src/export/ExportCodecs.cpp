@@ -4,7 +4,18 @@
 
 #include <cstring>
 
+#include "codec/PictureFilters.h"
+
 namespace dl {
+
+const Mpeg4FrameDecoder::UnfilteredPace Mpeg4FrameDecoder::kUnfilteredPace;
+
+Mpeg4FrameDecoder::Mpeg4FrameDecoder(CCodecMpeg4& codec, PictureOptions viewerOptions)
+    : codec_(codec) {
+    if (viewerOptions.deInterlace == 99) viewerOptions.deInterlace = deinterlaceModeFor(99, 1);
+    codec_.setOptions(viewerOptions);
+    codec_.setPlayStateSource(&kUnfilteredPace);
+}
 
 bool Mpeg4FrameDecoder::decode(const std::string& record, int width, int height) {
     return codec_.Decode(width, height, reinterpret_cast<const uint8_t*>(record.data()),

@@ -11,9 +11,12 @@
 
 namespace dl {
 
+// Exports decode without the deblocking post-filter unless the viewer's Deblock setting
+// asks for it (the filter is most of the decoding time), and deinterlace stacked fields as
+// a paused picture is ("Auto" gives the comb-adaptive filter).
 class Mpeg4FrameDecoder : public FrameDecoder {
   public:
-    explicit Mpeg4FrameDecoder(CCodecMpeg4& codec) : codec_(codec) {}
+    explicit Mpeg4FrameDecoder(CCodecMpeg4& codec, PictureOptions viewerOptions = {});
     bool decode(const std::string& record, int width, int height) override;
     const uint8_t* picture() override;
     const uint8_t* lineDoubled() override;
@@ -21,6 +24,13 @@ class Mpeg4FrameDecoder : public FrameDecoder {
   private:
     // The codec's rows may be padded; exports want rows of width × 3 bytes.
     const uint8_t* packed(const uint8_t* rows, int lines);
+
+    // Reports a fast play state, the state in which the decoder leaves deblocking to the
+    // setting alone.
+    struct UnfilteredPace : PlayStateSource {
+        int playState() const override { return 7; }
+    };
+    static const UnfilteredPace kUnfilteredPace;
 
     CCodecMpeg4& codec_;
     std::vector<uint8_t> packed_;

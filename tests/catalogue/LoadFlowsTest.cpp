@@ -169,6 +169,7 @@ TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
 TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
     ASSERT_EQ(flows.loadLogs(lists(), {0, 1}), CDlgLoading::kLoaded);
     EXPECT_EQ(loadedKind.load(), 4);
+    EXPECT_EQ(drives.loadedKind(), 4);
     ASSERT_EQ(flows.logs().size(), 2u);
     EXPECT_GT(flows.logs()[1]->recordCount(), 0);
     EXPECT_EQ(ui.dialogs, 3);  // previews, then one per log

@@ -18,6 +18,7 @@
 #include "common/TestSupport.h"
 #include "control/device/CDlgBackup.h"
 #include "control/device/CDlgFormatSD.h"
+#include "control/device/CDlgInitData.h"
 #include "control/device/CDlgSetting.h"
 #include "control/device/DialogWorkerHost.h"
 #include "device/DeviceTestSupport.h"
@@ -222,6 +223,18 @@ TEST_F(DeviceSettingDialog, CopyPcSoftwarePutsTheInstallerOnTheCard) {
     dialog.copySoftwareButton()->click();
     EXPECT_EQ(questions_.asked, (Calls{"CopyFail", "CopyOK"}));
     EXPECT_EQ(test::readFile(card_ + "/pcsw/setup.exe"), "installer");
+}
+
+TEST_F(DeviceSettingDialog, InitializeDataDeletesRecordingsAndTheSettingsFile) {
+    questions_.answers["DeleteRecData"] = Answer::Yes;
+    CDlgInitData dialog(card_, questions_, texts_, data_);
+    dialog.deleteRecordedBox()->setChecked(true);
+    dialog.initialiseConfigBox()->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(questions_.asked,
+              (Calls{"DeleteRecData", "CompleteDeleteData", "CompleteDeleteConfig"}));
+    EXPECT_EQ(data_.calls, (Calls{"close", "delete"}));
+    EXPECT_FALSE(std::filesystem::exists(cardSettingsPath(card_, kSetIni)));
 }
 
 struct FormatCase {

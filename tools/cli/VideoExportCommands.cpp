@@ -40,16 +40,6 @@ struct AviArguments {
     bool json = false;
 };
 
-AviExportTexts aviExportTexts(const LanguageTable& texts) {
-    AviExportTexts result;
-    static const char* const kNameKeys[] = {"FrontView", "InteriorView", "RearView"};
-    for (size_t camera = 0; camera < 3; ++camera)
-        result.cameraNames[camera] =
-            texts.text("GUI", kNameKeys[camera], result.cameraNames[camera]);
-    result.converting = texts.text("GUI", "Converting", result.converting);
-    return result;
-}
-
 void printAviResult(const std::vector<std::string>& files, int64_t startMs, int64_t endMs,
                     const std::string& message, bool json) {
     if (!json) {
@@ -91,7 +81,8 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
                             .endMs = endMs,
                             .rate = arguments.fps,
                             .quality = arguments.quality},
-                           inputs.aviCameras(), inputs.audio(), aviExportTexts(app.texts));
+                           inputs.aviCameras(), inputs.audio(),
+                           AviExportTexts::fromTable(app.texts));
     int code = runWorker("export-avi", [&](WorkerHost& host) { return worker.run(host); });
     std::string message = AviExportDialogModel::completionMessage(code).in(app.texts);
     if (code != kExportDone) throw UserError(message);

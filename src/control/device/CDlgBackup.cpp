@@ -10,16 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "control/device/DialogParts.h"
 #include "control/device/DialogWorkerHost.h"
 
 namespace dl {
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 CDlgBackup::CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection selection,
                        UserQuestions& questions, QWidget* parent)
@@ -60,15 +54,10 @@ CDlgBackup::CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection 
     progress_->setValue(0);
     layout->addWidget(progress_);
 
-    auto* buttons = new QHBoxLayout;
-    start_ = new QPushButton(qs(texts_.gui("Start", "Start")), this);
-    cancel_ = new QPushButton(qs(texts_.gui("Cancel", "Cancel")), this);
-    close_ = new QPushButton(qs(texts_.gui("Close", "Close")), this);
-    buttons->addStretch(1);
-    for (QPushButton* button : {start_, cancel_, close_})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
-    cancel_->setEnabled(false);
+    RunButtons buttons = addRunButtons(this, layout, texts_);
+    start_ = buttons.start;
+    cancel_ = buttons.cancel;
+    close_ = buttons.close;
 
     for (QCheckBox* box : {kinds_[0], kinds_[1], kinds_[2], kinds_[3], all_})
         connect(box, &QCheckBox::toggled, this, &CDlgBackup::updateSizeLine);

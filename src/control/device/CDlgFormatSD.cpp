@@ -9,17 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "control/device/DialogParts.h"
 #include "control/device/DialogWorkerHost.h"
 #include "control/device/GuiThreadRecordedData.h"
 
 namespace dl {
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 CDlgFormatSD::CDlgFormatSD(const std::string& target, CardInitContext context,
                            FormatDialogServices services, QWidget* parent)
@@ -52,15 +46,10 @@ CDlgFormatSD::CDlgFormatSD(const std::string& target, CardInitContext context,
     progressRow->addWidget(percent_);
     layout->addLayout(progressRow);
 
-    auto* buttons = new QHBoxLayout;
-    start_ = new QPushButton(qs(texts.gui("Start", "Start")), this);
-    cancel_ = new QPushButton(qs(texts.gui("Cancel", "Cancel")), this);
-    close_ = new QPushButton(qs(texts.gui("Close", "Close")), this);
-    buttons->addStretch(1);
-    for (QPushButton* button : {start_, cancel_, close_})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
-    cancel_->setEnabled(false);
+    RunButtons buttons = addRunButtons(this, layout, texts);
+    start_ = buttons.start;
+    cancel_ = buttons.cancel;
+    close_ = buttons.close;
 
     connect(start_, &QPushButton::clicked, this, &CDlgFormatSD::start);
     connect(cancel_, &QPushButton::clicked, this, [this] { host_->requestCancel(); });

@@ -15,15 +15,12 @@
 #include <QVBoxLayout>
 
 #include "control/device/CDlgInitData.h"
+#include "control/device/DialogParts.h"
 #include "device/DeviceSettingActions.h"
 #include "device/DeviceSettingKeys.h"
 
 namespace dl {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // Language keys of the model's choice labels; numbers are shown as they are.
 std::string labelKey(const std::string& label) {

@@ -5,12 +5,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include "control/device/DialogParts.h"
+
 namespace dl {
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QMessageBox::StandardButton ask(QWidget* parent, const Question& question,
                                 QMessageBox::StandardButtons buttons,

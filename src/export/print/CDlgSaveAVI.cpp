@@ -10,19 +10,6 @@
 
 namespace dl {
 
-namespace {
-
-AviExportTexts aviTexts(const LanguageTable& texts) {
-    AviExportTexts result;
-    static const char* const kKeys[] = {"FrontView", "InteriorView", "RearView"};
-    for (size_t camera = 0; camera < 3; ++camera)
-        result.cameraNames[camera] = texts.text("GUI", kKeys[camera], result.cameraNames[camera]);
-    result.converting = texts.text("GUI", "Converting", result.converting);
-    return result;
-}
-
-}  // namespace
-
 CDlgSaveAVI::CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& subject,
                          DialogPrompts prompts)
     : QDialog(parent),
@@ -115,7 +102,7 @@ bool CDlgSaveAVI::start() {
                          .endMs = endMs,
                          .rate = rate_->currentData().toInt(),
                          .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex())},
-        inputs_.aviCameras(), inputs_.audio(), aviTexts(app_.texts));
+        inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
     setIdle(false);
     AviExportWorker* worker = aviWorker_.get();
     worker_.start([worker](WorkerHost& host) { return worker->run(host); });
