@@ -290,6 +290,8 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     ASSERT_FALSE(graph.empty());
     EXPECT_EQ(graph.source(), GSensorSource::Log);
     EXPECT_EQ(int(graph.samples().size()), frame->session().loaded().logRecordCount());
+    // The front camera's picture of the first record's time stands beside the log.
+    EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
 
     CPaneLogSearch* search = panel().logSearch();
     search->speedBox()->setChecked(true);
@@ -299,6 +301,12 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     const auto records = frame->session().searchRecords();
     for (const LogSearchHit& hit : search->hits())
         EXPECT_GE(records[size_t(hit.fileIndex)][size_t(hit.recordIndex)].speedKmh, 0.5f);
+    search->speedEdit()->setText("fast");
+    search->RunSearch();
+    EXPECT_EQ(lastMessage(), "Invalid value.");
+    EXPECT_TRUE(search->hits().empty());
+    search->speedEdit()->setText("1");
+    search->RunSearch();
     const LogSearchHit last = search->hits().back();
     frame->session().selectLogRecord(last.fileIndex, last.recordIndex);
     EXPECT_EQ(frame->session().clock().playTimeMs(),

@@ -156,6 +156,10 @@ void MainCommands::connectButtons() {
                     frame_.catalogue().SetCurDriveInfo(row);
                 });
             });
+    connect(panel->logSearch(), &CPaneLogSearch::invalidInput, this, [this] {
+        frame_.showMessage({"ToolTip", "SearchLog", "Search Log"},
+                           {"Message", "InvalidInputdata", "Invalid value."});
+    });
     connect(panel->logSearch(), &CPaneLogSearch::recordSelected, this,
             [this](int file, int record) { frame_.session().selectLogRecord(file, record); });
     connect(panel->graph(), &CGSensorControl::sampleSelected, this,

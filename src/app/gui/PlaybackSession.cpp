@@ -185,6 +185,7 @@ int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::
 void PlaybackSession::unloading() {
     clock_.Stop();
     if (memoSound_) memoSound_->Stop();
+    preview_.clear();
     dropThumbnails();
     loaded_.forgetRecord();
     clearViews();
@@ -265,6 +266,19 @@ void PlaybackSession::showLogRecord(int index) {
     positions_.logExtras = PanelPositionListener::LogExtras{record->gpsTime, record->course};
     panel_.loadedList()->setCurrentRow(fileIndex);
     clock_.SetPosition(positionOfLogRecord(*record), false, -1);
+    showPreview(record->time);
+}
+
+void PlaybackSession::showPreview(int64_t timeMs) {
+    std::optional<PreviewPicture> shown = preview_.pictureAt(flows_.preview(0), timeMs);
+    if (!shown) {
+        panel_.panes()->pane(0)->blank();
+        return;
+    }
+    const ShownPicture& picture = *shown->picture;
+    QImage view(picture.bgr.data(), picture.width, picture.height, picture.width * 3,
+                QImage::Format_BGR888);
+    panel_.panes()->pane(0)->SetFrame(paneFrameDataOf(shown->frame, -1, nullptr, 0), view.copy());
 }
 
 void PlaybackSession::loadedEntryChosen(int row, const std::function<void(int)>& selectDrive) {

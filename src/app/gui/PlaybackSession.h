@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/gui/LogPreview.h"
 #include "app/gui/PanelDisplays.h"
 #include "app/gui/PlaybackPort.h"
 #include "app/gui/QtTickTimer.h"
@@ -136,6 +137,7 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
   private:
     void fillGraph();
     void showLogRecord(int index);
+    void showPreview(int64_t timeMs);
     void clearViews();
     void dropThumbnails();
 
@@ -153,6 +155,7 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     std::unique_ptr<CAudioWaveOut> waveOut_;
     std::unique_ptr<ThumbnailGrid> grid_;
     std::unique_ptr<CG711FilePlay> memoSound_;
+    LogPreview preview_;
     // Last, so that it stops (timers, audio, listener) before any of them goes away.
     CMgrPlayControl clock_;
     int volume_ = kVolumeSteps;
