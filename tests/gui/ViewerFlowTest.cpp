@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
+#include "app/gui/GuiTools.h"
 #include "app/gui/MainCommands.h"
 #include "app/gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
@@ -306,6 +308,51 @@ TEST_F(ViewerFlowTest, ADroppedCardFolderIsOpened) {
     EXPECT_EQ(frame->cardFolder(), card_->root());
     EXPECT_GT(fileList().rowCount(FileListKind::Event), 0);
 }
+
+// The export and device commands open their dialogs over what is loaded.
+struct ToolDialogCase {
+    GuardedCommand command;
+    FileListKind loaded;
+    const char* dialogClass;
+};
+
+class ToolDialogTest : public ViewerFlowTest,
+                       public ::testing::WithParamInterface<ToolDialogCase> {};
+
+TEST_P(ToolDialogTest, OpensItsDialogOverTheLoadedContent) {
+    GuiTools tools(*frame);
+    frame->setTools(&tools);
+    frame->openCard(card_->root());
+    frame->session().flows().setPreviewPauseMs(0);
+    fileList().setChecked(GetParam().loaded, 0, true);
+    frame->commands().loadTicked(GetParam().loaded);
+    ASSERT_GT(panel().loadedList()->count(), 0);
+
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    closer.start(50);
+    frame->commands().runGuarded(GetParam().command);
+    closer.stop();
+    EXPECT_EQ(shown.toStdString(), GetParam().dialogClass);
+    EXPECT_FALSE(frame->statusBar()->currentMessage().contains("not available"));
+    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolDialogTest,
+    ::testing::Values(
+        ToolDialogCase{GuardedCommand::SaveAvi, FileListKind::Event, "dl::CDlgSaveAVI"},
+        ToolDialogCase{GuardedCommand::SaveJpeg, FileListKind::Event, "dl::CDlgSaveJpeg"},
+        ToolDialogCase{GuardedCommand::Print, FileListKind::Event, "dl::CDlgSaveJpeg"},
+        ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
+        ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
+        ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"}));
 
 }  // namespace
 }  // namespace dl

@@ -10,6 +10,7 @@
 #include "app/StartupChecks.h"
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
+#include "app/gui/GuiTools.h"
 #include "app/gui/MainCommands.h"
 #include "control/CWndSearch.h"
 #include "control/SkinStyle.h"
@@ -60,6 +61,8 @@ bool CDrivlookApp::InitInstance() {
     qApp->setPalette(skinPalette(skin));
     qApp->setStyleSheet(skinStyleSheet(skin));
     frame_ = std::make_unique<CMainFrame>(context_, skin, fonts_);
+    tools_ = std::make_unique<GuiTools>(*frame_);
+    frame_->setTools(tools_.get());
     if (options_.scripted()) {
         scriptedMessages_ = std::make_unique<StderrMessageSink>();
         frame_->setMessageSink(scriptedMessages_.get());

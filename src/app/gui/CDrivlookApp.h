@@ -15,6 +15,7 @@
 namespace dl {
 
 class CMainFrame;
+class GuiTools;
 
 class CDrivlookApp : public QObject {
     Q_OBJECT
@@ -45,6 +46,7 @@ class CDrivlookApp : public QObject {
     AppFonts fonts_;
     std::unique_ptr<StderrMessageSink> scriptedMessages_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<GuiTools> tools_;  // the export and device dialogs of the frame
 };
 
 }  // namespace dl

@@ -26,6 +26,7 @@
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogInfo.h"
 #include "control/CPaneLogSearch.h"
+#include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
@@ -206,6 +207,13 @@ LoadState CMainFrame::loadState() const {
     state.kind = static_cast<LoadedKind>(context_.loadedKind.load());
     state.cardOpen = !cardFolder_.empty();
     state.vendorKind = context_.settings.vendorKind;
+    state.drivesLoaded = session_->driveCount() > 0;
+    for (const auto& log : session_->flows().logs())
+        state.logsLoaded = state.logsLoaded || !log->records().empty();
+    for (int channel = 0; channel < 3; ++channel)
+        state.previewShown = state.previewShown || panel_->panes()->pane(channel)->hasPicture();
+    state.previewShown = state.previewShown && state.kind == LoadedKind::Log;
+    state.memoSelected = state.kind == LoadedKind::Memo && panel_->loadedList()->currentRow() >= 0;
     return state;
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// The export and device commands of the main window once their guards have passed: each
+// opens its dialog over what the window has loaded (the current drive and play time, the
+// loaded logs with their camera previews, the ticked rows of the file list).
+
+#include <memory>
+
+#include "app/gui/ToolPort.h"
+#include "device/CardBackup.h"
+#include "device/RecordedDataService.h"
+#include "export/print/ExportSubject.h"
+
+namespace dl {
+
+class CMainFrame;
+struct LogPreviews;
+
+class GuiTools : public ToolPort, private RecordedDataService {
+  public:
+    explicit GuiTools(CMainFrame& frame);
+    ~GuiTools() override;
+
+    bool SaveJpeg() override;
+    bool SaveAvi() override;
+    bool Print() override;
+    bool Backup() override;
+    bool ConvertKml() override;
+    bool DeviceSetting(const std::string& cardFolder) override;
+    bool SdInitialize() override;
+
+    // What the export dialogs work on now (the log previews are read again each time).
+    ExportSubject exportSubject();
+    // The file list's ticked rows as paths by kind.
+    BackupSelection tickedSelection() const;
+
+  private:
+    // RecordedDataService: what the device flows ask of the window.
+    void closeLoaded() override;
+    bool backupRecordings(const std::string& cardFolder) override;
+    void deleteRecordedFiles(const std::string& cardFolder) override;
+
+    CMainFrame& frame_;
+    std::unique_ptr<LogPreviews> previews_;  // of the loaded logs, for the video exports
+};
+
+}  // namespace dl
