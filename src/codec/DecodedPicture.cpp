@@ -13,10 +13,19 @@ void DecodedPicture::resize(int width, int height, size_t rowBytes) {
     stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
     frameRows_ = frameRows(decoded_.data(), rowBytes, height);
     frameOrder_ = false;
+    yuvPending_ = false;
 }
 
 void DecodedPicture::storeYuv(const YuvPlanes& planes) {
-    // Line i of the stored picture is frame line stackedRows_[j] for the j that names it.
+    yuv_ = planes;
+    yuvPending_ = true;
+    frameOrder_ = true;
+}
+
+void DecodedPicture::convertPendingYuv() {
+    if (!yuvPending_) return;
+    yuvPending_ = false;
+    const YuvPlanes& planes = yuv_;
     const bool stacked = height_ >= kFieldStackedMinHeight;
     for (int y = 0; y < height_; ++y) {
         const int half = height_ / 2;
@@ -24,10 +33,10 @@ void DecodedPicture::storeYuv(const YuvPlanes& planes) {
             !stacked || y >= 2 * half ? y : (y < half ? 2 * y : 2 * (y - half) + 1);
         yuvToBgr_.convertLine(planes, y, width_, decoded_.data() + frameLine * rowBytes_);
     }
-    frameOrder_ = true;
 }
 
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
+    convertPendingYuv();
     if (height_ < kFieldStackedMinHeight) return decoded_.data();
     const int mode = deinterlaceModeFor(options.deInterlace, playState);
     if (frameOrder_) {
@@ -43,6 +52,7 @@ const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playSt
 }
 
 const uint8_t* DecodedPicture::lineDoubled() {
+    convertPendingYuv();
     doubleLines(decoded_.data(), post_.data(), rowBytes_, height_);
     return post_.data();
 }
@@ -55,6 +65,7 @@ void DecodedPicture::release() {
     stackedRows_ = {};
     frameRows_ = {};
     frameOrder_ = false;
+    yuvPending_ = false;
 }
 
 }  // namespace dl

@@ -42,10 +42,13 @@ class DecodedPicture {
     // fields from 480 lines on).
     uint8_t* decodeTarget() {
         frameOrder_ = false;
+        yuvPending_ = false;
         return decoded_.data();
     }
-    // Takes a planar picture of width × height instead: converted to BGR once, with two
-    // stacked fields woven into frame order on the way.
+    // Takes a planar picture of width × height instead. It is converted to BGR (two
+    // stacked fields woven into frame order on the way) when first taken, so frames that
+    // are decoded only to reach another one cost no conversion; the planes must stay
+    // unchanged until then.
     void storeYuv(const YuvPlanes& planes);
     size_t decodeTargetBytes() const { return decoded_.size(); }
 
@@ -59,6 +62,8 @@ class DecodedPicture {
     void release();
 
   private:
+    void convertPendingYuv();
+
     int width_ = 0;
     int height_ = 0;
     size_t rowBytes_ = 0;
@@ -67,6 +72,8 @@ class DecodedPicture {
     RowTable stackedRows_;          // rows of decoded_ in frame order, when stacked
     RowTable frameRows_;            // rows of decoded_, when already in frame order
     bool frameOrder_ = false;       // decoded_ holds a woven frame (storeYuv)
+    bool yuvPending_ = false;       // yuv_ is newer than decoded_
+    YuvPlanes yuv_;
     YuvToBgr yuvToBgr_;
     CombAdaptiveDeinterlacer combAdaptive_;
 };

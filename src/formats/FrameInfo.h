@@ -80,5 +80,8 @@ const char* loadPathName(LoadPath path);
 double frameLatitude(const FRAMEINFOVIDEO& frame);
 double frameLongitude(const FRAMEINFOVIDEO& frame);
 double degreesOf(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds);
+// Writes a position in decimal degrees into the frame's GPS block (hemisphere letters,
+// whole degrees and minutes, seconds).
+void setFramePosition(FRAMEINFOVIDEO& frame, double latitude, double longitude);
 
 }  // namespace dl

@@ -44,14 +44,6 @@ bool sameGps(const FRAMEINFOVIDEO& a, const FRAMEINFOVIDEO& b) {
            a.lonSeconds == b.lonSeconds;
 }
 
-void splitDegrees(double value, uint16_t& degrees, uint16_t& minutes, float& seconds) {
-    value = std::fabs(value);
-    degrees = uint16_t(value);
-    const double restMinutes = (value - degrees) * 60.0;
-    minutes = uint16_t(restMinutes);
-    seconds = float((restMinutes - minutes) * 60.0);
-}
-
 }  // namespace
 
 int64_t SteadyTimeSource::nowMs() const {
@@ -314,10 +306,7 @@ void CMgrPlayControl::showPosition(const FRAMEINFOVIDEO& data, bool moveCursorTo
 void CMgrPlayControl::SetGpsPosition(bool valid, double latitude, double longitude, double a,
                                      double b, double c) {
     position_.gpsValid = valid ? 1 : 0;
-    position_.latHemisphere = latitude < 0 ? 'S' : 'N';
-    position_.lonHemisphere = longitude < 0 ? 'W' : 'E';
-    splitDegrees(latitude, position_.latDegrees, position_.latMinutes, position_.latSeconds);
-    splitDegrees(longitude, position_.lonDegrees, position_.lonMinutes, position_.lonSeconds);
+    setFramePosition(position_, latitude, longitude);
     position_.aux16A = uint16_t(a + 0.5);
     position_.aux16B = uint16_t(b);
     position_.aux16C = uint16_t(c);

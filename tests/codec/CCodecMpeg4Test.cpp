@@ -93,6 +93,25 @@ TEST(CCodecMpeg4, StreamLargerThanTheRecordSaysStaysInsideThePicture) {
     }
 }
 
+TEST(CCodecMpeg4, PictureIsTheLastDecodedFrameWhenTakenLater) {
+    // Frames decoded only to reach another one are never converted; the one taken is the
+    // last that decoded, also after a record that fails.
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 4);
+    CCodecMpeg4 codec;
+    codec.setOptions({.deblock = 0, .deInterlace = 0});
+    for (const auto& record : clip.records)
+        ASSERT_TRUE(decodeRecord(codec, record));
+    const std::vector<uint8_t> noStartCode = [&] {
+        std::vector<uint8_t> damaged = clip.records[1];
+        damaged[66] = 0x47;
+        return damaged;
+    }();
+    EXPECT_FALSE(decodeRecord(codec, noStartCode));
+    const std::vector<uint8_t>& last = clip.frames.back().pixels;
+    EXPECT_GT(psnrDb(codec.GetPicture(), last.data(), last.size()), 30.0);
+    EXPECT_LT(psnrDb(codec.GetPicture(), clip.frames[0].pixels.data(), last.size()), 30.0);
+}
+
 TEST(CCodecMpeg4, DamagedRecordsFailWithoutHarm) {
     const test::EncodedClip clip = test::encodeClip(720, 480, 4, 1);
     const std::vector<uint8_t>& good = clip.records[0];

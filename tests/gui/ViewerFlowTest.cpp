@@ -38,14 +38,15 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
 #include "control/TimeText.h"
-#include "export/Mpeg4Card.h"
+#include "platform/Trace.h"
+#include "samplecard/CodecPictures.h"
 
 namespace dl {
 namespace {
 
 samplecard::SampleCardOptions pictureCard() {
     samplecard::SampleCardOptions options;
-    options.pictures = test::mpeg4TestPictures(std::make_shared<CCodecMpeg4>());
+    options.pictures = samplecard::codecPictures();
     options.framesPerSecond = 4;  // small pictures at a low rate keep the encoding short
     options.resolutionCode = 2;
     return options;
@@ -139,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(FourLists, OpenedListTest,
                          ::testing::Values(FileListKind::Event, FileListKind::Normal,
                                            FileListKind::Memo, FileListKind::Log));
 
+TEST_F(ViewerFlowTest, ACardOnARemovableDriveIsCheckedForCrashedFilesFirst) {
+    test::FixedDevices removable(true);
+    frame->setBlockDevices(&removable);
+    TraceCapture trace;
+    frame->openCard(card_->root());
+    EXPECT_TRUE(trace.contains("Check Crashed File in SD Card"));
+    EXPECT_TRUE(trace.contains("End of check"));
+    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_GT(fileList().rowCount(FileListKind::Event), 0);
+    frame->setBlockDevices(nullptr);
+}
+
 TEST_F(ViewerFlowTest, AFolderWithoutTheRecorderTreeIsRefused) {
     test::TempDir other;
     frame->openCard(other.path());
@@ -183,6 +196,31 @@ TEST_F(ViewerFlowTest, SteppingAndPlayingMoveTheDigitsGraphCursorAndPlayTime) {
     frame->playback().Pause();
     EXPECT_GT(session.clock().playTimeMs(), steppedMs);
     EXPECT_EQ(frame->playback().playState(), 1);
+}
+
+TEST_F(ViewerFlowTest, ChoosingALoadedEntryMakesItCurrent) {
+    frame->openCard(card_->root());
+    fileList().setChecked(FileListKind::Event, 0, true);
+    fileList().setChecked(FileListKind::Event, 1, true);
+    frame->commands().loadTicked(FileListKind::Event);
+    QListWidget* loaded = panel().loadedList();
+    ASSERT_EQ(loaded->count(), 2);
+    EXPECT_EQ(frame->session().drives().currentDriveIndex(), 0);
+    const QRect second = loaded->visualItemRect(loaded->item(1));
+    QTest::mouseClick(loaded->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(frame->session().drives().currentDriveIndex(), 1);
+    EXPECT_EQ(frame->catalogue().currentDriveIndex(), 1);
+    EXPECT_EQ(panel().graph()->data().firstTimeMs(), frame->session().drives().drive(1)->beginMs());
+}
+
+TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
+    frame->openCard(card_->root());
+    fileList().setChecked(FileListKind::Memo, 0, true);
+    fileList().setChecked(FileListKind::Memo, 1, true);
+    frame->commands().loadTicked(FileListKind::Memo);
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Memo));
+    EXPECT_EQ(panel().loadedList()->count(), 2);
+    EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
 }
 
 TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {

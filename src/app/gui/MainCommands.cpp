@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
@@ -149,6 +150,12 @@ void MainCommands::connectButtons() {
         setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
     });
     connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->loadedList(), &QListWidget::itemClicked, this,
+            [this, panel](QListWidgetItem* item) {
+                frame_.session().loadedEntryChosen(panel->loadedList()->row(item), [this](int row) {
+                    frame_.catalogue().SetCurDriveInfo(row);
+                });
+            });
     connect(panel->logSearch(), &CPaneLogSearch::recordSelected, this,
             [this](int file, int record) { frame_.session().selectLogRecord(file, record); });
     connect(panel->graph(), &CGSensorControl::sampleSelected, this,

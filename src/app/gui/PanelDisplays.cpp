@@ -16,11 +16,6 @@
 
 namespace dl {
 
-double recordedDegrees(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds) {
-    double value = degrees + minutes / 60.0 + seconds / 3600.0;
-    return hemisphere == 'S' || hemisphere == 'W' ? -value : value;
-}
-
 PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriveRecInfo* drive,
                               int channel) {
     PaneFrameData data;
@@ -34,10 +29,8 @@ PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriv
     data.y = frame.accelY;
     data.z = frame.accelZ;
     data.gpsValid = frame.gpsValid != 0;
-    data.latitudeDeg =
-        recordedDegrees(frame.latHemisphere, frame.latDegrees, frame.latMinutes, frame.latSeconds);
-    data.longitudeDeg =
-        recordedDegrees(frame.lonHemisphere, frame.lonDegrees, frame.lonMinutes, frame.lonSeconds);
+    data.latitudeDeg = frameLatitude(frame);
+    data.longitudeDeg = frameLongitude(frame);
     data.carSignal = frame.carSignals;
     data.speedKmh = frame.speed;
     data.flag = frame.aux8B;
@@ -111,10 +104,8 @@ void PanelFrameSink::repaintAll() {
 void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double accelX,
                                             double accelY, double accelZ) {
     const bool gps = data.gpsValid != 0;
-    const double latitude =
-        recordedDegrees(data.latHemisphere, data.latDegrees, data.latMinutes, data.latSeconds);
-    const double longitude =
-        recordedDegrees(data.lonHemisphere, data.lonDegrees, data.lonMinutes, data.lonSeconds);
+    const double latitude = frameLatitude(data);
+    const double longitude = frameLongitude(data);
     panel_.playTime()->setPlayTime(data.time);
     panel_.digit("DigitDateTime")->setValue(QString::fromStdString(stampText(data.time)));
     panel_.digit("DigitSpeed")->setValue(gps ? QString::number(data.speed) : "-");

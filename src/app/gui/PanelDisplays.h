@@ -20,9 +20,6 @@ class CMainBackPanel;
 class CDriveRecInfo;
 class LanguageTable;
 
-// Degrees of a recorded angle (negative south or west).
-double recordedDegrees(char hemisphere, uint16_t degrees, uint16_t minutes, float seconds);
-
 // The frame data a pane keeps beside its picture; frame numbers come from the drive.
 PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriveRecInfo* drive,
                               int channel);

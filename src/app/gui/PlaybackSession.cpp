@@ -1,7 +1,7 @@
 #include "app/gui/PlaybackSession.h"
 
+#include <QImage>
 #include <QListWidget>
-#include <cmath>
 
 #include "app/gui/CMainBackPanel.h"
 #include "codec/qt/QtAudioSink.h"
@@ -11,6 +11,7 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
+#include "formats/EntryName.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
@@ -28,16 +29,6 @@ GSample sampleOf(const FRAMEINFOVIDEO& frame, int64_t timeMs, int channel) {
     sample.kind = frame.frameType;
     sample.channel = uint8_t(channel);
     return sample;
-}
-
-void splitDegrees(double value, char positive, char negative, char& hemisphere, uint16_t& degrees,
-                  uint16_t& minutes, float& seconds) {
-    hemisphere = value < 0 ? negative : positive;
-    value = std::fabs(value);
-    degrees = uint16_t(value);
-    const double restMinutes = (value - degrees) * 60.0;
-    minutes = uint16_t(restMinutes);
-    seconds = float((restMinutes - minutes) * 60.0);
 }
 
 }  // namespace
@@ -87,10 +78,7 @@ FRAMEINFOVIDEO positionOfLogRecord(const LogRecord& record) {
     FRAMEINFOVIDEO frame;
     frame.time = systemTimeFromLocalMillis(record.time).value_or(SYSTEMTIME{});
     frame.gpsValid = record.valid;
-    splitDegrees(record.latitude, 'N', 'S', frame.latHemisphere, frame.latDegrees, frame.latMinutes,
-                 frame.latSeconds);
-    splitDegrees(record.longitude, 'E', 'W', frame.lonHemisphere, frame.lonDegrees,
-                 frame.lonMinutes, frame.lonSeconds);
+    setFramePosition(frame, record.latitude, record.longitude);
     frame.speed = uint16_t(std::max(0.0f, record.speed + 0.5f));
     frame.accelX = record.accelX;
     frame.accelY = record.accelY;
@@ -196,6 +184,7 @@ int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::
 
 void PlaybackSession::unloading() {
     clock_.Stop();
+    if (memoSound_) memoSound_->Stop();
     dropThumbnails();
     loaded_.forgetRecord();
     clearViews();
@@ -220,6 +209,7 @@ void PlaybackSession::contentLoaded(int kind) {
     list->clear();
     for (const std::string& line : flows_.loadedEntryLines())
         list->addItem(QString::fromStdString(line));
+    if (kind == 3) showMemo(0);
     if (kind == 4) {
         panel_.graph()->fill(logGraphSamples(flows_.logs()), GSensorSource::Log);
         loaded_.selectLogRecord(0);
@@ -275,6 +265,49 @@ void PlaybackSession::showLogRecord(int index) {
     positions_.logExtras = PanelPositionListener::LogExtras{record->gpsTime, record->course};
     panel_.loadedList()->setCurrentRow(fileIndex);
     clock_.SetPosition(positionOfLogRecord(*record), false, -1);
+}
+
+void PlaybackSession::loadedEntryChosen(int row, const std::function<void(int)>& selectDrive) {
+    switch (drives_.loadedKind()) {
+        case 1:
+        case 2:
+            if (row != drives_.currentDriveIndex()) selectDrive(row);
+            return;
+        case 3:
+            showMemo(row);
+            return;
+        case 4:
+            selectLogRecord(row, 0);
+            return;
+        default:
+            return;
+    }
+}
+
+void PlaybackSession::showMemo(int index) {
+    const std::vector<std::string>& memos = flows_.memos();
+    if (index < 0 || index >= int(memos.size())) return;
+    const std::string& path = memos[size_t(index)];
+    panel_.panes()->blankAll();
+    const std::optional<std::string> bytes = readFileBytes(path);
+    FrameDecoders decoders;
+    if (!bytes ||
+        !decoders.decode(0, 1, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) {
+        DL_TRACE("Invalid jpeg file");
+    } else {
+        const ShownPicture& picture = decoders.shown(0);
+        QImage view(picture.bgr.data(), picture.width, picture.height, picture.width * 3,
+                    QImage::Format_BGR888);
+        PaneFrameData data;
+        data.time = systemTimeFromLocalMillis(GetFileStartTime(path) * 1000).value_or(SYSTEMTIME{});
+        data.fileName = fileNameOf(path);
+        panel_.panes()->SetFrame(0, data, view.copy());
+    }
+    std::string sound = path;
+    if (sound.size() > 4) sound.replace(sound.size() - 4, 4, ".aud");
+    if (!memoSound_) memoSound_ = std::make_unique<CG711FilePlay>(makeSystemAudioSink());
+    memoSound_->Stop();
+    memoSound_->Play(sound);
 }
 
 void PlaybackSession::selectLogRecord(int fileIndex, int recordIndex) {

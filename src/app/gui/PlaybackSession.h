@@ -15,6 +15,7 @@
 #include "catalogue/CatalogueUi.h"
 #include "catalogue/LoadFlows.h"
 #include "codec/CAudioWaveOut.h"
+#include "codec/CG711FilePlay.h"
 #include "control/GSensorData.h"
 #include "control/LogSearch.h"
 #include "playback/CMgrPlayControl.h"
@@ -93,6 +94,12 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     void thumbnailsClosed();
     // Moves the position to a graph sample (a click on the graph).
     void gotoSample(int index);
+    // A line of the loaded-entry list was chosen: that drive becomes current through
+    // the catalogue's choice (selectDrive), a log shows its first record, a memo its
+    // still and sound.
+    void loadedEntryChosen(int row, const std::function<void(int)>& selectDrive);
+    // Shows a loaded memo's still in the first pane and plays its sound.
+    void showMemo(int index);
     // Makes a log record the position (a search result).
     void selectLogRecord(int fileIndex, int recordIndex);
     // The records the log search runs over, one vector per loaded log.
@@ -145,6 +152,7 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     QtTickTimer logTimer_;
     std::unique_ptr<CAudioWaveOut> waveOut_;
     std::unique_ptr<ThumbnailGrid> grid_;
+    std::unique_ptr<CG711FilePlay> memoSound_;
     // Last, so that it stops (timers, audio, listener) before any of them goes away.
     CMgrPlayControl clock_;
     int volume_ = kVolumeSteps;
