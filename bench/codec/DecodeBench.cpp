@@ -119,9 +119,14 @@ double libraryOnlyMsPerFrame(const Clip& clip) {
 
 // ffmpeg's own real-time figure ("bench: ... rtime=S") so that process start-up is not
 // counted; the fastest of the passes.
-double ffmpegMsPerFrame(const std::string& streamPath, int frameCount, const char* threads) {
+// filters: none for decoding alone, or a filter chain for decoding with the same output work
+// as ours (stacked fields woven, de-interlaced, BGR24 pixels).
+double ffmpegMsPerFrame(const std::string& streamPath, int frameCount, const char* threads,
+                        const std::string& filters = "") {
+    const std::string filterOption = filters.empty() ? "" : " -vf '" + filters + "'";
     const std::string command = std::string("ffmpeg -hide_banner -nostdin -benchmark -threads ") +
-                                threads + " -f m4v -i '" + streamPath + "' -f null - 2>&1";
+                                threads + " -f m4v -i '" + streamPath + "'" + filterOption +
+                                " -f null - 2>&1";
     const std::regex rtime("rtime=([0-9.]+)s");
     double best = 1e30;
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -152,6 +157,9 @@ int main(int argc, char** argv) {
     const double libraryOnly = libraryOnlyMsPerFrame(clip);
     const double ffmpegOneThread = ffmpegMsPerFrame(streamPath, frameCount, "1");
     const double ffmpegDefault = ffmpegMsPerFrame(streamPath, frameCount, "0");
+    // il interleaves the stacked fields, yadif de-interlaces, format converts to BGR24.
+    const double ffmpegSameWork =
+        ffmpegMsPerFrame(streamPath, frameCount, "1", "il=l=i:c=i,yadif=0,format=bgr24");
     std::remove(streamPath.c_str());
 
     std::printf("frames: %d of %dx%d (%zu bytes of MPEG-4)\n", frameCount, kWidth, kHeight,
@@ -167,5 +175,8 @@ int main(int argc, char** argv) {
                 ffmpegOneThread, ours / ffmpegOneThread);
     std::printf("ffmpeg default threads -f null:              %.3f ms/frame (ours %.2fx)\n",
                 ffmpegDefault, ours / ffmpegDefault);
+    if (ffmpegSameWork > 0)
+        std::printf("ffmpeg -threads 1, fields woven, yadif, bgr24: %.3f ms/frame (ours %.2fx)\n",
+                    ffmpegSameWork, ours / ffmpegSameWork);
     return 0;
 }

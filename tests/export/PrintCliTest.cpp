@@ -6,6 +6,8 @@
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
+#include "samplecard/CodecPictures.h"
+#include "samplecard/SampleCard.h"
 
 namespace dl {
 namespace {
@@ -75,6 +77,42 @@ TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
     ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
     keepRender(png, "print-log-report.png");
 }
+
+struct MemoCase {
+    const char* name;
+    bool realPicture;
+    int exitCode;
+    int pages;
+};
+
+class PrintMemo : public testing::TestWithParam<MemoCase> {};
+
+TEST_P(PrintMemo, TheStillFillsItsPage) {
+    PrintCard card;
+    samplecard::CardPlan plan;
+    plan.memos.push_back({3, samplecard::makeLocalTime(2010, 5, 3, 12, 10, 0)});
+    samplecard::SampleCardOptions options;
+    if (GetParam().realPicture) options.pictures = samplecard::codecPictures();
+    ASSERT_TRUE(samplecard::writeCard(card.card.path(), plan, options));
+    test::CliResult result = card.print({}, {"--memo", "0"});
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    EXPECT_EQ(test::pdfPageCount(card.pdf), GetParam().pages);
+    if (GetParam().pages < 0) {
+        EXPECT_NE(result.err.find("the memo's picture cannot be read"), std::string::npos);
+        return;
+    }
+    EXPECT_NE(test::pdfText(card.pdf).find("-1/1-"), std::string::npos);
+    std::string png = card.out.file("memo.png");
+    ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
+    EXPECT_GT(test::readFile(png).size(), 10000u) << "the still is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PrintMemo,
+                         testing::Values(MemoCase{"Still", true, 0, 1},
+                                         MemoCase{"NotAPicture", false, 1, -1}),
+                         [](const testing::TestParamInfo<MemoCase>& info) {
+                             return info.param.name;
+                         });
 
 struct RefusalCase {
     const char* name;

@@ -33,11 +33,15 @@ int parseCameraList(const std::string& text) {
     return bits;
 }
 
-void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog) {
+void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog, bool withMemo) {
     command.add_option("CARD", choice.card, "Card folder")->required();
     auto* event = command.add_option("--event", choice.eventRow, "Event row (0-based)");
     auto* normal = command.add_option("--normal", choice.normalRow, "Normal row (0-based)");
     event->excludes(normal);
+    if (withMemo)
+        command.add_option("--memo", choice.memoRow, "Memo row (0-based)")
+            ->excludes(event)
+            ->excludes(normal);
     if (withLog)
         command.add_option("--log", choice.logRow, "Log row (0-based)")
             ->excludes(event)
@@ -45,7 +49,7 @@ void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog) {
 }
 
 void requireOneRow(const CardRowChoice& choice) {
-    if (choice.eventRow < 0 && choice.normalRow < 0 && choice.logRow < 0)
+    if (choice.eventRow < 0 && choice.normalRow < 0 && choice.logRow < 0 && choice.memoRow < 0)
         throw CLI::RequiredError("--event, --normal or --log");
 }
 
@@ -59,6 +63,9 @@ CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
         loading_->require(flows.loadLogs(lists, {choice.logRow}));
         loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
                         app.settings.mapType);
+    } else if (choice.memoRow >= 0) {
+        loadedKind_ = 3;
+        loading_->require(flows.loadMemos(lists, {choice.memoRow}));
     } else if (choice.eventRow >= 0) {
         loadedKind_ = 1;
         loading_->require(flows.loadEvents(lists, {choice.eventRow}));
@@ -66,23 +73,26 @@ CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
         loadedKind_ = 2;
         loading_->require(flows.loadNormals(lists, {choice.normalRow}));
     }
-    drive_ = drives_.drive(0);
+    if (loadedKind_ == 1 || loadedKind_ == 2) drive_ = drives_.drive(0);
     cardRoot_ = loading_->cardFolder();
     carPulseType_ = loading_->carPulseType();
 }
 
 ExportInputs CardContent::exportInputs() {
     if (loadedKind_ == 4) return ExportInputs::ofFiles(previewFiles(previews_), {});
+    if (!drive_) return ExportInputs::ofFiles({}, {});
     return ExportInputs::ofDrive(*drive_);
 }
 
 int64_t CardContent::beginMs() const {
-    return loadedKind_ == 4 ? log().records().front().time : drive_->beginMs();
+    if (loadedKind_ == 4) return log().records().front().time;
+    return drive_ ? drive_->beginMs() : 0;
 }
 
 int64_t CardContent::endMs() const {
     // A log's last record stands for its whole second.
-    return loadedKind_ == 4 ? log().records().back().time + 999 : drive_->endMs();
+    if (loadedKind_ == 4) return log().records().back().time + 999;
+    return drive_ ? drive_->endMs() : 0;
 }
 
 }  // namespace dl::cli

@@ -20,6 +20,7 @@ struct CardRowChoice {
     int eventRow = -1;
     int normalRow = -1;
     int logRow = -1;
+    int memoRow = -1;
 };
 
 // "YYYY.MM.DD hh:mm:ss" as play milliseconds; UserError when it is not a time.
@@ -27,8 +28,9 @@ int64_t parseCliTime(const std::string& text);
 // "1,3" as the camera bit set (1 front, 2 interior, 4 rear).
 int parseCameraList(const std::string& text);
 
-// Adds CARD and the exclusive --event/--normal (and --log) row options.
-void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog);
+// Adds CARD and the exclusive --event/--normal (and --log, --memo) row options.
+void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog,
+                       bool withMemo = false);
 // Throws the parser's "required" error when no row was chosen (call from the callback).
 void requireOneRow(const CardRowChoice& choice);
 
@@ -39,7 +41,7 @@ class CardContent {
     // The drives go before the catalogue whose read buffers they share.
     ~CardContent() { drives_.destroyAll(); }
 
-    // The loaded-list kind: 1 event, 2 normal, 4 log.
+    // The loaded-list kind: 1 event, 2 normal, 3 memo, 4 log.
     int loadedKind() const { return loadedKind_; }
     const std::string& cardRoot() const { return cardRoot_; }
     int carPulseType() const { return carPulseType_; }
@@ -47,6 +49,8 @@ class CardContent {
     CDriveRecInfo& drive() { return *drive_; }
     // The loaded log (log rows).
     const CInfoLogFile& log() const { return *loading_->flows().logs().front(); }
+    // The loaded memo stills (memo rows).
+    const std::vector<std::string>& memos() const { return loading_->flows().memos(); }
     // The export sources: the drive's, or the log previews' over the log span.
     ExportInputs exportInputs();
     // The span of the loaded content (play milliseconds).

@@ -1,6 +1,6 @@
 // "print": data sheets of a loaded row into a PDF, as the print command prints them: the
 // chosen frames of an event or normal row (one or four per page, each with its data
-// lines), or a log row's report with its G-sensor graph and the GPS information page.
+// lines), a memo's still, or a log row's report with its G-sensor graph and GPS page.
 #include <QGuiApplication>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -45,6 +45,11 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
     print.pageKind = content.loadedKind();
     print.carPulseType = carPulse;
     print.printTimeMs = currentLocalMillis();
+    if (content.loadedKind() == kPrintMemo) {
+        print.frames = memoPrintFrames(content.memos());
+        if (print.frames.empty()) throw UserError("the memo's picture cannot be read");
+        return print;
+    }
     if (content.loadedKind() == kPrintLog) {
         auto records = content.log().records();
         print.log.assign(records.begin(), records.end());
@@ -106,7 +111,7 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
 void registerPrintCommands(CLI::App& cli, CliContext& context) {
     auto arguments = std::make_shared<PrintArguments>();
     CLI::App* command = cli.add_subcommand("print", "Print data sheets of a loaded row to a PDF");
-    addCardRowOptions(*command, arguments->row, true);
+    addCardRowOptions(*command, arguments->row, true, true);
     command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
     command->add_option("--frames", arguments->frames,
                         "Moments \"YYYY.MM.DD hh:mm:ss\", comma-separated (default: the start)");

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "codec/CCodecJpg.h"
 #include "codec/FrameRecord.h"
 #include "platform/FileSearch.h"
 
@@ -49,6 +50,25 @@ std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraB
         for (int camera = 0; camera < 3; ++camera)
             if ((cameraBits & (1 << camera)) && inputs.hasCamera(camera))
                 if (auto info = printFrameAt(inputs, camera, momentMs)) frames.push_back(*info);
+    return frames;
+}
+
+std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths) {
+    std::vector<PrintFrameInfo> frames;
+    CCodecJpg jpeg;
+    for (const std::string& path : memoPaths) {
+        std::optional<std::string> bytes = readFileBytes(path);
+        if (!bytes || !jpeg.Decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
+            continue;
+        const uint8_t* picture = jpeg.GetPicture();
+        if (!picture || jpeg.width() <= 0 || jpeg.height() <= 0) continue;
+        PrintFrameInfo info;
+        info.fileName = fileNameOf(path);
+        info.width = jpeg.width();
+        info.height = jpeg.height();
+        info.bgr.assign(picture, picture + size_t(info.width) * size_t(info.height) * 3);
+        frames.push_back(std::move(info));
+    }
     return frames;
 }
 

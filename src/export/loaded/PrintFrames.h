@@ -3,6 +3,7 @@
 // frame of every chosen camera at that moment (the last one at or before it), decoded,
 // with its index entry, file name and frame number. The drive itself is not moved.
 
+#include <string>
 #include <vector>
 
 #include "export/PrintSheets.h"
@@ -13,6 +14,10 @@ namespace dl {
 // cameraBits: 1 front, 2 interior, 4 rear. A camera without a frame at a moment is left out.
 std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraBits,
                                                const std::vector<int64_t>& momentsMs);
+
+// The memo stills (JPEG files) as pictures to print, one per memo; a memo that cannot be
+// read or decoded is left out.
+std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths);
 
 // The moments of a still selection: from startMs, rate per second for seconds.
 std::vector<int64_t> selectionMoments(int64_t startMs, int seconds, int rate);

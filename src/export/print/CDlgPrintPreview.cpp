@@ -160,7 +160,9 @@ bool CDlgPrintPreview::printPages(int pages, const std::string& pdfPath) {
 
 bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subject) {
     DialogPrompts prompts = DialogPrompts{}.withDefaults(parent);
-    bool loaded = subject.hasDrive() || (subject.loadedKind == kPrintLog && !subject.logs.empty());
+    bool loaded = subject.hasDrive() ||
+                  (subject.loadedKind == kPrintLog && !subject.logs.empty()) ||
+                  (subject.loadedKind == kPrintMemo && !subject.memos.empty());
     StartCheck check = printCommandCheck(subject.loadedKind, loaded, app.settings.vendorKind);
     if (check.result != StartCheck::kGo) {
         prompts.showMessage(printCaption().in(app.texts), check.message.in(app.texts));
@@ -170,7 +172,9 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
     content.pageKind = subject.loadedKind;
     content.carPulseType = subject.carPulseType;
     content.printTimeMs = currentLocalMillis();
-    if (subject.loadedKind == kPrintLog) {
+    if (subject.loadedKind == kPrintMemo) {
+        content.frames = memoPrintFrames(subject.memos);
+    } else if (subject.loadedKind == kPrintLog) {
         for (const CInfoLogFile* log : subject.logs)
             content.log.insert(content.log.end(), log->records().begin(), log->records().end());
     } else {

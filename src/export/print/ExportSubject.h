@@ -16,6 +16,7 @@ struct ExportSubject {
     int loadedKind = 0;                      // 1 event, 2 normal, 3 memo, 4 log
     CDriveRecInfo* drive = nullptr;          // the current drive (kinds 1 and 2)
     int64_t playTimeMs = 0;                  // the play clock's time ("Current Images", From)
+    std::vector<std::string> memos;          // kind 3: the memo stills (".jpg")
     std::vector<const CInfoLogFile*> logs;   // kind 4, in load order
     ExportInputs::CameraFiles previewFiles;  // kind 4: the cameras' preview files
     int carPulseType = -1;
