@@ -121,7 +121,8 @@ void CMgrMapSync::OnDocumentComplete(bool loaded) {
     }
     // The icons are served by the map server itself: a page from http://127.0.0.1 may not
     // load images from the program folder through file:// addresses.
-    QString iconFolder = mapUrl().toString(QUrl::StripTrailingSlash);
+    // (The root address keeps its slash under StripTrailingSlash, so it is built here.)
+    QString iconFolder = QStringLiteral("http://127.0.0.1:%1").arg(port_);
     page_.CallScript("initialize", {iconFolder}, [this](bool ok) {
         if (ok) {
             pageInitialised_ = true;

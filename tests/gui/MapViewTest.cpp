@@ -73,6 +73,11 @@ TEST(MapView, MarkersRouteArrowAndAMarkerClickFollowThePlayer) {
                                 kPageWaitMs));
     EXPECT_GT(pageValue(view, "routeNodes.length").toInt(), 1);
     EXPECT_TRUE(pageValue(view, "routeLine !== null").toBool());
+    // Every marker's icon comes from the map server.
+    const QString iconsLoaded =
+        "Array.from(document.querySelectorAll('img.leaflet-marker-icon'))"
+        ".every(function (i) { return i.complete && i.naturalWidth > 0; })";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(view, iconsLoaded).toBool(); }, 10000));
 
     // Fast play (state 4) leaves the arrow; normal play (state 3) moves it.
     const QString start = arrowPlace(view);
