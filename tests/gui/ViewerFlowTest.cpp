@@ -396,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::SaveAvi, FileListKind::Event, "dl::CDlgSaveAVI"},
         ToolDialogCase{GuardedCommand::SaveJpeg, FileListKind::Event, "dl::CDlgSaveJpeg"},
         ToolDialogCase{GuardedCommand::Print, FileListKind::Event, "dl::CDlgSaveJpeg"},
+        ToolDialogCase{GuardedCommand::Print, FileListKind::Memo, "dl::CDlgPrintPreview"},
         ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
         ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"}));

@@ -1,5 +1,7 @@
 #include "app/gui/GuiTools.h"
 
+#include <QListWidget>
+
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
 #include "app/gui/PlaybackSession.h"
@@ -44,6 +46,7 @@ ExportSubject GuiTools::exportSubject() {
     subject.carPulseType = frame_.catalogue().carPulseType();
     for (const auto& log : session.flows().logs())
         subject.logs.push_back(log.get());
+    subject.memos = chosenMemos();
     if (subject.loadedKind == kLogKind) {
         previews_ = std::make_unique<LogPreviews>();
         LoadFlows& flows = session.flows();
@@ -52,6 +55,13 @@ ExportSubject GuiTools::exportSubject() {
         subject.previewFiles = previewFiles(*previews_);
     }
     return subject;
+}
+
+std::vector<std::string> GuiTools::chosenMemos() const {
+    const std::vector<std::string>& memos = frame_.session().flows().memos();
+    const int selected = frame_.panel()->loadedList()->currentRow();
+    if (selected >= 0 && size_t(selected) < memos.size()) return {memos[size_t(selected)]};
+    return memos;
 }
 
 BackupSelection GuiTools::tickedSelection() const {

@@ -30,6 +30,8 @@ class GuiTools : public ToolPort, private RecordedDataService {
 
     // What the export dialogs work on now (the log previews are read again each time).
     ExportSubject exportSubject();
+    // The memo selected in the loaded-entry list, or every loaded memo when none is.
+    std::vector<std::string> chosenMemos() const;
     // The file list's ticked rows as paths by kind.
     BackupSelection tickedSelection() const;
 
