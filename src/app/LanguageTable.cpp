@@ -41,4 +41,12 @@ std::string expandLineBreaks(const std::string& text) {
     return out;
 }
 
+std::string GetDayName(int index, const LanguageTable& texts) {
+    static const char* const kKeys[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    static const char* const kDefaults[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    if (index < 0 || index > 6) return "???";
+    return texts.text("GUI", kKeys[index], kDefaults[index]);
+}
+
 }  // namespace dl

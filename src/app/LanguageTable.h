@@ -29,4 +29,8 @@ class LanguageTable {
 // Replaces every backslash-n pair with a line break; no other escape is interpreted.
 std::string expandLineBreaks(const std::string& text);
 
+// The short day name of a day of the week (0 Sunday .. 6 Saturday) from section "GUI";
+// "???" outside that range.
+std::string GetDayName(int index, const LanguageTable& texts);
+
 }  // namespace dl

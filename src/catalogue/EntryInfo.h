@@ -16,7 +16,4 @@ uint8_t GetEventCode(const std::string& path);
 // The name of a single-bit event code ("G-Sensor", ...); empty for a combined or unknown code.
 std::string GetEventTypeName(int code, const LanguageTable& texts);
 
-// "Sun".."Sat" for 0..6, "???" otherwise.
-std::string GetDayName(int index, const LanguageTable& texts);
-
 }  // namespace dl

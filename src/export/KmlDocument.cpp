@@ -114,10 +114,8 @@ KmlTexts KmlTexts::fromTable(const LanguageTable& table) {
     gui("Degree", texts.degree);
     gui("Pointer", texts.pointer);
     gui("Route", texts.route);
-    static const char* const kDayKeys[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
     for (size_t i = 0; i < texts.dayNames.size(); ++i)
-        gui(kDayKeys[i], texts.dayNames[i]);
+        texts.dayNames[i] = GetDayName(int(i), table);
     return texts;
 }
 

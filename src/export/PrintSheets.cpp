@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 
 #include "app/LanguageTable.h"
 #include "formats/RecorderTime.h"
@@ -31,18 +30,11 @@ std::string gui(const LanguageTable& texts, const char* key, const char* default
     return texts.text("GUI", key, defaultText);
 }
 
-std::string dayName(int day, const LanguageTable& texts) {
-    static const char* const kDays[7][2] = {
-        {"Sunday", "Sun"},   {"Monday", "Mon"}, {"Tuesday", "Tue"}, {"Wednesday", "Wed"},
-        {"Thursday", "Thu"}, {"Friday", "Fri"}, {"Saturday", "Sat"}};
-    if (day < 0 || day > 6) return "???";
-    return texts.text("GUI", kDays[day][0], kDays[day][1]);
-}
-
 // ": 2010.05.03(Mon)  12:03:07"
 std::string recTimeValue(const SYSTEMTIME& time, const LanguageTable& texts) {
     return format(": %d.%.2d.%.2d(%s)  %.2d:%.2d:%.2d", time.wYear, time.wMonth, time.wDay,
-                  dayName(time.wDayOfWeek, texts).c_str(), time.wHour, time.wMinute, time.wSecond);
+                  GetDayName(time.wDayOfWeek, texts).c_str(), time.wHour, time.wMinute,
+                  time.wSecond);
 }
 
 // The stamp with its day of the week filled in (the recorder leaves it 0).
@@ -55,19 +47,7 @@ SYSTEMTIME withWeekday(const SYSTEMTIME& time) {
 std::optional<SYSTEMTIME> utcOf(const SYSTEMTIME& local) {
     int64_t ms = TimeToMillis(local);
     if (ms <= 0) return std::nullopt;
-    std::time_t seconds = std::time_t(ms / 1000);
-    const std::tm* parts = std::gmtime(&seconds);
-    if (!parts) return std::nullopt;
-    const std::tm utc = *parts;
-    SYSTEMTIME time;
-    time.wYear = uint16_t(utc.tm_year + 1900);
-    time.wMonth = uint16_t(utc.tm_mon + 1);
-    time.wDayOfWeek = uint16_t(utc.tm_wday);
-    time.wDay = uint16_t(utc.tm_mday);
-    time.wHour = uint16_t(utc.tm_hour);
-    time.wMinute = uint16_t(utc.tm_min);
-    time.wSecond = uint16_t(utc.tm_sec);
-    return time;
+    return systemTimeFromUtcSeconds(ms / 1000);
 }
 
 std::string latitudeText(int degrees, int minutes, double seconds, char hemisphere,
@@ -100,7 +80,7 @@ std::string carSignalsValue(uint8_t signals, const LanguageTable& texts) {
 std::string reportTimeValue(const std::string& label, int64_t ms, const LanguageTable& texts) {
     SYSTEMTIME t = systemTimeFromLocalMillis(ms).value_or(SYSTEMTIME{});
     return format("%s : %d / %.2d / %.2d   (%s)     %.2d : %.2d : %.2d", label.c_str(), t.wYear,
-                  t.wMonth, t.wDay, dayName(t.wDayOfWeek, texts).c_str(), t.wHour, t.wMinute,
+                  t.wMonth, t.wDay, GetDayName(t.wDayOfWeek, texts).c_str(), t.wHour, t.wMinute,
                   t.wSecond);
 }
 

@@ -18,10 +18,9 @@ std::optional<int64_t> localSecondsFromSystemTime(const SYSTEMTIME& time) {
     return int64_t(seconds);
 }
 
-std::optional<SYSTEMTIME> systemTimeFromLocalSeconds(int64_t seconds, uint16_t milliseconds) {
-    std::time_t value = std::time_t(seconds);
-    std::tm fields{};
-    if (!localtime_r(&value, &fields)) return std::nullopt;
+namespace {
+
+std::optional<SYSTEMTIME> systemTimeFromFields(const std::tm& fields, uint16_t milliseconds) {
     if (fields.tm_year + 1900 < 0 || fields.tm_year + 1900 > 65535) return std::nullopt;
     SYSTEMTIME out;
     out.wYear = uint16_t(fields.tm_year + 1900);
@@ -33,6 +32,22 @@ std::optional<SYSTEMTIME> systemTimeFromLocalSeconds(int64_t seconds, uint16_t m
     out.wSecond = uint16_t(fields.tm_sec);
     out.wMilliseconds = milliseconds;
     return out;
+}
+
+}  // namespace
+
+std::optional<SYSTEMTIME> systemTimeFromLocalSeconds(int64_t seconds, uint16_t milliseconds) {
+    std::time_t value = std::time_t(seconds);
+    std::tm fields{};
+    if (!localtime_r(&value, &fields)) return std::nullopt;
+    return systemTimeFromFields(fields, milliseconds);
+}
+
+std::optional<SYSTEMTIME> systemTimeFromUtcSeconds(int64_t seconds, uint16_t milliseconds) {
+    std::time_t value = std::time_t(seconds);
+    std::tm fields{};
+    if (!gmtime_r(&value, &fields)) return std::nullopt;
+    return systemTimeFromFields(fields, milliseconds);
 }
 
 std::optional<SYSTEMTIME> systemTimeFromLocalMillis(int64_t millis) {

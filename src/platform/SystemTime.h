@@ -28,6 +28,8 @@ std::optional<int64_t> localSecondsFromSystemTime(const SYSTEMTIME& time);
 
 // Local time stamp of seconds since 1970, with day of week and milliseconds set.
 std::optional<SYSTEMTIME> systemTimeFromLocalSeconds(int64_t seconds, uint16_t milliseconds = 0);
+// The same stamp in UTC.
+std::optional<SYSTEMTIME> systemTimeFromUtcSeconds(int64_t seconds, uint16_t milliseconds = 0);
 
 // Local time stamp of milliseconds since 1970.
 std::optional<SYSTEMTIME> systemTimeFromLocalMillis(int64_t millis);

@@ -60,15 +60,6 @@ std::optional<std::string> droppedFolder(const QMimeData* mime) {
     return std::nullopt;
 }
 
-// Day names of the play-time panel.
-std::string dayNameOf(int day, const LanguageTable& texts) {
-    static const char* const kDays[7][2] = {
-        {"Sunday", "Sun"},   {"Monday", "Mon"}, {"Tuesday", "Tue"}, {"Wednesday", "Wed"},
-        {"Thursday", "Thu"}, {"Friday", "Fri"}, {"Saturday", "Sat"}};
-    if (day < 0 || day > 6) return "???";
-    return texts.text("GUI", kDays[day][0], kDays[day][1]);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts, QWidget* parent)
@@ -79,7 +70,7 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     panel_ = new CMainBackPanel(context_, skin_, fonts_, this);
     setCentralWidget(panel_);
     panel_->playTime()->setDayNameSource(
-        [this](int day) { return dayNameOf(day, context_.texts); });
+        [this](int day) { return GetDayName(day, context_.texts); });
     systemDevices_ = std::make_unique<SystemBlockDevices>();
     catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, *systemDevices_);
     catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *systemDevices_,
