@@ -86,7 +86,15 @@ CAudioWaveOut::FillResult CAudioWaveOut::fill(std::vector<int16_t>& buffer, Wave
         std::memcpy(buffer.data(), chunk.samples, buffer.size() * sizeof(int16_t));
     else
         std::fill(buffer.begin(), buffer.end(), 0);
+    const double level = volume_.load();
+    if (level < 1.0)
+        for (int16_t& sample : buffer)
+            sample = static_cast<int16_t>(std::lround(sample * level));
     return FillResult::Filled;
+}
+
+void CAudioWaveOut::setVolume(double level) {
+    volume_ = std::clamp(level, 0.0, 1.0);
 }
 
 bool CAudioWaveOut::writeBuffer(const std::vector<int16_t>& buffer) {

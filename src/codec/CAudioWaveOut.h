@@ -3,6 +3,7 @@
 // just finished playing with one second of audio pulled from a provider, while the other
 // one plays. When the provider switches to another format the device is reopened with it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,11 @@ class CAudioWaveOut {
     // Stops and releases everything; the format falls back to 8000 / 1 / 1. Idempotent.
     void Close();
 
+    // Output level from 0.0 (silent) to 1.0 (as recorded); it applies from the next buffer
+    // filled and survives reopening.
+    void setVolume(double level);
+    double volume() const { return volume_.load(); }
+
     // Open and still feeding (false after the provider's end or a device failure).
     bool isPlaying() const;
     WaveFormat format() const;
@@ -65,6 +71,7 @@ class CAudioWaveOut {
 
     // Owned by the thread in Open/Close while no feeder runs, else by the feeder thread.
     std::unique_ptr<AudioSink> sink_;
+    std::atomic<double> volume_{1.0};  // set by the window's thread, read by the feeder
     AudioProvider provider_;
     std::vector<int16_t> buffers_[2];
     int refillIndex_ = 0;

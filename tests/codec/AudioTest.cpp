@@ -109,6 +109,22 @@ TEST(CAudioWaveOut, MissingAudioPlaysAsSilence) {
     EXPECT_EQ(device.written()[0], std::vector<int16_t>(8000, 0));
 }
 
+TEST(CAudioWaveOut, VolumeScalesTheNextBuffersAndMuteSilencesThem) {
+    test::FakeAudioDevice device;
+    CAudioWaveOut player(device.makeSink());
+    CountingProvider provider;
+    player.setVolume(0.5);
+    ASSERT_TRUE(player.Open(std::ref(provider), 1.0, 8000.0, 16000, 1));
+    EXPECT_EQ(device.written()[1], std::vector<int16_t>(8000, 1));  // 2 at half level
+    player.setVolume(0.0);
+    device.finishBuffer();
+    ASSERT_TRUE(device.waitForWrites(3));
+    EXPECT_EQ(device.written()[2], std::vector<int16_t>(8000, 0));
+    player.setVolume(7.0);  // kept within 0..1
+    EXPECT_EQ(player.volume(), 1.0);
+    player.Close();
+}
+
 TEST(CAudioWaveOut, WithoutADeviceOpeningFailsCleanly) {
     CountingProvider provider;
     CAudioWaveOut nothing(std::make_unique<NullAudioSink>());

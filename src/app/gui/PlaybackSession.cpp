@@ -381,16 +381,23 @@ void PlaybackSession::gotoSample(int index) {
 void PlaybackSession::VolumeDown() {
     volume_ = std::max(0, volume_ - 1);
     DL_TRACE("Volume : %d", volume_);
+    applyVolume();
 }
 
 void PlaybackSession::VolumeUp() {
     volume_ = std::min(kVolumeSteps, volume_ + 1);
     DL_TRACE("Volume : %d", volume_);
+    applyVolume();
 }
 
 void PlaybackSession::Mute() {
     muted_ = !muted_;
     DL_TRACE("Mute : %d", muted_ ? 1 : 0);
+    applyVolume();
+}
+
+void PlaybackSession::applyVolume() {
+    waveOut_->setVolume(muted_ ? 0.0 : double(volume_) / kVolumeSteps);
 }
 
 }  // namespace dl

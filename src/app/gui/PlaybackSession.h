@@ -136,6 +136,8 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
 
   private:
     void fillGraph();
+    // The wave output's level from the volume steps and the mute switch.
+    void applyVolume();
     void showLogRecord(int index);
     void showPreview(int64_t timeMs);
     void clearViews();
