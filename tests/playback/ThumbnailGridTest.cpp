@@ -118,14 +118,14 @@ TEST_P(KeyFileChange, IsReportedOnlyForANormalDrivesKeyChannel) {
     // Two consecutive files on channels 0 and 1, five frames each.
     for (int channel : {0, 1})
         for (int part = 0; part < 2; ++part) {
-            samplecard::VideoPairSpec spec;
-            spec.channel = channel;
-            spec.entryNumber = part + 1;
-            spec.start = samplecard::localTimeAt(test::fixtureStartMs() + part * 500);
-            spec.frameCount = 5;
-            spec.keyFrameInterval = 5;
+            samplecard::VideoPairSpec pair;
+            pair.channel = channel;
+            pair.entryNumber = part + 1;
+            pair.start = samplecard::localTimeAt(test::fixtureStartMs() + part * 500);
+            pair.frameCount = 5;
+            pair.keyFrameInterval = 5;
             const std::string folder = dir.file("ch" + std::to_string(channel + 1) + "/normal");
-            ASSERT_TRUE(drive.channel(channel).AddFile(samplecard::writeVideoPair(folder, spec)));
+            ASSERT_TRUE(drive.channel(channel).AddFile(samplecard::writeVideoPair(folder, pair)));
         }
     drive.setDriveKind(c.driveKind);
     drive.setKeyChannel(c.keyChannel);
