@@ -32,6 +32,7 @@
 #include "control/CDlgWorkerProgress.h"
 #include "control/CGSensorControl.h"
 #include "control/CGSensorGraph.h"
+#include "control/CNQButton.h"
 #include "control/CNQDigit.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
@@ -221,6 +222,19 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
     EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Memo));
     EXPECT_EQ(panel().loadedList()->count(), 2);
     EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
+    EXPECT_EQ(panel().loadedList()->currentRow(), 0);
+    EXPECT_FALSE(panel().button("Play")->isEnabled());
+    EXPECT_TRUE(panel().button("Next")->isEnabled());
+
+    // Next and Previous move through the memo list and stop at its ends.
+    frame->playback().Next();
+    frame->playback().Next();
+    EXPECT_EQ(panel().loadedList()->currentRow(), 1);
+    frame->playback().Previous();
+    EXPECT_EQ(panel().loadedList()->currentRow(), 0);
+
+    openAndLoadEvent();
+    EXPECT_TRUE(panel().button("Play")->isEnabled());
 }
 
 TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {

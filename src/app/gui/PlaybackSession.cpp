@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <QListWidget>
+#include <algorithm>
 
 #include "app/gui/CMainBackPanel.h"
 #include "codec/qt/QtAudioSink.h"
 #include "control/CGSensorControl.h"
+#include "control/CNQButton.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
@@ -18,6 +20,8 @@
 namespace dl {
 
 namespace {
+
+constexpr int kMemoKind = 3;  // loadedKind of a memo list
 
 GSample sampleOf(const FRAMEINFOVIDEO& frame, int64_t timeMs, int channel) {
     GSample sample;
@@ -210,7 +214,8 @@ void PlaybackSession::contentLoaded(int kind) {
     list->clear();
     for (const std::string& line : flows_.loadedEntryLines())
         list->addItem(QString::fromStdString(line));
-    if (kind == 3) showMemo(0);
+    enablePlayButtons(kind != kMemoKind);
+    if (kind == kMemoKind) stepMemo(0);
     if (kind == 4) {
         panel_.graph()->fill(logGraphSamples(flows_.logs()), GSensorSource::Log);
         loaded_.selectLogRecord(0);
@@ -296,6 +301,33 @@ void PlaybackSession::loadedEntryChosen(int row, const std::function<void(int)>&
         default:
             return;
     }
+}
+
+void PlaybackSession::Next() {
+    if (drives_.loadedKind() == kMemoKind)
+        stepMemo(1);
+    else
+        clock_.Next();
+}
+
+void PlaybackSession::Previous() {
+    if (drives_.loadedKind() == kMemoKind)
+        stepMemo(-1);
+    else
+        clock_.Previous();
+}
+
+void PlaybackSession::stepMemo(int step) {
+    QListWidget* list = panel_.loadedList();
+    if (list->count() == 0) return;
+    const int row = std::clamp(std::max(list->currentRow(), 0) + step, 0, list->count() - 1);
+    list->setCurrentRow(row);
+    showMemo(row);
+}
+
+void PlaybackSession::enablePlayButtons(bool enabled) {
+    for (const char* name : {"BackFast", "BackPlay", "Pause", "Play", "PlayFast"})
+        if (CNQButton* button = panel_.button(name)) button->setEnabled(enabled);
 }
 
 void PlaybackSession::showMemo(int index) {

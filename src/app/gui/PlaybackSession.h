@@ -101,6 +101,10 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     void loadedEntryChosen(int row, const std::function<void(int)>& selectDrive);
     // Shows a loaded memo's still in the first pane and plays its sound.
     void showMemo(int index);
+    // Selects and shows the memo step rows away from the selected one (kept within the list).
+    void stepMemo(int step);
+    // The strip's play buttons that have no meaning for memos are disabled while they show.
+    void enablePlayButtons(bool enabled);
     // Makes a log record the position (a search result).
     void selectLogRecord(int fileIndex, int recordIndex);
     // The records the log search runs over, one vector per loaded log.
@@ -121,8 +125,9 @@ class PlaybackSession : public PlaybackPort, public LoadedContent {
     void FastBackward() override { clock_.FastBackward(); }
     void Pause() override { clock_.Pause(); }
     void Stop() override { clock_.Stop(); }
-    void Next() override { clock_.Next(); }
-    void Previous() override { clock_.Previous(); }
+    // With memos loaded, Next and Previous move through the memo list.
+    void Next() override;
+    void Previous() override;
     void VolumeDown() override;
     void VolumeUp() override;
     void Mute() override;
