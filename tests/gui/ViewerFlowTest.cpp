@@ -178,6 +178,22 @@ TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
     EXPECT_NE(panel().digit("DigitX")->value(), "-");
 }
 
+TEST_F(ViewerFlowTest, LoadingANormalGroupShowsItsKeyChannelAndSteps) {
+    frame->openCard(card_->root());
+    fileList().setChecked(FileListKind::Normal, 0, true);
+    frame->commands().loadTicked(FileListKind::Normal);
+    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    ASSERT_EQ(panel().loadedList()->count(), 1);
+    CDriveRecInfo* drive = frame->session().drives().currentDrive();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_TRUE(panel().panes()->pane(drive->keyChannel())->hasPicture());
+    const int64_t beginMs = frame->session().clock().playTimeMs();
+    for (int i = 0; i < 5; ++i)
+        frame->playback().Next();
+    EXPECT_GT(frame->session().clock().playTimeMs(), beginMs);
+}
+
 TEST_F(ViewerFlowTest, SteppingAndPlayingMoveTheDigitsGraphCursorAndPlayTime) {
     openAndLoadEvent();
     PlaybackSession& session = frame->session();
