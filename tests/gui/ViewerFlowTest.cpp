@@ -39,6 +39,8 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
 #include "control/TimeText.h"
+#include "export/print/CDlgSaveJpeg.h"
+#include "platform/FileSearch.h"
 #include "platform/Trace.h"
 #include "samplecard/CodecPictures.h"
 
@@ -251,6 +253,28 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
 
     openAndLoadEvent();
     EXPECT_TRUE(panel().button("Play")->isEnabled());
+}
+
+TEST_F(ViewerFlowTest, CurrentImagesOfAMemoSaveItsPictureUnderAStillName) {
+    frame->openCard(card_->root());
+    fileList().setChecked(FileListKind::Memo, 1, true);
+    frame->commands().loadTicked(FileListKind::Memo);
+    const std::string memo = frame->session().flows().memos().at(0);
+    GuiTools tools(*frame);
+    test::TempDir out;
+    std::vector<std::string> shown;
+    DialogPrompts prompts;
+    prompts.showMessage = [&shown](const std::string&, const std::string& text) {
+        shown.push_back(text);
+    };
+    CDlgSaveJpeg dialog(frame.get(), context, tools.exportSubject(), false, prompts);
+    dialog.findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out.path()));
+    ASSERT_TRUE(dialog.save());
+    EXPECT_EQ(shown, std::vector<std::string>{"Save Jpeg OK"});
+    const std::vector<std::string> stills = findEntries(out.path(), "*.jpg");
+    ASSERT_EQ(stills.size(), 1u);
+    EXPECT_TRUE(fileNameOf(stills[0]).ends_with("_cam1.jpg")) << stills[0];
+    EXPECT_EQ(test::readFile(stills[0]), test::readFile(memo));
 }
 
 TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {

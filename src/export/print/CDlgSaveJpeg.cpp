@@ -6,8 +6,16 @@
 
 #include "export/StillConversionWorker.h"
 #include "export/StillExportDialogModel.h"
+#include "formats/EntryName.h"
+#include "platform/FileCopy.h"
 
 namespace dl {
+
+namespace {
+
+constexpr int kMemoKind = 3;  // loadedKind of a memo list
+
+}  // namespace
 
 CDlgSaveJpeg::CDlgSaveJpeg(QWidget* parent, AppContext& app, const ExportSubject& subject,
                            bool printMode, DialogPrompts prompts)
@@ -30,8 +38,10 @@ CDlgSaveJpeg::CDlgSaveJpeg(QWidget* parent, AppContext& app, const ExportSubject
 void CDlgSaveJpeg::buildLayout() {
     const LanguageTable& texts = app_.texts;
     folder_ = makeFolderRow(this, app_.settings.jpegFolder, texts, prompts_);
-    cameras_ = makeCameraBoxes(this, texts,
-                               {inputs_.hasCamera(0), inputs_.hasCamera(1), inputs_.hasCamera(2)});
+    // A memo is a picture of the front camera.
+    const bool memo = subject_.loadedKind == kMemoKind;
+    cameras_ = makeCameraBoxes(
+        this, texts, {inputs_.hasCamera(0) || memo, inputs_.hasCamera(1), inputs_.hasCamera(2)});
     current_ = new QRadioButton(guiText(texts, "CurrentImage", "Current Images"), this);
     current_->setObjectName("currentImages");
     current_->setChecked(true);
@@ -137,8 +147,10 @@ bool CDlgSaveJpeg::save() {
     return true;
 }
 
-// "Current Images": the drive's current picture of every chosen camera it has.
+// "Current Images": the drive's current picture of every chosen camera it has, or with
+// memos loaded the shown memo's picture, copied under a still's name.
 bool CDlgSaveJpeg::saveCurrentImages(const StillSelection& choice) {
+    if (subject_.loadedKind == kMemoKind) return saveMemoStill();
     if (!subject_.hasDrive()) return false;
     bool ok = true;
     for (int camera = 0; camera < 3; ++camera)
@@ -146,6 +158,14 @@ bool CDlgSaveJpeg::saveCurrentImages(const StillSelection& choice) {
             ok = !subject_.drive->MakeStill(camera, folder_.edit->text().toStdString()).empty() &&
                  ok;
     return ok;
+}
+
+bool CDlgSaveJpeg::saveMemoStill() {
+    if (subject_.memos.empty()) return false;
+    const std::string& memo = subject_.memos.front();
+    const std::optional<SYSTEMTIME> time = systemTimeFromLocalSeconds(GetFileStartTime(memo));
+    if (!time) return false;
+    return copyFileAtomically(memo, stillFileName(folder_.edit->text().toStdString(), *time, 0));
 }
 
 void CDlgSaveJpeg::conversionEnded(int code) {

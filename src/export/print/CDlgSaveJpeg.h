@@ -45,6 +45,7 @@ class CDlgSaveJpeg : public QDialog {
     void buildLayout();
     void updateEnabled();
     bool saveCurrentImages(const StillSelection& choice);
+    bool saveMemoStill();
     void conversionEnded(int code);
 
     AppContext& app_;
