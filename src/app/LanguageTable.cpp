@@ -49,4 +49,17 @@ std::string GetDayName(int index, const LanguageTable& texts) {
     return texts.text("GUI", kKeys[index], kDefaults[index]);
 }
 
+std::string channelName(int channel, const LanguageTable& texts) {
+    switch (channel) {
+        case 0:
+            return texts.text("GUI", "FrontView", "Front");
+        case 1:
+            return texts.text("GUI", "InteriorView", "Interior");
+        case 2:
+            return texts.text("GUI", "RearView", "Rear");
+        default:
+            return {};
+    }
+}
+
 }  // namespace dl

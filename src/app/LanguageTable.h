@@ -33,4 +33,7 @@ std::string expandLineBreaks(const std::string& text);
 // "???" outside that range.
 std::string GetDayName(int index, const LanguageTable& texts);
 
+// The name of a camera (0 front, 1 interior, 2 rear) from section "GUI"; empty otherwise.
+std::string channelName(int channel, const LanguageTable& texts);
+
 }  // namespace dl

@@ -40,19 +40,6 @@ void drawShadowed(QPainter& painter, int x, int y, const QString& text, const QC
 
 }  // namespace
 
-std::string channelName(int channel, const LanguageTable& texts) {
-    switch (channel) {
-        case 0:
-            return texts.text("GUI", "FrontView", "Front");
-        case 1:
-            return texts.text("GUI", "InteriorView", "Interior");
-        case 2:
-            return texts.text("GUI", "RearView", "Rear");
-        default:
-            return {};
-    }
-}
-
 std::string overlayTimeText(const SYSTEMTIME& t) {
     return format("%d.%.2d.%.2d  %.2d:%.2d:%.2d .%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond, t.wMilliseconds / 10);

@@ -55,7 +55,6 @@ struct OverlayContext {
     std::string eventName;  // the name of the frame's event kind
 };
 
-std::string channelName(int channel, const LanguageTable& texts);
 std::string overlayTimeText(const SYSTEMTIME& time);
 OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& context,
                           const LanguageTable& texts);

@@ -17,6 +17,7 @@ class DeviceTexts {
     Question message(const std::string& key, const std::string& defaultText) const;
     // A text of section "GUI".
     std::string gui(const std::string& key, const std::string& defaultText) const;
+    const LanguageTable& table() const { return texts_; }
 
   private:
     const LanguageTable& texts_;

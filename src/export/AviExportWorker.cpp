@@ -13,9 +13,8 @@ namespace dl {
 
 AviExportTexts AviExportTexts::fromTable(const LanguageTable& texts) {
     AviExportTexts result;
-    static const char* const kKeys[] = {"FrontView", "InteriorView", "RearView"};
     for (size_t camera = 0; camera < 3; ++camera)
-        result.cameraNames[camera] = texts.text("GUI", kKeys[camera], result.cameraNames[camera]);
+        result.cameraNames[camera] = channelName(int(camera), texts);
     result.converting = texts.text("GUI", "Converting", result.converting);
     return result;
 }

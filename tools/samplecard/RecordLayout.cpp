@@ -19,6 +19,21 @@ std::string encodeIndexTrailer(const IndexTrailer& trailer) {
     return out;
 }
 
+namespace {
+
+// The entries one after the other, then the trailer.
+template <typename Entry, typename EncodeEntry>
+std::string encodeIndex(const std::vector<Entry>& entries, size_t entryBytes,
+                        EncodeEntry encodeEntry, const IndexTrailer& trailer) {
+    std::string out;
+    out.reserve(entries.size() * entryBytes + kTrailerBytes);
+    for (const Entry& entry : entries)
+        out += encodeEntry(entry);
+    return out + encodeIndexTrailer(trailer);
+}
+
+}  // namespace
+
 std::string encodeVideoIndexEntry(const VideoIndexEntry& entry) {
     const VideoFrameFields& frame = entry.frame;
     std::string out;
@@ -49,11 +64,7 @@ std::string encodeVideoIndexEntry(const VideoIndexEntry& entry) {
 
 std::string encodeVideoIndex(const std::vector<VideoIndexEntry>& entries,
                              const IndexTrailer& trailer) {
-    std::string out;
-    out.reserve(entries.size() * kVideoEntryBytes + kTrailerBytes);
-    for (const VideoIndexEntry& entry : entries)
-        out += encodeVideoIndexEntry(entry);
-    return out + encodeIndexTrailer(trailer);
+    return encodeIndex(entries, kVideoEntryBytes, encodeVideoIndexEntry, trailer);
 }
 
 std::string encodeFrameHeader(const VideoFrameFields& frame) {
@@ -113,11 +124,7 @@ std::string encodeAudioIndexEntry(const AudioIndexEntry& entry) {
 
 std::string encodeAudioIndex(const std::vector<AudioIndexEntry>& entries,
                              const IndexTrailer& trailer) {
-    std::string out;
-    out.reserve(entries.size() * kAudioEntryBytes + kTrailerBytes);
-    for (const AudioIndexEntry& entry : entries)
-        out += encodeAudioIndexEntry(entry);
-    return out + encodeIndexTrailer(trailer);
+    return encodeIndex(entries, kAudioEntryBytes, encodeAudioIndexEntry, trailer);
 }
 
 std::string encodeAudioBlockRecord(const SYSTEMTIME& time, const std::string& samples) {

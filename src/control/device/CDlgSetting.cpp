@@ -143,15 +143,13 @@ QWidget* CDlgSetting::buildRecordTab(const RecorderSettings& read) {
     auto* layout = new QVBoxLayout(tab);
     auto* channels = new QGroupBox(qs(texts.gui("Channel", "Channel")), tab);
     auto* grid = new QGridLayout(channels);
-    const std::pair<const char*, const char*> names[] = {
-        {"FrontView", "Front"}, {"InteriorView", "Interior"}, {"RearView", "Rear"}};
     for (size_t n = 0; n < 3; ++n) {
         const ChannelSetting& channel = read.channels[n];
         int row = int(n);
-        grid->addWidget(new QLabel(QString("CH%1 %2").arg(n + 1).arg(
-                                       qs(texts.gui(names[n].first, names[n].second))),
-                                   channels),
-                        row, 0);
+        grid->addWidget(
+            new QLabel(QString("CH%1 %2").arg(n + 1).arg(qs(channelName(int(n), texts.table()))),
+                       channels),
+            row, 0);
         use_[n] = new QCheckBox(qs(texts.gui("Use", "Use")), channels);
         grid->addWidget(use_[n], row, 1);
         mode_[n] = new QComboBox(channels);

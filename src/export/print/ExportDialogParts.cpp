@@ -35,11 +35,10 @@ FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const Langua
 
 std::array<QCheckBox*, 3> makeCameraBoxes(QWidget* parent, const LanguageTable& texts,
                                           const std::array<bool, 3>& present) {
-    static const char* const kKeys[3][2] = {
-        {"FrontView", "Front"}, {"InteriorView", "Interior"}, {"RearView", "Rear"}};
     std::array<QCheckBox*, 3> boxes{};
     for (size_t camera = 0; camera < 3; ++camera) {
-        boxes[camera] = new QCheckBox(guiText(texts, kKeys[camera][0], kKeys[camera][1]), parent);
+        boxes[camera] =
+            new QCheckBox(QString::fromStdString(channelName(int(camera), texts)), parent);
         boxes[camera]->setObjectName(QString("camera%1").arg(camera + 1));
         boxes[camera]->setEnabled(present[camera]);
         boxes[camera]->setChecked(present[camera]);
