@@ -155,21 +155,31 @@ std::map<std::string, int> servedRequests(const std::string& trace) {
     return served;
 }
 
+// The viewer runs until its map page has fetched what it shows (a loaded machine may take
+// a while); then it is closed.
 TEST_F(ProgramLayoutTest, ScriptedViewerShowsAnEventWithTheMapPageAndItsIcons) {
     const std::string card = home_.file("card");
-    ASSERT_EQ(run(programPath("drivlook-cli"), {"make-sample-card", QString::fromStdString(card)}),
+    ASSERT_EQ(run(programPath("drivlook-cli"),
+                  {"make-sample-card", "--placeholder-pictures", QString::fromStdString(card)}),
               0)
         << errors_.toStdString();
     const std::string shot = home_.file("shot.png");
-    ASSERT_EQ(run(programPath("drivlook"),
-                  {"--card", QString::fromStdString(card), "--load", "event:0", "--play", "3",
-                   "--screenshot", QString::fromStdString(shot), "--quit"}),
-              0)
-        << errors_.toStdString();
+    QProcess* viewer = start(programPath("drivlook"),
+                             {"--card", QString::fromStdString(card), "--load", "event:0", "--play",
+                              "1", "--screenshot", QString::fromStdString(shot)});
+    const std::vector<std::string> files = {"/", "/camera.png", "/node.png", "/leaflet/leaflet.js"};
+    std::map<std::string, int> served;
+    auto allServed = [&] {
+        served = servedRequests(test::readFile(home_.file("trace.txt")));
+        for (const std::string& file : files)
+            if (served[file] <= 0) return false;
+        return test::readFile(shot).size() > 1000 || viewer->state() == QProcess::NotRunning;
+    };
+    QTest::qWaitFor(allServed, kProcessWaitMs);
+    EXPECT_EQ(viewer->state(), QProcess::Running) << viewer->readAllStandardError().toStdString();
     EXPECT_TRUE(test::readFile(shot).starts_with(kPngSignature.toStdString()));
-    auto served = servedRequests(test::readFile(home_.file("trace.txt")));
     EXPECT_GT(served["/"], 1000);
-    for (const char* file : {"/camera.png", "/node.png", "/leaflet/leaflet.js"})
+    for (const std::string& file : files)
         EXPECT_GT(served[file], 100) << file;
 }
 
