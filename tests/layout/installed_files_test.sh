@@ -7,22 +7,7 @@
 set -uo pipefail
 prefix=$1
 app=org.drivlook.Drivlook
-passed=0
-failed=0
-
-check() {
-    local what=$1
-    shift
-    local output
-    if output=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "ok   $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $what"
-        [ -n "$output" ] && echo "$output" | sed 's/^/     /'
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 desktop=$prefix/share/applications/$app.desktop
 metainfo=$prefix/share/metainfo/$app.metainfo.xml
@@ -75,5 +60,4 @@ check "bash completes a subcommand's option" completes "drivlook-cli serve-map -
 check "bash completes after --program-folder" \
     completes "drivlook-cli --program-folder $prefix/share/drivlook ma" make-sample-card
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary

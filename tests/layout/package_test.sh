@@ -10,22 +10,7 @@ prefix=$2
 version=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passed=0
-failed=0
-
-check() {
-    local what=$1
-    shift
-    local output
-    if output=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "ok   $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $what"
-        [ -n "$output" ] && echo "$output" | sed 's/^/     /' | head -40
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; echo "0 passed, 1 failed"; exit 1; }
@@ -70,5 +55,4 @@ else
     echo "lintian is not installed: not run"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary
