@@ -8,8 +8,25 @@ namespace dl {
 
 namespace {
 
+std::string pagePath(const std::string& programFolder, const char* name) {
+    return joinPath(joinPath(programFolder, kMapPageFolder), name);
+}
+
 std::string readPage(const std::string& programFolder, const char* name) {
-    return readFileBytes(joinPath(joinPath(programFolder, kMapPageFolder), name)).value_or("");
+    return readFileBytes(pagePath(programFolder, name)).value_or("");
+}
+
+const char* pageFileOf(int mapType) {
+    switch (mapType) {
+        case kMapTypeGoogle:
+            return kGooglePageFile;
+        case kMapTypeNaver:
+            return kNaverPageFile;
+        case kMapTypeOpenStreetMap:
+            return kOpenStreetMapPageFile;
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace
@@ -48,6 +65,17 @@ OfflineMapChoice openOfflineMap(const std::string& path) {
         choice.file = MbTilesFile::open(path, error);
     if (!choice.file) choice.error = "cannot use " + path + ": " + error;
     return choice;
+}
+
+std::vector<std::string> missingMapFiles(const std::string& programFolder, int mapType) {
+    std::vector<std::string> needed;
+    if (const char* page = pageFileOf(mapType)) needed.push_back(pagePath(programFolder, page));
+    for (std::string_view icon : kMapIconNames)
+        needed.push_back(joinPath(programFolder, std::string(icon)));
+    std::vector<std::string> missing;
+    for (const std::string& path : needed)
+        if (fileSize(path) <= 0) missing.push_back(path);
+    return missing;
 }
 
 }  // namespace dl

@@ -5,6 +5,7 @@
 // without Qt.
 
 #include <string>
+#include <vector>
 
 #include "mapctrl/MapReplyBuilder.h"
 
@@ -25,7 +26,7 @@ std::string defaultLeafletFolder();
 bool leafletInstalled(const std::string& folder);
 
 // Reads the three pages from programFolder/map and takes the icons from programFolder;
-// a missing page reads as empty (the server then sends the header alone). A non-empty
+// a missing page reads as empty (the server then answers "not found"). A non-empty
 // offlineMapFile is opened as the OpenStreetMap page's tile set (see openOfflineMap).
 MapAssets loadMapAssets(const std::string& programFolder,
                         const std::string& leafletFolder = defaultLeafletFolder(),
@@ -38,5 +39,9 @@ struct OfflineMapChoice {
     std::string error;
 };
 OfflineMapChoice openOfflineMap(const std::string& path);
+
+// The files the server needs for mapType that cannot be read below programFolder: the
+// page mapType selects (none for a map type without a page) and the three icons.
+std::vector<std::string> missingMapFiles(const std::string& programFolder, int mapType);
 
 }  // namespace dl

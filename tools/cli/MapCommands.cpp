@@ -8,7 +8,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/StartupChecks.h"
 #include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
 #include "mapctrl/CNQClientSock.h"
@@ -29,7 +28,7 @@ struct ServeMapArguments {
     int port = kFirstMapPort;
     bool demoRoute = false;
     std::string routeFile;
-    std::string leafletFolder = kDebianLeafletFolder;
+    std::string leafletFolder = defaultLeafletFolder();
     bool requestLog = false;
     std::string card;
     std::string load;  // "event:ROWS" or "normal:ROWS"
@@ -141,9 +140,10 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
     char name[] = "drivlook-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    std::string programFolder =
-        context.programFolder.empty() ? currentFolder() : context.programFolder;
-    MapAssets assets = loadMapAssets(programFolder, arguments.leafletFolder, arguments.mbtiles);
+    std::vector<std::string> missing = missingMapFiles(context.programFolder, arguments.mapType);
+    if (!missing.empty()) throw UserError("map file missing: " + missing.front());
+    MapAssets assets =
+        loadMapAssets(context.programFolder, arguments.leafletFolder, arguments.mbtiles);
     if (!assets.offlineMapError.empty()) throw UserError(assets.offlineMapError);
     MapReplyBuilder builder(std::move(assets));
     builder.setMapType(arguments.mapType);
