@@ -167,8 +167,9 @@ TEST_F(MapPaneTest, WithoutTheInternetThePageSaysWhereTilesComeFrom) {
                        .toString() == "none";
         },
         5000));
-    EXPECT_EQ(tileNotice(),
-              "No map tiles: they need the Internet or an offline map file (Setting, Map).");
+    EXPECT_EQ(
+        tileNotice(),
+        "No map tiles: they need the Internet or an offline map file (File, Drivlook Setting).");
 }
 
 // The user chooses the file in the viewer settings: a file that is not a tile set keeps
