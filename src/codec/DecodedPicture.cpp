@@ -3,21 +3,21 @@
 namespace dl {
 
 void DecodedPicture::resize(int width, int height, size_t rowBytes) {
+    release();
     width_ = width;
     height_ = height;
     rowBytes_ = rowBytes;
     const size_t pictureBytes = rowBytes * static_cast<size_t>(height);
     decoded_.assign(pictureBytes, 0);
-    // Large enough for both uses: a woven frame (same size) and a doubled field (twice).
-    post_.assign(2 * pictureBytes, 0);
+    // Large enough for a woven frame (same size) and a doubled field (twice).
+    shown_.assign(2 * pictureBytes, 0);
     stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
-    frameRows_ = frameRows(decoded_.data(), rowBytes, height);
-    frameOrder_ = false;
-    yuvBuffer_ = {};
-    yuv_ = {};
-    yuvHeld_ = yuvDeblocked_ = false;
-    converted_ = Conversion::None;
-    quantisers_ = {};
+}
+
+uint8_t* DecodedPicture::decodeTarget() {
+    yuvHeld_ = false;
+    shownKey_ = {};
+    return decoded_.data();
 }
 
 YuvPlanes DecodedPicture::yuvTarget() {
@@ -33,7 +33,6 @@ YuvPlanes DecodedPicture::yuvTarget() {
         yuv_.u = yuv_.y + lumaBytes;
         yuv_.v = yuv_.u + chromaBytes;
     }
-    yuvHeld_ = false;
     return yuv_;
 }
 
@@ -41,67 +40,70 @@ void DecodedPicture::yuvWritten(bool interlaced) {
     yuv_.interlaced = interlaced;
     yuvHeld_ = true;
     yuvDeblocked_ = false;
-    converted_ = Conversion::None;
-    frameOrder_ = true;
+    shownKey_ = {};
 }
 
-void DecodedPicture::convertYuv(bool deblock) {
-    if (!yuvHeld_) return;
-    const bool stacked = height_ >= kFieldStackedMinHeight;
-    if (deblock && !yuvDeblocked_ && !quantisers_.empty()) {
-        const int chromaWidth = (width_ + 1) / 2;
-        const int chromaHeight = (height_ + 1) / 2;
-        deblocker_.run({yuv_.y, width_, height_, yuv_.yStride},
-                       {yuv_.u, chromaWidth, chromaHeight, yuv_.uvStride},
-                       {yuv_.v, chromaWidth, chromaHeight, yuv_.uvStride}, quantisers_, stacked);
-        yuvDeblocked_ = true;
-    }
-    // Once deblocked in place, the plain picture is gone: it is shown deblocked.
-    const Conversion wanted = yuvDeblocked_ ? Conversion::Deblocked : Conversion::Plain;
-    if (converted_ == wanted) return;
-    converted_ = wanted;
-    const int half = height_ / 2;
-    for (int y = 0; y < height_; ++y) {
-        const int frameLine =
-            !stacked || y >= 2 * half ? y : (y < half ? 2 * y : 2 * (y - half) + 1);
-        yuvToBgr_.convertLine(yuv_, y, width_, decoded_.data() + frameLine * rowBytes_);
-    }
+void DecodedPicture::deblockIfWanted(const PictureOptions& options, int playState) {
+    if (!deblockWanted(options.deblock, playState) || yuvDeblocked_ || quantisers_.empty()) return;
+    const int chromaWidth = (width_ + 1) / 2;
+    const int chromaHeight = (height_ + 1) / 2;
+    deblocker_.run({yuv_.y, width_, height_, yuv_.yStride},
+                   {yuv_.u, chromaWidth, chromaHeight, yuv_.uvStride},
+                   {yuv_.v, chromaWidth, chromaHeight, yuv_.uvStride}, quantisers_,
+                   height_ >= kFieldStackedMinHeight);
+    // The plain picture is gone: from now on it is shown deblocked.
+    yuvDeblocked_ = true;
 }
 
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
-    convertYuv(deblockWanted(options.deblock, playState));
-    if (height_ < kFieldStackedMinHeight) return decoded_.data();
-    const int mode = deinterlaceModeFor(options.deInterlace, playState);
-    if (frameOrder_) {
-        if (mode == 0) return decoded_.data();
-        deinterlace(mode, frameRows_, post_.data(), width_, rowBytes_, combAdaptive_);
-        return post_.data();
+    const bool stacked = height_ >= kFieldStackedMinHeight;
+    const int mode = stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0;
+    if (yuvHeld_) deblockIfWanted(options, playState);
+    const ShownKey key{1, mode, yuvDeblocked_};
+    if (shownKey_ == key) return shown_.data();
+    if (!yuvHeld_ && !stacked) return decoded_.data();
+    const ColourLineKernels& kernels = colourLineKernels();
+    PackedBgrTarget target(shown_.data(), rowBytes_, width_, kernels);
+    if (yuvHeld_) {
+        YuvFrameSource source(yuv_, width_, height_, stacked, kernels);
+        pass_.run(mode, source, target);
+    } else if (mode == 0) {
+        weaveFields(decoded_.data(), shown_.data(), rowBytes_, height_);
+    } else {
+        BgrRowSource source(stackedRows_, width_, kernels);
+        pass_.run(mode, source, target);
     }
-    if (mode == 0)
-        weaveFields(decoded_.data(), post_.data(), rowBytes_, height_);
-    else
-        deinterlace(mode, stackedRows_, post_.data(), width_, rowBytes_, combAdaptive_);
-    return post_.data();
+    shownKey_ = key;
+    return shown_.data();
 }
 
 const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, int playState) {
-    convertYuv(deblockWanted(options.deblock, playState));
-    doubleLines(decoded_.data(), post_.data(), rowBytes_, height_);
-    return post_.data();
+    if (yuvHeld_) deblockIfWanted(options, playState);
+    const ShownKey key{2, 1, yuvDeblocked_};
+    if (shownKey_ == key) return shown_.data();
+    if (yuvHeld_) {
+        const ColourLineKernels& kernels = colourLineKernels();
+        YuvFrameSource field(yuv_, width_, height_, false, kernels);
+        DoubledFieldSource doubled(field);
+        PackedBgrTarget target(shown_.data(), rowBytes_, width_, kernels);
+        pass_.run(1, doubled, target);
+    } else {
+        doubleLines(decoded_.data(), shown_.data(), rowBytes_, height_);
+    }
+    shownKey_ = key;
+    return shown_.data();
 }
 
 void DecodedPicture::release() {
     width_ = height_ = 0;
     rowBytes_ = 0;
     decoded_ = {};
-    post_ = {};
+    shown_ = {};
+    shownKey_ = {};
     stackedRows_ = {};
-    frameRows_ = {};
-    frameOrder_ = false;
     yuvBuffer_ = {};
     yuv_ = {};
     yuvHeld_ = yuvDeblocked_ = false;
-    converted_ = Conversion::None;
     quantisers_ = {};
 }
 
