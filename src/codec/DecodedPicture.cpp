@@ -1,5 +1,7 @@
 #include "codec/DecodedPicture.h"
 
+#include "codec/ScalingTarget.h"
+
 namespace dl {
 
 void DecodedPicture::resize(int width, int height, size_t rowBytes) {
@@ -12,6 +14,7 @@ void DecodedPicture::resize(int width, int height, size_t rowBytes) {
     // Large enough for a woven frame (same size) and a doubled field (twice).
     shown_.assign(2 * pictureBytes, 0);
     stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
+    rows_ = frameRows(decoded_.data(), rowBytes, height);
 }
 
 uint8_t* DecodedPicture::decodeTarget() {
@@ -55,23 +58,34 @@ void DecodedPicture::deblockIfWanted(const PictureOptions& options, int playStat
     yuvDeblocked_ = true;
 }
 
+void DecodedPicture::runPass(const PictureOptions& options, int playState, bool doubleField,
+                             LineTarget& target) {
+    if (yuvHeld_) deblockIfWanted(options, playState);
+    const ColourLineKernels& kernels = colourLineKernels();
+    const bool stacked = !doubleField && height_ >= kFieldStackedMinHeight;
+    YuvFrameSource planar(yuv_, width_, height_, stacked, kernels);
+    BgrRowSource packed(stacked ? stackedRows_ : rows_, width_, kernels);
+    LineSource& source = yuvHeld_ ? static_cast<LineSource&>(planar) : packed;
+    if (doubleField) {
+        DoubledFieldSource doubled(source);
+        pass_.run(1, doubled, target);
+    } else {
+        pass_.run(stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0, source, target);
+    }
+}
+
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
     const bool stacked = height_ >= kFieldStackedMinHeight;
     const int mode = stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0;
+    if (!yuvHeld_ && !stacked) return decoded_.data();
     if (yuvHeld_) deblockIfWanted(options, playState);
     const ShownKey key{1, mode, yuvDeblocked_};
     if (shownKey_ == key) return shown_.data();
-    if (!yuvHeld_ && !stacked) return decoded_.data();
-    const ColourLineKernels& kernels = colourLineKernels();
-    PackedBgrTarget target(shown_.data(), rowBytes_, width_, kernels);
-    if (yuvHeld_) {
-        YuvFrameSource source(yuv_, width_, height_, stacked, kernels);
-        pass_.run(mode, source, target);
-    } else if (mode == 0) {
+    if (!yuvHeld_ && mode == 0) {
         weaveFields(decoded_.data(), shown_.data(), rowBytes_, height_);
     } else {
-        BgrRowSource source(stackedRows_, width_, kernels);
-        pass_.run(mode, source, target);
+        PackedBgrTarget target(shown_.data(), rowBytes_, width_, colourLineKernels());
+        runPass(options, playState, false, target);
     }
     shownKey_ = key;
     return shown_.data();
@@ -81,17 +95,24 @@ const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, int pl
     if (yuvHeld_) deblockIfWanted(options, playState);
     const ShownKey key{2, 1, yuvDeblocked_};
     if (shownKey_ == key) return shown_.data();
-    if (yuvHeld_) {
-        const ColourLineKernels& kernels = colourLineKernels();
-        YuvFrameSource field(yuv_, width_, height_, false, kernels);
-        DoubledFieldSource doubled(field);
-        PackedBgrTarget target(shown_.data(), rowBytes_, width_, kernels);
-        pass_.run(1, doubled, target);
-    } else {
-        doubleLines(decoded_.data(), shown_.data(), rowBytes_, height_);
-    }
+    PackedBgrTarget target(shown_.data(), rowBytes_, width_, colourLineKernels());
+    runPass(options, playState, true, target);
     shownKey_ = key;
     return shown_.data();
+}
+
+bool DecodedPicture::render(const PictureOptions& options, int playState, uint8_t* target,
+                            int width, int height, size_t rowBytes) {
+    if (empty() || !target || width <= 0 || height <= 0 || width > width_ || height > shownHeight())
+        return false;
+    if (width == width_ && height == shownHeight()) {
+        PackedBgrTarget packed(target, rowBytes, width, colourLineKernels());
+        runPass(options, playState, isField(), packed);
+    } else {
+        ScalingTarget scaled(target, rowBytes, width, height, width_, shownHeight());
+        runPass(options, playState, isField(), scaled);
+    }
+    return true;
 }
 
 void DecodedPicture::release() {
@@ -101,6 +122,7 @@ void DecodedPicture::release() {
     shown_ = {};
     shownKey_ = {};
     stackedRows_ = {};
+    rows_ = {};
     yuvBuffer_ = {};
     yuv_ = {};
     yuvHeld_ = yuvDeblocked_ = false;

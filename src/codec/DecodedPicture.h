@@ -63,6 +63,16 @@ class DecodedPicture {
     // A single field with its lines doubled: width × (2 × height).
     const uint8_t* lineDoubled(const PictureOptions& options, int playState);
 
+    // Whether the picture is a single field (2 × height < width), shown line-doubled.
+    bool isField() const { return 2 * height_ < width_; }
+    // The size of the picture as shown: a single field at twice its height.
+    int shownHeight() const { return isField() ? 2 * height_ : height_; }
+    // Writes the picture as shown (a field line-doubled, otherwise as picture()) into a
+    // BGR24 buffer of width × height with rowBytes per line, in the same single pass, scaled
+    // down on the way when that size is smaller. False for a larger size or no picture.
+    bool render(const PictureOptions& options, int playState, uint8_t* target, int width,
+                int height, size_t rowBytes);
+
     void release();
 
   private:
@@ -75,6 +85,9 @@ class DecodedPicture {
     };
     // Deblocks the planes in place when wanted (once per decoded picture).
     void deblockIfWanted(const PictureOptions& options, int playState);
+    // The picture as shown, or the field line-doubled, line by line into a target.
+    void runPass(const PictureOptions& options, int playState, bool doubleField,
+                 LineTarget& target);
 
     int width_ = 0;
     int height_ = 0;
@@ -83,6 +96,7 @@ class DecodedPicture {
     std::vector<uint8_t> shown_;    // the picture as shown (a doubled field: twice the size)
     ShownKey shownKey_;
     RowTable stackedRows_;  // rows of decoded_ in frame order, when stacked
+    RowTable rows_;         // rows of decoded_ as they lie
     std::vector<uint8_t> yuvBuffer_;
     YuvPlanes yuv_;              // the planes inside yuvBuffer_
     bool yuvHeld_ = false;       // the planes hold the last decoded picture
