@@ -63,7 +63,9 @@ OverlayContext CWndPanePanel::overlayContext(const CPaneVideo& pane) const {
                                                            : channel_;
     context.debug = debug_;
     context.memosLoaded = memosLoaded_;
-    if (eventName_) context.eventName = eventName_(pane.frame().eventKind);
+    context.eventName = pane.frame().eventName;
+    if (context.eventName.empty() && eventName_)
+        context.eventName = eventName_(pane.frame().eventKind);
     return context;
 }
 

@@ -78,8 +78,7 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
     session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
     playback_ = session_.get();
-    catalogue_->setLoadedContent(session_.get());
-    session_->drives().setReadBuffers(&catalogue_->readBuffers());
+    catalogue_->setLoadedContent(&session_->core());
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
     statusBar()->setSizeGripEnabled(true);
@@ -107,12 +106,11 @@ void CMainFrame::setPlayback(PlaybackPort* playback) {
 }
 void CMainFrame::setBlockDevices(const BlockDevices* devices) {
     const BlockDevices& used = devices ? *devices : *systemDevices_;
-    session_->destroyAll();
+    session_->core().destroyAll();
     catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, used);
     catalogue_ =
         std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, used, context_.loadedKind);
-    catalogue_->setLoadedContent(session_.get());
-    session_->drives().setReadBuffers(&catalogue_->readBuffers());
+    catalogue_->setLoadedContent(&session_->core());
 }
 void CMainFrame::setTools(ToolPort* tools) {
     tools_ = tools ? tools : &nullTools_;

@@ -172,6 +172,8 @@ void MainCommands::connectButtons() {
             [this] { frame_.session().thumbnailsClosed(); });
     connect(panel->panes(), &CWndPanePanel::layoutChanged, this,
             [this](int layout, int) { frame_.session().setLayout(layout); });
+    connect(panel->graph(), &CGSensorControl::firstSampleRequested, this,
+            [this] { frame_.session().gotoSample(0); });
 }
 
 void MainCommands::runGuarded(GuardedCommand command) {
@@ -239,7 +241,6 @@ void MainCommands::loadTicked(FileListKind kind) {
     CMgrDBSearch& catalogue = frame_.catalogue();
     const int result = session.load(int(kind), catalogue.lists(), list->checkedRows(kind));
     if (result != CDlgLoading::kLoaded) return;
-    if (session.driveCount() > 0) catalogue.SetCurDriveInfo(0);
     emit frame_.contentLoaded();
 }
 
@@ -291,7 +292,7 @@ void MainCommands::showAbout() {
 void MainCommands::showViewerSettings() {
     AppContext& context = frame_.context();
     CDlgViewerSetting dialog(context.texts, context.settings, &frame_);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) frame_.session().settingsChanged();
 }
 
 }  // namespace dl
