@@ -22,11 +22,13 @@ void ViewerSession::Play() {
 void ViewerSession::Pause() {
     if (memoSound_) memoSound_->Stop();
     clock_.Pause();
+    notifyPlayTime();
 }
 
 void ViewerSession::Stop() {
     if (memoSound_) memoSound_->Stop();
     clock_.Stop();
+    notifyPlayTime();
 }
 
 void ViewerSession::Next() {

@@ -13,6 +13,7 @@
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
+#include "control/CWndSeekBar.h"
 #include "control/TimeText.h"
 #include "platform/Trace.h"
 
@@ -44,6 +45,19 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Loa
     clock.setLogTimer(&logTimer_);
     panel_.panes()->setPlayStateSource([this] { return session_->clock().playState(); });
     panel_.logSearch()->setRecordSource([this] { return searchRecords(); });
+    // Play rests while the seek bar is dragged and goes on from where it was let go.
+    CWndSeekBar* seekBar = panel_.seekBar();
+    QObject::connect(seekBar, &CWndSeekBar::seekStarted, &wakeContext_, [this] {
+        stateBeforeSeek_ = session_->clock().playState();
+        if (stateBeforeSeek_ != CMgrPlayControl::kStopped) session_->Pause();
+    });
+    QObject::connect(seekBar, &CWndSeekBar::seekRequested, &wakeContext_,
+                     [this](int64_t timeMs) { session_->seekTo(timeMs); });
+    QObject::connect(seekBar, &CWndSeekBar::seekFinished, &wakeContext_, [this] {
+        if (stateBeforeSeek_ != CMgrPlayControl::kStopped)
+            session_->clock().playAt(stateBeforeSeek_);
+        stateBeforeSeek_ = CMgrPlayControl::kStopped;
+    });
     // One channel enlarged: its pane sets the acceleration digits.
     QObject::connect(panel_.panes(), &CWndPanePanel::accelerationShown, &wakeContext_,
                      [this](float x, float y, float z) {
@@ -141,10 +155,14 @@ void PlaybackSession::graphChanged() {
         panel_.graph()->fill(samples, session_->graphSource(), session_->graphKeyChannel());
 }
 
-void PlaybackSession::timelineChanged() {}
+void PlaybackSession::timelineChanged() {
+    panel_.seekBar()->setTimeline(session_->timeline());
+    panel_.seekBar()->setPlayTime(session_->playTimeMs());
+}
 
 void PlaybackSession::playTimeMoved(int64_t timeMs) {
     if (auto time = systemTimeFromLocalMillis(timeMs)) panel_.playTime()->setPlayTime(*time);
+    panel_.seekBar()->setPlayTime(timeMs);
 }
 
 void PlaybackSession::playButtonsEnabled(bool enabled) {

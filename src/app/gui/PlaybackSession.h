@@ -97,6 +97,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     QtTickTimer logTimer_;
     int volume_ = kVolumeSteps;
     bool muted_ = false;
+    int stateBeforeSeek_ = CMgrPlayControl::kStopped;  // while the seek bar is dragged
     // Last: it stops and joins its workers before the views it calls go.
     std::unique_ptr<ViewerSession> session_;
 };
