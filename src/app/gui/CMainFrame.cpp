@@ -173,14 +173,24 @@ bool CMainFrame::startMapView() {
     const bool pageType =
         mapType == kMapTypeGoogle || mapType == kMapTypeNaver || mapType == kMapTypeOpenStreetMap;
     if (mapSync_ || !pageType) return false;
+    std::vector<std::string> missing = missingMapFiles(context_.programFolder, mapType);
+    if (!missing.empty())
+        messages().show("Drivlook",
+                        QString::fromStdString(
+                            context_.texts.text("Message", "MapFileMissing", "Map file missing") +
+                            " : " + missing.front()));
     mapView_ = new CNQHtmlView;
     mapView_->setObjectName("mapView");
     panel_->setMapWidget(mapView_);
     mapHost_ = std::make_unique<ViewerMapHost>(*session_);
     MapSyncOptions options;
     options.mapType = mapType;
-    mapSync_ = std::make_unique<CMgrMapSync>(*mapHost_, *mapView_,
-                                             loadMapAssets(context_.programFolder), options);
+    options.texts = &context_.texts;
+    mapSync_ =
+        std::make_unique<CMgrMapSync>(*mapHost_, *mapView_,
+                                      loadMapAssets(context_.programFolder, defaultLeafletFolder(),
+                                                    context_.settings.offlineMapFile),
+                                      options);
     session_->positions().onMapFollow = [this] { mapSync_->PostMapSyncWorkingMap(); };
     session_->onDriveShown = [this] { mapSync_->RebuildRoute(); };
     connect(this, &CMainFrame::contentLoaded, this, [this] {

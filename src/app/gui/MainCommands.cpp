@@ -23,6 +23,7 @@
 #include "control/CNQButton.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
+#include "mapctrl/CMgrMapSync.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -291,8 +292,11 @@ void MainCommands::showAbout() {
 
 void MainCommands::showViewerSettings() {
     AppContext& context = frame_.context();
+    const std::string offlineMap = context.settings.offlineMapFile;
     CDlgViewerSetting dialog(context.texts, context.settings, &frame_);
     if (dialog.exec() == QDialog::Accepted) frame_.session().settingsChanged();
+    if (frame_.mapSync() && context.settings.offlineMapFile != offlineMap)
+        frame_.mapSync()->SetOfflineMap(context.settings.offlineMapFile);
 }
 
 }  // namespace dl
