@@ -267,7 +267,6 @@ struct ClickAt {
 };
 
 TEST_F(CardSearchWindowTest, ClickingTheTimelineLoadsWhatCoversEachRowThere) {
-    frame->session().flows().setPreviewPauseMs(0);  // the log's camera previews, at once
     dock().showTimeline();
     waitForCard();
     CoverageTimelineView& view = *dock().timelineView();
@@ -290,6 +289,23 @@ TEST_F(CardSearchWindowTest, ClickingTheTimelineLoadsWhatCoversEachRowThere) {
         shown.wMilliseconds = 0;
         EXPECT_NEAR(double(samplecard::localMillisOf(shown)), double(view.timeAt(x)), 1000);
     }
+}
+
+TEST_F(CardSearchWindowTest, ClickingInsideThePlayingRecordingMovesThereAndPlaysOn) {
+    dock().showTimeline();
+    waitForCard();
+    CoverageTimelineView& view = *dock().timelineView();
+    int front = view.rowRect(TimelineRow::Front).center().y();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.xOf(card_->at(42)), front));
+    ASSERT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    frame->playback().Play();
+    ASSERT_EQ(frame->playback().playState(), CMgrPlayControl::kPlay);
+
+    int x = view.xOf(card_->at(55));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, front));
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_EQ(frame->playback().playState(), CMgrPlayControl::kPlay);
+    EXPECT_NEAR(double(frame->session().clock().playTimeMs()), double(view.timeAt(x)), 1000);
 }
 
 TEST_F(CardSearchWindowTest, TimelineHatchesARecoveredFileAndMarksADamagedOne) {
