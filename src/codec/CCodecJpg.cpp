@@ -54,12 +54,24 @@ int CCodecJpg::playState() const {
     return playStateSource_ ? playStateSource_->playState() : 1;
 }
 
+// After an error (not a warning) the library's decompressor stays in its failed state and
+// refuses every later image, so it is replaced by a fresh one.
+void CCodecJpg::renewDecompressorAfterError() const {
+    if (!decompressor_ || tjGetErrorCode(decompressor_) == TJERR_WARNING) return;
+    tjDestroy(decompressor_);
+    decompressor_ = tjInitDecompress();
+    if (!decompressor_) DL_TRACE("Fail to create Jpeg Decoder");
+}
+
 bool CCodecJpg::GetSize(const uint8_t* jpeg, size_t length, int& width, int& height) const {
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    const bool read =
-        decompressor_ && jpeg && length > 0 &&
-        tjDecompressHeader3(decompressor_, jpeg, length, &w, &h, &subsampling, &colourspace) == 0 &&
-        w > 0 && h > 0;
+    bool read = false;
+    if (decompressor_ && jpeg && length > 0) {
+        const int result =
+            tjDecompressHeader3(decompressor_, jpeg, length, &w, &h, &subsampling, &colourspace);
+        if (result != 0) renewDecompressorAfterError();
+        read = result == 0 && w > 0 && h > 0;
+    }
     width = read ? w : picture_.width();
     height = read ? h : picture_.height();
     return read;
@@ -80,8 +92,9 @@ bool CCodecJpg::Decode(const uint8_t* jpeg, size_t length) {
     const int result = tjDecompress2(decompressor_, jpeg, length, picture_.decodeTarget(), width,
                                      static_cast<int>(picture_.rowBytes()), height, TJPF_BGR, 0);
     // A warning (such as a truncated image) still leaves a usable picture.
-    if (result != 0 && tjGetErrorCode(decompressor_) != TJERR_WARNING) return false;
-    return true;
+    if (result == 0 || tjGetErrorCode(decompressor_) == TJERR_WARNING) return true;
+    renewDecompressorAfterError();
+    return false;
 }
 
 const uint8_t* CCodecJpg::GetPicture() {

@@ -42,6 +42,34 @@ TEST(CCodecJpg, FrameRecordDecodesToTheWovenSourcePattern) {
     EXPECT_TRUE(codec.app1Segment().empty());
 }
 
+TEST(CCodecJpg, DamagedImageDoesNotSpoilTheImagesAfterIt) {
+    const BgrPicture frame = makeTestPattern(720, 480, 3, "10:20:33");
+    const Bytes good = jpegFrameRecord(stackFields(frame), 4);
+    struct Damage {
+        const char* name;
+        Bytes record;
+    };
+    Bytes unknownMarker = good;
+    unknownMarker[67] = 0x32;  // the marker after the comment segment
+    Bytes zeroFilled = good;
+    std::fill(zeroFilled.begin() + 66, zeroFilled.end(), 0);
+    Bytes garbage = good;
+    for (size_t i = 70; i < garbage.size(); i += 3)
+        garbage[i] ^= 0xA5;
+    for (const Damage& damage : {Damage{"unknown marker", unknownMarker},
+                                 Damage{"zero-filled", zeroFilled}, Damage{"garbage", garbage},
+                                 Damage{"cut short", Bytes(good.begin(), good.begin() + 300)}}) {
+        CCodecJpg codec;
+        codec.setOptions({.deblock = 0, .deInterlace = 0});
+        codec.Decode(damage.record.data(), damage.record.size());
+        int width = 0, height = 0;
+        codec.GetSize(damage.record.data(), damage.record.size(), width, height);
+        ASSERT_TRUE(codec.Decode(good.data(), good.size())) << damage.name;
+        EXPECT_GT(psnrDb(codec.GetPicture(), frame.pixels.data(), frame.pixels.size()), 30.0)
+            << damage.name;
+    }
+}
+
 TEST(CCodecJpg, SavedFieldStillIsDoubledAndKeepsTheFrameHeader) {
     const BgrPicture field = makeTestPattern(720, 240, 0, "10:20:30");
     const Bytes record = jpegFrameRecord(field, 3);
