@@ -71,9 +71,9 @@ class CCodecJpg {
     bool compress(const uint8_t* bgrPicture, int width, int height, int quality);
     int playState() const;
 
-    void renewDecompressorAfterError() const;
+    void renewDecompressor() const;
 
-    // Renewed after an error, also from the const GetSize.
+    // Renewed after a failed call, also from the const GetSize.
     mutable void* decompressor_ = nullptr;
     void* compressor_ = nullptr;
     PictureOptions options_;

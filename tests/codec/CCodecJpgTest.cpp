@@ -43,6 +43,7 @@ TEST(CCodecJpg, FrameRecordDecodesToTheWovenSourcePattern) {
 }
 
 TEST(CCodecJpg, DamagedImageDoesNotSpoilTheImagesAfterIt) {
+    const Bytes kStartOfFrame = {0xFF, 0xC0};
     const BgrPicture frame = makeTestPattern(720, 480, 3, "10:20:33");
     const Bytes good = jpegFrameRecord(stackFields(frame), 4);
     struct Damage {
@@ -56,17 +57,30 @@ TEST(CCodecJpg, DamagedImageDoesNotSpoilTheImagesAfterIt) {
     Bytes garbage = good;
     for (size_t i = 70; i < garbage.size(); i += 3)
         garbage[i] ^= 0xA5;
-    for (const Damage& damage : {Damage{"unknown marker", unknownMarker},
-                                 Damage{"zero-filled", zeroFilled}, Damage{"garbage", garbage},
-                                 Damage{"cut short", Bytes(good.begin(), good.begin() + 300)}}) {
-        CCodecJpg codec;
-        codec.setOptions({.deblock = 0, .deInterlace = 0});
-        codec.Decode(damage.record.data(), damage.record.size());
-        int width = 0, height = 0;
-        codec.GetSize(damage.record.data(), damage.record.size(), width, height);
-        ASSERT_TRUE(codec.Decode(good.data(), good.size())) << damage.name;
-        EXPECT_GT(psnrDb(codec.GetPicture(), frame.pixels.data(), frame.pixels.size()), 30.0)
-            << damage.name;
+    // The frame header again after stray bytes: a warning, then an error in the same image.
+    const auto frameHeader =
+        std::search(good.begin(), good.end(), kStartOfFrame.begin(), kStartOfFrame.end());
+    Bytes headerTwice(good.begin(), frameHeader + 19);
+    headerTwice.insert(headerTwice.end(), {0x00, 0x00});
+    headerTwice.insert(headerTwice.end(), good.begin() + 66, good.end());
+    for (const Damage& damage :
+         {Damage{"unknown marker", unknownMarker}, Damage{"frame header twice", headerTwice},
+          Damage{"zero-filled", zeroFilled}, Damage{"garbage", garbage},
+          Damage{"cut short", Bytes(good.begin(), good.begin() + 300)}}) {
+        // The damaged image decoded, or only its size read, before the good one.
+        for (const bool sizeOnly : {false, true}) {
+            CCodecJpg codec;
+            codec.setOptions({.deblock = 0, .deInterlace = 0});
+            int width = 0, height = 0;
+            if (sizeOnly)
+                codec.GetSize(damage.record.data(), damage.record.size(), width, height);
+            else
+                codec.Decode(damage.record.data(), damage.record.size());
+            ASSERT_TRUE(codec.Decode(good.data(), good.size()))
+                << damage.name << (sizeOnly ? ", size read" : ", decoded");
+            EXPECT_GT(psnrDb(codec.GetPicture(), frame.pixels.data(), frame.pixels.size()), 30.0)
+                << damage.name;
+        }
     }
 }
 
