@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
-#include "platform/UserFolders.h"  // currentFolder, the program folder
 
 namespace dl {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "control/LogInfoText.h"
+#include "platform/CFormat.h"
 
 namespace dl {
 
@@ -17,12 +18,10 @@ ImgInfoLines imgInfoLines(int speedKmh, double latitudeDeg, double longitudeDeg,
     Dms lat = toDms(latitudeDeg, 'N', 'S');
     Dms lon = toDms(longitudeDeg, 'E', 'W');
     // The degree sign in UTF-8 stands where the format has its %c.
-    snprintf(text, sizeof text, "GPS %.2d \u00B0 %.2d' %.2f\" %c", lat.degrees, lat.minutes,
-             lat.seconds, lat.hemisphere);
-    lines.latitude = text;
-    snprintf(text, sizeof text, "     %.3d \u00B0 %.2d' %.2f\" %c", lon.degrees, lon.minutes,
-             lon.seconds, lon.hemisphere);
-    lines.longitude = text;
+    lines.latitude = formatC("GPS %.2d \u00B0 %.2d' %.2f\" %c", lat.degrees, lat.minutes,
+                             lat.seconds, lat.hemisphere);
+    lines.longitude = formatC("     %.3d \u00B0 %.2d' %.2f\" %c", lon.degrees, lon.minutes,
+                              lon.seconds, lon.hemisphere);
     return lines;
 }
 

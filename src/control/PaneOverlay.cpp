@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "platform/CFormat.h"
+
 namespace dl {
 
 namespace {
@@ -10,10 +12,9 @@ namespace {
 const QColor kOverlayText(200, 200, 200);
 const QColor kHighlightText(255, 255, 0);
 
+// Stamps use a decimal point whatever the user's locale (exports burn them into files).
 std::string format(const char* pattern, auto... values) {
-    char text[128];
-    snprintf(text, sizeof text, pattern, values...);
-    return text;
+    return formatC(pattern, values...);
 }
 
 std::string recordTypeLabel(const PaneFrameData& frame, bool memosLoaded,

@@ -147,14 +147,20 @@ AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& h
     int outHeight = doubled ? 2 * size.height : size.height;
     if (!writer.Open(pathFor(camera), request_.codec, true, false, size.width, outHeight,
                      float(rate)))
-        return Outcome::Failed;
+        return failed(camera, writer);
     CameraPass pass(request_, inputs, audio_, writer, rate);
     pass.setPictureSize(size.width, size.height, doubled);
     if (!pass.run(host)) {
         writer.Abandon();
         return Outcome::Cancelled;
     }
-    return writer.Close() ? Outcome::Done : Outcome::Failed;
+    return writer.Close() ? Outcome::Done : failed(camera, writer);
+}
+
+AviExportWorker::Outcome AviExportWorker::failed(int camera, const AviWriter& writer) {
+    error_ = writer.error();
+    if (error_.empty()) error_ = {pathFor(camera), "the picture size or rate is not usable"};
+    return Outcome::Failed;
 }
 
 int AviExportWorker::run(WorkerHost& host) {

@@ -63,10 +63,13 @@ class AviExportWorker {
     // The rate a camera is written at: the chosen rate, not above the camera's own
     // (rounded) frame rate, at least 1.
     static int rateFor(int chosenRate, float cameraRate);
+    // The file and the reason of a failed export.
+    const FileError& error() const { return error_; }
 
   private:
     enum class Outcome { Done, Failed, Cancelled };
     Outcome exportCamera(int camera, WorkerHost& host);
+    Outcome failed(int camera, const AviWriter& writer);
     int finish(WorkerHost& host, int code);
 
     AviExportRequest request_;
@@ -74,6 +77,7 @@ class AviExportWorker {
     AudioSecondSource* audio_;
     AviExportTexts texts_;
     AviWriter::Limits limits_;
+    FileError error_;
 };
 
 }  // namespace dl

@@ -36,6 +36,7 @@ bool AviWriter::fail() {
 }
 
 void AviWriter::reset() {
+    if (file_ && !file_->error().empty()) error_ = file_->error();
     file_.reset();
     streams_.clear();
     idx1_.clear();
@@ -48,6 +49,7 @@ void AviWriter::reset() {
 bool AviWriter::Open(const std::string& path, int codec, bool audio, bool text, int width,
                      int height, float frameRate) {
     Abandon();
+    error_ = {};
     bool validCodec = codec == kCodecJpeg || codec == kCodecMpeg4;
     if (width < 0 || height < 0 || !(frameRate > 0) || !validCodec) return false;
     width_ = width;
@@ -279,6 +281,10 @@ bool AviWriter::Close() {
 void AviWriter::Abandon() {
     if (file_) file_->abandon();
     reset();
+}
+
+FileError AviWriter::error() const {
+    return file_ ? file_->error() : error_;
 }
 
 }  // namespace dl

@@ -61,6 +61,8 @@ class AviWriter {
     int videoSamples() const { return videoCounter_; }
     int audioSamples() const { return audioCounter_; }
     int riffSegments() const { return riffSegments_; }
+    // The file and the reason when opening or writing failed (kept after Close).
+    FileError error() const;
 
   private:
     struct Stream {
@@ -106,6 +108,7 @@ class AviWriter {
     uint64_t moviListOffset_ = 0;
     bool firstSegment_ = true;
     std::vector<avi::Idx1Entry> idx1_;
+    FileError error_;  // of the last file, once it is closed
 };
 
 }  // namespace dl

@@ -17,6 +17,24 @@ struct MessageText {
     friend bool operator==(const MessageText&, const MessageText&) = default;
 };
 
+// A file an export could not write: its path and the system's reason ("No space left on
+// device"). Empty when nothing failed.
+struct FileError {
+    std::string path;
+    std::string reason;
+
+    bool empty() const { return path.empty() && reason.empty(); }
+    // "path: reason"
+    std::string text() const;
+    // The reason of the calling thread's errno.
+    static FileError fromErrno(const std::string& path);
+};
+
+// A completion message followed by the file and the reason of a failure (the message alone
+// when error is empty); a dialog puts them on a line of their own, the command line on one.
+std::string messageWithError(const std::string& message, const FileError& error,
+                             const char* separator = "\n");
+
 // Codes the export workers hand to WorkerHost::finished.
 enum ExportCompletion { kExportFailed = 1, kExportCancelled = 2, kExportDone = 3 };
 

@@ -1,39 +1,12 @@
 #include "export/KmlDocument.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "app/LanguageTable.h"
+#include "platform/CFormat.h"
 #include "platform/SystemTime.h"
 
 namespace dl {
 
 namespace {
-
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* pattern, ...) {
-    char small[512];
-    va_list arguments;
-    va_start(arguments, pattern);
-    va_list copy;
-    va_copy(copy, arguments);
-    int length = std::vsnprintf(small, sizeof small, pattern, arguments);
-    va_end(arguments);
-    std::string out;
-    if (length < 0) {
-        va_end(copy);
-        return out;
-    }
-    if (size_t(length) < sizeof small) {
-        out.assign(small, size_t(length));
-    } else {
-        out.resize(size_t(length));
-        std::vsnprintf(out.data(), out.size() + 1, pattern, copy);
-    }
-    va_end(copy);
-    return out;
-}
 
 const char* const kIconStyleOpen =
     "<IconStyle><color>ff00ff00</color><scale>0.8</scale><Icon><href>";
@@ -131,8 +104,8 @@ int kmlHeading(float course) {
 }
 
 std::string kmlLineColor(int opacity, int rgb) {
-    return format("%.2X%.2X%.2X%.2X", unsigned(opacity) & 0xFF, unsigned(rgb >> 16) & 0xFF,
-                  unsigned(rgb >> 8) & 0xFF, unsigned(rgb) & 0xFF);
+    return formatC("%.2X%.2X%.2X%.2X", unsigned(opacity) & 0xFF, unsigned(rgb >> 16) & 0xFF,
+                   unsigned(rgb >> 8) & 0xFF, unsigned(rgb) & 0xFF);
 }
 
 KmlDocumentBuilder::KmlDocumentBuilder(KmlStyle style, KmlTexts texts,
@@ -141,8 +114,14 @@ KmlDocumentBuilder::KmlDocumentBuilder(KmlStyle style, KmlTexts texts,
       texts_(std::move(texts)),
       isEventSecond_(std::move(isEventSecond)) {}
 
+std::string kmlIconName(int number) {
+    return "arrow_r_" + std::to_string(number) + ".png";
+}
+
 std::string KmlDocumentBuilder::iconAddress(int number) const {
-    return xmlEscaped(style_.iconServer) + "/icon/arrow_r_" + std::to_string(number) + ".png";
+    std::string relative = std::string(kKmlIconFolder) + "/" + kmlIconName(number);
+    if (style_.iconServer.empty()) return relative;
+    return xmlEscaped(style_.iconServer) + "/" + relative;
 }
 
 std::string KmlDocumentBuilder::begin(const KmlFix* firstFix) const {
@@ -152,9 +131,9 @@ std::string KmlDocumentBuilder::begin(const KmlFix* firstFix) const {
     std::string name;
     if (firstFix != nullptr) {
         SYSTEMTIME local = localTimeOf(firstFix->timeMs);
-        name = format("%d%s %d%s %d%s (%s)", local.wYear, texts_.year.c_str(), local.wMonth,
-                      texts_.month.c_str(), local.wDay, texts_.day.c_str(),
-                      texts_.dayName(local.wDayOfWeek).c_str());
+        name = formatC("%d%s %d%s %d%s (%s)", local.wYear, texts_.year.c_str(), local.wMonth,
+                       texts_.month.c_str(), local.wDay, texts_.day.c_str(),
+                       texts_.dayName(local.wDayOfWeek).c_str());
     }
     out += "<Document><name>" + xmlEscaped(name) + "</name>\n";
     out += "<Style id=\"point_style\">\n";
@@ -162,8 +141,8 @@ std::string KmlDocumentBuilder::begin(const KmlFix* firstFix) const {
     out += "<Style id=\"pointRec_style\">\n";
     out += kIconStyleOpen + iconAddress(2) + "</href></Icon></IconStyle></Style>\n";
     out += "<Style id=\"line_style\">\n";
-    out += format("<LineStyle><color>%s</color><width>%d</width></LineStyle></Style>\n",
-                  kmlLineColor(style_.lineOpacity, style_.lineColor).c_str(), style_.lineWidth);
+    out += formatC("<LineStyle><color>%s</color><width>%d</width></LineStyle></Style>\n",
+                   kmlLineColor(style_.lineOpacity, style_.lineColor).c_str(), style_.lineWidth);
     if (style_.pointer) out += "<Folder><name>" + xmlEscaped(texts_.pointer) + "</name>\n";
     return out;
 }
@@ -177,7 +156,7 @@ std::string KmlDocumentBuilder::addFix(const KmlFix& fix) {
         out = placemark(fix);
         ++pointerCount_;
     }
-    routeText_ += format("%f,%f,0 ", fix.longitude, fix.latitude);
+    routeText_ += formatC("%f,%f,0 ", fix.longitude, fix.latitude);
     ++routeVertices_;
     return out;
 }
@@ -187,7 +166,7 @@ std::string KmlDocumentBuilder::placemark(const KmlFix& fix) const {
     int heading = kmlHeading(fix.course);
     bool event = isEventSecond_ && isEventSecond_(fix.timeMs / 1000);
     const KmlTexts& t = texts_;
-    std::string table = format(
+    std::string table = formatC(
         "<table><tr><td>%s</td><td>%d%s%d%s%d%s(%s)</td></tr>"
         "<tr><td>%s</td><td>%d%s%d%s%d%s</td></tr>"
         "<tr><td>%s</td><td>%.1fkm/h</td></tr>"
@@ -197,15 +176,15 @@ std::string KmlDocumentBuilder::placemark(const KmlFix& fix) const {
         t.hour.c_str(), local.wMinute, t.minute.c_str(), local.wSecond, t.second.c_str(),
         t.speed.c_str(), double(fix.speedKmh), t.heading.c_str(), double(fix.course),
         t.degree.c_str());
-    std::string out = format("<Placemark><name>%.2d:%.2d:%.2d</name><Snippet/>\n", local.wHour,
-                             local.wMinute, local.wSecond);
+    std::string out = formatC("<Placemark><name>%.2d:%.2d:%.2d</name><Snippet/>\n", local.wHour,
+                              local.wMinute, local.wSecond);
     out += "<Style>";
     out += kIconStyleOpen + iconAddress(event ? 2 : 1);
-    out += format("</href></Icon><heading>%d</heading></IconStyle></Style>\n", heading);
+    out += formatC("</href></Icon><heading>%d</heading></IconStyle></Style>\n", heading);
     out +=
-        format("<Point><coordinates>%f,%f,0</coordinates></Point>\n", fix.longitude, fix.latitude);
+        formatC("<Point><coordinates>%f,%f,0</coordinates></Point>\n", fix.longitude, fix.latitude);
     out += "<description>" + cdata(table) + "</description>\n";
-    out += format(
+    out += formatC(
         "<LookAt><longitude>%f</longitude><latitude>%f</latitude><tilt>50</tilt>"
         "<range>400</range><heading>%d</heading></LookAt>\n",
         fix.longitude, fix.latitude, heading);

@@ -27,10 +27,16 @@ struct KmlStyle {
     int pointerIntervalSec = 10;
     bool route = true;
     int lineWidth = 5;
-    int lineOpacity = 100;   // 0..255
-    int lineColor = 255;     // red + 256 × green + 65536 × blue
-    std::string iconServer;  // icons are iconServer + "/icon/arrow_r_1.png" and "_2.png"
+    int lineOpacity = 100;  // 0..255
+    int lineColor = 255;    // red + 256 × green + 65536 × blue
+    // Icons are iconServer + "/icon/arrow_r_1.png" and "_2.png"; when it is empty they are
+    // "icon/arrow_r_1.png" relative to the document, copied beside it by the export.
+    std::string iconServer;
 };
+
+// The icons' folder (relative to the icon server, or to the document) and file names.
+inline constexpr const char* kKmlIconFolder = "icon";
+std::string kmlIconName(int number);  // "arrow_r_1.png" for 1
 
 // The words of the document, from the language table's "GUI" section.
 struct KmlTexts {

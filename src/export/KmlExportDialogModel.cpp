@@ -35,9 +35,12 @@ int kmlColorIndex(int value) {
     return 0;
 }
 
-std::string kmlIconServer(const std::string& settingsFile, const std::string& programFolder) {
-    return ProfileFile::readString(settingsFile, "KML", kKmlIconServerKey,
-                                   "file://" + programFolder);
+std::string kmlIconServer(const std::string& settingsFile) {
+    return ProfileFile::readString(settingsFile, "KML", kKmlIconServerKey, "");
+}
+
+std::string kmlIconSource(const std::string& programFolder) {
+    return joinPath(programFolder, kKmlIconFolder);
 }
 
 namespace {
@@ -134,6 +137,11 @@ void KmlExportDialogModel::storeOnClose(const KmlExportValues& values, ViewerSet
 
 MessageText KmlExportDialogModel::messageCaption() {
     return {"GUI", "SaveLogFile", "Save to NMEA Log File"};
+}
+
+MessageText KmlExportDialogModel::noViewerMessage() {
+    return {"Message", "NoKmlViewer",
+            "No program on this computer opens KML files; the document was saved here:"};
 }
 
 MessageText KmlExportDialogModel::completionMessage(int code) {

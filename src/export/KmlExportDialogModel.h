@@ -28,10 +28,14 @@ extern const std::array<KmlColor, 16> kKmlColors;
 int kmlColorIndex(int value);
 
 // Settings section "KML", key "IconServer": the address under which "/icon/arrow_r_1.png"
-// and "/icon/arrow_r_2.png" are found. When the key is missing the icons of the program
-// folder are used ("file://" + programFolder).
+// and "/icon/arrow_r_2.png" are found. When the key is missing (empty) the document refers
+// to them relative to itself and the export copies them beside it from kmlIconSource.
 inline constexpr const char* kKmlIconServerKey = "IconServer";
-std::string kmlIconServer(const std::string& settingsFile, const std::string& programFolder);
+std::string kmlIconServer(const std::string& settingsFile);
+// The program's own icons.
+std::string kmlIconSource(const std::string& programFolder);
+// The MIME type of KML documents, to ask the desktop what opens them.
+inline constexpr const char* kKmlMimeType = "application/vnd.google-earth.kml+xml";
 
 struct KmlExportValues {
     bool pointer = true;
@@ -75,6 +79,9 @@ class KmlExportDialogModel {
     // The dialog's caption for message boxes, and the message of a worker's end code.
     static MessageText messageCaption();
     static MessageText completionMessage(int code);
+    // Shown instead of opening the document when "Run Google Earth" is ticked but no program
+    // on the desktop opens KML files.
+    static MessageText noViewerMessage();
 };
 
 }  // namespace dl

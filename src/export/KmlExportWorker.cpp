@@ -1,6 +1,7 @@
 #include "export/KmlExportWorker.h"
 
 #include "export/ExportMessages.h"
+#include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -28,12 +29,35 @@ int KmlExportWorker::finish(WorkerHost& host, int code) {
     return code;
 }
 
+bool KmlExportWorker::copyIcons() {
+    if (!style_.iconServer.empty() || iconSource_.empty() || !style_.pointer) return true;
+    std::string folder = joinPath(parentFolderOf(path_), kKmlIconFolder);
+    if (!isFolder(folder)) error_ = ReplacingFile::makeFolder(folder);
+    if (!error_.empty()) return false;
+    for (int number : {1, 2}) {
+        std::string source = joinPath(iconSource_, kmlIconName(number));
+        std::optional<std::string> bytes = readFileBytes(source);
+        if (!bytes) {
+            error_ = {source, "the icon cannot be read"};
+            return false;
+        }
+        error_ = ReplacingFile::writeWhole(joinPath(folder, kmlIconName(number)), *bytes,
+                                           capacityBytes_);
+        if (!error_.empty()) return false;
+    }
+    return true;
+}
+
 int KmlExportWorker::run(WorkerHost& host) {
     host.cancelFlag().store(0);
     host.setProgressPos(0);
     host.setStatusText("");
+    error_ = {};
     ReplacingFile file(path_, capacityBytes_);
-    if (!file.open()) return finish(host, kExportFailed);
+    if (!file.open()) {
+        error_ = file.error();
+        return finish(host, kExportFailed);
+    }
     DL_TRACE("%d, %d, %d", style_.pointerIntervalSec, style_.lineWidth, style_.lineOpacity);
 
     KmlDocumentBuilder builder(style_, texts_, isEventSecond_);
@@ -59,7 +83,12 @@ int KmlExportWorker::run(WorkerHost& host) {
         file.abandon();
         return finish(host, kExportCancelled);
     }
-    return finish(host, file.commit() ? kExportDone : kExportFailed);
+    if (!copyIcons()) return finish(host, kExportFailed);
+    if (!file.commit()) {
+        error_ = file.error();
+        return finish(host, kExportFailed);
+    }
+    return finish(host, kExportDone);
 }
 
 }  // namespace dl

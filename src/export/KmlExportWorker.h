@@ -21,17 +21,23 @@ class KmlExportWorker {
 
     // Stands for the free disk space (a seam for tests).
     void setCapacityBytes(uint64_t bytes) { capacityBytes_ = bytes; }
+    // The folder holding the two icons; with relative icon references (no icon server) they
+    // are copied into the "icon" folder beside the document, so it shows them anywhere.
+    void setIconSource(std::string folder) { iconSource_ = std::move(folder); }
 
     // Runs on the calling thread; hands the end code (kExportFailed, kExportCancelled,
     // kExportDone) to host.finished and returns it.
     int run(WorkerHost& host);
 
     int pointerCount() const { return pointerCount_; }
+    // The file and the reason of a failed export.
+    const FileError& error() const { return error_; }
     size_t routeVertexCount() const { return routeVertexCount_; }
 
   private:
     const KmlFix* firstValidFix() const;
     int finish(WorkerHost& host, int code);
+    bool copyIcons();
 
     std::string path_;
     KmlStyle style_;
@@ -39,6 +45,8 @@ class KmlExportWorker {
     std::vector<std::vector<KmlFix>> logs_;
     KmlDocumentBuilder::EventSecondTest isEventSecond_;
     uint64_t capacityBytes_ = ReplacingFile::kUnlimited;
+    std::string iconSource_;
+    FileError error_;
     int pointerCount_ = 0;
     size_t routeVertexCount_ = 0;
 };

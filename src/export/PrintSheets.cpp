@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "app/LanguageTable.h"
 #include "formats/RecorderTime.h"
+#include "platform/CFormat.h"
 
 namespace dl {
 
@@ -17,24 +16,15 @@ constexpr int kFrameMarginY = 20;
 constexpr int kHeaderHeight = 50;  // title and comment above the cells
 constexpr const char* kDegree = "\xC2\xB0";
 
-std::string format(const char* pattern, ...) {
-    char text[512];
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(text, sizeof text, pattern, arguments);
-    va_end(arguments);
-    return text;
-}
-
 std::string gui(const LanguageTable& texts, const char* key, const char* defaultText) {
     return texts.text("GUI", key, defaultText);
 }
 
 // ": 2010.05.03(Mon)  12:03:07"
 std::string recTimeValue(const SYSTEMTIME& time, const LanguageTable& texts) {
-    return format(": %d.%.2d.%.2d(%s)  %.2d:%.2d:%.2d", time.wYear, time.wMonth, time.wDay,
-                  GetDayName(time.wDayOfWeek, texts).c_str(), time.wHour, time.wMinute,
-                  time.wSecond);
+    return formatC(": %d.%.2d.%.2d(%s)  %.2d:%.2d:%.2d", time.wYear, time.wMonth, time.wDay,
+                   GetDayName(time.wDayOfWeek, texts).c_str(), time.wHour, time.wMinute,
+                   time.wSecond);
 }
 
 // The stamp with its day of the week filled in (the recorder leaves it 0).
@@ -52,7 +42,7 @@ std::optional<SYSTEMTIME> utcOf(const SYSTEMTIME& local) {
 
 std::string latitudeText(int degrees, int minutes, double seconds, char hemisphere,
                          const char* pattern) {
-    return format(pattern, degrees, kDegree, minutes, seconds) + hemisphere;
+    return formatC(pattern, degrees, kDegree, minutes, seconds) + hemisphere;
 }
 
 std::string carSignalsValue(uint8_t signals, const LanguageTable& texts) {
@@ -79,9 +69,9 @@ std::string carSignalsValue(uint8_t signals, const LanguageTable& texts) {
 // "%s : %d / %.2d / %.2d   (%s)     %.2d : %.2d : %.2d"
 std::string reportTimeValue(const std::string& label, int64_t ms, const LanguageTable& texts) {
     SYSTEMTIME t = systemTimeFromLocalMillis(ms).value_or(SYSTEMTIME{});
-    return format("%s : %d / %.2d / %.2d   (%s)     %.2d : %.2d : %.2d", label.c_str(), t.wYear,
-                  t.wMonth, t.wDay, GetDayName(t.wDayOfWeek, texts).c_str(), t.wHour, t.wMinute,
-                  t.wSecond);
+    return formatC("%s : %d / %.2d / %.2d   (%s)     %.2d : %.2d : %.2d", label.c_str(), t.wYear,
+                   t.wMonth, t.wDay, GetDayName(t.wDayOfWeek, texts).c_str(), t.wHour, t.wMinute,
+                   t.wSecond);
 }
 
 struct Dms {
@@ -172,7 +162,7 @@ PrintRect pageFrameRect(int pageWidth, int pageHeight) {
 }
 
 std::string pageNumberText(int page, int pageCount) {
-    return format("- %d / %d -", page, pageCount);
+    return formatC("- %d / %d -", page, pageCount);
 }
 
 int pageNumberBaseline(int pageHeight) {
@@ -205,8 +195,8 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
     const FRAMEINFOVIDEO& frame = info.frame;
     std::vector<PrintLine> lines;
     lines.push_back({gui(texts, "FileName", "File Name"), ": " + info.fileName});
-    lines.push_back(
-        {gui(texts, "FrameNo", "Frame No."), format(": %d/%d", info.frameNumber, info.frameCount)});
+    lines.push_back({gui(texts, "FrameNo", "Frame No."),
+                     formatC(": %d/%d", info.frameNumber, info.frameCount)});
     lines.push_back({gui(texts, "FrameTime", "Rec Time (Recorder)"),
                      recTimeValue(withWeekday(frame.time), texts)});
     std::optional<SYSTEMTIME> gpsTime = frame.gpsValid ? utcOf(frame.time) : std::nullopt;
@@ -214,7 +204,7 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
                      gpsTime ? recTimeValue(*gpsTime, texts) : ": ----.--.--(---)  --:--:--"});
     lines.push_back(
         {gui(texts, "Acceleration", "Acceleration"),
-         format(": X %.2f , Y %.2f , Z %.2f", frame.accelX, frame.accelY, frame.accelZ)});
+         formatC(": X %.2f , Y %.2f , Z %.2f", frame.accelX, frame.accelY, frame.accelZ)});
     std::string latitude = ": -", longitude = "  -";
     if (frame.gpsValid) {
         latitude = ": " + latitudeText(frame.latDegrees, frame.latMinutes, frame.latSeconds,
@@ -225,11 +215,11 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
     lines.push_back({gui(texts, "GPSCoord", "GPS Coordinate"), latitude});
     lines.push_back({"(" + gui(texts, "Datum", "Datum WGS84") + ")", longitude});
     lines.push_back({gui(texts, "Speed", "Speed"),
-                     frame.gpsValid ? format(": %d km/h", int(frame.speed)) : ": - km/h"});
+                     frame.gpsValid ? formatC(": %d km/h", int(frame.speed)) : ": - km/h"});
     std::string pulse = ": - km/h";
     if (carPulseType >= 0)
-        pulse = format(": %d km/h [%d %s/%s]", int(frame.speed), int(frame.aux16A),
-                       gui(texts, "Pulse", "Pulse").c_str(), gui(texts, "Second", "sec").c_str());
+        pulse = formatC(": %d km/h [%d %s/%s]", int(frame.speed), int(frame.aux16A),
+                        gui(texts, "Pulse", "Pulse").c_str(), gui(texts, "Second", "sec").c_str());
     lines.push_back({gui(texts, "CarPulse", "Car Pulse"), pulse});
     lines.push_back(
         {gui(texts, "CarSignal", "Car Signal"), carSignalsValue(frame.carSignals, texts)});
@@ -251,8 +241,8 @@ std::vector<PrintLine> logReportLines(std::span<const LogRecord> records, int64_
     int64_t totalSeconds = (lastMs - firstMs) / 1000;
     lines.push_back(
         {gui(texts, "Total", "Total"),
-         format(": %.2d:%.2d:%.2d  (%d)", int(totalSeconds / 3600), int(totalSeconds / 60 % 60),
-                int(totalSeconds % 60), int(records.size()))});
+         formatC(": %.2d:%.2d:%.2d  (%d)", int(totalSeconds / 3600), int(totalSeconds / 60 % 60),
+                 int(totalSeconds % 60), int(records.size()))});
     return lines;
 }
 
@@ -267,24 +257,24 @@ std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const Langua
     std::vector<PrintLine> lines;
     const SYSTEMTIME t = systemTimeFromLocalMillis(record.time).value_or(SYSTEMTIME{});
     lines.push_back({gui(texts, "Information", "Information"), ""});
-    lines.push_back({"", format("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
-                                t.wMinute, t.wSecond)});
-    lines.push_back({format("GPS %s", record.valid ? "OK" : "NG"), ""});
+    lines.push_back({"", formatC("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay,
+                                 t.wHour, t.wMinute, t.wSecond)});
+    lines.push_back({formatC("GPS %s", record.valid ? "OK" : "NG"), ""});
     Dms lat = dmsOf(record.latitude);
     Dms lon = dmsOf(record.longitude);
     lines.push_back(
-        {"", format("%.2d %s %.2d' %05.2f", lat.degrees, kDegree, lat.minutes, lat.seconds) +
+        {"", formatC("%.2d %s %.2d' %05.2f", lat.degrees, kDegree, lat.minutes, lat.seconds) +
                  (record.latitude < 0 ? 'S' : 'N')});
     lines.push_back(
-        {"", format("%.3d %s %.2d' %05.2f", lon.degrees, kDegree, lon.minutes, lon.seconds) +
+        {"", formatC("%.3d %s %.2d' %05.2f", lon.degrees, kDegree, lon.minutes, lon.seconds) +
                  (record.longitude < 0 ? 'W' : 'E')});
     lines.push_back(
-        {"", format("%s %d km/h [%.0f%s],  %s %.1f m", gui(texts, "Speed", "Speed").c_str(),
-                    int(record.speed + 0.5f), record.course, kDegree,
-                    gui(texts, "Altitude", "Altitude").c_str(), record.altitude)});
+        {"", formatC("%s %d km/h [%.0f%s],  %s %.1f m", gui(texts, "Speed", "Speed").c_str(),
+                     int(record.speed + 0.5f), record.course, kDegree,
+                     gui(texts, "Altitude", "Altitude").c_str(), record.altitude)});
     lines.push_back(
-        {"", format("%s : %d/%d,  HDOP : %.2f", gui(texts, "Satelite", "Satelite").c_str(),
-                    int(record.satellitesUsed), int(record.satellitesInView), record.hdop)});
+        {"", formatC("%s : %d/%d,  HDOP : %.2f", gui(texts, "Satelite", "Satelite").c_str(),
+                     int(record.satellitesUsed), int(record.satellitesInView), record.hdop)});
     lines.push_back({gui(texts, "MAP", "MAP"), ""});
     return lines;
 }

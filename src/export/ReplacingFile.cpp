@@ -1,5 +1,7 @@
 #include "export/ReplacingFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -18,44 +20,70 @@ std::string ReplacingFile::partialPathFor(const std::string& targetPath) {
     return targetPath + ".partial";
 }
 
+FileError ReplacingFile::writeWhole(const std::string& targetPath, const std::string& bytes,
+                                    uint64_t capacityBytes) {
+    ReplacingFile file(targetPath, capacityBytes);
+    if (file.open() && file.write(bytes) && file.commit()) return {};
+    return file.error();
+}
+
+FileError ReplacingFile::makeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directory(path, error);
+    if (!error) return {};
+    return {path, error.message()};
+}
+
 bool ReplacingFile::open() {
     abandon();
+    error_ = {};
+    errno = 0;
     file_ = std::fopen(partialPath_.c_str(), "wb");
     sizeBytes_ = 0;
     ok_ = file_ != nullptr;
+    if (!ok_) fail(errno);
     return ok_;
 }
 
-bool ReplacingFile::fail() {
+bool ReplacingFile::fail(int errorNumber) {
+    if (error_.empty())
+        error_ = {targetPath_, errorNumber != 0 ? std::strerror(errorNumber) : "write failed"};
     ok_ = false;
     return false;
 }
 
 bool ReplacingFile::write(const void* data, size_t size) {
     if (!ok_) return false;
-    if (size > capacityBytes_ - sizeBytes_) return fail();
-    if (size != 0 && std::fwrite(data, 1, size, file_) != size) return fail();
+    if (size > capacityBytes_ - sizeBytes_) return fail(ENOSPC);
+    errno = 0;
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) return fail(errno);
     sizeBytes_ += size;
     return true;
 }
 
 bool ReplacingFile::patch(uint64_t offset, const void* data, size_t size) {
     if (!ok_) return false;
-    if (offset + size > sizeBytes_) return fail();
-    if (std::fseek(file_, long(offset), SEEK_SET) != 0) return fail();
+    if (offset + size > sizeBytes_) return fail(EINVAL);
+    errno = 0;
+    if (std::fseek(file_, long(offset), SEEK_SET) != 0) return fail(errno);
     bool written = std::fwrite(data, 1, size, file_) == size;
-    if (std::fseek(file_, 0, SEEK_END) != 0 || !written) return fail();
+    if (std::fseek(file_, 0, SEEK_END) != 0 || !written) return fail(errno);
     return true;
 }
 
 bool ReplacingFile::commit() {
     if (file_ == nullptr) return false;
-    bool good = ok_ && std::fflush(file_) == 0 && !std::ferror(file_);
-    good = (std::fclose(file_) == 0) && good;
+    errno = 0;
+    bool good = ok_;
+    if (good && (std::fflush(file_) != 0 || std::ferror(file_))) good = fail(errno);
+    if (std::fclose(file_) != 0 && good) good = fail(errno);
     file_ = nullptr;
     std::error_code error;
-    if (good) std::filesystem::rename(partialPath_, targetPath_, error);
-    if (!good || error) {
+    if (good) {
+        std::filesystem::rename(partialPath_, targetPath_, error);
+        if (error) good = fail(error.value());
+    }
+    if (!good) {
         std::filesystem::remove(partialPath_, error);
         ok_ = false;
         return false;

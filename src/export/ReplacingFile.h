@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "export/ExportMessages.h"
+
 namespace dl {
 
 class ReplacingFile {
@@ -33,6 +35,8 @@ class ReplacingFile {
 
     uint64_t sizeBytes() const { return sizeBytes_; }
     bool ok() const { return ok_; }
+    // The target and the reason of the first failure (empty while nothing failed).
+    const FileError& error() const { return error_; }
     const std::string& targetPath() const { return targetPath_; }
     const std::string& partialPath() const { return partialPath_; }
 
@@ -44,9 +48,15 @@ class ReplacingFile {
 
     // The name of the partial file written for target.
     static std::string partialPathFor(const std::string& targetPath);
+    // Writes a whole file this way; the failure, or an empty error when it was written.
+    static FileError writeWhole(const std::string& targetPath, const std::string& bytes,
+                                uint64_t capacityBytes = kUnlimited);
+    // Creates a folder (its parent must exist); the failure, or an empty error.
+    static FileError makeFolder(const std::string& path);
 
   private:
-    bool fail();
+    // Records the reason of errorNumber (the first failure only) and clears ok().
+    bool fail(int errorNumber);
 
     std::string targetPath_;
     std::string partialPath_;
@@ -54,6 +64,7 @@ class ReplacingFile {
     std::FILE* file_ = nullptr;
     uint64_t sizeBytes_ = 0;
     bool ok_ = false;
+    FileError error_;
 };
 
 }  // namespace dl

@@ -4,8 +4,8 @@
 
 #include "codec/FrameRecord.h"
 #include "export/FrameSteps.h"
+#include "export/ReplacingFile.h"
 #include "platform/FileSearch.h"
-#include "platform/ProfileFile.h"
 
 namespace dl {
 
@@ -29,8 +29,9 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
         !encoder_.encode(picture, width, outHeight, request_.quality, record_))
         return true;  // an unusable picture is skipped
     std::string jpeg(reinterpret_cast<const char*>(encoder_.data()), encoder_.size());
-    if (!writeFileAtomically(stillFileName(request_.folder, frame.time, request_.camera), jpeg))
-        return false;
+    error_ = ReplacingFile::writeWhole(stillFileName(request_.folder, frame.time, request_.camera),
+                                       jpeg);
+    if (!error_.empty()) return false;
     ++written_;
     return true;
 }

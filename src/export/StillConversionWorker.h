@@ -36,6 +36,9 @@ class StillConversionWorker {
     int run(WorkerHost& host);
 
     int stillsWritten() const { return written_; }
+    // The still that could not be written and the reason; the stills written before it are
+    // whole files and stay.
+    const FileError& error() const { return error_; }
 
   private:
     bool saveStill(const CameraFrame& frame, int width, int height, bool doubled);
@@ -46,6 +49,7 @@ class StillConversionWorker {
     FrameEncoder& encoder_;
     std::string record_;
     int written_ = 0;
+    FileError error_;
 };
 
 }  // namespace dl

@@ -1,5 +1,6 @@
 #include "export/StillExportDialogModel.h"
 
+#include "app/LanguageTable.h"
 #include "export/AviExportDialogModel.h"
 #include "platform/FileSearch.h"
 
@@ -29,6 +30,22 @@ MessageText StillExportDialogModel::messageCaption(bool printing) {
 MessageText StillExportDialogModel::resultMessage(bool saved) {
     return saved ? MessageText{"Message", "SaveJpegOK", "Save Jpeg OK"}
                  : MessageText{"Message", "SaveJpegError", "Save Jpeg Error"};
+}
+
+std::string StillExportDialogModel::report(const StillOutcome& outcome, const LanguageTable& texts,
+                                           const char* separator) {
+    if (outcome.saved()) return resultMessage(true).in(texts);
+    std::string text = resultMessage(false).in(texts);
+    if (outcome.code == kExportDone)
+        return text + separator +
+               texts.text("Message", "NoImageSaved",
+                          "No picture was saved: the chosen cameras have no frame in the chosen "
+                          "time.");
+    text = messageWithError(text, outcome.error, separator);
+    if (outcome.written > 0)
+        text += separator + texts.text("Message", "WholeStillsKept", "Complete stills kept:") +
+                " " + std::to_string(outcome.written);
+    return text;
 }
 
 }  // namespace dl

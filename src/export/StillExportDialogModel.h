@@ -9,6 +9,19 @@
 
 namespace dl {
 
+class LanguageTable;
+
+// How a still operation ended: its end code, the stills written, and the file that could
+// not be written with the reason.
+struct StillOutcome {
+    int code = kExportDone;
+    int written = 0;
+    FileError error;
+
+    // Done, and at least one still written.
+    bool saved() const { return code == kExportDone && written > 0; }
+};
+
 struct StillExportValues {
     std::string folder;
     int cameraBits = 0;  // 1 front, 2 interior, 4 rear
@@ -28,6 +41,11 @@ class StillExportDialogModel {
     static MessageText messageCaption(bool printing);
     // The report of the still operation: "Save Jpeg OK" or "Save Jpeg Error".
     static MessageText resultMessage(bool saved);
+    // The whole report: "Save Jpeg OK"; "Save Jpeg Error" with the file, the reason and how
+    // many whole stills were kept before it; or, when nothing was written, that no chosen
+    // camera has a picture in the chosen time. Lines joined by separator.
+    static std::string report(const StillOutcome& outcome, const LanguageTable& texts,
+                              const char* separator = "\n");
 };
 
 }  // namespace dl

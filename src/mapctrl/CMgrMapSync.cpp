@@ -44,6 +44,10 @@ CMgrMapSync::CMgrMapSync(MapHost& host, CNQHtmlView& view, MapAssets assets, Map
     builder_.setMapType(options_.mapType);
     builder_.setPositionHandler(
         [this](const PositionRequest& request) { OnPositionRequest(request); });
+    builder_.setRequestLogger([](std::string_view line, int length) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        DL_TRACE("Map request %.*s : %d", static_cast<int>(line.size()), line.data(), length);
+    });
     connect(&view_, &CNQHtmlView::documentComplete, this, &CMgrMapSync::OnDocumentComplete);
 }
 

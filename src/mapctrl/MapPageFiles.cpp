@@ -6,8 +6,25 @@ namespace dl {
 
 namespace {
 
+std::string pagePath(const std::string& programFolder, const char* name) {
+    return joinPath(joinPath(programFolder, kMapPageFolder), name);
+}
+
 std::string readPage(const std::string& programFolder, const char* name) {
-    return readFileBytes(joinPath(joinPath(programFolder, kMapPageFolder), name)).value_or("");
+    return readFileBytes(pagePath(programFolder, name)).value_or("");
+}
+
+const char* pageFileOf(int mapType) {
+    switch (mapType) {
+        case kMapTypeGoogle:
+            return kGooglePageFile;
+        case kMapTypeNaver:
+            return kNaverPageFile;
+        case kMapTypeOpenStreetMap:
+            return kOpenStreetMapPageFile;
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace
@@ -20,6 +37,17 @@ MapAssets loadMapAssets(const std::string& programFolder, const std::string& lea
     assets.iconFolder = programFolder;
     assets.leafletFolder = leafletFolder;
     return assets;
+}
+
+std::vector<std::string> missingMapFiles(const std::string& programFolder, int mapType) {
+    std::vector<std::string> needed;
+    if (const char* page = pageFileOf(mapType)) needed.push_back(pagePath(programFolder, page));
+    for (std::string_view icon : kMapIconNames)
+        needed.push_back(joinPath(programFolder, std::string(icon)));
+    std::vector<std::string> missing;
+    for (const std::string& path : needed)
+        if (fileSize(path) <= 0) missing.push_back(path);
+    return missing;
 }
 
 }  // namespace dl

@@ -4,6 +4,7 @@
 // the map services' keys into them, and the CLI serves them without Qt.
 
 #include <string>
+#include <vector>
 
 #include "mapctrl/MapReplyBuilder.h"
 
@@ -16,8 +17,12 @@ inline constexpr const char* kOpenStreetMapPageFile = "map_osm.html";
 inline constexpr const char* kDebianLeafletFolder = "/usr/share/javascript/leaflet";
 
 // Reads the three pages from programFolder/map and takes the icons from programFolder;
-// a missing page reads as empty (the server then sends the header alone).
+// a missing page reads as empty (the server then answers "not found").
 MapAssets loadMapAssets(const std::string& programFolder,
                         const std::string& leafletFolder = kDebianLeafletFolder);
+
+// The files the server needs for mapType that cannot be read below programFolder: the
+// page mapType selects (none for a map type without a page) and the three icons.
+std::vector<std::string> missingMapFiles(const std::string& programFolder, int mapType);
 
 }  // namespace dl

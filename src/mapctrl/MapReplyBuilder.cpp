@@ -14,7 +14,6 @@ namespace {
 // Leaflet's script is larger than the page buffer; files up to this size are sent whole.
 constexpr long long kMaxServedFileBytes = 4 * 1024 * 1024;
 constexpr std::string_view kLeafletPrefix = "/leaflet/";
-constexpr std::array<std::string_view, 3> kIconNames = {"node.png", "arrow.png", "camera.png"};
 
 std::string_view firstRequestLine(std::string_view request) {
     request = request.substr(0, kMapSocketBufferBytes);
@@ -122,8 +121,12 @@ const std::string* MapReplyBuilder::pageForMapType() const {
 }
 
 int MapReplyBuilder::buildPageReply(std::string& reply) const {
-    reply.assign(kPageReplyHeader);
     const std::string* stored = pageForMapType();
+    if (stored && stored->empty()) {
+        reply.assign(kMissingPageReply);
+        return static_cast<int>(reply.size());
+    }
+    reply.assign(kPageReplyHeader);
     if (stored) {
         std::string_view page(*stored);
         page = page.substr(0, page.find('\0'));
@@ -156,7 +159,7 @@ int MapReplyBuilder::buildFileReply(std::string_view requestLine, std::string& r
     std::string_view target = requestLine.substr(4);
     target = target.substr(0, target.find(' '));
     std::optional<std::string> path;
-    for (std::string_view icon : kIconNames)
+    for (std::string_view icon : kMapIconNames)
         if (target.substr(1) == icon) path = servableFilePath(assets_.iconFolder, icon);
     if (mapType_ == kMapTypeOpenStreetMap && target.starts_with(kLeafletPrefix))
         path = servableFilePath(assets_.leafletFolder, target.substr(kLeafletPrefix.size()));

@@ -1,8 +1,8 @@
 #pragma once
 // The local map server's answer to one request, in plain C++: the map page for the root
-// path (with its key rewrites), nothing for a clicked position (which is handed on), the
-// three icons, and for the OpenStreetMap page the Leaflet files; everything else gets no
-// bytes at all.
+// path (with its key rewrites; "not found" when the page is missing), nothing for a clicked
+// position (which is handed on), the three icons, and for the OpenStreetMap page the
+// Leaflet files; everything else gets no bytes at all.
 
 #include <array>
 #include <cstddef>
@@ -20,6 +20,13 @@ inline constexpr int kFirstMapPort = 9865;
 inline constexpr int kMapPortCount = 10;
 // The page reply's header: bare line feeds, no status text (38 bytes).
 inline constexpr std::string_view kPageReplyHeader = "HTTP/1.0 200\nContent-type: text/html\n\n";
+// The answer when the map type's page could not be read: an error, never an empty page.
+inline constexpr std::string_view kMissingPageReply =
+    "HTTP/1.0 404 Not Found\nContent-type: text/html\n\n"
+    "<html><body><p>The map page is missing from the program folder.</p></body></html>\n";
+// The icons every page takes from the server's root address.
+inline constexpr std::array<std::string_view, 3> kMapIconNames = {"node.png", "arrow.png",
+                                                                  "camera.png"};
 
 // Values of the MapType setting that select a page; any other value serves the header alone.
 inline constexpr int kMapTypeGoogle = 1;

@@ -66,10 +66,11 @@ bool makeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isFolder(path));
 }
 
-std::string currentFolder() {
+std::string executableFolder() {
     char buffer[4096];
-    if (!::getcwd(buffer, sizeof buffer)) return ".";
-    return buffer;
+    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    return parentFolderOf(std::string(buffer, static_cast<size_t>(length)));
 }
 
 }  // namespace dl

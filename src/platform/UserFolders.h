@@ -1,5 +1,6 @@
 #pragma once
-// The user's folders: application data (XDG config), documents and the runtime folder.
+// The user's folders (application data as XDG config, documents, the runtime folder) and
+// the folder of the running executable.
 
 #include <string>
 
@@ -15,8 +16,9 @@ std::string documentsFolder();
 // $XDG_RUNTIME_DIR, else /tmp.
 std::string runtimeFolder();
 
-// The current directory ("." when it cannot be read); the viewer runs in its program folder.
-std::string currentFolder();
+// The folder of the running executable, symbolic links resolved; empty when the system
+// cannot tell.
+std::string executableFolder();
 
 // Creates path and its missing parents; true when it exists as a folder afterwards.
 bool makeFolders(const std::string& path);

@@ -46,8 +46,11 @@ TEST(ExportKmlCli, PointersEveryTenSecondsAndTheWholeRoute) {
     EXPECT_EQ(test::readKmlLayer(out, "Pointer").featureCount, 14);
     EXPECT_EQ(test::readKmlLayer(out, "Route").lineVertexCount, 135);
     EXPECT_NE(result.err.find("export-kml: 2 / 2 100%"), std::string::npos) << result.err;
-    EXPECT_NE(test::readFile(out).find("<href>file://" DRIVLOOK_PROGRAM_DIR "/icon/arrow_r_1.png"),
-              std::string::npos);
+    // The icons travel with the document: relative references to copies beside it.
+    EXPECT_NE(test::readFile(out).find("<href>icon/arrow_r_1.png</href>"), std::string::npos);
+    for (const char* icon : {"icon/arrow_r_1.png", "icon/arrow_r_2.png"})
+        EXPECT_EQ(test::readFile(card.dir.file(icon)),
+                  test::readFile(std::string(DRIVLOOK_PROGRAM_DIR "/") + icon));
 }
 
 TEST(ExportKmlCli, RouteOnlyWithColourAndOpacity) {

@@ -116,22 +116,83 @@ INSTANTIATE_TEST_SUITE_P(
                    "Folder does not exist, Please select folder again."}),
     [](const testing::TestParamInfo<AviRefusal>& info) { return info.param.name; });
 
-TEST(SaveKmlDialog, WritesTheDocumentAndOpensIt) {
+// A desktop whose only application data is this folder: with a viewer, one desktop entry
+// that opens KML documents.
+struct KmlDesktop {
+    test::TempDir data;
+    test::ScopedEnv home, dirs;
+
+    explicit KmlDesktop(bool withViewer)
+        : home("XDG_DATA_HOME", data.path().c_str()), dirs("XDG_DATA_DIRS", data.path().c_str()) {
+        if (withViewer)
+            test::writeFile(data.file("applications/kmlviewer.desktop"),
+                            "[Desktop Entry]\nType=Application\nName=KML Viewer\nExec=true %f\n"
+                            "MimeType=application/vnd.google-earth.kml+xml;\n");
+    }
+};
+
+struct KmlOpenCase {
+    const char* name;
+    bool viewerInstalled;
+    bool opened;
+};
+
+class SaveKmlDialog : public testing::TestWithParam<KmlOpenCase> {};
+
+TEST_P(SaveKmlDialog, WritesTheDocumentAndOpensItOrSaysNothingOpensIt) {
     LoadedEvent event;
+    KmlDesktop desktop(GetParam().viewerInstalled);
     CDlgSaveKml dialog(nullptr, event.app, event.subject.logs, event.prompts);
     std::vector<std::string> opened;
     dialog.openDocument = [&opened](const std::string& path) { opened.push_back(path); };
+    EXPECT_EQ(LoadedEvent::find<QSpinBox>(dialog, "opacity")->maximum(), 255);
+    EXPECT_EQ(LoadedEvent::find<QSpinBox>(dialog, "interval")->maximum(), 30);
+    EXPECT_EQ(LoadedEvent::find<QSpinBox>(dialog, "width")->maximum(), 10);
     LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
     LoadedEvent::find<QLineEdit>(dialog, "name")->setText("route");
     LoadedEvent::find<QCheckBox>(dialog, "pointer")->setChecked(false);
+    LoadedEvent::find<QSpinBox>(dialog, "opacity")->setValue(255);
     EXPECT_FALSE(LoadedEvent::find<QSpinBox>(dialog, "interval")->isEnabled());
     ASSERT_TRUE(dialog.start());
+    // While it exports, only Cancel can be used.
+    int enabled = 0;
+    for (QWidget* widget : dialog.findChildren<QWidget*>())
+        if (widget->isEnabled() &&
+            (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget)))
+            ++enabled;
+    EXPECT_EQ(enabled, 1) << "Cancel only";
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
     EXPECT_EQ(dialog.lastCode(), kExportDone);
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"route.kml"});
-    EXPECT_EQ(opened, std::vector<std::string>{event.card.out.file("route.kml")});
+    EXPECT_NE(test::readFile(event.card.out.file("route.kml")).find("<color>FF0000FF</color>"),
+              std::string::npos)
+        << "full opacity";
     EXPECT_EQ(test::readKmlLayer(event.card.out.file("route.kml"), "Route").lineVertexCount, 3);
+    std::string path = event.card.out.file("route.kml");
+    if (GetParam().opened) {
+        EXPECT_EQ(opened, std::vector<std::string>{path});
+        EXPECT_EQ(event.messages, std::vector<std::string>{"Save log file OK."});
+    } else {
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(event.messages,
+                  (std::vector<std::string>{"Save log file OK.",
+                                            "No program on this computer opens KML files; the "
+                                            "document was saved here:\n" +
+                                                path}));
+    }
+    // The folder is remembered for the next export.
+    EXPECT_EQ(event.app.settings.logFolder, event.card.out.path());
+    ViewerSettings reread = ViewerSettings::load(DRIVLOOK_PROGRAM_DIR);
+    EXPECT_EQ(reread.logFolder, event.card.out.path());
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SaveKmlDialog,
+                         testing::Values(KmlOpenCase{"WithKmlViewer", true, true},
+                                         KmlOpenCase{"WithoutKmlViewer", false, false}),
+                         [](const testing::TestParamInfo<KmlOpenCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {
     LoadedEvent event;

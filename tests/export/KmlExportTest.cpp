@@ -220,12 +220,12 @@ TEST(KmlExportDialogModel, CloseStoresOnlyValuesInUseAndInRange) {
     EXPECT_EQ(KmlExportDialogModel::initialValues(reread, std::nullopt).lineColorIndex, 12);
 }
 
-TEST(KmlExportDialogModel, IconServerSettingWithProgramFolderDefault) {
+TEST(KmlExportDialogModel, IconServerSettingWithRelativeIconsByDefault) {
     TempDir dir;
     std::string settings = dir.file("rovududo.ini");
-    EXPECT_EQ(kmlIconServer(settings, "/opt/drivlook"), "file:///opt/drivlook");
+    EXPECT_EQ(kmlIconServer(settings), "");
     ProfileFile::writeString(settings, "KML", "IconServer", "https://icons.example.org");
-    EXPECT_EQ(kmlIconServer(settings, "/opt/drivlook"), "https://icons.example.org");
+    EXPECT_EQ(kmlIconServer(settings), "https://icons.example.org");
 }
 
 }  // namespace

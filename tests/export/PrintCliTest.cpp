@@ -47,9 +47,12 @@ TEST_P(PrintFrameSheets, FourPicturesOnPagesOfTheLayout) {
     EXPECT_EQ(test::pdfPageCount(card.pdf), GetParam().pages);
     std::string text = test::pdfText(card.pdf);
     for (const char* expected :
-         {"Drive to the coast", "Front and rear", "File Name", ": 0004,2010.05.03.12.03.07.vdd",
-          "Frame No.", ": 1/45", ": 31/45", "Rec Time (Recorder)", ": 2010.05.03(Mon)  12:03:09",
-          "Acceleration", "Car Signal", GetParam().lastPageNumber})
+         {"Drive to the coast", "Front and rear", "File Name",
+          // Both cameras' files are named alike: each sheet says whose picture it is.
+          "Front", ": ch1/0004,2010.05.03.12.03.07.vdd", "Rear",
+          ": ch3/0004,2010.05.03.12.03.07.vdd", "Frame No.", ": 1/45", ": 31/45",
+          "Rec Time (Recorder)", ": 2010.05.03(Mon)  12:03:09", "Acceleration", "Car Signal",
+          GetParam().lastPageNumber})
         EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
     std::string png = card.out.file("page1.png");
     ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
@@ -81,8 +84,10 @@ TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
 struct MemoCase {
     const char* name;
     bool realPicture;
+    bool cut;  // the memo file cut short (a card pulled while writing)
     int exitCode;
     int pages;
+    const char* reason;  // of the refusal
 };
 
 class PrintMemo : public testing::TestWithParam<MemoCase> {};
@@ -94,11 +99,18 @@ TEST_P(PrintMemo, TheStillFillsItsPage) {
     samplecard::SampleCardOptions options;
     if (GetParam().realPicture) options.pictures = samplecard::codecPictures();
     ASSERT_TRUE(samplecard::writeCard(card.card.path(), plan, options));
+    std::vector<std::string> memos = findEntries(card.card.file("memo"), "*.jpg");
+    ASSERT_EQ(memos.size(), 1u);
+    if (GetParam().cut) test::writeFile(memos[0], test::readFile(memos[0]).substr(0, 600));
     test::CliResult result = card.print({}, {"--memo", "0"});
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_EQ(test::pdfPageCount(card.pdf), GetParam().pages);
     if (GetParam().pages < 0) {
-        EXPECT_NE(result.err.find("the memo's picture cannot be read"), std::string::npos);
+        // "Print Error", the memo and the reason, on one line.
+        EXPECT_NE(result.err.find(std::string("drivlook-cli: Print Error ") + memos[0] + ": " +
+                                  GetParam().reason + "\n"),
+                  std::string::npos)
+            << result.err;
         return;
     }
     EXPECT_NE(test::pdfText(card.pdf).find("-1/1-"), std::string::npos);
@@ -108,8 +120,13 @@ TEST_P(PrintMemo, TheStillFillsItsPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PrintMemo,
-                         testing::Values(MemoCase{"Still", true, 0, 1},
-                                         MemoCase{"NotAPicture", false, 1, -1}),
+                         testing::Values(MemoCase{"Still", true, false, 0, 1, ""},
+                                         MemoCase{"NotAPicture", false, false, 1, -1,
+                                                  "the memo's picture is not a readable JPEG "
+                                                  "picture"},
+                                         MemoCase{"Cut", true, true, 1, -1,
+                                                  "the memo's picture is not a readable JPEG "
+                                                  "picture"}),
                          [](const testing::TestParamInfo<MemoCase>& info) {
                              return info.param.name;
                          });

@@ -98,6 +98,34 @@ TEST(ExportRowsCli, RowOutOfRangeOrMissingIsRefused) {
     EXPECT_TRUE(event.writtenNames().empty());
 }
 
+struct NothingSavedCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class StillsNothingSaved : public testing::TestWithParam<NothingSavedCase> {};
+
+// A still export that writes nothing says so, instead of "Save Jpeg OK".
+TEST_P(StillsNothingSaved, IsAnErrorThatSaysWhy) {
+    EventCard event;
+    test::CliResult result = event.run("stills", GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("drivlook-cli: Save Jpeg Error No picture was saved: the chosen "
+                              "cameras have no frame in the chosen time."),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(event.writtenNames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StillsNothingSaved,
+    testing::Values(NothingSavedCase{"StretchAfterTheRecording", {"--from", "2010.05.03 12:10:00"}},
+                    NothingSavedCase{"StretchBeforeTheRecording",
+                                     {"--from", "2010.05.03 11:00:00"}},
+                    NothingSavedCase{"CameraWithoutFiles", {"--cameras", "2"}},
+                    NothingSavedCase{"CurrentCameraWithoutFiles", {"--cameras", "2", "--current"}}),
+    [](const testing::TestParamInfo<NothingSavedCase>& info) { return info.param.name; });
+
 TEST(StillsCli, NoCameraIsRefused) {
     EventCard event;
     test::CliResult result = event.run("stills", {"--cameras", ""});

@@ -80,6 +80,20 @@ TEST_F(MapReplyBuilderTest, OtherMapTypesGetTheHeaderAlone) {
     }
 }
 
+TEST_F(MapReplyBuilderTest, MissingPageIsNotFoundRatherThanAnEmptyPage) {
+    MapAssets assets = makeAssets();
+    assets.googlePage.clear();
+    assets.naverPage.clear();
+    assets.openStreetMapPage.clear();
+    MapReplyBuilder builder(assets);
+    for (int mapType : {kMapTypeGoogle, kMapTypeNaver, kMapTypeOpenStreetMap}) {
+        builder.setMapType(mapType);
+        EXPECT_EQ(builder.BuildReply("GET / HTTP/1.1\r\n", reply_),
+                  static_cast<int>(kMissingPageReply.size()));
+        EXPECT_TRUE(reply_.starts_with("HTTP/1.0 404 Not Found\n")) << mapType;
+    }
+}
+
 TEST_F(MapReplyBuilderTest, PageLargerThanTheBufferIsLeftOut) {
     MapAssets assets = makeAssets();
     assets.openStreetMapPage.assign(kMapSocketBufferBytes - kPageReplyHeader.size() + 1, 'x');

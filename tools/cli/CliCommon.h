@@ -22,7 +22,7 @@ struct UserError : std::runtime_error {
 
 class CliContext {
   public:
-    std::string programFolder;  // --program-folder, else the current folder
+    std::string programFolder;  // --program-folder, else the folder found from the executable
 
     // The application context for programFolder, built on first use.
     AppContext& app();

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/StartupChecks.h"
+#include "app/ProgramFolder.h"
 #include "cli/CliCommon.h"
 
 namespace dl::cli {
@@ -9,7 +9,7 @@ namespace dl::cli {
 AppContext& CliContext::app() {
     if (!app_) {
         app_ = std::make_unique<AppContext>();
-        AppContext::initialise(*app_, programFolder.empty() ? currentFolder() : programFolder);
+        AppContext::initialise(*app_, programFolder);
     }
     return *app_;
 }
@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
     CLI::App cli{"Drivlook command line: inspect, play and export drive recorder cards"};
     cli.require_subcommand(1);
     CliContext context;
+    context.programFolder = dl::programFolder();
     cli.add_option("--program-folder", context.programFolder,
-                   "Folder with the language files and seed settings (default: current folder)");
+                   "Folder of the program's data: language files, seed settings, map pages")
+        ->capture_default_str();
     for (CommandRegistrar registrar : commandRegistrars())
         registrar(cli, context);
 

@@ -91,12 +91,13 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
         throw UserError(arguments.out + " exists (--overwrite replaces it)");
     if (check.result == StartCheck::kRefused) throw UserError(check.message.in(app.texts));
 
-    KmlStyle style = values.style(kmlIconServer(app.settings.settingsFile(), app.programFolder));
+    KmlStyle style = values.style(kmlIconServer(app.settings.settingsFile()));
     if (arguments.color) style.lineColor = parseColor(*arguments.color);
     LoadedLogs logs = loadLogs(arguments.logs, app.settings.mapType);
     auto flagged = [&logs](int64_t second) { return logs.flaggedSeconds.count(second) != 0; };
     KmlExportWorker worker(check.path, style, KmlTexts::fromTable(app.texts), std::move(logs.fixes),
                            flagged);
+    worker.setIconSource(kmlIconSource(app.programFolder));
     StderrProgressHost host("export-kml");
     int code = 0;
     {
@@ -104,7 +105,7 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
         code = worker.run(host);
     }
     std::string message = KmlExportDialogModel::completionMessage(code).in(app.texts);
-    if (code != kExportDone) throw UserError(message);
+    if (code != kExportDone) throw UserError(messageWithError(message, worker.error(), " "));
     if (arguments.json) {
         nlohmann::json out = {{"path", check.path},
                               {"logs", arguments.logs.size()},

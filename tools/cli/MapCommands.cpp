@@ -6,7 +6,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/StartupChecks.h"
 #include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
 #include "mapctrl/CNQServerSock.h"
@@ -135,9 +134,9 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
     char name[] = "drivlook-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    std::string programFolder =
-        context.programFolder.empty() ? currentFolder() : context.programFolder;
-    MapReplyBuilder builder(loadMapAssets(programFolder, arguments.leafletFolder));
+    std::vector<std::string> missing = missingMapFiles(context.programFolder, arguments.mapType);
+    if (!missing.empty()) throw UserError("map file missing: " + missing.front());
+    MapReplyBuilder builder(loadMapAssets(context.programFolder, arguments.leafletFolder));
     builder.setMapType(arguments.mapType);
     builder.setPositionHandler([](const PositionRequest& request) {
         std::cout << "POSITION " << formatDegrees(request.latitude) << " "

@@ -40,14 +40,17 @@ std::vector<int64_t> momentsOf(const std::string& list, const CardContent& conte
     return moments;
 }
 
-PrintContent printContent(CardContent& content, const PrintArguments& arguments, int carPulse) {
+PrintContent printContent(CardContent& content, const PrintArguments& arguments, int carPulse,
+                          const LanguageTable& texts) {
     PrintContent print;
     print.pageKind = content.loadedKind();
     print.carPulseType = carPulse;
     print.printTimeMs = currentLocalMillis();
     if (content.loadedKind() == kPrintMemo) {
-        print.frames = memoPrintFrames(content.memos());
-        if (print.frames.empty()) throw UserError("the memo's picture cannot be read");
+        FileError unusable;
+        print.frames = memoPrintFrames(content.memos(), &unusable);
+        if (print.frames.empty())
+            throw UserError(messageWithError(printResultMessage(false).in(texts), unusable, " "));
         return print;
     }
     if (content.loadedKind() == kPrintLog) {
@@ -80,7 +83,7 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     char* argv[] = {name, nullptr};
     QGuiApplication gui(argc, argv);
 
-    PrintContent print = printContent(content, arguments, content.carPulseType());
+    PrintContent print = printContent(content, arguments, content.carPulseType(), app.texts);
     PrintPreviewModel model(print.pageKind, int(print.frames.size()));
     model.setFramesPerPage(arguments.layout == "2x2" ? 4 : 1);
     model.title = arguments.title;
@@ -88,12 +91,13 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     SheetPainter painter(print, model, app.texts);
     StderrProgressHost host("print");
     InterruptWatch watch(host.cancelFlag());
+    FileError error;
     int code =
         printSheetsToPdf(arguments.pdf, printDocumentName(app.settings.vendorKind, app.texts),
-                         painter, model.pageCount(), host);
+                         painter, model.pageCount(), host, &error);
     if (code == kExportCancelled) throw UserError("Print cancelled");
     std::string message = printResultMessage(code == kExportDone).in(app.texts);
-    if (code != kExportDone) throw UserError(message);
+    if (code != kExportDone) throw UserError(messageWithError(message, error, " "));
     if (arguments.json)
         std::cout << nlohmann::json{{"pdf", arguments.pdf},
                                     {"pages", model.pageCount()},

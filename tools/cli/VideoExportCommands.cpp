@@ -17,6 +17,7 @@
 #include "export/RecordingSources.h"
 #include "export/StillConversionWorker.h"
 #include "export/StillExportDialogModel.h"
+#include "export/loaded/StillStretch.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
@@ -85,7 +86,7 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
                            AviExportTexts::fromTable(app.texts));
     int code = runWorker("export-avi", [&](WorkerHost& host) { return worker.run(host); });
     std::string message = AviExportDialogModel::completionMessage(code).in(app.texts);
-    if (code != kExportDone) throw UserError(message);
+    if (code != kExportDone) throw UserError(messageWithError(message, worker.error(), " "));
     std::vector<std::string> files;
     for (int camera = 0; camera < 3; ++camera)
         if (inputs.hasCamera(camera) && (values.cameraBits & (1 << camera)))
@@ -111,7 +112,8 @@ class NoPanes : public FrameSink {
 };
 
 // "Current Images": the pictures at the chosen moment, one still per ticked camera.
-int currentStills(CardContent& content, int cameraBits, int64_t atMs, const std::string& folder) {
+StillOutcome currentStills(CardContent& content, int cameraBits, int64_t atMs,
+                           const std::string& folder) {
     NoPanes panes;
     FrameDecoders decoders;
     CDriveRecInfo& drive = content.drive();
@@ -121,35 +123,18 @@ int currentStills(CardContent& content, int cameraBits, int64_t atMs, const std:
     drive.attach(links);
     drive.gotoMillis(atMs, true);
     drive.DecodeCurrentFrames();
-    int written = 0;
-    bool failed = false;
+    StillOutcome outcome;
     for (int camera = 0; camera < 3; ++camera) {
         if (!(cameraBits & (1 << camera)) || drive.channel(camera).fileCount() == 0) continue;
-        if (drive.MakeStill(camera, folder).empty())
-            failed = true;
-        else
-            ++written;
+        if (!drive.MakeStill(camera, folder).empty()) {
+            ++outcome.written;
+        } else if (outcome.error.empty()) {
+            outcome.code = kExportFailed;
+            outcome.error = {folder, "the still could not be written"};
+        }
     }
     drive.attach({});
-    return failed ? -1 : written;
-}
-
-int selectedStills(ExportInputs& inputs, const StillArguments& arguments, int cameraBits,
-                   int64_t startMs, int& code) {
-    int written = 0;
-    for (int camera = 0; camera < 3 && code == kExportDone; ++camera) {
-        if (!(cameraBits & (1 << camera)) || !inputs.hasCamera(camera)) continue;
-        StillConversionWorker worker({.folder = arguments.out,
-                                      .camera = camera,
-                                      .startMs = startMs,
-                                      .endMs = startMs + arguments.seconds * 1000 - 1,
-                                      .rate = arguments.fps},
-                                     inputs.frames(camera), inputs.decoder(camera),
-                                     inputs.encoder(camera));
-        code = runWorker("stills", [&](WorkerHost& host) { return worker.run(host); });
-        written += worker.stillsWritten();
-    }
-    return written;
+    return outcome;
 }
 
 int runStills(CliContext& context, const StillArguments& arguments) {
@@ -164,20 +149,26 @@ int runStills(CliContext& context, const StillArguments& arguments) {
     if (!arguments.current && (arguments.fps < 1 || arguments.fps > topRate))
         throw UserError("--fps is 1 to " + std::to_string(topRate) + " for this recording");
     int64_t startMs = arguments.from.empty() ? content.beginMs() : parseCliTime(arguments.from);
-    int code = kExportDone;
-    int written = 0;
+    StillOutcome outcome;
     if (arguments.current) {
-        written = currentStills(content, values.cameraBits, startMs, values.folder);
-        if (written < 0) code = kExportFailed;
+        outcome = currentStills(content, values.cameraBits, startMs, values.folder);
     } else {
-        written = selectedStills(inputs, arguments, values.cameraBits, startMs, code);
+        StillRequest request{.folder = arguments.out,
+                             .startMs = startMs,
+                             .endMs = startMs + arguments.seconds * 1000 - 1,
+                             .rate = arguments.fps};
+        runWorker("stills", [&](WorkerHost& host) {
+            outcome = convertStillStretch(inputs, request, values.cameraBits, host);
+            return outcome.code;
+        });
     }
-    std::string message = StillExportDialogModel::resultMessage(code == kExportDone).in(app.texts);
-    if (code != kExportDone) throw UserError(message);
+    if (!outcome.saved()) throw UserError(StillExportDialogModel::report(outcome, app.texts, " "));
+    std::string message = StillExportDialogModel::resultMessage(true).in(app.texts);
     if (arguments.json)
-        std::cout << nlohmann::json{{"stills", written}, {"message", message}}.dump(2) << "\n";
+        std::cout << nlohmann::json{{"stills", outcome.written}, {"message", message}}.dump(2)
+                  << "\n";
     else
-        std::cout << message << ": " << written << " stills in " << values.folder << "\n";
+        std::cout << message << ": " << outcome.written << " stills in " << values.folder << "\n";
     return 0;
 }
 

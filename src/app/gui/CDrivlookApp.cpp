@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/ProgramFolder.h"
 #include "app/StartupChecks.h"
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
@@ -41,7 +42,7 @@ bool CDrivlookApp::InitInstance() {
     instanceLock_ = std::make_unique<InstanceLock>(kInstanceName);
     if (instanceLock_->alreadyHeld()) DL_TRACE("Another viewer is running");
 
-    std::string programFolder = currentFolder();
+    const std::string programFolder = dl::programFolder();
     if (auto missing = missingProgramFile(programFolder)) {
         auto texts = LanguageTable::choose(programFolder);
         reportStartupFailure(QString::fromStdString(checkFileMessage(texts, *missing)));

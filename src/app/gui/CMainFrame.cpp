@@ -172,6 +172,12 @@ bool CMainFrame::startMapView() {
     const bool pageType =
         mapType == kMapTypeGoogle || mapType == kMapTypeNaver || mapType == kMapTypeOpenStreetMap;
     if (mapSync_ || !pageType) return false;
+    std::vector<std::string> missing = missingMapFiles(context_.programFolder, mapType);
+    if (!missing.empty())
+        messages().show("Drivlook",
+                        QString::fromStdString(
+                            context_.texts.text("Message", "MapFileMissing", "Map file missing") +
+                            " : " + missing.front()));
     mapView_ = new CNQHtmlView;
     mapView_->setObjectName("mapView");
     panel_->setMapWidget(mapView_);

@@ -10,6 +10,12 @@ namespace dl {
 
 namespace {
 
+// "ch2/NNNN,....vdd": every camera's file of an entry has the same name.
+std::string withChannelFolder(const std::string& dataPath) {
+    std::string kindFolder = parentFolderOf(dataPath);
+    return fileNameOf(parentFolderOf(kindFolder)) + "/" + fileNameOf(dataPath);
+}
+
 // Decodes the camera's frames from the last self-contained frame before momentMs up to
 // the moment (predicted frames need their references) and keeps the last.
 std::optional<PrintFrameInfo> printFrameAt(ExportInputs& inputs, int camera, int64_t momentMs) {
@@ -29,7 +35,7 @@ std::optional<PrintFrameInfo> printFrameAt(ExportInputs& inputs, int camera, int
         if (!picture) continue;
         PrintFrameInfo info;
         info.camera = camera;
-        info.fileName = fileNameOf(frames.currentFile()->GetDataPath());
+        info.fileName = withChannelFolder(frames.currentFile()->GetDataPath());
         info.frameNumber = frames.currentFrameIndex() + 1;
         info.frameCount = frames.currentFile()->frameCount();
         info.frame = *frames.currentInfo();
@@ -53,15 +59,30 @@ std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraB
     return frames;
 }
 
-std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths) {
+std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths,
+                                            FileError* error) {
     std::vector<PrintFrameInfo> frames;
     CCodecJpg jpeg;
+    auto unusable = [error](const std::string& path, const char* reason) {
+        if (error && error->empty()) *error = {path, reason};
+    };
     for (const std::string& path : memoPaths) {
         std::optional<std::string> bytes = readFileBytes(path);
-        if (!bytes || !jpeg.Decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
+        if (!bytes) {
+            unusable(path, "the memo's picture cannot be read");
             continue;
-        const uint8_t* picture = jpeg.GetPicture();
-        if (!picture || jpeg.width() <= 0 || jpeg.height() <= 0) continue;
+        }
+        if (bytes->empty()) {
+            unusable(path, "the memo's picture is empty");
+            continue;
+        }
+        const uint8_t* picture = nullptr;
+        if (jpeg.Decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
+            picture = jpeg.GetPicture();
+        if (!picture || jpeg.width() <= 0 || jpeg.height() <= 0) {
+            unusable(path, "the memo's picture is not a readable JPEG picture");
+            continue;
+        }
         PrintFrameInfo info;
         info.fileName = fileNameOf(path);
         info.width = jpeg.width();

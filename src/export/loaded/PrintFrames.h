@@ -16,8 +16,9 @@ std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraB
                                                const std::vector<int64_t>& momentsMs);
 
 // The memo stills (JPEG files) as pictures to print, one per memo; a memo that cannot be
-// read or decoded is left out.
-std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths);
+// read or decoded is left out, and the first such memo and why is kept in error.
+std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths,
+                                            FileError* error = nullptr);
 
 // The moments of a still selection: from startMs, rate per second for seconds.
 std::vector<int64_t> selectionMoments(int64_t startMs, int seconds, int rate);

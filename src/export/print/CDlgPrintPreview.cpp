@@ -149,12 +149,15 @@ bool CDlgPrintPreview::printPages(int pages, const std::string& pdfPath) {
         target = *chosen;
     }
     NullWorkerHost host;
+    FileError error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    int code = target.empty() ? printSheetsToPrinter(printer_, document, painter_, pages, host)
-                              : printSheetsToPdf(target, document, painter_, pages, host);
+    int code = target.empty()
+                   ? printSheetsToPrinter(printer_, document, painter_, pages, host, &error)
+                   : printSheetsToPdf(target, document, painter_, pages, host, &error);
     QApplication::restoreOverrideCursor();
-    prompts_.showMessage(printCaption().in(app_.texts),
-                         printResultMessage(code == kExportDone).in(app_.texts));
+    prompts_.showMessage(
+        printCaption().in(app_.texts),
+        messageWithError(printResultMessage(code == kExportDone).in(app_.texts), error));
     return code == kExportDone;
 }
 
@@ -173,7 +176,14 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
     content.carPulseType = subject.carPulseType;
     content.printTimeMs = currentLocalMillis();
     if (subject.loadedKind == kPrintMemo) {
-        content.frames = memoPrintFrames(subject.memos);
+        FileError unusable;
+        content.frames = memoPrintFrames(subject.memos, &unusable);
+        if (content.frames.empty()) {
+            prompts.showMessage(
+                printCaption().in(app.texts),
+                messageWithError(printResultMessage(false).in(app.texts), unusable));
+            return false;
+        }
     } else if (subject.loadedKind == kPrintLog) {
         for (const CInfoLogFile* log : subject.logs)
             content.log.insert(content.log.end(), log->records().begin(), log->records().end());

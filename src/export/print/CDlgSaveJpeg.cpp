@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "export/ReplacingFile.h"
 #include "export/StillConversionWorker.h"
 #include "export/StillExportDialogModel.h"
+#include "export/loaded/StillStretch.h"
 #include "formats/EntryName.h"
-#include "platform/FileCopy.h"
+#include "platform/FileSearch.h"
 
 namespace dl {
 
@@ -124,24 +126,18 @@ bool CDlgSaveJpeg::save() {
         return true;
     }
     if (choice.mode == 0) {
-        conversionEnded(saveCurrentImages(choice) ? kExportDone : kExportFailed);
+        outcome_ = saveCurrentImages(choice);
+        conversionEnded(outcome_.code);
         return true;
     }
-    std::string folder = values.folder;
-    worker_.start([this, choice, folder](WorkerHost& host) {
-        int code = kExportDone;
-        for (int camera = 0; camera < 3 && code == kExportDone; ++camera) {
-            if (!(choice.cameraBits & (1 << camera)) || !inputs_.hasCamera(camera)) continue;
-            StillConversionWorker conversion(
-                {.folder = folder,
-                 .camera = camera,
-                 .startMs = choice.startMs,
-                 .endMs = choice.startMs + int64_t(choice.seconds) * 1000 - 1,
-                 .rate = choice.rate},
-                inputs_.frames(camera), inputs_.decoder(camera), inputs_.encoder(camera));
-            code = conversion.run(host);
-        }
-        return code;
+    StillRequest request{.folder = values.folder,
+                         .startMs = choice.startMs,
+                         .endMs = choice.startMs + int64_t(choice.seconds) * 1000 - 1,
+                         .rate = choice.rate};
+    // outcome_ is written on the worker's thread and read on this one after done().
+    worker_.start([this, request, bits = choice.cameraBits](WorkerHost& host) {
+        outcome_ = convertStillStretch(inputs_, request, bits, host);
+        return outcome_.code;
     });
     updateEnabled();
     return true;
@@ -149,33 +145,51 @@ bool CDlgSaveJpeg::save() {
 
 // "Current Images": the drive's current picture of every chosen camera it has, or with
 // memos loaded the shown memo's picture, copied under a still's name.
-bool CDlgSaveJpeg::saveCurrentImages(const StillSelection& choice) {
+StillOutcome CDlgSaveJpeg::saveCurrentImages(const StillSelection& choice) {
     if (subject_.loadedKind == kMemoKind) return saveMemoStill();
-    if (!subject_.hasDrive()) return false;
-    bool ok = true;
-    for (int camera = 0; camera < 3; ++camera)
-        if ((choice.cameraBits & (1 << camera)) && subject_.drive->channel(camera).fileCount() > 0)
-            ok = !subject_.drive->MakeStill(camera, folder_.edit->text().toStdString()).empty() &&
-                 ok;
-    return ok;
+    StillOutcome outcome;
+    if (!subject_.hasDrive()) return outcome;
+    const std::string folder = folder_.edit->text().toStdString();
+    for (int camera = 0; camera < 3; ++camera) {
+        if (!(choice.cameraBits & (1 << camera)) ||
+            subject_.drive->channel(camera).fileCount() == 0)
+            continue;
+        if (!subject_.drive->MakeStill(camera, folder).empty()) {
+            ++outcome.written;
+        } else if (outcome.error.empty()) {
+            outcome.code = kExportFailed;
+            outcome.error = {folder, "the still could not be written"};
+        }
+    }
+    return outcome;
 }
 
-bool CDlgSaveJpeg::saveMemoStill() {
-    if (subject_.memos.empty()) return false;
+StillOutcome CDlgSaveJpeg::saveMemoStill() {
+    StillOutcome outcome;
+    if (subject_.memos.empty()) return outcome;
     const std::string& memo = subject_.memos.front();
     const std::optional<SYSTEMTIME> time = systemTimeFromLocalSeconds(GetFileStartTime(memo));
-    if (!time) return false;
-    return copyFileAtomically(memo, stillFileName(folder_.edit->text().toStdString(), *time, 0));
+    std::optional<std::string> bytes = readFileBytes(memo);
+    if (!time || !bytes) {
+        outcome.code = kExportFailed;
+        outcome.error = {memo, "the memo's picture cannot be read"};
+        return outcome;
+    }
+    outcome.error = ReplacingFile::writeWhole(
+        stillFileName(folder_.edit->text().toStdString(), *time, 0), *bytes);
+    outcome.code = outcome.error.empty() ? kExportDone : kExportFailed;
+    outcome.written = outcome.error.empty() ? 1 : 0;
+    return outcome;
 }
 
 void CDlgSaveJpeg::conversionEnded(int code) {
     progress_->setValue(progress_->minimum());
     updateEnabled();
     if (code == kExportCancelled) return;  // a cancelled conversion ends the operation
-    saved_ = code == kExportDone;
+    saved_ = outcome_.saved();
     if (saved_) app_.settings.setJpegFolder(folder_.edit->text().toStdString());
     prompts_.showMessage(StillExportDialogModel::messageCaption(false).in(app_.texts),
-                         StillExportDialogModel::resultMessage(saved_).in(app_.texts));
+                         StillExportDialogModel::report(outcome_, app_.texts));
 }
 
 bool runSaveJpegDialog(QWidget* parent, AppContext& app, const ExportSubject& subject) {

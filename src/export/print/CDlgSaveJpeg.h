@@ -12,6 +12,7 @@
 #include <QSpinBox>
 
 #include "app/AppContext.h"
+#include "export/StillExportDialogModel.h"
 #include "export/print/DialogWorker.h"
 #include "export/print/ExportDialogParts.h"
 #include "export/print/ExportSubject.h"
@@ -44,8 +45,8 @@ class CDlgSaveJpeg : public QDialog {
   private:
     void buildLayout();
     void updateEnabled();
-    bool saveCurrentImages(const StillSelection& choice);
-    bool saveMemoStill();
+    StillOutcome saveCurrentImages(const StillSelection& choice);
+    StillOutcome saveMemoStill();
     void conversionEnded(int code);
 
     AppContext& app_;
@@ -54,6 +55,7 @@ class CDlgSaveJpeg : public QDialog {
     ExportInputs inputs_;
     DialogWorker worker_;
     bool saved_ = false;
+    StillOutcome outcome_;  // of the last save
 
     FolderRow folder_;
     std::array<QCheckBox*, 3> cameras_{};

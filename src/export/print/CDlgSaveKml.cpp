@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "export/KmlLogSource.h"
+#include "platform/DesktopApplications.h"
 
 namespace dl {
 
@@ -35,6 +36,7 @@ CDlgSaveKml::CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CIn
     openDocument = [](const std::string& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(qText(path)));
     };
+    kmlViewer = [] { return defaultApplicationFor(kKmlMimeType); };
     setWindowTitle(qText(KmlExportDialogModel::messageCaption().in(app.texts)));
     std::optional<int64_t> firstMs;
     if (!logs_.empty() && logs_.front()->recordCount() > 0)
@@ -54,10 +56,10 @@ CDlgSaveKml::CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CIn
 void CDlgSaveKml::buildLayout(const KmlExportValues& values) {
     const LanguageTable& texts = app_.texts;
     pointer_ = checkBox(this, "pointer", guiText(texts, "Pointer", "Pointer"), values.pointer);
-    interval_ = spinBox(this, "interval", 1, 3600, values.pointerInterval);
+    interval_ = spinBox(this, "interval", 1, 30, values.pointerInterval);
     route_ = checkBox(this, "route", guiText(texts, "Route", "Route"), values.route);
-    width_ = spinBox(this, "width", 1, 100, values.lineWidth);
-    opacity_ = spinBox(this, "opacity", 0, 100, values.lineOpacity);
+    width_ = spinBox(this, "width", 1, 10, values.lineWidth);
+    opacity_ = spinBox(this, "opacity", 0, 255, values.lineOpacity);
     color_ = new QComboBox(this);
     color_->setObjectName("color");
     for (const KmlColor& color : kKmlColors)
@@ -73,8 +75,8 @@ void CDlgSaveKml::buildLayout(const KmlExportValues& values) {
     status_ = new QLabel(this);
     startButton_ = new QPushButton(guiText(texts, "Start", "Start"), this);
     cancelButton_ = new QPushButton(guiText(texts, "Cancel", "Cancel"), this);
-    auto* closeButton = new QPushButton(guiText(texts, "Close", "Close"), this);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    closeButton_ = new QPushButton(guiText(texts, "Close", "Close"), this);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(pointer_, interval_);
@@ -88,7 +90,7 @@ void CDlgSaveKml::buildLayout(const KmlExportValues& values) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(startButton_);
     buttons->addWidget(cancelButton_);
-    buttons->addWidget(closeButton);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(progress_);
@@ -113,6 +115,9 @@ KmlExportValues CDlgSaveKml::values() const {
 void CDlgSaveKml::updateEnabled() {
     KmlExportValues current = values();
     bool idle = !worker_.running();
+    for (QWidget* widget : std::initializer_list<QWidget*>{pointer_, route_, runEarth_, folder_.row,
+                                                           name_, closeButton_})
+        widget->setEnabled(idle);
     interval_->setEnabled(idle && KmlExportDialogModel::intervalEnabled(current));
     for (QWidget* widget : std::initializer_list<QWidget*>{width_, opacity_, color_})
         widget->setEnabled(idle && KmlExportDialogModel::lineControlsEnabled(current));
@@ -137,9 +142,10 @@ bool CDlgSaveKml::start() {
     std::set<int64_t> flagged = flaggedSecondsOf(logs_);
     path_ = check.path;
     kmlWorker_ = std::make_unique<KmlExportWorker>(
-        check.path, current.style(kmlIconServer(app_.settings.settingsFile(), app_.programFolder)),
+        check.path, current.style(kmlIconServer(app_.settings.settingsFile())),
         KmlTexts::fromTable(app_.texts), std::move(fixes),
         [flagged](int64_t second) { return flagged.count(second) != 0; });
+    kmlWorker_->setIconSource(kmlIconSource(app_.programFolder));
     KmlExportWorker* worker = kmlWorker_.get();
     worker_.start([worker](WorkerHost& host) { return worker->run(host); });
     updateEnabled();
@@ -151,9 +157,18 @@ void CDlgSaveKml::exportEnded(int code) {
     progress_->setValue(progress_->minimum());
     status_->clear();
     updateEnabled();
-    prompts_.showMessage(KmlExportDialogModel::messageCaption().in(app_.texts),
-                         KmlExportDialogModel::completionMessage(code).in(app_.texts));
-    if (code == kExportDone && runEarth_->isChecked() && openDocument) openDocument(path_);
+    const std::string caption = KmlExportDialogModel::messageCaption().in(app_.texts);
+    std::string message = KmlExportDialogModel::completionMessage(code).in(app_.texts);
+    if (code == kExportFailed) message = messageWithError(message, kmlWorker_->error());
+    prompts_.showMessage(caption, message);
+    if (code != kExportDone) return;
+    app_.settings.setLogFolder(folder_.edit->text().toStdString());
+    if (!runEarth_->isChecked() || !openDocument) return;
+    if (kmlViewer && !kmlViewer())
+        prompts_.showMessage(caption,
+                             KmlExportDialogModel::noViewerMessage().in(app_.texts) + "\n" + path_);
+    else
+        openDocument(path_);
 }
 
 void CDlgSaveKml::done(int result) {

@@ -32,6 +32,9 @@ class CDlgSaveKml : public QDialog {
     int lastCode() const { return lastCode_; }
     // Opens a finished document (the desktop's handler by default).
     std::function<void(const std::string& path)> openDocument;
+    // The program the desktop opens KML documents with (xdg-mime by default); none: the
+    // user is told instead of nothing happening.
+    std::function<std::optional<std::string>()> kmlViewer;
 
     void done(int result) override;
 
@@ -62,6 +65,7 @@ class CDlgSaveKml : public QDialog {
     QLabel* status_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 // The KML export command's dialog over the loaded logs; true when a document was written.

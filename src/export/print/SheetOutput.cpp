@@ -4,7 +4,7 @@
 #include <QPdfWriter>
 
 #include "export/ExportMessages.h"
-#include "platform/ProfileFile.h"
+#include "export/ReplacingFile.h"
 
 namespace dl {
 
@@ -39,7 +39,8 @@ int printSheetPages(QPagedPaintDevice& device, const SheetPainter& painter, int 
 }
 
 int printSheetsToPdf(const std::string& path, const std::string& documentName,
-                     const SheetPainter& painter, int pageCount, WorkerHost& host) {
+                     const SheetPainter& painter, int pageCount, WorkerHost& host,
+                     FileError* error) {
     QByteArray bytes;
     int code = kExportFailed;
     {
@@ -53,8 +54,14 @@ int printSheetsToPdf(const std::string& path, const std::string& documentName,
         pdf.setResolution(300);
         code = printSheetPages(pdf, painter, 1, pageCount, host);
     }
-    if (code != kExportDone) return code;
-    if (!writeFileAtomically(path, std::string(bytes.constData(), size_t(bytes.size())))) {
+    if (code != kExportDone) {
+        if (error && code == kExportFailed) *error = {path, "a page could not be drawn"};
+        return code;
+    }
+    FileError written =
+        ReplacingFile::writeWhole(path, std::string(bytes.constData(), size_t(bytes.size())));
+    if (!written.empty()) {
+        if (error) *error = written;
         host.finished(kExportFailed);
         return kExportFailed;
     }
@@ -62,12 +69,17 @@ int printSheetsToPdf(const std::string& path, const std::string& documentName,
 }
 
 int printSheetsToPrinter(QPrinter& printer, const std::string& documentName,
-                         const SheetPainter& painter, int pageCount, WorkerHost& host) {
-    if (printer.pageLayout().orientation() == QPageLayout::Landscape)
+                         const SheetPainter& painter, int pageCount, WorkerHost& host,
+                         FileError* error) {
+    const std::string printerName = printer.printerName().toStdString();
+    if (printer.pageLayout().orientation() == QPageLayout::Landscape) {
+        if (error) *error = {printerName, "landscape pages are not supported"};
         return finish(host, kExportFailed);
+    }
     printer.setDocName(QString::fromStdString(documentName));
     int code = printSheetPages(printer, painter, 1, pageCount, host);
     if (code != kExportDone) printer.abort();
+    if (code == kExportFailed && error) *error = {printerName, "the printer refused the job"};
     return code;
 }
 

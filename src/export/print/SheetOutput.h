@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <string>
 
+#include "export/ExportMessages.h"
 #include "export/print/SheetPainter.h"
 #include "platform/WorkerHost.h"
 
@@ -18,12 +19,15 @@ namespace dl {
 int printSheetPages(QPagedPaintDevice& device, const SheetPainter& painter, int firstPage,
                     int lastPage, WorkerHost& host);
 
-// The whole job into a PDF named documentName at path.
+// The whole job into a PDF named documentName at path; a failure's file and reason go to
+// error.
 int printSheetsToPdf(const std::string& path, const std::string& documentName,
-                     const SheetPainter& painter, int pageCount, WorkerHost& host);
+                     const SheetPainter& painter, int pageCount, WorkerHost& host,
+                     FileError* error = nullptr);
 
 // The job on a configured printer; a landscape page set-up is refused (kExportFailed).
 int printSheetsToPrinter(QPrinter& printer, const std::string& documentName,
-                         const SheetPainter& painter, int pageCount, WorkerHost& host);
+                         const SheetPainter& painter, int pageCount, WorkerHost& host,
+                         FileError* error = nullptr);
 
 }  // namespace dl

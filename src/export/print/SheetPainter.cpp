@@ -101,6 +101,10 @@ void SheetPainter::paintCell(QPainter& painter, const PrintRect& cell,
     }
     painter.drawRect(qRect(picture));
     if (content_.pageKind == kPrintMemo) return;
+    // The camera's name above its picture: the cameras' files share their names.
+    setTextSize(painter, kTextSize, true);
+    painter.drawText(QRect(picture.left, cell.top + 6, picture.width(), kLineHeight), Qt::AlignLeft,
+                     qText(channelName(info.camera, texts_)));
     paintLines(painter, picture.left, picture.bottom + 8, picture.width(),
                frameDataLines(info, content_.carPulseType, texts_));
 }

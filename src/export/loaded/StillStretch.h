@@ -1,0 +1,16 @@
+#pragma once
+// The still operation's "Selected Images" over loaded content: the stretch converted camera
+// by camera for every chosen camera that has frames, stopping at the first still that
+// cannot be written.
+
+#include "export/StillConversionWorker.h"
+#include "export/StillExportDialogModel.h"
+#include "export/loaded/ExportInputs.h"
+
+namespace dl {
+
+// request.camera is ignored; cameraBits: 1 front, 2 interior, 4 rear.
+StillOutcome convertStillStretch(ExportInputs& inputs, StillRequest request, int cameraBits,
+                                 WorkerHost& host);
+
+}  // namespace dl

@@ -1,0 +1,14 @@
+#pragma once
+// printf-style formatting in the C locale, whatever locale the process runs in. The viewer's
+// application object takes the locale from the environment, so plain printf would write
+// "40,765603" under de_DE; files we write and stamps we draw always use a decimal point.
+
+#include <cstdarg>
+#include <string>
+
+namespace dl {
+
+std::string formatC(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string vformatC(const char* pattern, va_list arguments);
+
+}  // namespace dl
