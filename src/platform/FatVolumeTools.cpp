@@ -4,6 +4,10 @@
 
 namespace dl {
 
+ProcessResult checkFatFileSystem(const std::string& target, const std::atomic<int>* cancel) {
+    return runProcess({"fsck.fat", "-n", target}, cancel);
+}
+
 ProcessResult repairFatFileSystem(const std::string& target, const std::atomic<int>* cancel) {
     return runProcess({"fsck.fat", "-a", target}, cancel);
 }

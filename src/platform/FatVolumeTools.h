@@ -10,6 +10,9 @@
 
 namespace dl {
 
+// fsck.fat -n on a block device or image: reads only, so a cancel may stop it at once. Exit
+// code 0 is clean, 1 errors found.
+ProcessResult checkFatFileSystem(const std::string& target, const std::atomic<int>* cancel);
 // fsck.fat -a on a block device or image; exit codes 0 (clean) and 1 (repaired) succeed.
 ProcessResult repairFatFileSystem(const std::string& target, const std::atomic<int>* cancel);
 bool fatRepairSucceeded(const ProcessResult& result);
