@@ -12,20 +12,14 @@
 namespace dl {
 namespace {
 
-// Stands a FAT image file in for the card's drive.
-class ImageDevices : public BlockDevices {
-  public:
-    explicit ImageDevices(MountedVolume volume) : volume_(std::move(volume)) {}
-    std::optional<MountedVolume> volumeOf(const std::string&) const override { return volume_; }
-
-  private:
-    MountedVolume volume_;
-};
-
 class RecordingHost : public NullWorkerHost {
   public:
+    void setStatusText(const std::string& text) override {
+        if (!text.empty()) phases.push_back(text);
+    }
     void finished(int code) override { finishedCode = code; }
     int finishedCode = -1;
+    std::vector<std::string> phases;
 };
 
 // A card image (never mounted) with FOUND.000 (holding a file), FOUND.001, CH1 and a
@@ -38,11 +32,18 @@ class FatImage {
         run({"mmd", "-i", path_, "::/FOUND.000", "::/FOUND.001", "::/CH1"});
         test::writeFile(dir_.file("f.chk"), "fragment");
         run({"mcopy", "-i", path_, dir_.file("f.chk"), "::/FOUND.000/FILE0000.CHK"});
+        run({"mcopy", "-i", path_, dir_.file("f.chk"), "::/FSCK0000.REC"});
         plantWrongFreeCount();
     }
     const std::string& path() const { return path_; }
     bool clean() const { return runProcess({"fsck.fat", "-n", path_}).exitCode == 0; }
-    std::vector<std::string> rootFolders() const { return fatImageRootFolders(path_); }
+    std::vector<std::string> rootNames() const {
+        std::vector<std::string> names;
+        for (const FatRootEntry& entry : fatImageRootEntries(path_))
+            names.push_back(entry.name);
+        return names;
+    }
+    RemovableCard card() const { return makeDirectCards(path_)->list().at(0); }
 
   private:
     static void run(const std::vector<std::string>& arguments) {
@@ -61,81 +62,64 @@ class FatImage {
     std::string path_;
 };
 
-MountedVolume imageVolume(const std::string& image, bool removable, const char* fsType = "vfat") {
-    MountedVolume volume;
-    volume.devicePath = image;
-    volume.fsType = fsType;
-    volume.removable = removable;
-    volume.isImageFile = true;
-    return volume;
-}
-
-bool hasFolder(const std::vector<std::string>& folders, const std::string& name) {
+bool has(const std::vector<std::string>& folders, const std::string& name) {
     return std::find(folders.begin(), folders.end(), name) != folders.end();
 }
 
-TEST(CheckDisk, RepairsTheImageAndRemovesFoundFolders) {
+std::vector<std::string> names(std::initializer_list<CheckDiskPhase> phases) {
+    std::vector<std::string> texts;
+    for (CheckDiskPhase phase : phases)
+        texts.push_back(CheckDisk::phaseText(LanguageTable(), phase));
+    return texts;
+}
+
+TEST(CheckDisk, RepairsTheImageAndRemovesWhatTheRepairLeaves) {
     FatImage image;
     ASSERT_FALSE(image.clean());
-    ImageDevices devices(imageVolume(image.path(), true));
+    auto cards = makeDirectCards(image.path());
     RecordingHost host;
-    CheckDiskResult result = CheckDisk(LanguageTable(), devices).run("/card", host);
-    EXPECT_EQ(result.status, CheckDiskStatus::Success) << result.toolOutput;
+    CheckDiskResult result = CheckDisk(LanguageTable(), *cards).run(image.card(), host);
+    EXPECT_EQ(result.status, CheckDiskStatus::Success) << result.detail;
     EXPECT_EQ(result.message, "CheckDisk OK");
+    EXPECT_TRUE(result.errorsFound);
     EXPECT_EQ(host.finishedCode, 0);
+    EXPECT_EQ(host.phases, names({CheckDiskPhase::Unmount, CheckDiskPhase::Check,
+                                  CheckDiskPhase::Repair, CheckDiskPhase::CleanUp}));
     EXPECT_TRUE(image.clean());
-    auto folders = image.rootFolders();
-    EXPECT_FALSE(hasFolder(folders, "FOUND.000"));
-    EXPECT_FALSE(hasFolder(folders, "FOUND.001"));
-    EXPECT_TRUE(hasFolder(folders, "CH1"));
+    auto root = image.rootNames();
+    EXPECT_FALSE(has(root, "FOUND.000"));
+    EXPECT_FALSE(has(root, "FOUND.001"));
+    EXPECT_FALSE(has(root, "FSCK0000.REC"));
+    EXPECT_TRUE(has(root, "CH1"));
 }
 
-struct RefusalCase {
-    const char* name;
-    bool removable;
-    const char* fsType;
-};
-
-class CheckDiskRefusal : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(CheckDiskRefusal, RefusedBeforeAnythingRuns) {
+TEST(CheckDisk, AVolumeThatIsNotFatIsRefusedBeforeAnythingRuns) {
     FatImage image;
-    ImageDevices devices(imageVolume(image.path(), GetParam().removable, GetParam().fsType));
+    auto cards = makeDirectCards(image.path());
+    RemovableCard card = image.card();
+    card.fsType = "ext4";
     RecordingHost host;
-    CheckDiskResult result = CheckDisk(LanguageTable(), devices).run("/card", host);
+    CheckDiskResult result = CheckDisk(LanguageTable(), *cards).run(card, host);
     EXPECT_EQ(result.status, CheckDiskStatus::Failure);
     EXPECT_EQ(result.message, "CheckDisk Fail");
-    EXPECT_FALSE(result.refusal.empty());
+    EXPECT_NE(result.detail.find("does not hold a FAT file system"), std::string::npos);
     EXPECT_EQ(host.finishedCode, 1);
     EXPECT_FALSE(image.clean());
-    EXPECT_TRUE(hasFolder(image.rootFolders(), "FOUND.000"));
+    EXPECT_TRUE(has(image.rootNames(), "FOUND.000"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckDiskRefusal,
-                         ::testing::Values(RefusalCase{"NotRemovable", false, "vfat"},
-                                           RefusalCase{"NotFat", true, "ext4"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CheckDisk, UnknownDriveIsRefused) {
-    class NoDevices : public BlockDevices {
-        std::optional<MountedVolume> volumeOf(const std::string&) const override { return {}; }
-    } devices;
-    RecordingHost host;
-    CheckDiskResult result = CheckDisk(LanguageTable(), devices).run("/card", host);
-    EXPECT_EQ(result.status, CheckDiskStatus::Failure);
-    EXPECT_FALSE(result.refusal.empty());
-}
-
-TEST(CheckDisk, CancelLeavesFoundFolders) {
+TEST(CheckDisk, CancelLeavesTheCardAsItWas) {
     FatImage image;
-    ImageDevices devices(imageVolume(image.path(), true));
+    auto cards = makeDirectCards(image.path());
     RecordingHost host;
     host.requestCancel();
-    CheckDiskResult result = CheckDisk(LanguageTable(), devices).run("/card", host);
+    CheckDiskResult result = CheckDisk(LanguageTable(), *cards).run(image.card(), host);
     EXPECT_EQ(result.status, CheckDiskStatus::Cancelled);
     EXPECT_EQ(result.message, "CheckDisk Cancel");
     EXPECT_EQ(host.finishedCode, 2);
-    EXPECT_TRUE(hasFolder(image.rootFolders(), "FOUND.000"));
+    EXPECT_FALSE(image.clean());
+    EXPECT_TRUE(has(image.rootNames(), "FOUND.000"));
+    EXPECT_TRUE(has(image.rootNames(), "FSCK0000.REC"));
 }
 
 }  // namespace
