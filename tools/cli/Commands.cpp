@@ -23,6 +23,7 @@ void registerPrintCommands(CLI::App& cli, CliContext& context);
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
+void registerSearchCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -48,6 +49,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerPlayCommands,
         registerLoadCommands,
         registerDecodeCommand,
+        registerSearchCommands,
     };
     // clang-format on
     return registrars;
