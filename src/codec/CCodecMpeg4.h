@@ -37,6 +37,14 @@ class CCodecMpeg4 {
     const uint8_t* GetPicture();
     // BGR24, decWidth × (2 × decHeight), for single-field pictures.
     const uint8_t* GetLineDoubled();
+    // The picture as the viewer shows it (a single field line-doubled, two stacked fields
+    // woven and de-interlaced, deblocked by the rule), written straight into a BGR24 buffer
+    // of width × height with rowBytes per line. A size smaller than shownWidth() ×
+    // shownHeight() (a small pane) gets the picture scaled down in the same pass. False
+    // without a picture or for a larger size.
+    bool RenderPicture(uint8_t* target, int width, int height, size_t rowBytes);
+    int shownWidth() const { return picture_.width(); }
+    int shownHeight() const { return picture_.shownHeight(); }
     // Encodes a BGR24 picture of width × height (rows of strideFor(width)
     // bytes, which is width × 3 for widths divisible by 4); quality
     // 0..100 chooses the quantiser. The result is encodedData() / encodedType().
