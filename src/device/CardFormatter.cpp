@@ -26,24 +26,30 @@ std::optional<CardSizeClass> decideSizeClass(const RemovableCard& card,
     return sizeClass;
 }
 
-FormatStatus statusOf(const CardStepResult& step, const char* what) {
-    if (step.ok()) return FormatStatus::Success;
-    if (step.status == CardStep::Cancelled) return FormatStatus::Cancelled;
+// How a format run ended, and why when it failed.
+struct FormatRun {
+    FormatStatus status = FormatStatus::Failure;
+    std::string detail;
+};
+
+FormatRun runOf(const CardStepResult& step, const char* what) {
+    if (step.ok()) return {FormatStatus::Success, {}};
+    if (step.status == CardStep::Cancelled) return {FormatStatus::Cancelled, {}};
     DL_TRACE("%s: %s", what, step.detail.c_str());
-    return FormatStatus::Failure;
+    return {FormatStatus::Failure, step.detail};
 }
 
-FormatStatus runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatType type,
-                            const CardInitOptions& options, CardInitServices& services) {
+FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatType type,
+                         const CardInitOptions& options, CardInitServices& services) {
     WorkerHost& progress = services.progress;
-    if (progress.cancelRequested()) return FormatStatus::Cancelled;
-    FormatStatus off = statusOf(cards.unmount(card), "Fail to unmount");
-    if (off != FormatStatus::Success) return off;
+    if (progress.cancelRequested()) return {FormatStatus::Cancelled, {}};
+    FormatRun off = runOf(cards.unmount(card), "Fail to unmount");
+    if (off.status != FormatStatus::Success) return off;
     progress.setProgressPos(5);
     // The card must still be the one the user chose right before it is overwritten.
     if (!findCard(cards.list(), card.device)) {
         DL_TRACE("The card is gone: %s", card.device.c_str());
-        return FormatStatus::Failure;
+        return {FormatStatus::Failure, "the card " + card.device + " was removed"};
     }
     CardFormat spec{type, kCardClusterBytes, kCardVolumeLabel, {}};
     if (!options.quickFormat)
@@ -51,8 +57,8 @@ FormatStatus runFormatSteps(const RemovableCard& card, RemovableCards& cards, Fa
             progress.setProgressPos(5 + percent * 85 / 100);
             return !progress.cancelRequested();
         };
-    FormatStatus made = statusOf(cards.format(card, spec, &progress.cancelFlag()), "Format");
-    if (made == FormatStatus::Success) progress.setProgressPos(100);
+    FormatRun made = runOf(cards.format(card, spec, &progress.cancelFlag()), "Format");
+    if (made.status == FormatStatus::Success) progress.setProgressPos(100);
     return made;
 }
 
@@ -64,16 +70,21 @@ FormatStatus formatCard(const RemovableCard& card, RemovableCards& cards,
     services.progress.setProgressRange(0, 100);
     services.progress.setProgressPos(0);
     std::optional<CardSizeClass> sizeClass = decideSizeClass(card, services);
-    FormatStatus status = FormatStatus::Cancelled;
+    FormatRun run{FormatStatus::Cancelled, {}};
     if (sizeClass)
-        status =
+        run =
             runFormatSteps(card, cards, fatTypeFor(*sizeClass, card.sizeBytes), options, services);
-    if (status == FormatStatus::Success) return status;
+    if (run.status == FormatStatus::Success) return run.status;
     services.progress.setProgressPos(0);
-    services.questions.tell(status == FormatStatus::Cancelled
-                                ? texts.message("FormatCancel", "Format Cancel")
-                                : texts.message("FormatFail", "Format Fail"));
-    return status;
+    if (run.status == FormatStatus::Cancelled) {
+        services.questions.tell(texts.message("FormatCancel", "Format Cancel"));
+        return run.status;
+    }
+    // The reason goes to the user too, on a line of its own under the message.
+    Question failed = texts.message("FormatFail", "Format Fail");
+    if (!run.detail.empty()) failed.text += "\n" + run.detail;
+    services.questions.tell(failed);
+    return run.status;
 }
 
 }  // namespace dl

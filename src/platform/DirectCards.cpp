@@ -175,8 +175,13 @@ class DirectCards : public RemovableCards {
             if (surface == SurfaceCheck::ReadError)
                 return CardStepResult::failed("the surface check could not read " + card.device);
         }
-        FatFormatRequest request{card.device,      spec.type,  spec.clusterBytes,
-                                 card.sectorBytes, spec.label, kFormatTimeoutMs};
+        FatFormatRequest request;
+        request.target = card.device;
+        request.type = spec.type;
+        request.clusterBytes = spec.clusterBytes;
+        request.sectorBytes = card.sectorBytes;
+        request.label = spec.label;
+        request.timeoutMs = kFormatTimeoutMs;
         ProcessResult run = makeFatFileSystem(request);
         if (run.succeeded()) return CardStepResult::done();
         return CardStepResult::failed("mkfs.fat failed on " + card.device + ": " +

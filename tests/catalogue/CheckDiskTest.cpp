@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
-#include "common/TestSupport.h"
-#include "platform/FatVolumeTools.h"
-#include "platform/ProcessRunner.h"
+#include "common/FatCardImage.h"
 
 namespace dl {
 namespace {
@@ -22,45 +19,7 @@ class RecordingHost : public NullWorkerHost {
     std::vector<std::string> phases;
 };
 
-// A card image (never mounted) with FOUND.000 (holding a file), FOUND.001, CH1 and a
-// free-cluster count in the FSInfo sector that does not match the FAT.
-class FatImage {
-  public:
-    FatImage() : path_(dir_.file("card.img")) {
-        run({"truncate", "-s", "2200M", path_});
-        run({"mkfs.fat", "-F", "32", "-s", "64", "-n", "VAVEZARO3", path_});
-        run({"mmd", "-i", path_, "::/FOUND.000", "::/FOUND.001", "::/CH1"});
-        test::writeFile(dir_.file("f.chk"), "fragment");
-        run({"mcopy", "-i", path_, dir_.file("f.chk"), "::/FOUND.000/FILE0000.CHK"});
-        run({"mcopy", "-i", path_, dir_.file("f.chk"), "::/FSCK0000.REC"});
-        plantWrongFreeCount();
-    }
-    const std::string& path() const { return path_; }
-    bool clean() const { return runProcess({"fsck.fat", "-n", path_}).exitCode == 0; }
-    std::vector<std::string> rootNames() const {
-        std::vector<std::string> names;
-        for (const FatRootEntry& entry : fatImageRootEntries(path_))
-            names.push_back(entry.name);
-        return names;
-    }
-    RemovableCard card() const { return makeDirectCards(path_)->list().at(0); }
-
-  private:
-    static void run(const std::vector<std::string>& arguments) {
-        ProcessResult result = runProcess(arguments);
-        ASSERT_EQ(result.exitCode, 0) << arguments[0] << ": " << result.output;
-    }
-    void plantWrongFreeCount() {
-        // FSInfo is sector 1; its free-cluster count sits at byte 488.
-        std::fstream image(path_, std::ios::in | std::ios::out | std::ios::binary);
-        image.seekp(512 + 488);
-        const char wrongCount[4] = {0x39, 0x30, 0, 0};
-        image.write(wrongCount, 4);
-    }
-
-    test::TempDir dir_;
-    std::string path_;
-};
+using FatImage = test::DamagedCardImage;
 
 bool has(const std::vector<std::string>& folders, const std::string& name) {
     return std::find(folders.begin(), folders.end(), name) != folders.end();

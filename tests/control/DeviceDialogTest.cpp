@@ -320,7 +320,9 @@ TEST(FormatDialogOfTheWindow, CannotReachARegularFile) {
         EXPECT_TRUE(dialog->findChildren<QLineEdit*>().isEmpty());
         for (int i = 0; i < dialog->cardList()->count(); ++i)
             EXPECT_NE(dialog->cardList()->itemData(i).toString().toStdString(), file);
-        if (dialog->cardList()->count() == 0) EXPECT_FALSE(dialog->startButton()->isEnabled());
+        if (dialog->cardList()->count() == 0) {
+            EXPECT_FALSE(dialog->startButton()->isEnabled());
+        }
         dialog->closeButton()->click();
     });
     user.start(20);

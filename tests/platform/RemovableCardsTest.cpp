@@ -8,11 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "cli/RunCli.h"
+#include "common/FatCardImage.h"
 #include "common/TestSupport.h"
 #include "platform/ProcessRunner.h"
 
@@ -58,23 +58,12 @@ ProcessResult run(const std::vector<std::string>& arguments) {
     return runProcess(arguments);
 }
 
-// A 2200 MB sparse FAT32 image of a card, as the recorder's card is formatted.
 void makeFatImage(const std::string& path) {
-    ASSERT_EQ(run({"truncate", "-s", "2200M", path}).exitCode, 0);
-    ASSERT_EQ(run({"mkfs.fat", "-F", "32", "-s", "64", "-n", "OLDCARD", path}).exitCode, 0);
-}
-
-// What a power cut can leave: a free-cluster count in the FSInfo sector (sector 1, byte
-// 488) that does not match the FAT; fsck.fat reports and repairs it.
-void spoilFreeCount(const std::string& image) {
-    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(512 + 488);
-    const char wrongCount[4] = {0x39, 0x30, 0, 0};
-    file.write(wrongCount, 4);
+    test::makeFatImage(path, "OLDCARD");
 }
 
 bool isClean(const std::string& image) {
-    return run({"fsck.fat", "-n", image}).exitCode == 0;
+    return test::isCleanFat(image);
 }
 
 std::string fatFacts(const std::string& image) {
@@ -186,6 +175,48 @@ TEST_F(DesktopServiceTest, FormatsThroughTheDeviceTheServiceHandsOver) {
     EXPECT_TRUE(std::filesystem::is_directory(mounted("ch3/normal")));
 }
 
+struct FormatFailureCase {
+    const char* name;
+    nlohmann::json scenario;  // merged into the scenario
+    const char* told;         // the one line on standard error
+    Lines calls;
+};
+
+void PrintTo(const FormatFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FormatFailureThroughService : public DesktopServiceTest,
+                                    public ::testing::WithParamInterface<FormatFailureCase> {};
+
+TEST_P(FormatFailureThroughService, SaysWhyAndLeavesTheCardAsItWas) {
+    const FormatFailureCase& row = GetParam();
+    nlohmann::json scenario = {{"blocks", {cardBlock()}}};
+    scenario.update(row.scenario);
+    start(scenario);
+    test::CliResult result = cli({"init-card", "/dev/sdb1", "--quick", "--yes"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(row.told), std::string::npos) << result.err;
+    EXPECT_EQ(cardCalls(), row.calls);
+    EXPECT_NE(fatFacts(image()).find("OLDCARD"), std::string::npos);
+    EXPECT_TRUE(isClean(image()));
+    EXPECT_FALSE(std::filesystem::exists(mounted("config")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatFailureThroughService,
+    ::testing::Values(
+        FormatFailureCase{"AuthorisationRefused",
+                          {{"notAuthorised", {"OpenDevice"}}},
+                          "Format Fail: not authorised to format /dev/sdb1 (The user dismissed "
+                          "the authentication dialog)",
+                          Lines{"Unmount", "OpenDevice", "Mount"}},
+        FormatFailureCase{"CardRemovedMidway",
+                          {{"vanishAfter", "Unmount"}},
+                          "Format Fail: the card /dev/sdb1 was removed",
+                          Lines{"Unmount", "Mount"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CheckCase {
     const char* name;
     nlohmann::json scenario;  // merged into the scenario
@@ -206,7 +237,7 @@ TEST_P(CheckDiskThroughService, RepairsOrSaysWhyNot) {
     const CheckCase& row = GetParam();
     nlohmann::json scenario = {{"blocks", {cardBlock()}}};
     scenario.update(row.scenario);
-    spoilFreeCount(image());
+    test::spoilFreeCount(image());
     test::writeFile(mounted("FSCK0000.REC"), "recovered");
     test::writeFile(mounted("FOUND.000/FILE0000.CHK"), "fragment");
     start(scenario);
@@ -268,7 +299,7 @@ class LoopDeviceTest : public ::testing::Test {
 
 TEST_F(LoopDeviceTest, RepairsAndInitialisesTheCardEndToEnd) {
     run({"losetup", "-d", loop_});
-    spoilFreeCount(dir_.file("card.img"));
+    test::spoilFreeCount(dir_.file("card.img"));
     loop_ = run({"losetup", "-f", "--show", dir_.file("card.img")}).output;
     loop_ = loop_.substr(0, loop_.find('\n'));
     ASSERT_FALSE(loop_.empty());

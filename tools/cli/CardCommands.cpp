@@ -81,11 +81,23 @@ void addTarget(CLI::App* command, CardTarget& target) {
     card->require_option(1);
 }
 
+// What the flow told the user, as one line: "Format Fail: the card /dev/sdb1 was removed".
+std::string oneLine(const std::vector<std::string>& messages) {
+    std::string line;
+    for (const std::string& message : messages) {
+        if (!line.empty()) line += "; ";
+        for (char c : message)
+            line += c == '\n' ? std::string(": ") : std::string(1, c);
+    }
+    return line;
+}
+
 int runInitCard(CliContext& context, const InitArguments& arguments) {
     AppContext& app = context.app();
     std::unique_ptr<RemovableCards> cards = cardService(arguments.target);
     RemovableCard card = chosenCard(*cards, arguments.target, app.texts);
     CliQuestions questions;
+    questions.holdMessages = true;
     if (arguments.yes) questions.answers["InitSDCard"] = Answer::Yes;
     if (!arguments.cardType.empty())
         questions.choices["SelectSDType"] = arguments.cardType == "sd"     ? 0
@@ -105,7 +117,10 @@ int runInitCard(CliContext& context, const InitArguments& arguments) {
         [](const std::string& folder) { std::cout << "card folder: " << folder << "\n"; }};
     InitOutcome outcome =
         initialiseCard(card, *cards, {arguments.quick, arguments.keepSettings}, init, services);
-    if (outcome != InitOutcome::Done) throw UserError("the card was not initialised");
+    if (outcome != InitOutcome::Done)
+        throw UserError(questions.messages.empty() ? "the card was not initialised"
+                                                   : oneLine(questions.messages));
+    std::cerr << oneLine(questions.messages) << "\n";
     return 0;
 }
 
