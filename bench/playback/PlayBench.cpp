@@ -107,7 +107,7 @@ void printThreads(const json& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path self = fs::absolute(argv[0]).parent_path();
+    const fs::path self = fs::absolute(argv[0]).lexically_normal().parent_path();
     const std::string cli =
         argc > 1 ? argv[1] : (self.parent_path() / "program" / "drivlook-cli").string();
     const std::string card =

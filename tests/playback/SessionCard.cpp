@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/ProfileFile.h"
 #include "samplecard/CodecPictures.h"
 #include "samplecard/NmeaLogWriter.h"
+#include "samplecard/RecordingWriter.h"
 #include "samplecard/SampleCard.h"
 #include "samplecard/SampleDrive.h"
 
@@ -68,6 +71,56 @@ void writeSessionCard(const std::string& root) {
     };
     if (!samplecard::writeCard(root, sessionPlan(), options))
         ADD_FAILURE() << "cannot write the session card";
+}
+
+void upperCaseNames(const std::string& root) {
+    namespace fs = std::filesystem;
+    fs::rename(root + "/ch2", root + "/CH2");
+    fs::rename(root + "/audio", root + "/AUDIO");
+    for (const fs::directory_entry& file : fs::directory_iterator(root + "/memo")) {
+        fs::path upper = file.path();
+        std::string extension = upper.extension().string();
+        for (char& ch : extension)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        fs::rename(file.path(), upper.replace_extension(extension));
+    }
+}
+
+void writeCutRecording(const std::string& root, int entryNumber, int startSecond) {
+    for (int channel = 0; channel < 3; ++channel) {
+        samplecard::VideoPairSpec spec;
+        spec.channel = channel;
+        spec.entryNumber = entryNumber;
+        spec.start = at(startSecond);
+        spec.framesPerSecond = kFramesPerSecond;
+        spec.frameCount = 1;
+        spec.resolutionCode = 2;
+        const samplecard::VideoPair pair = samplecard::buildVideoPair(spec);
+        const std::string folder = root + "/ch" + std::to_string(channel + 1) + "/normal";
+        const std::string title = samplecard::entryTitle(entryNumber, spec.start);
+        ASSERT_TRUE(samplecard::writeCardFile(folder, title + ".vdd", pair.data));
+        ASSERT_TRUE(samplecard::writeCardFile(folder, title + ".vdx",
+                                              samplecard::encodeVideoIndex({}, pair.trailer)));
+    }
+}
+
+void writeEventAbroad(const std::string& root, int entryNumber, int startSecond) {
+    samplecard::VideoPairSpec spec;
+    spec.entryNumber = entryNumber;
+    spec.start = at(startSecond);
+    spec.framesPerSecond = kFramesPerSecond;
+    spec.frameCount = 3 * kFramesPerSecond;
+    spec.resolutionCode = 2;
+    spec.eventKind = 1;
+    spec.triggerFrame = spec.frameCount / 2;
+    spec.sampler = [spec](const samplecard::FrameMoment& moment) {
+        samplecard::VideoFrameFields fields = samplecard::sampleFrameFields(spec, moment);
+        fields.gpsValid = 1;
+        fields.latitude = 5130.0;  // 51°30' N, 0°07' W
+        fields.longitude = -7.0;
+        return fields;
+    };
+    ASSERT_FALSE(samplecard::writeVideoPair(root + "/ch1/event", spec).empty());
 }
 
 }  // namespace dl::test

@@ -24,4 +24,15 @@ inline constexpr std::array<int, 2> kMarkedLogSeconds{12, 13};
 // two memos.
 void writeSessionCard(const std::string& root);
 
+// Renames the card's folders and memo files as some backups name them: "CH2", "AUDIO", and
+// memos as ".JPG" with ".AUD" sound.
+void upperCaseNames(const std::string& root);
+
+// Adds what a power cut leaves on every channel: a normal recording whose index holds no
+// frame beside a data file with one record, at a second of the session card's time.
+void writeCutRecording(const std::string& root, int entryNumber, int startSecond);
+
+// Adds a 3 s event on channel 1 recorded in London, outside the area of the Korean maps.
+void writeEventAbroad(const std::string& root, int entryNumber, int startSecond);
+
 }  // namespace dl::test

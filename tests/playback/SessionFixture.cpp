@@ -42,8 +42,10 @@ void RecordingPanes::showBlank(int channel) {
     panes.at(size_t(channel)) = ShownPane{};
 }
 
-SessionFixture::SessionFixture()
-    : root_(sessionCard() + "/card"), session(app, prompts, time, [this] {
+SessionFixture::SessionFixture() : SessionFixture(sessionCard() + "/card") {}
+
+SessionFixture::SessionFixture(std::string root)
+    : root_(std::move(root)), session(app, prompts, time, [this] {
           auto sink = std::make_unique<ClockedAudioSink>(time);
           sinks_.push_back(sink.get());
           return sink;

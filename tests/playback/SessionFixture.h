@@ -70,6 +70,8 @@ class SessionFixture {
     static constexpr int64_t kTickMs = 25;
 
     SessionFixture();
+    // The session over a card of the test's own.
+    explicit SessionFixture(std::string root);
     ~SessionFixture();
 
     // Loads rows of a list; the flow's result.
