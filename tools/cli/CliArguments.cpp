@@ -1,8 +1,11 @@
 #include "cli/CliArguments.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
@@ -47,47 +50,50 @@ std::optional<int64_t> timeOf(const std::string& text) {
 
 }  // namespace
 
-const CLI::Validator& secondsValue() {
-    static const CLI::Validator check(
-        [](std::string& text) -> std::string {
-            const std::optional<double> value = numberOf(text);
-            if (!value || !std::isfinite(*value) || *value <= 0)
-                return "seconds are a number above 0, not " + text;
-            return {};
+// A parser check: accepts tells a good value; rule says what one looks like.
+CLI::Validator valueCheck(bool (*accepts)(const std::string&), const std::string& rule,
+                          const std::string& name) {
+    return CLI::Validator(
+        [accepts, rule](std::string& text) {
+            return accepts(text) ? std::string() : rule + ", not " + text;
         },
-        "SECONDS>0", "seconds");
+        name, name);
+}
+
+const CLI::Validator& secondsValue() {
+    static const CLI::Validator check = valueCheck(
+        [](const std::string& text) {
+            const std::optional<double> value = numberOf(text);
+            return value && std::isfinite(*value) && *value > 0;
+        },
+        "seconds are a number above 0", "SECONDS");
     return check;
 }
 
 const CLI::Validator& countValue() {
-    static const CLI::Validator check(
-        [](std::string& text) -> std::string {
+    static const CLI::Validator check = valueCheck(
+        [](const std::string& text) {
             const std::optional<long long> value = wholeNumberOf(text);
-            if (!value || *value < 1) return "a count is a whole number of 1 or more, not " + text;
-            return {};
+            return value && *value >= 1;
         },
-        "COUNT>=1", "count");
+        "a count is a whole number of 1 or more", "COUNT");
     return check;
 }
 
 const CLI::Validator& rowValue() {
-    static const CLI::Validator check(
-        [](std::string& text) -> std::string {
+    static const CLI::Validator check = valueCheck(
+        [](const std::string& text) {
             const std::optional<long long> value = wholeNumberOf(text);
-            if (!value || *value < 0) return "a row is a whole number of 0 or more, not " + text;
-            return {};
+            return value && *value >= 0;
         },
-        "ROW>=0", "row");
+        "a row is a whole number of 0 or more", "ROW");
     return check;
 }
 
 const CLI::Validator& timeValue() {
-    static const CLI::Validator check(
-        [](std::string& text) -> std::string {
-            if (!timeOf(text)) return "a time is \"YYYY.MM.DD hh:mm:ss\", not " + text;
-            return {};
-        },
-        "TIME", "time");
+    static const CLI::Validator check =
+        valueCheck([](const std::string& text) { return timeOf(text).has_value(); },
+                   "a time is \"YYYY.MM.DD hh:mm:ss\"", "TIME");
     return check;
 }
 
