@@ -118,8 +118,8 @@ int64_t timeWithin(const std::string& text, int64_t beginMs, int64_t endMs) {
     const int64_t timeMs = parseCliTime(text);
     // A time names its whole second.
     if (timeMs + 999 < beginMs || timeMs > endMs)
-        throw UserError(text + " lies outside the recording (" + cliTimeText(beginMs) + " - " +
-                        cliTimeText(endMs) + ")");
+        throw UserError(text + " lies outside the loaded recording (" + cliTimeText(beginMs) +
+                        " - " + cliTimeText(endMs) + ")");
     return timeMs;
 }
 

@@ -63,9 +63,10 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
     ExportInputs inputs = content.exportInputs();
-    int64_t startMs =
-        arguments.from.empty() ? content.beginMs() : content.timeWithin(arguments.from);
-    int64_t endMs = arguments.to.empty() ? content.endMs() : content.timeWithin(arguments.to) + 999;
+    // A stretch may reach past the recording; the export refuses one that misses it with
+    // the dialog's message.
+    int64_t startMs = arguments.from.empty() ? content.beginMs() : parseCliTime(arguments.from);
+    int64_t endMs = arguments.to.empty() ? content.endMs() : parseCliTime(arguments.to) + 999;
     AviExportValues values{arguments.out, arguments.name, parseCameraList(arguments.cameras),
                            int((endMs - startMs) / 1000)};
     if (values.baseName.empty())
@@ -136,8 +137,10 @@ int runStills(CliContext& context, const StillArguments& arguments) {
     int topRate = StillExportDialogModel::rateItems(inputs.largestFrameRate()).back();
     if (!arguments.current && (arguments.fps < 1 || arguments.fps > topRate))
         throw UserError("--fps is 1 to " + std::to_string(topRate) + " for this recording");
-    int64_t startMs =
-        arguments.from.empty() ? content.beginMs() : content.timeWithin(arguments.from);
+    // "Current Images" is of one moment of the recording; a stretch may reach past it.
+    int64_t startMs = arguments.from.empty() ? content.beginMs()
+                      : arguments.current    ? content.timeWithin(arguments.from)
+                                             : parseCliTime(arguments.from);
     StillOutcome outcome;
     if (arguments.current) {
         outcome = currentStills(content, values.cameraBits, startMs, values.folder);
@@ -152,8 +155,6 @@ int runStills(CliContext& context, const StillArguments& arguments) {
         });
     }
     if (!outcome.saved()) throw UserError(StillExportDialogModel::report(outcome, app.texts, " "));
-    if (outcome.written == 0)
-        throw UserError("no picture to save from " + cliTimeText(startMs) + " on");
     std::string message = StillExportDialogModel::resultMessage(true).in(app.texts);
     if (arguments.json)
         std::cout << nlohmann::json{{"stills", outcome.written}, {"message", message}}.dump(2)
