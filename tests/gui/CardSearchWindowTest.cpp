@@ -370,6 +370,28 @@ TEST_F(CardSearchWindowTest, TimelineHatchesARecoveredFileAndMarksADamagedOne) {
               std::set<QRgb>{CoverageTimelineView::backgroundColour().rgb()});
 }
 
+TEST_F(CardSearchWindowTest, TimelineMarksTheMomentsTheLastSearchFound) {
+    dock().showSearch();
+    searchFor(true, 80, true, true);
+    ASSERT_EQ(dock().hits().size(), 4u);
+    dock().showTimeline();
+    CoverageTimelineView& view = *dock().timelineView();
+    auto marked = [&view](int64_t timeMs) {
+        return view.grab().toImage().pixelColor(view.markPoint(timeMs)) ==
+               CoverageTimelineView::markColour();
+    };
+    for (const samplecard::DriveMoment& moment : card_->moments().list)
+        EXPECT_TRUE(marked(moment.peakMs())) << momentText(moment.peakMs());
+    EXPECT_FALSE(marked(card_->at(35)));
+
+    // A narrower search leaves only its own moment marked.
+    dock().showSearch();
+    searchFor(false, 0, false, true);
+    dock().showTimeline();
+    EXPECT_TRUE(marked(card_->gpsDropout().peakMs()));
+    EXPECT_FALSE(marked(card_->braking().peakMs()));
+}
+
 TEST_F(CardSearchWindowTest, OpeningAnotherCardForgetsTheHitsAndTheTimeline) {
     dock().showSearch();
     searchFor(true, 0, false, false);

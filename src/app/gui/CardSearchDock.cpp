@@ -222,6 +222,10 @@ void CardSearchDock::forgetCard() {
 
 void CardSearchDock::showHits() {
     pane_->showHits(hits_);
+    std::vector<int64_t> marks;
+    for (const CardHit& hit : hits_)
+        marks.push_back(hit.timeMs);
+    timeline_->setMarks(std::move(marks));
     pane_->saveButton()->setEnabled(!hits_.empty());
 }
 

@@ -2,7 +2,8 @@
 // The coverage timeline on screen: the card's rows (three cameras, the sound, the GPS) as
 // coloured stretches over time. The wheel zooms around the pointer from the whole card
 // down to seconds, dragging pans, a click reports the row and moment under the pointer,
-// and hovering tells what a stretch is. A line marks the moment the viewer shows. Keys: + and -
+// and hovering tells what a stretch is. A line marks the moment the viewer shows, and
+// small triangles above the rows the moments a search found. Keys: + and -
 // zoom, Left and Right pan, Home shows everything.
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "cardsearch/CardTimeline.h"
 #include "cardsearch/TimelineWindow.h"
@@ -32,6 +34,10 @@ class CoverageTimelineView : public QWidget {
     // The moment the viewer shows, marked by a line across the rows (none: no line).
     void setCursor(std::optional<int64_t> timeMs);
     std::optional<int64_t> cursor() const { return cursorMs_; }
+    // The moments a search found, marked above the rows.
+    void setMarks(std::vector<int64_t> timesMs);
+    // Where a mark is drawn: the middle of its triangle.
+    QPoint markPoint(int64_t timeMs) const;
 
     // Where things are drawn, for the pointer and for tests.
     QRect plotRect() const;
@@ -43,6 +49,7 @@ class CoverageTimelineView : public QWidget {
     static QColor colourOf(const TimelineSegment& segment);
     static QColor backgroundColour() { return QColor(250, 250, 250); }
     static QColor cursorColour() { return QColor(24, 24, 24); }
+    static QColor markColour() { return QColor(128, 40, 160); }
 
     QSize sizeHint() const override { return {720, 190}; }
 
@@ -63,6 +70,7 @@ class CoverageTimelineView : public QWidget {
     void paintRow(QPainter& painter, TimelineRow row);
     void paintAxis(QPainter& painter);
     void paintCursor(QPainter& painter);
+    void paintMarks(QPainter& painter);
     QString describe(TimelineRow row, int64_t timeMs) const;
 
     CardTimeline timeline_;
@@ -70,6 +78,7 @@ class CoverageTimelineView : public QWidget {
     std::vector<QString> sourceNames_;
     TimelineWindow window_;
     std::optional<int64_t> cursorMs_;
+    std::vector<int64_t> marksMs_;
     QPoint pressAt_;
     int64_t pressBeginMs_ = 0;
     bool dragging_ = false;
