@@ -43,6 +43,7 @@ FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatTy
                          const CardInitOptions& options, CardInitServices& services) {
     WorkerHost& progress = services.progress;
     if (progress.cancelRequested()) return {FormatStatus::Cancelled, {}};
+    showPhase(services, InitPhase::Unmount, 0);
     FormatRun off = runOf(cards.unmount(card), "Fail to unmount");
     if (off.status != FormatStatus::Success) return off;
     progress.setProgressPos(5);
@@ -52,13 +53,22 @@ FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatTy
         return {FormatStatus::Failure, "the card " + card.device + " was removed"};
     }
     CardFormat spec{type, kCardClusterBytes, kCardVolumeLabel, {}};
-    if (!options.quickFormat)
-        spec.surfaceProgress = [&progress](int percent) {
-            progress.setProgressPos(5 + percent * 85 / 100);
+    if (!options.quickFormat) {
+        showPhase(services, InitPhase::Surface, 5);
+        bool writing = false;
+        spec.surfaceProgress = [&services, &progress, &writing](int percent) {
+            progress.setProgressPos(5 + percent * 80 / 100);
+            if (percent >= 100 && !writing) {
+                writing = true;
+                showPhase(services, InitPhase::FileSystem, 85);
+            }
             return !progress.cancelRequested();
         };
+    } else {
+        showPhase(services, InitPhase::FileSystem, 5);
+    }
     FormatRun made = runOf(cards.format(card, spec, &progress.cancelFlag()), "Format");
-    if (made.status == FormatStatus::Success) progress.setProgressPos(100);
+    if (made.status == FormatStatus::Success) progress.setProgressPos(90);
     return made;
 }
 
@@ -76,6 +86,7 @@ FormatStatus formatCard(const RemovableCard& card, RemovableCards& cards,
             runFormatSteps(card, cards, fatTypeFor(*sizeClass, card.sizeBytes), options, services);
     if (run.status == FormatStatus::Success) return run.status;
     services.progress.setProgressPos(0);
+    services.progress.setStatusText("");
     if (run.status == FormatStatus::Cancelled) {
         services.questions.tell(texts.message("FormatCancel", "Format Cancel"));
         return run.status;

@@ -113,6 +113,27 @@ FatType fatTypeFor(CardSizeClass sizeClass, uint64_t totalBytes) {
     return (totalBytes >> 20) >= kFat16LimitMb ? FatType::Fat32 : FatType::Fat16;
 }
 
+std::string initPhaseText(const DeviceTexts& texts, InitPhase phase) {
+    switch (phase) {
+        case InitPhase::Unmount:
+            return texts.gui("InitPhaseUnmount", "Unmounting the card");
+        case InitPhase::Surface:
+            return texts.gui("InitPhaseSurface", "Reading every sector of the card");
+        case InitPhase::FileSystem:
+            return texts.gui("InitPhaseFileSystem", "Writing the FAT file system");
+        case InitPhase::Mount:
+            return texts.gui("InitPhaseMount", "Mounting the card");
+        case InitPhase::Fill:
+            return texts.gui("InitPhaseFill", "Writing the folders and settings");
+    }
+    return "";
+}
+
+void showPhase(CardInitServices& services, InitPhase phase, int percent) {
+    services.progress.setStatusText(initPhaseText(services.texts, phase));
+    services.progress.setProgressPos(percent);
+}
+
 Question initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card) {
     Question question = texts.message("InitSDCard", "Format and Init SD Card ?");
     question.text += "\n\n" + card.description();
@@ -138,9 +159,13 @@ InitOutcome initialiseCard(const RemovableCard& card, RemovableCards& cards,
         return status == FormatStatus::Cancelled ? InitOutcome::FormatCancelled
                                                  : InitOutcome::FormatFailed;
     }
+    if (!card.isImageFile) showPhase(services, InitPhase::Mount, 92);
     std::string mountPoint = bringCardBack(card, cards, services);
+    showPhase(services, InitPhase::Fill, 95);
     bool filled = fillCard(*filesOf(mountPoint, card), options, context, savedCopy);
     removeFile(savedCopy);
+    services.progress.setStatusText("");
+    if (filled) services.progress.setProgressPos(100);
     questions.tell(filled ? texts.message("InitSDCardOK", "SD Card Init OK")
                           : texts.message("InitSDCardFail", "SD Card Init Fail"));
     return filled ? InitOutcome::Done : InitOutcome::WriteFailed;

@@ -64,6 +64,13 @@ enum class InitOutcome {
     WriteFailed,  // formatted, but the folder tree or the settings could not be written
 };
 
+// The steps of an initialisation, shown as the progress's status text.
+enum class InitPhase { Unmount, Surface, FileSystem, Mount, Fill };
+
+std::string initPhaseText(const DeviceTexts& texts, InitPhase phase);
+// Shows phase as the status text and moves the progress to percent.
+void showPhase(CardInitServices& services, InitPhase phase, int percent);
+
 // "Format and Init SD Card ?" naming the card.
 Question initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card);
 

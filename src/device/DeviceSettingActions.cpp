@@ -1,5 +1,7 @@
 #include "device/DeviceSettingActions.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -15,7 +17,11 @@ std::optional<std::string> installablePackageIn(const std::string& programFolder
     std::vector<std::string> packages =
         findEntries(programFolder, kInstallablePackagePattern, EntryKind::File);
     if (packages.empty()) return std::nullopt;
-    return *std::max_element(packages.begin(), packages.end());
+    // The newest when several versions lie there; versions compare by number (0.10 > 0.9).
+    return *std::max_element(packages.begin(), packages.end(),
+                             [](const std::string& a, const std::string& b) {
+                                 return ::strverscmp(a.c_str(), b.c_str()) < 0;
+                             });
 }
 
 bool copyInstallerToCard(const std::string& programFolder, const std::string& cardFolder) {

@@ -111,6 +111,8 @@ SurfaceCheck checkSurfaceOf(int fd, uint64_t totalBytes,
     }
     if (outcome == SurfaceCheck::Passed && totalBytes != 0 && done < totalBytes)
         outcome = SurfaceCheck::ReadError;  // the device ended early
+    // The whole card was read: the last report, and the last moment to cancel.
+    if (outcome == SurfaceCheck::Passed && !progress(100)) outcome = SurfaceCheck::Cancelled;
     return outcome;
 }
 

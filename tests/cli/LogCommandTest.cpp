@@ -115,10 +115,13 @@ TEST_F(CliLog, RecorderSentenceIsTakenWhateverItsChecksumButComplete) {
 
 TEST_F(CliLog, UnloadableLogIsAUserError) {
     test::writeFile(card.file("log/empty.log"), "");
-    for (const std::string& path : {card.file("log/missing.log"), card.file("log/empty.log")}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {card.file("log/missing.log"), "no such file: "},
+        {card.file("log/empty.log"), "Log Loading Error: "}};
+    for (const auto& [path, error] : cases) {
         test::CliResult result = run({"log", path});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.err.find("Log Loading Error: " + path), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(error + path), std::string::npos) << result.err;
     }
     EXPECT_EQ(run({"log"}).exitCode, 2);
 }

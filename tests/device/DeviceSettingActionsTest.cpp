@@ -31,11 +31,14 @@ class DeviceSettingActionsTest : public ::testing::Test {
 };
 
 TEST_F(DeviceSettingActionsTest, CopiesTheViewersPackageIntoPcsw) {
-    test::writeFile(program() + "/drivlook_0.1.0_amd64.deb", "older package");
-    test::writeFile(program() + "/drivlook_0.2.0_amd64.deb", "package bytes");
+    // The newest version, compared as versions (0.10 is newer than 0.9).
+    test::writeFile(program() + "/drivlook_0.2.0_amd64.deb", "older package");
+    test::writeFile(program() + "/drivlook_0.10.0_amd64.deb", "package bytes");
+    test::writeFile(program() + "/drivlook_0.9.1_amd64.deb", "older package");
     test::writeFile(program() + "/other_1.0_amd64.deb", "not ours");
     EXPECT_TRUE(runCopyPcSoftware(program(), card(), questions_, texts_));
-    EXPECT_EQ(test::readFile(card() + "/pcsw/drivlook_0.2.0_amd64.deb"), "package bytes");
+    EXPECT_EQ(test::readFile(card() + "/pcsw/drivlook_0.10.0_amd64.deb"), "package bytes");
+    EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw/drivlook_0.9.1_amd64.deb"));
     EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw/other_1.0_amd64.deb"));
     EXPECT_EQ(questions_.asked, Calls{"CopyOK"});
 }

@@ -166,6 +166,14 @@ TEST_F(DesktopServiceTest, FormatsThroughTheDeviceTheServiceHandsOver) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find("SD Card Init OK"), std::string::npos) << result.err;
     EXPECT_EQ(cardCalls(), (Lines{"Unmount", "OpenDevice", "Rescan", "Mount"}));
+    // The user follows the steps as they happen.
+    size_t at = 0;
+    for (const char* step :
+         {"Unmounting the card", "Writing the FAT file system", "Mounting the card",
+          "Writing the folders and settings", "100%", "SD Card Init OK"}) {
+        at = result.err.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step << " in\n" << result.err;
+    }
     // The card holds the recorder's file system, and its folders went in through the mount.
     EXPECT_TRUE(isClean(image()));
     std::string facts = fatFacts(image());

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
 #include "export/ExportMessages.h"
@@ -39,6 +40,7 @@ LoadedLogs loadLogs(const std::vector<std::string>& paths, int mapType) {
     LoadedLogs logs;
     std::vector<const CInfoLogFile*> loaded;
     for (const std::string& path : paths) {
+        requireFile(path);
         auto log = std::make_unique<CInfoLogFile>();
         NullWorkerHost host;
         if (log->Load(path, host, mapType) != CInfoLogFile::kLoadDone)

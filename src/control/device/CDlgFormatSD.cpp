@@ -43,6 +43,9 @@ CDlgFormatSD::CDlgFormatSD(RemovableCards& cards, const std::string& preferredCa
     layout->addWidget(quick_);
     layout->addWidget(keepSettings_);
 
+    phase_ = new QLabel(this);
+    phase_->setObjectName("formatPhase");
+    layout->addWidget(phase_);
     auto* progressRow = new QHBoxLayout;
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 100);
@@ -69,6 +72,7 @@ CDlgFormatSD::CDlgFormatSD(RemovableCards& cards, const std::string& preferredCa
     connect(cancel_, &QPushButton::clicked, this, [this] { host_->requestCancel(); });
     connect(close_, &QPushButton::clicked, this, &CDlgFormatSD::reject);
     connect(host_, &DialogWorkerHost::progressPos, this, &CDlgFormatSD::showProgress);
+    connect(host_, &DialogWorkerHost::statusText, phase_, &QLabel::setText);
 }
 
 CDlgFormatSD::~CDlgFormatSD() {

@@ -1,7 +1,8 @@
 #pragma once
 // The card initialisation dialog ("Format SD Card"): the card, chosen from the removable
 // cards found (never typed, so nothing else can be reached), "Quick Format", "Backup
-// configuration file", a progress bar with its percentage, and Start / Cancel / Close.
+// configuration file", the step running, a progress bar with its percentage, and Start /
+// Cancel / Close.
 // Start runs the whole initialisation on a worker thread; Cancel asks the format to stop
 // before it writes.
 
@@ -42,6 +43,7 @@ class CDlgFormatSD : public QDialog {
     QCheckBox* keepSettingsBox() const { return keepSettings_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* percentText() const { return percent_; }
+    QLabel* phaseText() const { return phase_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* closeButton() const { return close_; }
@@ -66,7 +68,7 @@ class CDlgFormatSD : public QDialog {
     QComboBox* cardList_;
     QCheckBox *quick_, *keepSettings_;
     QProgressBar* progress_;
-    QLabel* percent_;
+    QLabel *percent_, *phase_;
     QPushButton *start_, *cancel_, *close_;
     DialogWorkerHost* host_;
     GuiThreadRecordedData* recordedData_;
