@@ -55,7 +55,14 @@ void CoverageTimelineView::setTimeline(CardTimeline timeline,
 }
 
 void CoverageTimelineView::clear() {
+    cursorMs_.reset();
     setTimeline(CardTimeline{}, titles_, {});
+}
+
+void CoverageTimelineView::setCursor(std::optional<int64_t> timeMs) {
+    if (timeMs == cursorMs_) return;
+    cursorMs_ = timeMs;
+    update();
 }
 
 void CoverageTimelineView::showSpan(int64_t beginMs, int64_t endMs) {
@@ -115,6 +122,7 @@ void CoverageTimelineView::paintEvent(QPaintEvent*) {
     for (int r = 0; r < kTimelineRowCount; ++r)
         paintRow(painter, TimelineRow(r));
     paintAxis(painter);
+    paintCursor(painter);
     if (timeline_.empty) {
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawText(plotRect(), Qt::AlignCenter, tr("No recordings"));
@@ -163,6 +171,14 @@ void CoverageTimelineView::paintAxis(QPainter& painter) {
         painter.drawText(QRect(x - 45, base + 5, 90, kAxisHeight - 6), Qt::AlignHCenter,
                          hourMinuteText(t, withSeconds, withDate));
     }
+}
+
+void CoverageTimelineView::paintCursor(QPainter& painter) {
+    if (!cursorMs_ || timeline_.empty || *cursorMs_ < window_.beginMs() ||
+        *cursorMs_ > window_.endMs())
+        return;
+    QRect plot = plotRect();
+    painter.fillRect(QRect(xOf(*cursorMs_), plot.top(), 2, plot.height()), cursorColour());
 }
 
 void CoverageTimelineView::wheelEvent(QWheelEvent* event) {

@@ -2,13 +2,14 @@
 // The coverage timeline on screen: the card's rows (three cameras, the sound, the GPS) as
 // coloured stretches over time. The wheel zooms around the pointer from the whole card
 // down to seconds, dragging pans, a click reports the row and moment under the pointer,
-// and hovering tells what a stretch is. Keys: + and - zoom, Left and Right pan, Home shows
-// everything.
+// and hovering tells what a stretch is. A line marks the moment the viewer shows. Keys: + and -
+// zoom, Left and Right pan, Home shows everything.
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "cardsearch/CardTimeline.h"
 #include "cardsearch/TimelineWindow.h"
@@ -28,6 +29,9 @@ class CoverageTimelineView : public QWidget {
     const TimelineWindow& window() const { return window_; }
     // Shows [beginMs, endMs] (zoomed and panned as the wheel and the mouse would).
     void showSpan(int64_t beginMs, int64_t endMs);
+    // The moment the viewer shows, marked by a line across the rows (none: no line).
+    void setCursor(std::optional<int64_t> timeMs);
+    std::optional<int64_t> cursor() const { return cursorMs_; }
 
     // Where things are drawn, for the pointer and for tests.
     QRect plotRect() const;
@@ -38,6 +42,7 @@ class CoverageTimelineView : public QWidget {
 
     static QColor colourOf(const TimelineSegment& segment);
     static QColor backgroundColour() { return QColor(250, 250, 250); }
+    static QColor cursorColour() { return QColor(24, 24, 24); }
 
     QSize sizeHint() const override { return {720, 190}; }
 
@@ -57,12 +62,14 @@ class CoverageTimelineView : public QWidget {
   private:
     void paintRow(QPainter& painter, TimelineRow row);
     void paintAxis(QPainter& painter);
+    void paintCursor(QPainter& painter);
     QString describe(TimelineRow row, int64_t timeMs) const;
 
     CardTimeline timeline_;
     std::array<QString, kTimelineRowCount> titles_;
     std::vector<QString> sourceNames_;
     TimelineWindow window_;
+    std::optional<int64_t> cursorMs_;
     QPoint pressAt_;
     int64_t pressBeginMs_ = 0;
     bool dragging_ = false;
