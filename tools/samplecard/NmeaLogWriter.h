@@ -30,6 +30,9 @@ struct LogSample {
     int accelZ = 1000;
     int drl8 = 0;
     int drl9 = 0;
+    // The "$TQDRL" checksum taken over the '$' too, as a recorder computing it another way
+    // would write it (the standard sentences keep theirs).
+    bool drlChecksumWithDollar = false;
 };
 
 // One sample per second from start along the sample drive (SampleDrive.h), so that a log
