@@ -120,9 +120,15 @@ QTreeWidget* CWndSearch::buildList(FileListKind kind) {
                            QString::fromStdString(texts_.text("GUI", t.header2Key, t.header2Text)),
                            "Path"});
     list->setColumnHidden(kPathColumn, true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fitColumns(list);
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
-        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // Double-click and Enter (the view's activation) load the row, as list views do; Enter
+    // on several highlighted rows loads them all.
+    connect(list, &QTreeWidget::activated, this, [this, kind, list](const QModelIndex& index) {
+        std::vector<int> rows = highlightedRows(kind);
+        if (!list->selectionModel()->isRowSelected(index.row(), index.parent()))
+            rows = {index.row()};
+        emit rowsActivated(kind, rows);
     });
     return list;
 }
@@ -183,6 +189,20 @@ std::vector<int> CWndSearch::checkedRows(FileListKind kind) const {
         if (target->topLevelItem(i)->checkState(0) == Qt::Checked) rows.push_back(i);
     }
     return rows;
+}
+
+std::vector<int> CWndSearch::highlightedRows(FileListKind kind) const {
+    std::vector<int> rows;
+    QTreeWidget* target = list(kind);
+    for (int i = 0; i < target->topLevelItemCount(); ++i) {
+        if (target->topLevelItem(i)->isSelected()) rows.push_back(i);
+    }
+    return rows;
+}
+
+std::vector<int> CWndSearch::rowsToLoad(FileListKind kind) const {
+    std::vector<int> rows = checkedRows(kind);
+    return rows.empty() ? highlightedRows(kind) : rows;
 }
 
 void CWndSearch::setChecked(FileListKind kind, int row, bool checked) {

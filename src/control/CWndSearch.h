@@ -40,6 +40,10 @@ class CWndSearch : public QWidget {
     int rowCount(FileListKind kind) const;
     // Ticked rows of a list in display order.
     std::vector<int> checkedRows(FileListKind kind) const;
+    // Highlighted (selected) rows of a list in display order.
+    std::vector<int> highlightedRows(FileListKind kind) const;
+    // What the Load button loads: the ticked rows, or the highlighted ones when none is ticked.
+    std::vector<int> rowsToLoad(FileListKind kind) const;
     void setChecked(FileListKind kind, int row, bool checked);
     void SelectAll();
     void UnselectAll();
@@ -53,6 +57,8 @@ class CWndSearch : public QWidget {
 
   signals:
     void loadRequested(FileListKind kind);
+    // A row was double-clicked or Enter was pressed on the highlighted rows: load these.
+    void rowsActivated(FileListKind kind, const std::vector<int>& rows);
     void listShown(FileListKind kind);
 
   private:

@@ -279,6 +279,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) reactivateAfterDialog(watched);
     if (event->type() != QEvent::KeyPress || !isActiveWindow())
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -286,6 +287,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     if (handleKey(key->key(), key->modifiers())) return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::reactivateAfterDialog(QObject* hidden) {
+    // Without a window manager that hands the focus back, the window stayed inactive after
+    // a dialog or message box closed, and its shortcuts (Ctrl+O ...) went dead until the
+    // menu was used.
+    auto* dialog = qobject_cast<QWidget*>(hidden);
+    if (!dialog || dialog == this || !dialog->isWindow() || !dialog->isModal() || !isVisible())
+        return;
+    if (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog)
+        activateWindow();
 }
 
 bool CMainFrame::handleKey(int key, Qt::KeyboardModifiers modifiers) {

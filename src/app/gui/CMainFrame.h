@@ -112,6 +112,7 @@ class CMainFrame : public QMainWindow {
     void restoreWindowPlacement();
     void saveWindowPlacement() const;
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void reactivateAfterDialog(QObject* hidden);
     bool workRunning() const;
     void cancelRunningWork();
     void updateTitle();

@@ -151,6 +151,8 @@ void MainCommands::connectButtons() {
         setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
     });
     connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->fileList(), &CWndSearch::rowsActivated, this,
+            [this](FileListKind kind, const std::vector<int>& rows) { loadRows(kind, rows); });
     connect(panel->loadedList(), &QListWidget::itemClicked, this,
             [this, panel](QListWidgetItem* item) {
                 frame_.session().loadedEntryChosen(panel->loadedList()->row(item), [this](int row) {
@@ -233,12 +235,13 @@ void MainCommands::openCardFolder(const std::string& folder) {
 
 void MainCommands::loadTicked(FileListKind kind) {
     CWndSearch* list = frame_.panel()->fileList();
-    LoadTexts texts = loadTexts(kind);
-    if (list->checkedRows(kind).empty()) {
+    const std::vector<int> rows = list->rowsToLoad(kind);
+    if (rows.empty()) {
+        LoadTexts texts = loadTexts(kind);
         frame_.showMessage(texts.caption, texts.noSelection);
         return;
     }
-    loadRows(kind, list->checkedRows(kind));
+    loadRows(kind, rows);
 }
 
 bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {

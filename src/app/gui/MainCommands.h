@@ -24,7 +24,8 @@ class MainCommands : public QObject {
     // Open-card command: choose a folder, then open it.
     void selectCardFolder();
     void openCardFolder(const std::string& folder);
-    // The load command of a list: the no-selection message, or the load flow.
+    // The load command of a list: the load flow on the ticked rows, or on the highlighted
+    // rows when none is ticked; the no-selection message when there are neither.
     void loadTicked(FileListKind kind);
     // The load flow of a list on the given rows (0-based); true when they were loaded.
     bool loadRows(FileListKind kind, const std::vector<int>& rows);
