@@ -10,6 +10,7 @@
 
 #include "app/LanguageTable.h"
 #include "control/PaneLayout.h"
+#include "formats/FrameInfo.h"
 #include "platform/SystemTime.h"
 
 class QPainter;
@@ -35,6 +36,9 @@ struct PaneFrameData {
     uint8_t flag = 0;
     std::string fileName;
 };
+
+// The overlay's data of a frame's index entry (no drive, file or frame position).
+PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame);
 
 struct OverlayTexts {
     std::string channelName;

@@ -59,4 +59,15 @@ MessageText AviExportDialogModel::completionMessage(int code) {
     }
 }
 
+MessageText AviExportDialogModel::mp4CompletionMessage(int code) {
+    switch (code) {
+        case kExportCancelled:
+            return {"Message", "MP4Cancel", "MP4 Cancel"};
+        case kExportDone:
+            return {"Message", "MP4OK", "MP4 OK"};
+        default:
+            return {"Message", "MP4Error", "MP4 Error"};
+    }
+}
+
 }  // namespace dl

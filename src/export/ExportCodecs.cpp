@@ -35,6 +35,12 @@ const uint8_t* Mpeg4FrameDecoder::picture() {
     return packed(codec_.GetPicture(), codec_.decHeight());
 }
 
+const YuvPlanes* Mpeg4FrameDecoder::planes() {
+    if (codec_.decWidth() <= 0) return nullptr;
+    planes_ = codec_.decodedPlanes();
+    return &planes_;
+}
+
 const uint8_t* Mpeg4FrameDecoder::lineDoubled() {
     return packed(codec_.GetLineDoubled(), 2 * codec_.decHeight());
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codec/YuvToBgr.h"
+#include "formats/FrameInfo.h"
 #include "platform/SystemTime.h"
 
 namespace dl {
@@ -15,6 +17,11 @@ struct CameraFrame {
     int64_t timeMs = 0;  // play milliseconds
     SYSTEMTIME time;     // recorder time stamp
     int frameType = 0;   // 1 picture, 2 key frame, 3 predicted frame
+    // The frame's index entry (for the overlay) and its place in its file; null and 0 when
+    // the source has none.
+    const FRAMEINFOVIDEO* info = nullptr;
+    int frameIndex = 0;
+    int frameCount = 0;
 };
 
 // The frames of one camera over all its files, in order.
@@ -44,6 +51,9 @@ class FrameDecoder {
     virtual const uint8_t* picture() = 0;
     // The last decoded single field with its lines doubled, width × (2 × height).
     virtual const uint8_t* lineDoubled() = 0;
+    // The last decoded picture as planar 4:2:0 at its stored size, when the decoder has it
+    // (two stacked fields from 480 lines on); null when it has only BGR pictures.
+    virtual const YuvPlanes* planes() { return nullptr; }
 };
 
 // Encodes BGR24 pictures for an export.

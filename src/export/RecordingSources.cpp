@@ -77,6 +77,9 @@ bool VdxCameraFrames::next(CameraFrame& frame) {
     frame.time = info.time;
     frame.timeMs = TimeToMillis(info.time);
     frame.frameType = info.frameType;
+    frame.info = &info;
+    frame.frameIndex = int(frame_);
+    frame.frameCount = files_[file_]->frameCount();
     currentFile_ = file_;
     currentFrame_ = frame_++;
     return true;

@@ -74,6 +74,39 @@ TEST(SaveAviDialog, StartWritesTheTickedCameraAndReportsAviOk) {
     EXPECT_EQ(video["nb_read_frames"], "15");
 }
 
+TEST(SaveAviDialog, Mp4FormatWritesOneFileWithTheTickedCamerasInTheGrid) {
+    LoadedEvent event;
+    CDlgSaveAVI dialog(nullptr, event.app, event.subject, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("trip");
+    EXPECT_FALSE(LoadedEvent::find<QComboBox>(dialog, "layout")->isEnabled()) << "AVI chosen";
+    LoadedEvent::find<QComboBox>(dialog, "format")->setCurrentIndex(CDlgSaveAVI::kMp4);
+    LoadedEvent::find<QComboBox>(dialog, "layout")->setCurrentIndex(1);  // 2x2
+    ASSERT_TRUE(dialog.start());
+    EXPECT_FALSE(LoadedEvent::find<QComboBox>(dialog, "format")->isEnabled()) << "exporting";
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
+    EXPECT_EQ(dialog.lastCode(), kExportDone);
+    EXPECT_EQ(event.messages, std::vector<std::string>{"MP4 OK"});
+    EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
+    nlohmann::json probe = test::probeStreams(event.card.out.file("trip.mp4"));
+    nlohmann::json video = test::streamOfType(probe, "video");
+    EXPECT_EQ(video["codec_name"], "h264");
+    EXPECT_EQ(video["width"], 1440);
+    EXPECT_EQ(video["height"], 960);
+    EXPECT_EQ(video["avg_frame_rate"], "15/1");
+    EXPECT_EQ(test::streamOfType(probe, "audio")["codec_name"], "aac");
+
+    // Cancelled at once: the finished file stays as it was and nothing else is left.
+    std::string before = test::readFile(event.card.out.file("trip.mp4"));
+    ASSERT_TRUE(dialog.start());
+    dialog.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
+    EXPECT_EQ(dialog.lastCode(), kExportCancelled);
+    EXPECT_EQ(event.messages.back(), "MP4 Cancel");
+    EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
+    EXPECT_EQ(test::readFile(event.card.out.file("trip.mp4")), before);
+}
+
 struct AviRefusal {
     const char* name;
     std::function<void(QWidget&)> fill;

@@ -19,6 +19,7 @@ void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
 #ifdef DRIVLOOK_HAVE_PRINT
 void registerPrintCommands(CLI::App& cli, CliContext& context);
+void registerMp4ExportCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
@@ -44,6 +45,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
 #endif
 #ifdef DRIVLOOK_HAVE_PRINT
         registerPrintCommands,
+        registerMp4ExportCommands,
 #endif
         registerPlayCommands,
         registerLoadCommands,

@@ -1,13 +1,13 @@
 // "print": data sheets of a loaded row into a PDF, as the print command prints them: the
 // chosen frames of an event or normal row (one or four per page, each with its data
 // lines), a memo's still, or a log row's report with its G-sensor graph and GPS page.
-#include <QGuiApplication>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/CardContent.h"
 #include "cli/CliCommon.h"
+#include "cli/CliGui.h"
 #include "cli/CliProgress.h"
 #include "export/loaded/PrintFrames.h"
 #include "export/print/SheetOutput.h"
@@ -65,23 +65,12 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
     return print;
 }
 
-// A display-less run draws on the offscreen platform.
-void chooseOffscreenWithoutDisplay() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 int runPrint(CliContext& context, const PrintArguments& arguments) {
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
     StartCheck check = printCommandCheck(content.loadedKind(), true, app.settings.vendorKind);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
-    chooseOffscreenWithoutDisplay();
-    int argc = 1;
-    char name[] = "drivlook-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication gui(argc, argv);
+    CliGui gui;
 
     PrintContent print = printContent(content, arguments, content.carPulseType(), app.texts);
     PrintPreviewModel model(print.pageKind, int(print.frames.size()));

@@ -18,22 +18,8 @@ namespace dl {
 
 PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame, int driveIndex, CDriveRecInfo* drive,
                               int channel) {
-    PaneFrameData data;
-    data.eventKind = frame.triggerKind;
-    data.recordType = frame.recPhase;
-    data.frameKind = frame.frameType;
-    data.time = frame.time;
-    data.frameSizeBytes = int(frame.size);
+    PaneFrameData data = paneFrameDataOf(frame);
     data.driveIndex = driveIndex;
-    data.x = frame.accelX;
-    data.y = frame.accelY;
-    data.z = frame.accelZ;
-    data.gpsValid = frame.gpsValid != 0;
-    data.latitudeDeg = frameLatitude(frame);
-    data.longitudeDeg = frameLongitude(frame);
-    data.carSignal = frame.carSignals;
-    data.speedKmh = frame.speed;
-    data.flag = frame.aux8B;
     if (drive && channel >= 0 && channel < CDriveRecInfo::kChannels) {
         // The frame entry lies in one of the channel's files: that file and its position.
         const CDriveRecChannel& source = drive->channel(channel);

@@ -40,6 +40,7 @@ void ExportInputs::addCamera(int camera, const std::vector<const CInfoVdxFile*>&
     lastMs_ = std::max(lastMs_, last);
     auto entry = std::make_unique<Camera>(withFrames);
     entry->frameRate = withFrames.front()->GetFrameRate();
+    entry->eventKind = withFrames.front()->eventKind();
     cameras_[size_t(camera)] = std::move(entry);
 }
 
@@ -66,6 +67,12 @@ std::array<AviExportCamera, 3> ExportInputs::aviCameras() {
         if (hasCamera(camera))
             cameras[size_t(camera)] = {&frames(camera), &decoder(camera), &encoder(camera)};
     return cameras;
+}
+
+int ExportInputs::eventKind() const {
+    for (const auto& camera : cameras_)
+        if (camera) return camera->eventKind;
+    return 0;
 }
 
 float ExportInputs::largestFrameRate() const {

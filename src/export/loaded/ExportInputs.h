@@ -35,6 +35,8 @@ class ExportInputs {
     // The audio source; null when there is no audio.
     AudioSecondSource* audio() { return audio_.get(); }
     std::array<AviExportCamera, 3> aviCameras();
+    // The event kind of the recording (its first camera's first file; 0 for normal ones).
+    int eventKind() const;
     // The largest frame rate among the cameras' first files (1 without cameras).
     float largestFrameRate() const;
     // First and last frame times over all cameras (play milliseconds; 0 without frames).
@@ -51,6 +53,7 @@ class ExportInputs {
         JpegFrameDecoder jpegDecoder{jpeg};
         JpegFrameEncoder encoder{jpeg};
         float frameRate = 1;
+        int eventKind = 0;
     };
     void addCamera(int camera, const std::vector<const CInfoVdxFile*>& files);
 
