@@ -105,6 +105,7 @@ void ViewerSettings::readValues() {
     language = file.getInt("GUI", "Language", 0);
     dateDesc = file.getInt("GUI", "DateDesc", 0);
     mapType = file.getInt("MAP", "MapType", 4);
+    offlineMapFile = file.getString("MAP", "OfflineMap", "", 4096);
     forceGdi = file.getInt("SYSTEM", "ForceGDI", 0);
     deblock = file.getInt("SYSTEM", "Deblock", 0);
     deInterlace = file.getInt("SYSTEM", "DeInterlace", 99);
@@ -147,6 +148,11 @@ bool ViewerSettings::setLogFolder(const std::string& folder) {
 }
 bool ViewerSettings::setCardFolder(const std::string& folder) {
     return writeRunParam("OpenSDFolder", cardFolder, folder);
+}
+
+bool ViewerSettings::setOfflineMapFile(const std::string& path) {
+    offlineMapFile = path;
+    return ProfileFile::writeString(settingsFile_, "MAP", "OfflineMap", path);
 }
 
 bool ViewerSettings::writeInt(const std::string& section, const std::string& key, int value) const {

@@ -42,6 +42,9 @@ class ViewerSettings {
     int language = 0;
     int dateDesc = 0;
     int mapType = 4;
+    // An MBTiles file of map tiles for use without the Internet ("MAP", "OfflineMap");
+    // empty: the online tiles.
+    std::string offlineMapFile;
     int forceGdi = 0;
     int deblock = 0;
     int deInterlace = 99;
@@ -69,6 +72,8 @@ class ViewerSettings {
     bool setBackupFolder(const std::string& folder);
     bool setLogFolder(const std::string& folder);
     bool setCardFolder(const std::string& folder);
+    // Keeps and writes the offline map file of section "MAP".
+    bool setOfflineMapFile(const std::string& path);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

@@ -91,7 +91,7 @@ const uint8_t* CCodecJpg::GetPicture() {
 
 const uint8_t* CCodecJpg::GetLineDoubled() {
     if (picture_.empty()) return nullptr;
-    return picture_.lineDoubled();
+    return picture_.lineDoubled(options_, playState());
 }
 
 bool CCodecJpg::compress(const uint8_t* bgrPicture, int width, int height, int quality) {

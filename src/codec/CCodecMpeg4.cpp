@@ -76,8 +76,6 @@ void CCodecMpeg4::Release() {
 }
 
 bool CCodecMpeg4::Decode(int width, int height, const uint8_t* record, size_t recordLength) {
-    const int state = playState();
-    const bool deblock = deblockWanted(options_.deblock, state);
     if (!decHandle_ || width != picture_.width() || height != picture_.height()) {
         if (!InitDecoder(width, height)) return false;
     }
@@ -91,25 +89,25 @@ bool CCodecMpeg4::Decode(int width, int height, const uint8_t* record, size_t re
         DL_TRACE("Bad mpeg4 stream");
         return false;
     }
-    const int flags = XVID_LOWDELAY | (deblock ? XVID_DEBLOCKY | XVID_DEBLOCKUV : 0);
-    if (!decodeStream(record + streamStart, recordLength - streamStart, flags)) return false;
-    return true;
+    // Deblocking, when the picture is taken, is ours: the library's post-filter costs many
+    // times the decoding itself.
+    return decodeStream(record + streamStart, recordLength - streamStart);
 }
 
 // One library call consumes one unit (a VOL header or a VOP): call again until a picture
 // has come out or the bytes are used up. A VOL of another size than the decoder's would make
 // the library write past our buffer, so such a stream is refused and the decoder renewed.
-bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int generalFlags) {
+bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length) {
     xvid_dec_frame_t frame{};
     frame.version = kXvidStructVersion;
-    frame.general = generalFlags;
+    frame.general = XVID_LOWDELAY;
     // The library writes planar 4:2:0 into our planes; converting that ourselves is much
     // faster than its BGR output and weaves the fields on the way.
-    YuvPlanes planes = yuvPlanes();
+    const YuvPlanes planes = picture_.yuvTarget();
     frame.output.csp = XVID_CSP_PLANAR;
-    frame.output.plane[0] = const_cast<uint8_t*>(planes.y);
-    frame.output.plane[1] = const_cast<uint8_t*>(planes.u);
-    frame.output.plane[2] = const_cast<uint8_t*>(planes.v);
+    frame.output.plane[0] = planes.y;
+    frame.output.plane[1] = planes.u;
+    frame.output.plane[2] = planes.v;
     frame.output.stride[0] = planes.yStride;
     frame.output.stride[1] = frame.output.stride[2] = planes.uvStride;
     while (length > 0) {
@@ -120,7 +118,8 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int general
         const int used = decLibrary_.decore(decHandle_, XVID_DEC_DECODE, &frame, &stats);
         if (isLibraryError(used)) return false;
         if (stats.type > 0) {
-            picture_.storeYuv(planes);
+            keepQuantisers(stats.data.vop.qscale, stats.data.vop.qscale_stride);
+            picture_.yuvWritten(interlacedStream_);
             return true;
         }
         if (stats.type == XVID_TYPE_VOL) {
@@ -131,7 +130,6 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int general
                 return false;
             }
             interlacedStream_ = (stats.data.vol.general & XVID_VOL_INTERLACING) != 0;
-            planes.interlaced = interlacedStream_;
         }
         if (used == 0) return false;
         const size_t consumed = std::min<size_t>(static_cast<size_t>(used), length);
@@ -141,20 +139,19 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length, int general
     return false;
 }
 
-YuvPlanes CCodecMpeg4::yuvPlanes() {
-    const size_t width = static_cast<size_t>(picture_.width());
-    const size_t height = static_cast<size_t>(picture_.height());
-    const size_t chromaWidth = (width + 1) / 2;
-    const size_t chromaBytes = chromaWidth * ((height + 1) / 2);
-    yuv_.resize(width * height + 2 * chromaBytes);
-    YuvPlanes planes;
-    planes.y = yuv_.data();
-    planes.u = planes.y + width * height;
-    planes.v = planes.u + chromaBytes;
-    planes.yStride = static_cast<int>(width);
-    planes.uvStride = static_cast<int>(chromaWidth);
-    planes.interlaced = interlacedStream_;
-    return planes;
+void CCodecMpeg4::keepQuantisers(const int* values, int stride) {
+    QuantiserTable& table = picture_.quantisers();
+    table.columns = (picture_.width() + 15) / 16;
+    table.rows = (picture_.height() + 15) / 16;
+    if (!values || stride < table.columns) {
+        table.values.clear();  // nothing to deblock by
+        return;
+    }
+    table.values.resize(static_cast<size_t>(table.columns) * static_cast<size_t>(table.rows));
+    for (int row = 0; row < table.rows; ++row)
+        for (int column = 0; column < table.columns; ++column)
+            table.values[static_cast<size_t>(row * table.columns + column)] =
+                static_cast<uint8_t>(std::clamp(values[row * stride + column], 1, 31));
 }
 
 const uint8_t* CCodecMpeg4::GetPicture() {
@@ -164,7 +161,7 @@ const uint8_t* CCodecMpeg4::GetPicture() {
 
 const uint8_t* CCodecMpeg4::GetLineDoubled() {
     if (picture_.empty()) return nullptr;
-    return picture_.lineDoubled();
+    return picture_.lineDoubled(options_, playState());
 }
 
 bool CCodecMpeg4::createEncoder(int width, int height) {

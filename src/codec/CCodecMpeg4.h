@@ -65,9 +65,9 @@ class CCodecMpeg4 {
     static size_t strideFor(int width);
 
   private:
-    bool decodeStream(const uint8_t* stream, size_t length, int generalFlags);
-    // The planes the library decodes into (sized for the decoder's picture).
-    YuvPlanes yuvPlanes();
+    bool decodeStream(const uint8_t* stream, size_t length);
+    // Keeps the quantiser of each macroblock of the decoded picture for deblocking.
+    void keepQuantisers(const int* values, int stride);
     bool createEncoder(int width, int height);
     void destroyEncoder();
     int playState() const;
@@ -80,7 +80,6 @@ class CCodecMpeg4 {
     void* decHandle_ = nullptr;
     DecodedPicture picture_;
     bool interlacedStream_ = false;  // the last VOL header asked for interlaced coding
-    std::vector<uint8_t> yuv_;       // planar 4:2:0 output of the library
     std::vector<uint8_t> comment_ = std::vector<uint8_t>(kCommentBufferBytes, 0);
     size_t commentLength_ = 0;
 

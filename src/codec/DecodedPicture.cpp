@@ -13,30 +13,63 @@ void DecodedPicture::resize(int width, int height, size_t rowBytes) {
     stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
     frameRows_ = frameRows(decoded_.data(), rowBytes, height);
     frameOrder_ = false;
-    yuvPending_ = false;
+    yuvBuffer_ = {};
+    yuv_ = {};
+    yuvHeld_ = yuvDeblocked_ = false;
+    converted_ = Conversion::None;
+    quantisers_ = {};
 }
 
-void DecodedPicture::storeYuv(const YuvPlanes& planes) {
-    yuv_ = planes;
-    yuvPending_ = true;
+YuvPlanes DecodedPicture::yuvTarget() {
+    if (yuvBuffer_.empty() && width_ > 0) {
+        const int chromaWidth = (width_ + 1) / 2;
+        const int chromaHeight = (height_ + 1) / 2;
+        yuv_.yStride = roundUpTo32(width_);
+        yuv_.uvStride = roundUpTo32(chromaWidth);
+        const size_t lumaBytes = size_t(yuv_.yStride) * size_t(roundUpTo16(height_));
+        const size_t chromaBytes = size_t(yuv_.uvStride) * size_t(roundUpTo16(chromaHeight));
+        yuvBuffer_.assign(lumaBytes + 2 * chromaBytes, 0);
+        yuv_.y = yuvBuffer_.data();
+        yuv_.u = yuv_.y + lumaBytes;
+        yuv_.v = yuv_.u + chromaBytes;
+    }
+    yuvHeld_ = false;
+    return yuv_;
+}
+
+void DecodedPicture::yuvWritten(bool interlaced) {
+    yuv_.interlaced = interlaced;
+    yuvHeld_ = true;
+    yuvDeblocked_ = false;
+    converted_ = Conversion::None;
     frameOrder_ = true;
 }
 
-void DecodedPicture::convertPendingYuv() {
-    if (!yuvPending_) return;
-    yuvPending_ = false;
-    const YuvPlanes& planes = yuv_;
+void DecodedPicture::convertYuv(bool deblock) {
+    if (!yuvHeld_) return;
     const bool stacked = height_ >= kFieldStackedMinHeight;
+    if (deblock && !yuvDeblocked_ && !quantisers_.empty()) {
+        const int chromaWidth = (width_ + 1) / 2;
+        const int chromaHeight = (height_ + 1) / 2;
+        deblocker_.run({yuv_.y, width_, height_, yuv_.yStride},
+                       {yuv_.u, chromaWidth, chromaHeight, yuv_.uvStride},
+                       {yuv_.v, chromaWidth, chromaHeight, yuv_.uvStride}, quantisers_, stacked);
+        yuvDeblocked_ = true;
+    }
+    // Once deblocked in place, the plain picture is gone: it is shown deblocked.
+    const Conversion wanted = yuvDeblocked_ ? Conversion::Deblocked : Conversion::Plain;
+    if (converted_ == wanted) return;
+    converted_ = wanted;
+    const int half = height_ / 2;
     for (int y = 0; y < height_; ++y) {
-        const int half = height_ / 2;
         const int frameLine =
             !stacked || y >= 2 * half ? y : (y < half ? 2 * y : 2 * (y - half) + 1);
-        yuvToBgr_.convertLine(planes, y, width_, decoded_.data() + frameLine * rowBytes_);
+        yuvToBgr_.convertLine(yuv_, y, width_, decoded_.data() + frameLine * rowBytes_);
     }
 }
 
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
-    convertPendingYuv();
+    convertYuv(deblockWanted(options.deblock, playState));
     if (height_ < kFieldStackedMinHeight) return decoded_.data();
     const int mode = deinterlaceModeFor(options.deInterlace, playState);
     if (frameOrder_) {
@@ -51,8 +84,8 @@ const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playSt
     return post_.data();
 }
 
-const uint8_t* DecodedPicture::lineDoubled() {
-    convertPendingYuv();
+const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, int playState) {
+    convertYuv(deblockWanted(options.deblock, playState));
     doubleLines(decoded_.data(), post_.data(), rowBytes_, height_);
     return post_.data();
 }
@@ -65,7 +98,11 @@ void DecodedPicture::release() {
     stackedRows_ = {};
     frameRows_ = {};
     frameOrder_ = false;
-    yuvPending_ = false;
+    yuvBuffer_ = {};
+    yuv_ = {};
+    yuvHeld_ = yuvDeblocked_ = false;
+    converted_ = Conversion::None;
+    quantisers_ = {};
 }
 
 }  // namespace dl

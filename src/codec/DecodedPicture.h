@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "codec/Deblocking.h"
 #include "codec/PictureFilters.h"
 #include "codec/YuvToBgr.h"
 
@@ -42,14 +43,20 @@ class DecodedPicture {
     // fields from 480 lines on).
     uint8_t* decodeTarget() {
         frameOrder_ = false;
-        yuvPending_ = false;
+        yuvHeld_ = false;
+        converted_ = Conversion::None;
         return decoded_.data();
     }
-    // Takes a planar picture of width × height instead. It is converted to BGR (two
-    // stacked fields woven into frame order on the way) when first taken, so frames that
-    // are decoded only to reach another one cost no conversion; the planes must stay
-    // unchanged until then.
-    void storeYuv(const YuvPlanes& planes);
+    // Planes for a decoder's planar 4:2:0 picture of width × height instead, padded for the
+    // vectorised kernels. Their picture is converted to BGR (two stacked fields woven into
+    // frame order on the way) when first taken, so frames that are decoded only to reach
+    // another one cost no conversion.
+    YuvPlanes yuvTarget();
+    // The quantisers of the picture in the planes, for deblocking (empty: none known).
+    QuantiserTable& quantisers() { return quantisers_; }
+    // The decoder has written a picture into yuvTarget(); interlaced: its chroma lines
+    // belong to fields.
+    void yuvWritten(bool interlaced);
     size_t decodeTargetBytes() const { return decoded_.size(); }
 
     // The picture to show: the decoded picture below 480 lines, otherwise the frame woven
@@ -57,12 +64,14 @@ class DecodedPicture {
     // state. Weaving and de-interlacing run together, reading the fields in frame order.
     const uint8_t* picture(const PictureOptions& options, int playState);
     // A single field with its lines doubled: width × (2 × height).
-    const uint8_t* lineDoubled();
+    const uint8_t* lineDoubled(const PictureOptions& options, int playState);
 
     void release();
 
   private:
-    void convertPendingYuv();
+    enum class Conversion { None, Plain, Deblocked };
+    // Converts the planes into decoded_ unless that was done with the same deblocking.
+    void convertYuv(bool deblock);
 
     int width_ = 0;
     int height_ = 0;
@@ -71,9 +80,14 @@ class DecodedPicture {
     std::vector<uint8_t> post_;     // woven (and de-interlaced) frame or line-doubled field
     RowTable stackedRows_;          // rows of decoded_ in frame order, when stacked
     RowTable frameRows_;            // rows of decoded_, when already in frame order
-    bool frameOrder_ = false;       // decoded_ holds a woven frame (storeYuv)
-    bool yuvPending_ = false;       // yuv_ is newer than decoded_
-    YuvPlanes yuv_;
+    bool frameOrder_ = false;       // decoded_ holds a woven frame (converted planes)
+    std::vector<uint8_t> yuvBuffer_;
+    YuvPlanes yuv_;                            // the planes inside yuvBuffer_
+    bool yuvHeld_ = false;                     // the planes hold the last decoded picture
+    bool yuvDeblocked_ = false;                // ... and it has been deblocked in place
+    Conversion converted_ = Conversion::None;  // what decoded_ holds of the planes
+    QuantiserTable quantisers_;
+    Deblocker deblocker_;
     YuvToBgr yuvToBgr_;
     CombAdaptiveDeinterlacer combAdaptive_;
 };

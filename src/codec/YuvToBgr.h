@@ -10,9 +10,9 @@
 namespace dl {
 
 struct YuvPlanes {
-    const uint8_t* y = nullptr;
-    const uint8_t* u = nullptr;
-    const uint8_t* v = nullptr;
+    uint8_t* y = nullptr;
+    uint8_t* u = nullptr;
+    uint8_t* v = nullptr;
     int yStride = 0;
     int uvStride = 0;
     // Chroma of an interlaced stream belongs to fields: lines 4k and 4k + 2 share chroma

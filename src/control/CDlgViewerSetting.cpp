@@ -3,11 +3,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <iterator>
+
+#include "mapctrl/MapPageFiles.h"
 
 namespace dl {
 
@@ -39,6 +45,18 @@ bool applyMapChoice(ViewerSettings& settings, int choiceIndex) {
     return settings.writeInt("MAP", "MapType", settings.mapType);
 }
 
+std::string describeOfflineMap(const std::string& path, bool& usable) {
+    usable = true;
+    if (path.empty()) return {};
+    OfflineMapChoice choice = openOfflineMap(path);
+    usable = choice.file != nullptr;
+    if (!usable) return choice.error;
+    const TileSetInfo& info = choice.file->info();
+    return (info.name.empty() ? std::string() : info.name + ": ") + "zoom " +
+           std::to_string(info.minZoom) + " to " + std::to_string(info.maxZoom) + ", " +
+           (info.format.empty() ? std::string("image") : info.format) + " tiles";
+}
+
 CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings,
                                      QWidget* parent)
     : QDialog(parent), settings_(settings) {
@@ -60,14 +78,7 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     form->addRow(deblock_);
     form->addRow(gui("Deinterlace", "Deinterlace"), deinterlace_);
     layout->addWidget(group);
-    auto* mapGroup = new QGroupBox(gui("Map", "Map"), this);
-    auto* mapForm = new QFormLayout(mapGroup);
-    map_ = new QComboBox(mapGroup);
-    map_->addItems({gui("MapGoogle", "Google"), gui("MapNaver", "Naver"),
-                    gui("MapOpenStreetMap", "OpenStreetMap"), gui("MapNone", "None")});
-    map_->setCurrentIndex(mapChoiceIndexOf(settings.mapType));
-    mapForm->addRow(gui("MapType", "Map"), map_);
-    layout->addWidget(mapGroup);
+    addMapGroup(texts);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(gui("OK", "OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(gui("Cancel", "Cancel"));
@@ -76,9 +87,65 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+// The map page, and the offline map file that the OpenStreetMap page takes its tiles from.
+void CDlgViewerSetting::addMapGroup(const LanguageTable& texts) {
+    auto gui = [&](const char* key, const char* text) {
+        return QString::fromStdString(texts.text("GUI", key, text));
+    };
+    auto* mapGroup = new QGroupBox(gui("Map", "Map"), this);
+    auto* mapForm = new QFormLayout(mapGroup);
+    map_ = new QComboBox(mapGroup);
+    map_->addItems({gui("MapGoogle", "Google"), gui("MapNaver", "Naver"),
+                    gui("MapOpenStreetMap", "OpenStreetMap"), gui("MapNone", "None")});
+    map_->setCurrentIndex(mapChoiceIndexOf(settings_.mapType));
+    mapForm->addRow(gui("MapType", "Map"), map_);
+
+    auto* fileRow = new QHBoxLayout;
+    offlineMap_ = new QLineEdit(QString::fromStdString(settings_.offlineMapFile), mapGroup);
+    offlineMap_->setPlaceholderText(gui("OfflineMapNone", "None: tiles from the Internet"));
+    offlineMap_->setMinimumWidth(260);
+    auto* browse = new QPushButton(gui("Browse", "Browse..."), mapGroup);
+    auto* clear = new QPushButton(gui("OfflineMapClear", "Clear"), mapGroup);
+    fileRow->addWidget(offlineMap_, 1);
+    fileRow->addWidget(browse);
+    fileRow->addWidget(clear);
+    mapForm->addRow(gui("OfflineMap", "Offline map"), fileRow);
+    offlineMapStatus_ = new QLabel(mapGroup);
+    offlineMapStatus_->setWordWrap(true);
+    mapForm->addRow(QString(), offlineMapStatus_);
+    connect(browse, &QPushButton::clicked, this, &CDlgViewerSetting::chooseOfflineMap);
+    connect(clear, &QPushButton::clicked, offlineMap_, &QLineEdit::clear);
+    connect(offlineMap_, &QLineEdit::editingFinished, this,
+            &CDlgViewerSetting::showOfflineMapStatus);
+    connect(offlineMap_, &QLineEdit::textChanged, offlineMapStatus_, &QLabel::clear);
+    showOfflineMapStatus();
+    layout()->addWidget(mapGroup);
+}
+
+void CDlgViewerSetting::chooseOfflineMap() {
+    const QString path = QFileDialog::getOpenFileName(this, windowTitle(), offlineMap_->text(),
+                                                      QStringLiteral("MBTiles (*.mbtiles);;* (*)"));
+    if (path.isEmpty()) return;
+    offlineMap_->setText(path);
+    showOfflineMapStatus();
+}
+
+bool CDlgViewerSetting::showOfflineMapStatus() {
+    bool usable = true;
+    offlineMapStatus_->setText(QString::fromStdString(
+        describeOfflineMap(offlineMap_->text().trimmed().toStdString(), usable)));
+    return usable;
+}
+
 void CDlgViewerSetting::accept() {
+    if (!showOfflineMapStatus()) {
+        offlineMap_->setFocus();
+        return;
+    }
     applyVideoQuality(settings_, deblock_->isChecked(), deinterlace_->currentIndex());
     applyMapChoice(settings_, map_->currentIndex());
+    const std::string offlineMap = offlineMap_->text().trimmed().toStdString();
+    if (offlineMap != settings_.offlineMapFile) settings_.setOfflineMapFile(offlineMap);
     QDialog::accept();
 }
 

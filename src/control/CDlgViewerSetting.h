@@ -1,6 +1,6 @@
 #pragma once
 // The viewer settings dialog: deblocking and the de-interlace method, stored in the viewer
-// settings (section "SYSTEM").
+// settings (section "SYSTEM"); the map page and the offline map file (section "MAP").
 
 #include <QDialog>
 
@@ -9,6 +9,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
 
 namespace dl {
 
@@ -30,6 +32,10 @@ int mapChoiceIndexOf(int mapType);
 // follows it from the next start.
 bool applyMapChoice(ViewerSettings& settings, int choiceIndex);
 
+// What the dialog says about an offline map file: its zoom range and format, or why it
+// cannot be used; empty for no file.
+std::string describeOfflineMap(const std::string& path, bool& usable);
+
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
   public:
@@ -39,14 +45,24 @@ class CDlgViewerSetting : public QDialog {
     QCheckBox* deblockBox() const { return deblock_; }
     QComboBox* deinterlaceList() const { return deinterlace_; }
     QComboBox* mapList() const { return map_; }
+    QLineEdit* offlineMapEdit() const { return offlineMap_; }
+    QLabel* offlineMapStatus() const { return offlineMapStatus_; }
 
+    // Stores the choices; an offline map file that cannot be used keeps the dialog open
+    // with the reason shown under it.
     void accept() override;
 
   private:
+    void addMapGroup(const LanguageTable& texts);
+    void chooseOfflineMap();
+    bool showOfflineMapStatus();
+
     ViewerSettings& settings_;
     QCheckBox* deblock_;
     QComboBox* deinterlace_;
     QComboBox* map_;
+    QLineEdit* offlineMap_;
+    QLabel* offlineMapStatus_;
 };
 
 }  // namespace dl

@@ -1,14 +1,12 @@
 #include "mapctrl/CMgrMapSync.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QNetworkInformation>
-#include <QTimer>
 #include <QWebEngineView>
 
+#include "app/LanguageTable.h"
 #include "mapctrl/CNQHtmlView.h"
 #include "mapctrl/CNQServerSock.h"
+#include "mapctrl/MapPageFiles.h"
 #include "mapctrl/MapScriptArguments.h"
 #include "platform/Trace.h"
 
@@ -31,6 +29,30 @@ bool systemNetworkReachable() {
     return information->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
+struct ReasonText {
+    const char* key;
+    const char* english;
+};
+
+ReasonText reasonTextOf(NoMapReason reason) {
+    switch (reason) {
+        case NoMapReason::NoInternet:
+            return {"MapNoInternet", "The map needs an Internet connection."};
+        case NoMapReason::NoFreePort:
+            return {"MapNoFreePort",
+                    "The map cannot start: ports 9865 to 9874 are all in use by other programs."};
+        case NoMapReason::NoLeaflet:
+            return {"MapNoLeaflet",
+                    "The map needs Leaflet (Debian package libjs-leaflet), which is not "
+                    "installed."};
+        case NoMapReason::PageStalled:
+            return {"MapStalled", "The map page did not load in time."};
+        case NoMapReason::PageFailed:
+            break;
+    }
+    return {"MapFailed", "The map page could not start:"};
+}
+
 }  // namespace
 
 CMgrMapSync::CMgrMapSync(MapHost& host, CNQHtmlView& view, MapAssets assets, MapSyncOptions options,
@@ -49,6 +71,13 @@ CMgrMapSync::CMgrMapSync(MapHost& host, CNQHtmlView& view, MapAssets assets, Map
         DL_TRACE("Map request %.*s : %d", static_cast<int>(line.size()), line.data(), length);
     });
     connect(&view_, &CNQHtmlView::documentComplete, this, &CMgrMapSync::OnDocumentComplete);
+    pageWait_.setSingleShot(true);
+    connect(&pageWait_, &QTimer::timeout, this, [this] {
+        if (enabled_ && !pageInitialised_) turnMapOff(NoMapReason::PageStalled);
+    });
+    followLater_.setSingleShot(true);
+    connect(&followLater_, &QTimer::timeout, this, [this] { OnMapSyncWorkingMap(); });
+    clock_.start();
 }
 
 CMgrMapSync::~CMgrMapSync() = default;
@@ -69,54 +98,81 @@ QUrl CMgrMapSync::mapUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
 }
 
+QString CMgrMapSync::reasonText(NoMapReason reason, const QString& detail) const {
+    const ReasonText text = reasonTextOf(reason);
+    QString line = QString::fromStdString(
+        options_.texts ? options_.texts->text("Message", text.key, text.english) : text.english);
+    if (!detail.isEmpty()) line += ' ' + detail;
+    return line;
+}
+
+void CMgrMapSync::turnMapOff(NoMapReason reason, const QString& detail) {
+    const QString text = reasonText(reason, detail);
+    DL_TRACE("Map off: %s", qPrintable(text));
+    pageWait_.stop();
+    followLater_.stop();
+    view_.webView()->stop();
+    view_.ShowNoMap(text);
+    page_.ClearDocument();
+    enabled_ = false;
+    pageInitialised_ = false;
+    emit mapTurnedOff(text);
+}
+
 // The page being replaced gets no more calls; the new one is initialised when it loads.
 void CMgrMapSync::navigate() {
     pageInitialised_ = false;
     page_.ClearDocument();
     enabled_ = true;
+    ++navigation_;
+    follow_.forget();
+    followLater_.stop();
+    noDataShown_ = false;
     view_.Navigate(mapUrl());
+    WaitForMapDocument();
 }
 
+// Navigates only to our own server: when it could not listen, whatever else answers on
+// the port is not our page.
 void CMgrMapSync::StartMap() {
     if (serverStarted_) {
         ClearRoute();
-        navigate();
         phase_ = kPhasePlaceMarkers;
-        if (pageInitialised_) updateOrNoData();
+    }
+    if (!online_) {
+        turnMapOff(NoMapReason::NoInternet);
         return;
     }
-    if (!online_) return;
-    if (!server_->Start(port_)) DL_TRACE("Map server cannot listen on port %d", port_);
-    serverStarted_ = true;
+    if (options_.mapType == kMapTypeOpenStreetMap &&
+        !leafletInstalled(builder_.assets().leafletFolder)) {
+        turnMapOff(NoMapReason::NoLeaflet);
+        return;
+    }
+    if (!serverStarted_) {
+        if (!server_->Start(port_)) {
+            DL_TRACE("Map server cannot listen on port %d", port_);
+            turnMapOff(NoMapReason::NoFreePort);
+            return;
+        }
+        serverStarted_ = true;
+    }
     navigate();
 }
 
-void CMgrMapSync::WaitForMapDocument() {
-    QElapsedTimer waited;
-    waited.start();
-    while (!page_.HasDocument() && enabled_ && waited.elapsed() <= options_.waitLimitMs) {
-        QEventLoop loop;
-        connect(&view_, &CNQHtmlView::documentComplete, &loop, &QEventLoop::quit);
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop,
-                &QEventLoop::quit);
-        QTimer::singleShot(options_.waitLimitMs - waited.elapsed() + 1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!page_.HasDocument() && enabled_) turnMapOff();
+void CMgrMapSync::SetOfflineMap(const std::string& path) {
+    OfflineMapChoice choice = openOfflineMap(path);
+    builder_.setOfflineMap(std::move(choice.file), std::move(choice.error));
+    if (serverStarted_ && enabled_) StartMap();
 }
 
-void CMgrMapSync::turnMapOff() {
-    view_.ShowNoMap();
-    page_.ClearDocument();
-    online_ = false;
-    enabled_ = false;
-    pageInitialised_ = false;
+void CMgrMapSync::WaitForMapDocument() {
+    pageWait_.start(options_.waitLimitMs);
 }
 
 void CMgrMapSync::OnDocumentComplete(bool loaded) {
     if (!enabled_) return;
     if (!loaded || !page_.SetDocument(view_.webView()->page())) {
-        turnMapOff();
+        turnMapOff(NoMapReason::PageFailed, QStringLiteral("the page did not load."));
         return;
     }
     if (!online_) {
@@ -127,21 +183,34 @@ void CMgrMapSync::OnDocumentComplete(bool loaded) {
     // load images from the program folder through file:// addresses.
     // (The root address keeps its slash under StripTrailingSlash, so it is built here.)
     QString iconFolder = QStringLiteral("http://127.0.0.1:%1").arg(port_);
-    page_.CallScript("initialize", {iconFolder}, [this](bool ok) {
-        if (ok) {
-            pageInitialised_ = true;
-            updateOrNoData();
-        }
-        RebuildRoute();
-        emit pageReady();
+    const int navigation = navigation_;
+    page_.CallScript("initialize", {iconFolder}, [this, navigation](const ScriptResult& result) {
+        if (navigation == navigation_ && enabled_) pageStarted(result);
     });
+}
+
+void CMgrMapSync::pageStarted(const ScriptResult& result) {
+    pageWait_.stop();
+    if (!result.ok) {
+        turnMapOff(NoMapReason::PageFailed, result.error);
+        return;
+    }
+    pageInitialised_ = true;
+    updateOrNoData();
+    RebuildRoute();
+    emit pageReady();
+}
+
+void CMgrMapSync::noData() {
+    page_.CallScript("noData");
 }
 
 void CMgrMapSync::updateOrNoData() {
     if (!pageInitialised_) return;
-    if (!UpdateMapPosition()) page_.CallScript("noData");
+    if (!UpdateMapPosition()) noData();
 }
 
+// Nothing to show before a list is loaded: the page then leaves its loading state at once.
 int CMgrMapSync::UpdateMapPosition() {
     if (phase_ == kPhasePlaceMarkers) {
         phase_ = kPhaseFollow;
@@ -155,23 +224,52 @@ int CMgrMapSync::UpdateMapPosition() {
         MapPoint position = host_.GetGpsPosition();
         if (position.entry < 0 || position.record < 0) return 0;
         MoveCenterMap(0, position.latitude, position.longitude);
+        follow_.moved(position, clock_.elapsed());
         return 1;
     }
-    return 1;
+    return 0;
+}
+
+// The arrow follows the player: a move that would not show on screen is skipped, one that
+// comes too soon after the last is made later with the position of that moment.
+void CMgrMapSync::followPlayer() {
+    const MapPoint position = host_.GetGpsPosition();
+    if (position.entry < 0 || position.record < 0) {
+        if (!noDataShown_) noData();
+        noDataShown_ = true;
+        return;
+    }
+    noDataShown_ = false;
+    const MapArrowFollow::Decision decision = follow_.consider(position, clock_.elapsed());
+    if (!decision.move) {
+        if (decision.retryInMs > 0 && !followLater_.isActive())
+            followLater_.start(decision.retryInMs);
+        return;
+    }
+    followLater_.stop();
+    MoveCenterMap(0, position.latitude, position.longitude);
+    follow_.moved(position, clock_.elapsed());
 }
 
 bool CMgrMapSync::callPage(const QString& name, const QStringList& arguments,
-                           const char* failedTrace, const char* okTrace) {
+                           const char* failedTrace, const char* okTrace, CWebPage::Done done) {
     if (!pageInitialised_) return false;
-    return page_.CallScript(name, arguments, [failedTrace, okTrace](bool ok) {
-        if (!ok) DL_TRACE("%s", failedTrace);
-        if (ok && okTrace) DL_TRACE("%s", okTrace);
-    });
+    return page_.CallScript(name, arguments,
+                            [failedTrace, okTrace, done](const ScriptResult& result) {
+                                if (!result.ok) DL_TRACE("%s", failedTrace);
+                                if (result.ok && okTrace) DL_TRACE("%s", okTrace);
+                                if (done) done(result);
+                            });
 }
 
+// The page answers with its zoom, which tells how far the arrow must go to move a pixel.
 void CMgrMapSync::MoveCenterMap(int entry, double latitude, double longitude) {
     callPage("doMoveCenter", toStrings(moveCenterArguments(entry, latitude, longitude)),
-             "MoveCenterMap () Failed");
+             "MoveCenterMap () Failed", nullptr, [this](const ScriptResult& result) {
+                 bool numeric = false;
+                 const double zoom = result.value.toDouble(&numeric);
+                 if (result.ok && numeric) follow_.setZoom(zoom);
+             });
 }
 
 void CMgrMapSync::SetRouteMap(const MapPoint& point) {
@@ -205,7 +303,10 @@ int CMgrMapSync::OnMapSyncWorkingMap() {
         return 0;
     }
     busy_ = true;
-    updateOrNoData();
+    if (pageInitialised_ && phase_ == kPhaseFollow)
+        followPlayer();
+    else
+        updateOrNoData();
     busy_ = false;
     return 1;
 }

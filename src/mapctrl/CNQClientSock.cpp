@@ -6,22 +6,29 @@
 
 namespace dl {
 
-CNQClientSock::CNQClientSock(QTcpSocket* socket, const MapReplyBuilder& builder, QObject* parent)
-    : QObject(parent), socket_(socket), builder_(builder) {
+CNQClientSock::CNQClientSock(QTcpSocket* socket, const MapReplyBuilder& builder,
+                             int requestTimeoutMs, QObject* parent)
+    : QObject(parent), socket_(socket), builder_(builder), requestTimeoutMs_(requestTimeoutMs) {
     socket_->setParent(this);
     request_.reserve(kMapSocketBufferBytes);
+    timeout_.setSingleShot(true);
+}
+
+void CNQClientSock::start() {
     connect(socket_, &QTcpSocket::readyRead, this, &CNQClientSock::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         if (!served_ && !request_.isEmpty()) serve();
         close();
     });
-    timeout_.setSingleShot(true);
-    connect(&timeout_, &QTimer::timeout, this, [this] {
-        socket_->abort();
-        close();
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this] {
+        if (socket_->state() == QAbstractSocket::UnconnectedState) close();
     });
-    timeout_.start(kRequestTimeoutMs);
-    if (socket_->bytesAvailable() > 0) onReadyRead();
+    connect(&timeout_, &QTimer::timeout, this, &CNQClientSock::drop);
+    timeout_.start(requestTimeoutMs_);
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        close();
+    else if (socket_->bytesAvailable() > 0)
+        onReadyRead();
 }
 
 void CNQClientSock::onReadyRead() {
@@ -50,9 +57,19 @@ void CNQClientSock::serve() {
     std::string reply;
     int length =
         builder_.BuildReply(std::string_view(request_.constData(), request_.size()), reply);
-    if (length > 0) socket_->write(reply.data(), length);
+    request_.clear();
+    if (length > 0 && socket_->state() == QAbstractSocket::ConnectedState) {
+        socket_->write(reply.data(), length);
+        timeout_.start(kReplyTimeoutMs);
+    }
     socket_->disconnectFromHost();
     if (socket_->state() == QAbstractSocket::UnconnectedState) close();
+}
+
+// The client took too long: the connection is cut and its slot given back.
+void CNQClientSock::drop() {
+    socket_->abort();
+    close();
 }
 
 void CNQClientSock::close() {

@@ -1,15 +1,20 @@
 #include "mapctrl/CNQHtmlView.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace dl {
 
 namespace {
 
-// A grey panel with a struck-through map pin: the map is not available.
+// A grey panel with a struck-through map pin: the map is not available. The reason
+// stands in a label along the bottom.
 class NoMapPicture : public QWidget {
   public:
     using QWidget::QWidget;
@@ -41,11 +46,25 @@ CNQHtmlView::CNQHtmlView(QWidget* parent)
     : QWidget(parent),
       stack_(new QStackedLayout(this)),
       webView_(new QWebEngineView(this)),
-      noMap_(new NoMapPicture(this)) {
+      noMap_(new NoMapPicture(this)),
+      reason_(new QLabel(noMap_)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(webView_);
     stack_->addWidget(noMap_);
-    connect(webView_, &QWebEngineView::loadFinished, this, &CNQHtmlView::documentComplete);
+    reason_->setObjectName("noMapReason");
+    reason_->setAlignment(Qt::AlignCenter);
+    reason_->setWordWrap(true);
+    reason_->setStyleSheet("color: #303030; background: transparent;");
+    auto* noMapLayout = new QVBoxLayout(noMap_);
+    noMapLayout->addStretch();
+    noMapLayout->addWidget(reason_);
+    connect(webView_->page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                    emit documentComplete(true);
+                if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                    emit documentComplete(false);
+            });
 }
 
 void CNQHtmlView::Navigate(const QUrl& url) {
@@ -53,12 +72,18 @@ void CNQHtmlView::Navigate(const QUrl& url) {
     webView_->load(url);
 }
 
-void CNQHtmlView::ShowNoMap() {
+void CNQHtmlView::ShowNoMap(const QString& reason) {
+    reason_->setText(reason);
     stack_->setCurrentWidget(noMap_);
 }
 
 void CNQHtmlView::ShowMap() {
+    reason_->clear();
     stack_->setCurrentWidget(webView_);
+}
+
+QString CNQHtmlView::noMapReason() const {
+    return showingMap() ? QString() : reason_->text();
 }
 
 bool CNQHtmlView::showingMap() const {

@@ -1,10 +1,11 @@
 #pragma once
-// The map area: the embedded browser showing the map page, or the no-map picture when the
-// map is off.
+// The map area: the embedded browser showing the map page, or the no-map picture with a
+// one-line reason when the map is off.
 
 #include <QUrl>
 #include <QWidget>
 
+class QLabel;
 class QStackedLayout;
 class QWebEngineView;
 
@@ -17,20 +18,24 @@ class CNQHtmlView : public QWidget {
 
     void Navigate(const QUrl& url);
     QWebEngineView* webView() const { return webView_; }
-    // Hides the browser and shows the no-map picture (vendorKind 1 and others draw alike
-    // here; the picture has no text).
-    void ShowNoMap();
+    // Hides the browser and shows the no-map picture with why the map is off (vendorKind
+    // 1 and others draw alike here).
+    void ShowNoMap(const QString& reason = {});
     void ShowMap();
     bool showingMap() const;
+    // The reason under the no-map picture (empty while the map shows).
+    QString noMapReason() const;
 
   signals:
-    // The page at the navigated address has loaded (ok) or failed to load.
+    // The page at the navigated address has loaded (ok) or failed to load; a load that was
+    // stopped because another one began is not reported.
     void documentComplete(bool ok);
 
   private:
     QStackedLayout* stack_;
     QWebEngineView* webView_;
     QWidget* noMap_;
+    QLabel* reason_;
 };
 
 }  // namespace dl

@@ -7,7 +7,7 @@
 namespace dl {
 
 CNQServerSock::CNQServerSock(MapReplyBuilder& builder, QObject* parent)
-    : QObject(parent), builder_(builder) {
+    : QObject(parent), builder_(builder), requestTimeoutMs_(CNQClientSock::kRequestTimeoutMs) {
     server_.setMaxPendingConnections(5);
     connect(&server_, &QTcpServer::newConnection, this, &CNQServerSock::acceptPending);
 }
@@ -31,16 +31,24 @@ bool CNQServerSock::Listen(int port) {
     return true;
 }
 
+// Takes pending connections while slots are free. A client is started only after its
+// finished() is connected, so a connection that ends at once still gives its slot back.
 void CNQServerSock::acceptPending() {
+    if (accepting_) return;
+    accepting_ = true;
     while (clients_ < kMaxClients && server_.hasPendingConnections()) {
         QTcpSocket* socket = server_.nextPendingConnection();
         ++clients_;
-        auto* client = new CNQClientSock(socket, builder_, this);
-        connect(client, &CNQClientSock::finished, this, [this] {
-            --clients_;
-            acceptPending();
-        });
+        auto* client = new CNQClientSock(socket, builder_, requestTimeoutMs_, this);
+        connect(client, &CNQClientSock::finished, this, &CNQServerSock::clientFinished);
+        client->start();
     }
+    accepting_ = false;
+}
+
+void CNQServerSock::clientFinished() {
+    --clients_;
+    acceptPending();
 }
 
 }  // namespace dl

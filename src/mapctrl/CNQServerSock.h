@@ -29,12 +29,20 @@ class CNQServerSock : public QObject {
     // Binds a probe socket to any local address at port.
     static PortProbeResult probePort(int port);
 
+    // How long a client may take to send its request line (tests shorten it).
+    void setRequestTimeoutMs(int timeoutMs) { requestTimeoutMs_ = timeoutMs; }
+    // Connections being served now.
+    int clientCount() const { return clients_; }
+
   private:
     void acceptPending();
+    void clientFinished();
 
     MapReplyBuilder& builder_;
     QTcpServer server_;
     int clients_ = 0;
+    int requestTimeoutMs_;
+    bool accepting_ = false;
 };
 
 }  // namespace dl

@@ -29,8 +29,10 @@ QString CWebPage::scriptFor(const QString& name, const QStringList& arguments) {
         values.append(argument);
     QString argumentText = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
     return QStringLiteral(
-               "(function(){var f=window['%1'];if(typeof f!=='function')return false;"
-               "try{f.apply(window,%2);return true;}catch(e){return false;}})()")
+               "(function(){var f=window['%1'];"
+               "if(typeof f!=='function')return {ok:false,error:'%1 is not a page function'};"
+               "try{var r=f.apply(window,%2);return {ok:true,value:r===undefined?null:r};}"
+               "catch(e){return {ok:false,error:String(e)};}})()")
         .arg(name, argumentText);
 }
 
@@ -40,8 +42,15 @@ bool CWebPage::CallScript(const QString& name, const QStringList& arguments, Don
         return false;
     }
     if (!isScriptName(name)) return false;
-    page_->runJavaScript(scriptFor(name, arguments), [done](const QVariant& result) {
-        if (done) done(result.toBool());
+    page_->runJavaScript(scriptFor(name, arguments), [done](const QVariant& returned) {
+        if (!done) return;
+        const QVariantMap map = returned.toMap();
+        ScriptResult result;
+        result.ok = map.value("ok").toBool();
+        result.value = map.value("value");
+        result.error = map.contains("ok") ? map.value("error").toString()
+                                          : QStringLiteral("the page did not answer");
+        done(result);
     });
     return true;
 }

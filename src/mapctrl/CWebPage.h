@@ -2,20 +2,27 @@
 // Calls the map page's script functions with string arguments. The browser runs scripts
 // asynchronously: CallScript reports at once whether the call could be issued, and the
 // optional done callback learns later whether the function existed and returned without
-// an exception.
+// an exception, what it returned, or the exception's text.
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class QWebEnginePage;
 
 namespace dl {
 
+struct ScriptResult {
+    bool ok = false;
+    QVariant value;  // what the function returned
+    QString error;   // why it failed
+};
+
 class CWebPage {
   public:
-    using Done = std::function<void(bool ok)>;
+    using Done = std::function<void(const ScriptResult& result)>;
 
     // Keeps the page whose document was loaded; fails for a missing page.
     bool SetDocument(QWebEnginePage* page);

@@ -1,5 +1,7 @@
 #include "mapctrl/MapPageFiles.h"
 
+#include <cstdlib>
+
 #include "platform/FileSearch.h"
 
 namespace dl {
@@ -29,14 +31,40 @@ const char* pageFileOf(int mapType) {
 
 }  // namespace
 
-MapAssets loadMapAssets(const std::string& programFolder, const std::string& leafletFolder) {
+std::string defaultLeafletFolder() {
+    const char* folder = std::getenv(kLeafletFolderVariable);
+    return folder && *folder ? folder : kDebianLeafletFolder;
+}
+
+bool leafletInstalled(const std::string& folder) {
+    return isRegularFile(joinPath(folder, "leaflet.js")) &&
+           isRegularFile(joinPath(folder, "leaflet.css"));
+}
+
+MapAssets loadMapAssets(const std::string& programFolder, const std::string& leafletFolder,
+                        const std::string& offlineMapFile) {
     MapAssets assets;
     assets.googlePage = readPage(programFolder, kGooglePageFile);
     assets.naverPage = readPage(programFolder, kNaverPageFile);
     assets.openStreetMapPage = readPage(programFolder, kOpenStreetMapPageFile);
     assets.iconFolder = programFolder;
     assets.leafletFolder = leafletFolder;
+    OfflineMapChoice offlineMap = openOfflineMap(offlineMapFile);
+    assets.offlineMap = std::move(offlineMap.file);
+    assets.offlineMapError = std::move(offlineMap.error);
     return assets;
+}
+
+OfflineMapChoice openOfflineMap(const std::string& path) {
+    OfflineMapChoice choice;
+    if (path.empty()) return choice;
+    std::string error;
+    if (!isRegularFile(path))
+        error = "no such file";
+    else
+        choice.file = MbTilesFile::open(path, error);
+    if (!choice.file) choice.error = "cannot use " + path + ": " + error;
+    return choice;
 }
 
 std::vector<std::string> missingMapFiles(const std::string& programFolder, int mapType) {

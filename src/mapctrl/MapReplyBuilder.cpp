@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,30 @@ bool isSafeSegment(std::string_view segment) {
     return !segment.empty() && segment.front() != '.';
 }
 
+// A tile coordinate: 1 to 8 decimal digits, nothing else.
+std::optional<int64_t> parseTileNumber(std::string_view text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The request target: the text after "GET " up to the next blank.
+std::string_view requestTarget(std::string_view requestLine) {
+    std::string_view target = requestLine.substr(4);
+    return target.substr(0, target.find(' '));
+}
+
+std::string httpReply(std::string_view contentType, std::string_view body) {
+    std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: " + std::string(contentType) +
+                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    reply += body;
+    return reply;
+}
+
 }  // namespace
 
 const NaverKeyTable& defaultNaverKeys() {
@@ -88,6 +113,12 @@ const NaverKeyTable& defaultNaverKeys() {
         "00000000000000000000000000009873", "00000000000000000000000000009874",
     };
     return keys;
+}
+
+void MapReplyBuilder::setOfflineMap(std::shared_ptr<const MbTilesFile> offlineMap,
+                                    std::string error) {
+    assets_.offlineMap = std::move(offlineMap);
+    assets_.offlineMapError = std::move(error);
 }
 
 int MapReplyBuilder::BuildReply(std::string_view request, std::string& reply) const {
@@ -153,11 +184,15 @@ int MapReplyBuilder::buildPositionReply(const std::vector<std::string_view>& tok
     return 0;
 }
 
-// The icons for every page, Leaflet's files for the OpenStreetMap page.
+// The icons for every page; Leaflet's files, the offline map's description and its tiles
+// for the OpenStreetMap page.
 int MapReplyBuilder::buildFileReply(std::string_view requestLine, std::string& reply) const {
     if (!requestLine.starts_with("GET /")) return -1;
-    std::string_view target = requestLine.substr(4);
-    target = target.substr(0, target.find(' '));
+    std::string_view target = requestTarget(requestLine);
+    if (mapType_ == kMapTypeOpenStreetMap && target.starts_with(kTilePathPrefix))
+        return buildTileReply(target, reply);
+    if (mapType_ == kMapTypeOpenStreetMap && target == kOfflineMapScriptPath)
+        return buildOfflineMapScriptReply(reply);
     std::optional<std::string> path;
     for (std::string_view icon : kMapIconNames)
         if (target.substr(1) == icon) path = servableFilePath(assets_.iconFolder, icon);
@@ -169,6 +204,61 @@ int MapReplyBuilder::buildFileReply(std::string_view requestLine, std::string& r
     reply = "HTTP/1.0 200\nContent-type: " + std::string(contentTypeOf(*path)) + "\n\n";
     reply += *bytes;
     return static_cast<int>(reply.size());
+}
+
+// A tile of the offline map, an empty 404 for a tile it does not hold; no bytes for an
+// address outside the grid or without an offline map.
+int MapReplyBuilder::buildTileReply(std::string_view target, std::string& reply) const {
+    std::optional<TileAddress> address = tileAddressOf(target);
+    if (!address || !assets_.offlineMap) return -1;
+    std::optional<std::string> tile = assets_.offlineMap->tile(*address);
+    if (!tile) {
+        reply.assign(kNoTileReply);
+        return static_cast<int>(reply.size());
+    }
+    reply = httpReply(assets_.offlineMap->contentTypeOf(*tile), *tile);
+    return static_cast<int>(reply.size());
+}
+
+int MapReplyBuilder::buildOfflineMapScriptReply(std::string& reply) const {
+    reply = httpReply("application/javascript",
+                      offlineMapScript(assets_.offlineMap.get(), assets_.offlineMapError));
+    return static_cast<int>(reply.size());
+}
+
+std::optional<TileAddress> tileAddressOf(std::string_view target) {
+    if (!target.starts_with(kTilePathPrefix)) return std::nullopt;
+    target.remove_prefix(kTilePathPrefix.size());
+    std::optional<int64_t> numbers[3];
+    for (int i = 0; i < 3; ++i) {
+        size_t slash = target.find('/');
+        if ((i < 2) != (slash != std::string_view::npos)) return std::nullopt;
+        numbers[i] = parseTileNumber(target.substr(0, slash));
+        if (!numbers[i]) return std::nullopt;
+        target.remove_prefix(i < 2 ? slash + 1 : target.size());
+    }
+    if (*numbers[0] > kMaxTileZoom) return std::nullopt;
+    TileAddress address{static_cast<int>(*numbers[0]), *numbers[1], *numbers[2]};
+    if (!tileInGrid(address)) return std::nullopt;
+    return address;
+}
+
+std::string offlineMapScript(const MbTilesFile* offlineMap, const std::string& error) {
+    nlohmann::json description;
+    if (offlineMap) {
+        const TileSetInfo& info = offlineMap->info();
+        description = {{"url", std::string(kTilePathPrefix) + "{z}/{x}/{y}"},
+                       {"name", info.name},
+                       {"attribution", info.attribution},
+                       {"minZoom", info.minZoom},
+                       {"maxZoom", info.maxZoom}};
+        if (info.bounds) description["bounds"] = *info.bounds;
+        if (info.center) description["center"] = *info.center;
+    } else if (!error.empty()) {
+        description = {{"error", error}};
+    }
+    return "var offlineMap = " +
+           description.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ";\n";
 }
 
 std::optional<std::string> servableFilePath(const std::string& folder, std::string_view relative) {

@@ -2,15 +2,19 @@
 // The local map server's answer to one request, in plain C++: the map page for the root
 // path (with its key rewrites; "not found" when the page is missing), nothing for a clicked
 // position (which is handed on), the three icons, and for the OpenStreetMap page the
-// Leaflet files; everything else gets no bytes at all.
+// Leaflet files, the offline map's description and its tiles; everything else gets no
+// bytes at all.
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "mapctrl/MbTilesFile.h"
 
 namespace dl {
 
@@ -27,6 +31,14 @@ inline constexpr std::string_view kMissingPageReply =
 // The icons every page takes from the server's root address.
 inline constexpr std::array<std::string_view, 3> kMapIconNames = {"node.png", "arrow.png",
                                                                   "camera.png"};
+// A tile the offline map does not hold: an empty 404, which the page shows as no tile.
+// (The replies added for the offline map are plain HTTP/1.0 with full status lines.)
+inline constexpr std::string_view kNoTileReply =
+    "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+// Where the OpenStreetMap page finds its tiles when an offline map is set, and the script
+// that tells the page about the offline map ("var offlineMap = null;" without one).
+inline constexpr std::string_view kTilePathPrefix = "/tiles/";
+inline constexpr std::string_view kOfflineMapScriptPath = "/offline-map.js";
 
 // Values of the MapType setting that select a page; any other value serves the header alone.
 inline constexpr int kMapTypeGoogle = 1;
@@ -54,6 +66,10 @@ struct MapAssets {
     std::string iconFolder;         // holds node.png, arrow.png, camera.png
     std::string leafletFolder;      // Leaflet's files, served for the OpenStreetMap page only
     NaverKeyTable naverKeys = defaultNaverKeys();
+    // The offline tile set of the OpenStreetMap page, or none; when a chosen file could
+    // not be opened, why (the page says so and uses the online tiles).
+    std::shared_ptr<const MbTilesFile> offlineMap;
+    std::string offlineMapError;
 };
 
 struct PositionRequest {
@@ -75,6 +91,10 @@ class MapReplyBuilder {
     void setPort(int port) { port_ = port; }
     int mapType() const { return mapType_; }
     void setPositionHandler(PositionHandler handler) { onPositionRequest_ = std::move(handler); }
+    // Replaces the offline map (none: the online tiles) and the reason shown for a file
+    // that could not be opened.
+    void setOfflineMap(std::shared_ptr<const MbTilesFile> offlineMap, std::string error = {});
+    const MapAssets& assets() const { return assets_; }
     void setRequestLogger(RequestLogger logger) { requestLogger_ = std::move(logger); }
 
     // Turns one request (as received, at most kMapSocketBufferBytes are looked at, up to
@@ -87,6 +107,8 @@ class MapReplyBuilder {
     int buildPageReply(std::string& reply) const;
     int buildPositionReply(const std::vector<std::string_view>& tokens) const;
     int buildFileReply(std::string_view requestLine, std::string& reply) const;
+    int buildTileReply(std::string_view target, std::string& reply) const;
+    int buildOfflineMapScriptReply(std::string& reply) const;
     const std::string* pageForMapType() const;
 
     MapAssets assets_;
@@ -101,5 +123,12 @@ class MapReplyBuilder {
 // ".." segment, no hidden name, a .js, .css or .png file that exists. Nothing encoded
 // (%2e) or absolute is ever accepted.
 std::optional<std::string> servableFilePath(const std::string& folder, std::string_view relative);
+
+// The tile that a request target "/tiles/Z/X/Y" names (decimal digits only, inside the
+// grid of zoom Z); nothing for any other target.
+std::optional<TileAddress> tileAddressOf(std::string_view target);
+
+// The script that describes the offline map to the OpenStreetMap page.
+std::string offlineMapScript(const MbTilesFile* offlineMap, const std::string& error);
 
 }  // namespace dl

@@ -1,7 +1,10 @@
 #include "codec/CodecFixtures.h"
 
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
+#include "common/TestSupport.h"
 #include "samplecard/RecordLayout.h"
 #include "samplecard/SampleDrive.h"
 
@@ -32,6 +35,28 @@ EncodedClip encodeClip(int width, int height, int resolutionCode, int frameCount
         clip.frames.push_back(std::move(frame));
     }
     return clip;
+}
+
+BgrPicture readPpm(const std::string& path) {
+    const std::string ppm = readFile(path);
+    BgrPicture picture;
+    int consumed = 0;
+    std::sscanf(ppm.c_str(), "P6 %d %d 255%n", &picture.width, &picture.height, &consumed);
+    picture.pixels.assign(ppm.begin() + consumed + 1, ppm.end());
+    for (size_t i = 0; i + 2 < picture.pixels.size(); i += 3)
+        std::swap(picture.pixels[i], picture.pixels[i + 2]);
+    return picture;
+}
+
+double lumaPsnrDb(const uint8_t* a, const uint8_t* b, size_t pixels) {
+    auto luma = [](const uint8_t* bgr) { return 0.114 * bgr[0] + 0.587 * bgr[1] + 0.299 * bgr[2]; };
+    double squares = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const double difference = luma(a + 3 * i) - luma(b + 3 * i);
+        squares += difference * difference;
+    }
+    if (squares == 0) return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 * double(pixels) / squares);
 }
 
 }  // namespace dl::test

@@ -24,4 +24,11 @@ struct EncodedClip {
 EncodedClip encodeClip(int width, int height, int resolutionCode, int frameCount,
                        int keyInterval = 30, int quality = 90);
 
+// A PPM picture file (as drivlook-cli decode writes it) as BGR rows.
+BgrPicture readPpm(const std::string& path);
+
+// Peak signal-to-noise ratio in dB of the luma (0.299 R + 0.587 G + 0.114 B) of two BGR24
+// pictures of the same number of pixels.
+double lumaPsnrDb(const uint8_t* a, const uint8_t* b, size_t pixels);
+
 }  // namespace dl::test

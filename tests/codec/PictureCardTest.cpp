@@ -8,6 +8,7 @@
 
 #include "cli/RunCli.h"
 #include "codec/CCodecJpg.h"
+#include "codec/CodecFixtures.h"
 #include "codec/PictureFilters.h"
 #include "common/TestSupport.h"
 #include "formats/CInfoVdxFile.h"
@@ -71,18 +72,6 @@ class PictureCard : public testing::Test {
     static inline test::TempDir* dir_ = nullptr;
 };
 
-// PPM pixels (RGB) as BGR rows.
-BgrPicture readPpm(const std::string& path) {
-    const std::string ppm = test::readFile(path);
-    BgrPicture picture;
-    int consumed = 0;
-    std::sscanf(ppm.c_str(), "P6 %d %d 255%n", &picture.width, &picture.height, &consumed);
-    picture.pixels.assign(ppm.begin() + consumed + 1, ppm.end());
-    for (size_t i = 0; i + 2 < picture.pixels.size(); i += 3)
-        std::swap(picture.pixels[i], picture.pixels[i + 2]);
-    return picture;
-}
-
 TEST_F(PictureCard, FfmpegDecodesTheMpeg4PayloadOfTheRecords) {
     CInfoVdxFile pair;
     ASSERT_TRUE(pair.Load(pairOf(1), 0));
@@ -122,7 +111,7 @@ TEST_P(CliDecode, ShowsTheSourcePattern) {
         test::runCli("", {"decode", pairOf(c.entry), "--frame", std::to_string(c.frame), "--out",
                           out, "--deinterlace", "0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const BgrPicture shown = readPpm(out);
+    const BgrPicture shown = test::readPpm(out);
     ASSERT_EQ(shown.width, 720);
     ASSERT_EQ(shown.height, 480);
     BgrPicture expected = expectedPicture(pair, c.frame, 720, c.storedHeight);

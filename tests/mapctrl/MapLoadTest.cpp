@@ -1,21 +1,31 @@
-// A bounded load from a second process: drivlook-cli serve-map runs the server, this
-// test sends 10,000 requests of mixed valid and malformed kinds over 127.0.0.1 and then
-// checks that the server still answers and handed on exactly the valid positions.
+// The map server under load from a second process: drivlook-cli serve-map runs the server
+// as the viewer does, this test talks to it over 127.0.0.1.
+// - 10,000 requests of mixed valid and malformed kinds (and again with offline-map tiles
+//   mixed in): the server still answers and handed on exactly the valid positions.
+// - Every connection slot comes back: sixteen connections that never finish their request
+//   hold every slot, twenty position requests and garbage queue behind them, and after
+//   the time-out the page is served; the same after thousands of such rounds.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <random>
 
 #include "common/TestSupport.h"
+#include "samplecard/SampleTiles.h"
 
 namespace dl {
 namespace {
 
 constexpr int kRequestCount = 10000;
-constexpr int kKinds = 10;
 
 QByteArray exchange(int port, const QByteArray& request) {
     QTcpSocket socket;
@@ -33,46 +43,130 @@ QByteArray exchange(int port, const QByteArray& request) {
     return reply + socket.readAll();
 }
 
-// Request number i and whether it must get the page (1), an icon (2) or nothing (0).
-std::pair<QByteArray, int> requestFor(int i) {
-    if (i % 1000 == 999) return {"GET /" + QByteArray(20000, 'x') + " HTTP/1.1\r\n\r\n", 0};
-    switch (i % kKinds) {
+enum class Expect { Nothing, Page, Icon, Tile, NoTile };
+
+struct Request {
+    QByteArray bytes;
+    Expect expect = Expect::Nothing;
+    bool position = false;  // the server hands it on
+};
+
+// Request number i of the load; with tiles, every sixth request asks for a tile.
+Request requestFor(int i, bool tiles) {
+    if (i % 1000 == 999) return {"GET /" + QByteArray(20000, 'x') + " HTTP/1.1\r\n\r\n"};
+    if (tiles && i % 6 == 5)
+        return i % 12 == 5 ? Request{"GET /tiles/2/1/3 HTTP/1.1\r\n\r\n", Expect::Tile}
+                           : Request{"GET /tiles/2/3/0 HTTP/1.1\r\n\r\n", Expect::NoTile};
+    switch (i % 10) {
         case 0:
-            return {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 1};
+            return {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", Expect::Page};
         case 1:
-            return {"GET /favicon.ico HTTP/1.1\r\n\r\n", 0};
+            return {"GET /favicon.ico HTTP/1.1\r\n\r\n"};
         case 2:
             return {"GET /POSITION/35.170000/136.880000/" + QByteArray::number(i) +
                         "/7/ HTTP/1.1\r\n\r\n",
-                    0};
+                    Expect::Nothing, true};
         case 3:
-            return {"GET /POSITION/35.1/136.8/ HTTP/1.1\r\n\r\n", 0};
+            return {"GET /POSITION/35.1/136.8/ HTTP/1.1\r\n\r\n"};
         case 4:
-            return {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 0};
+            return {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n"};
         case 5:
-            return {QByteArray("\x01\xff\x00GET / \x7f\n", 10), 0};
+            return {QByteArray("\x01\xff\x00GET / \x7f\n", 10)};
         case 6:
-            return {"GET /leaflet/%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\n\r\n", 0};
+            return {"GET /leaflet/%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\n\r\n"};
         case 7:
-            return {QByteArray(), 0};
+            return {QByteArray()};
         case 8:
-            return {"GET /camera.png HTTP/1.0\n\n", 2};
+            return {"GET /camera.png HTTP/1.0\n\n", Expect::Icon};
         default:
-            return {"\n\n\nGET /POSITION/1/2/3/4 HTTP/1.1\r\n\r\n", 0};
+            return {"\n\n\nGET /POSITION/1/2/3/4 HTTP/1.1\r\n\r\n"};
     }
 }
 
+bool replyAsExpected(const QByteArray& reply, Expect expect) {
+    switch (expect) {
+        case Expect::Page:
+            return reply.contains("id=\"map_canvas\"");
+        case Expect::Icon:
+            return reply.startsWith("HTTP/1.0 200\nContent-type: image/png\n\n");
+        case Expect::Tile:
+            return reply.endsWith(
+                       QByteArray::fromStdString(samplecard::sampleTileImage(2, 1, 3))) &&
+                   reply.startsWith("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n");
+        case Expect::NoTile:
+            return reply == "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        case Expect::Nothing:
+            break;
+    }
+    return reply.isEmpty();
+}
+
+int countLines(const std::string& log, const std::string& prefix) {
+    int count = 0;
+    for (size_t pos = log.find(prefix); pos != std::string::npos; pos = log.find(prefix, pos + 1))
+        ++count;
+    return count;
+}
+
+// A plain socket to the server, for clients that misbehave on purpose.
+class RawClient {
+  public:
+    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { reset(); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    void send(const QByteArray& bytes) {
+        if (fd_ >= 0 && !bytes.isEmpty())
+            ::send(fd_, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // Everything the server sends until it closes the connection.
+    QByteArray readAll() {
+        QByteArray reply;
+        char buffer[16384];
+        ssize_t got;
+        while ((got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, got);
+        return reply;
+    }
+    // An orderly close.
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // A close with a reset, which leaves nothing behind on this side.
+    void reset() {
+        if (fd_ < 0) return;
+        linger hard{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        close();
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
+
 class MapLoadTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void startServer(const QStringList& extra = {}) {
         server_.setStandardOutputFile(QString::fromStdString(output_.file("server.out")));
-        server_.start(DRIVLOOK_CLI, {"--program-folder", DRIVLOOK_PROGRAM_DIR, "serve-map",
-                                     "--map-type", "5", "--port", "0"});
+        server_.start(DRIVLOOK_CLI, QStringList{"--program-folder", DRIVLOOK_PROGRAM_DIR,
+                                                "serve-map", "--map-type", "5", "--port", "0"} +
+                                        extra);
         ASSERT_TRUE(server_.waitForStarted(10000));
         QRegularExpression serving("127\\.0\\.0\\.1:(\\d+)/");
         for (int waited = 0; waited < 20000 && port_ == 0; waited += 20) {
-            auto match =
-                serving.match(QString::fromStdString(test::readFile(output_.file("server.out"))));
+            auto match = serving.match(QString::fromStdString(log()));
             if (match.hasMatch()) port_ = match.captured(1).toInt();
             QThread::msleep(20);
         }
@@ -82,6 +176,36 @@ class MapLoadTest : public ::testing::Test {
         server_.kill();
         server_.waitForFinished(5000);
     }
+    std::string log() const { return test::readFile(output_.file("server.out")); }
+    // The sample offline map, written for this test.
+    QString sampleTiles() {
+        std::string error;
+        EXPECT_TRUE(samplecard::writeSampleTiles(output_.file("map.mbtiles"), {}, error)) << error;
+        return QString::fromStdString(output_.file("map.mbtiles"));
+    }
+    // Sends the load and returns how many position requests were valid.
+    int sendLoad(bool tiles) {
+        int wrong = 0, positions = 0;
+        for (int i = 0; i < kRequestCount; ++i) {
+            Request request = requestFor(i, tiles);
+            positions += request.position;
+            QByteArray reply = exchange(port_, request.bytes);
+            if (!replyAsExpected(reply, request.expect) && ++wrong <= 5)
+                ADD_FAILURE() << "request " << i << " got " << reply.left(80).toStdString();
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(exchange(port_, "GET / HTTP/1.1\r\n\r\n").contains("leaflet.js"));
+        EXPECT_EQ(server_.state(), QProcess::Running);
+        return positions;
+    }
+    // Waits until the server has logged count lines starting with prefix.
+    bool waitForLines(const std::string& prefix, int count) {
+        for (int waited = 0; waited < 20000; waited += 5) {
+            if (countLines(log(), prefix) >= count) return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
 
     test::TempDir output_;
     QProcess server_;
@@ -89,25 +213,118 @@ class MapLoadTest : public ::testing::Test {
 };
 
 TEST_F(MapLoadTest, TenThousandMixedRequestsLeaveTheServerAnswering) {
-    int wrong = 0;
-    for (int i = 0; i < kRequestCount; ++i) {
-        auto [request, expected] = requestFor(i);
-        QByteArray reply = exchange(port_, request);
-        bool ok = expected == 1   ? reply.contains("id=\"map_canvas\"")
-                  : expected == 2 ? reply.startsWith("HTTP/1.0 200\nContent-type: image/png\n\n")
-                                  : reply.isEmpty();
-        if (!ok && ++wrong <= 5)
-            ADD_FAILURE() << "request " << i << " got " << reply.left(80).toStdString();
+    startServer();
+    const int positions = sendLoad(false);
+    EXPECT_EQ(countLines(log(), "POSITION "), positions);
+}
+
+TEST_F(MapLoadTest, TenThousandRequestsWithOfflineTilesMixedIn) {
+    startServer({"--mbtiles", sampleTiles()});
+    const int positions = sendLoad(true);
+    EXPECT_EQ(countLines(log(), "POSITION "), positions);
+}
+
+constexpr int kServerSlots = 16;
+constexpr int kQueuedPositions = 20;
+constexpr int kShortTimeoutMs = 150;
+
+// One round: every slot held by a connection that never finishes its request line, twenty
+// position requests and some garbage queued behind them; then the held connections end
+// (the server's time-out, or the clients close or reset them) and the page must come.
+class SlotRound {
+  public:
+    SlotRound(int port, int round, std::mt19937& random) : port_(port), round_(round) {
+        for (int i = 0; i < kServerSlots; ++i) {
+            held_.push_back(std::make_unique<RawClient>(port));
+            held_.back()->send("GET /POSI");
+        }
+        for (int i = 0; i < kQueuedPositions; ++i) {
+            queued_.push_back(std::make_unique<RawClient>(port));
+            queued_.back()->send("GET /POSITION/35.170000/136.880000/" + QByteArray::number(round) +
+                                 "/" + QByteArray::number(i) + "/ HTTP/1.1\r\n\r\n");
+        }
+        QByteArray garbage(64, '\0');
+        for (char& c : garbage)
+            c = char(random());
+        queued_.push_back(std::make_unique<RawClient>(port));
+        queued_.back()->send(garbage + "\n");
+        queued_.push_back(std::make_unique<RawClient>(port));
+        queued_.back()->send(garbage);
+        queued_.back()->reset();
+        queued_.push_back(std::make_unique<RawClient>(port));
+        queued_.back()->send("GET /tiles/1/0/0 HTTP/1.1\r\n\r\n");
+        queued_.back()->close();
     }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(exchange(port_, "GET / HTTP/1.1\r\n\r\n").contains("leaflet.js"));
-    EXPECT_EQ(server_.state(), QProcess::Running);
-    std::string log = test::readFile(output_.file("server.out"));
+
+    // The held clients end in turn by closing, by resetting or by finishing their request.
+    void endHeldClients() {
+        for (int i = 0; i < kServerSlots; ++i) {
+            switch ((round_ + i) % 4) {
+                case 0:
+                    held_[i]->close();
+                    break;
+                case 1:
+                    held_[i]->send("TION/1/2/3/4/\n");
+                    break;
+                default:
+                    held_[i]->reset();
+            }
+        }
+    }
+
+    QByteArray fetchPage() {
+        RawClient page(port_);
+        page.send("GET / HTTP/1.1\r\n\r\n");
+        return page.readAll();
+    }
+
+  private:
+    int port_;
+    int round_;
+    std::vector<std::unique_ptr<RawClient>> held_;
+    std::vector<std::unique_ptr<RawClient>> queued_;
+};
+
+// A few rounds in a row, each waiting for the server to drop the held clients.
+TEST_F(MapLoadTest, HeldSlotsComeBackAfterTheTimeOutAndThePageIsServed) {
+    startServer({"--request-timeout", QString::number(kShortTimeoutMs)});
+    std::mt19937 random(1);
+    constexpr int kRounds = 6;
+    for (int i = 0; i < kRounds; ++i) {
+        SlotRound round(port_, i, random);
+        QThread::msleep(kShortTimeoutMs * 3);
+        EXPECT_TRUE(round.fetchPage().contains("id=\"map_canvas\"")) << "round " << i;
+    }
+    EXPECT_TRUE(waitForLines("POSITION ", kRounds * kQueuedPositions)) << log();
+}
+
+TEST_F(MapLoadTest, EverySlotComesBackOverThousandsOfRounds) {
+    constexpr int kTimeoutMs = 500;
+    startServer({"--request-timeout", QString::number(kTimeoutMs)});
+    std::mt19937 random(2);
+    constexpr int kRounds = 2000;
+    // Every two-hundredth round waits for the server's time-out; the others end their held
+    // clients themselves in the ways a client can, a quarter of them by finishing the
+    // request as a position request.
     int positions = 0;
-    for (size_t pos = log.find("POSITION "); pos != std::string::npos;
-         pos = log.find("POSITION ", pos + 1))
-        ++positions;
-    EXPECT_EQ(positions, kRequestCount / kKinds);
+    for (int i = 0; i < kRounds; ++i) {
+        SlotRound round(port_, i, random);
+        positions += kQueuedPositions;
+        if (i % 200 == 199) {
+            QThread::msleep(kTimeoutMs * 2);
+        } else {
+            round.endHeldClients();
+            positions += kServerSlots / 4;
+        }
+        QByteArray page = round.fetchPage();
+        if (!page.contains("id=\"map_canvas\"")) {
+            ADD_FAILURE() << "round " << i << ": no page, got " << page.left(60).toStdString();
+            break;
+        }
+    }
+    EXPECT_TRUE(waitForLines("POSITION ", positions));
+    EXPECT_EQ(countLines(log(), "POSITION "), positions);
+    EXPECT_EQ(server_.state(), QProcess::Running);
 }
 
 }  // namespace

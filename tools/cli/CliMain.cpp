@@ -18,13 +18,15 @@ AppContext& CliContext::app() {
 
 int main(int argc, char** argv) {
     using namespace dl::cli;
-    CLI::App cli{"Drivlook command line: inspect, play and export drive recorder cards"};
+    CLI::App cli{"Drivlook command line: inspect, play and export drive recorder cards",
+                 "drivlook-cli"};
+    cli.set_version_flag("--version", "drivlook-cli " DRIVLOOK_VERSION);
     cli.require_subcommand(1);
     CliContext context;
     context.programFolder = dl::programFolder();
     cli.add_option("--program-folder", context.programFolder,
-                   "Folder of the program's data: language files, seed settings, map pages")
-        ->capture_default_str();
+                   "Folder of the program's data: language files, seed settings, map pages "
+                   "(default: found from the executable)");
     for (CommandRegistrar registrar : commandRegistrars())
         registrar(cli, context);
 

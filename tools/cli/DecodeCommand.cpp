@@ -20,7 +20,18 @@ struct DecodeArguments {
     int frame = 0;
     int deInterlace = 99;
     int deblock = 0;
+    int playState = 1;
     bool json = false;
+};
+
+// The play state the picture is shown in, as the player would report it.
+class FixedPlayState : public PlayStateSource {
+  public:
+    explicit FixedPlayState(int state) : state_(state) {}
+    int playState() const override { return state_; }
+
+  private:
+    int state_;
 };
 
 struct ShownPicture {
@@ -94,10 +105,13 @@ int runDecode(const DecodeArguments& arguments) {
     if (!data.open(pair.GetDataPath())) throw UserError("cannot read " + pair.GetDataPath());
     const PictureOptions options{arguments.deblock, arguments.deInterlace};
 
+    const FixedPlayState playState(arguments.playState);
     CCodecMpeg4 mpeg4;
     CCodecJpg jpeg;
     mpeg4.setOptions(options);
     jpeg.setOptions(options);
+    mpeg4.setPlayStateSource(&playState);
+    jpeg.setPlayStateSource(&playState);
     ShownPicture shown;
     if (pair.codecKind() == 2)
         shown = decodeMpeg4(mpeg4, pair, data, arguments.frame);
@@ -136,10 +150,16 @@ void registerDecodeCommand(CLI::App& cli, CliContext& context) {
     command
         ->add_option("--deinterlace", arguments->deInterlace,
                      "De-interlace mode: 0 woven, 1 line average, 2 blend, 3 comb-adaptive, "
-                     "99 automatic (stopped: 3)")
+                     "99 automatic (by the play state: 2 when playing at 3, 4, 7, 13, else 3)")
         ->capture_default_str();
     command->add_option("--deblock", arguments->deblock, "Deblock setting (0 or 1)")
         ->check(CLI::Range(0, 1))
+        ->capture_default_str();
+    command
+        ->add_option("--play-state", arguments->playState,
+                     "Play state the picture is shown in: 1 stopped, 2..7 forward, 8..13 "
+                     "backward (at 3, 7 and 13 Deblock 0 means no deblocking)")
+        ->check(CLI::Range(1, 13))
         ->capture_default_str();
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     command->callback(

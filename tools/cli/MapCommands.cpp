@@ -1,6 +1,8 @@
 // "serve-map": runs the local map server as the viewer does, prints the page calls the
 // viewer would make for a route (one JSON array per line after "CALL "), and logs every
-// position request the page sends ("POSITION lat lng entry frame").
+// position request the page sends ("POSITION lat lng entry frame"). With --mbtiles the
+// OpenStreetMap page takes its tiles from that offline map file.
+// "make-sample-tiles": writes a small offline map file (MBTiles) of coloured tiles.
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
@@ -8,12 +10,14 @@
 
 #include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
+#include "mapctrl/CNQClientSock.h"
 #include "mapctrl/CNQServerSock.h"
 #include "mapctrl/DriveMapLog.h"
 #include "mapctrl/MapMarkers.h"
 #include "mapctrl/MapPageFiles.h"
 #include "mapctrl/MapScriptArguments.h"
 #include "platform/FileSearch.h"
+#include "samplecard/SampleTiles.h"
 
 namespace dl::cli {
 
@@ -24,10 +28,12 @@ struct ServeMapArguments {
     int port = kFirstMapPort;
     bool demoRoute = false;
     std::string routeFile;
-    std::string leafletFolder = kDebianLeafletFolder;
+    std::string leafletFolder = defaultLeafletFolder();
     bool requestLog = false;
     std::string card;
     std::string load;  // "event:ROWS" or "normal:ROWS"
+    std::string mbtiles;
+    int requestTimeoutMs = CNQClientSock::kRequestTimeoutMs;
 };
 
 // Three event entries near Nagoya; entry 0 drives north-east for 45 s with a record
@@ -136,7 +142,10 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
     QCoreApplication application(argc, argv);
     std::vector<std::string> missing = missingMapFiles(context.programFolder, arguments.mapType);
     if (!missing.empty()) throw UserError("map file missing: " + missing.front());
-    MapReplyBuilder builder(loadMapAssets(context.programFolder, arguments.leafletFolder));
+    MapAssets assets =
+        loadMapAssets(context.programFolder, arguments.leafletFolder, arguments.mbtiles);
+    if (!assets.offlineMapError.empty()) throw UserError(assets.offlineMapError);
+    MapReplyBuilder builder(std::move(assets));
     builder.setMapType(arguments.mapType);
     builder.setPositionHandler([](const PositionRequest& request) {
         std::cout << "POSITION " << formatDegrees(request.latitude) << " "
@@ -149,6 +158,7 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
             std::cout << "REQUEST " << length << " " << line << std::endl;
         });
     CNQServerSock server(builder);
+    server.setRequestTimeoutMs(arguments.requestTimeoutMs);
     int port = arguments.port;
     bool inMapRange = port >= kFirstMapPort && port < kFirstMapPort + kMapPortCount;
     bool listening = inMapRange ? server.Start(port) : server.Listen(port);
@@ -156,10 +166,34 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
     port = server.serverPort();
     std::cout << "Serving http://127.0.0.1:" << port << "/ with map type " << arguments.mapType
               << std::endl;
+    if (const MbTilesFile* tiles = builder.assets().offlineMap.get())
+        std::cout << "Offline map " << tiles->path() << ": " << tiles->info().format
+                  << " tiles, zoom " << tiles->info().minZoom << " to " << tiles->info().maxZoom
+                  << std::endl;
     if (arguments.demoRoute) printPageCalls(demoEntries(), port);
     if (!arguments.routeFile.empty()) printPageCalls(routeFileEntries(arguments.routeFile), port);
     if (!arguments.card.empty()) printCardPageCalls(context, arguments, port);
     return application.exec();
+}
+
+void registerSampleTilesCommand(CLI::App& cli, CliContext& context) {
+    auto out = std::make_shared<std::string>();
+    auto options = std::make_shared<samplecard::SampleTilesOptions>();
+    CLI::App* command = cli.add_subcommand(
+        "make-sample-tiles", "Write a small offline map file (MBTiles) of coloured tiles");
+    command->add_option("OUT", *out, "The .mbtiles file to write")->required();
+    command->add_option("--format", options->format, "Tile format")
+        ->check(CLI::IsMember({"png", "jpg"}))
+        ->capture_default_str();
+    command->callback([&context, out, options] {
+        context.run = [out, options] {
+            std::string error;
+            if (!samplecard::writeSampleTiles(*out, *options, error))
+                throw UserError("cannot write " + *out + ": " + error);
+            std::cout << "Sample tiles written to " << *out << "\n";
+            return 0;
+        };
+    });
 }
 
 }  // namespace
@@ -189,9 +223,19 @@ void registerMapCommands(CLI::App& cli, CliContext& context) {
                       "The card's entries to load: event:ROWS or normal:ROWS (default event:0)");
     serve->add_flag("--port-log", arguments->requestLog,
                     "Log every request with its reply length (\"REQUEST length line\")");
+    serve
+        ->add_option("--mbtiles", arguments->mbtiles,
+                     "Serve this offline map file (MBTiles) to the OpenStreetMap page")
+        ->check(CLI::ExistingFile);
+    serve
+        ->add_option("--request-timeout", arguments->requestTimeoutMs,
+                     "Milliseconds a client may take to send its request line")
+        ->check(CLI::Range(1, 600000))
+        ->capture_default_str();
     serve->callback([&context, arguments] {
         context.run = [&context, arguments] { return serveMap(context, *arguments); };
     });
+    registerSampleTilesCommand(cli, context);
 }
 
 }  // namespace dl::cli

@@ -12,7 +12,6 @@
 namespace dl::samplecard {
 namespace {
 
-constexpr int kMpeg4Quality = 80;
 constexpr int kJpegQuality = 75;
 constexpr int kChannels = 3;
 
@@ -27,9 +26,9 @@ BgrPicture storedPicture(const PictureRequest& request) {
     return request.height >= kFieldStackedMinHeight ? stackFields(frame) : frame;
 }
 
-std::string encodeMpeg4(CCodecMpeg4& encoder, const PictureRequest& request) {
+std::string encodeMpeg4(CCodecMpeg4& encoder, const PictureRequest& request, int quality) {
     const BgrPicture picture = storedPicture(request);
-    if (!encoder.Encode(picture.pixels.data(), picture.width, picture.height, kMpeg4Quality,
+    if (!encoder.Encode(picture.pixels.data(), picture.width, picture.height, quality,
                         request.keyFrame))
         throw std::runtime_error("MPEG-4 encoding failed (is libxvidcore installed?)");
     return std::string(reinterpret_cast<const char*>(encoder.encodedData()),
@@ -60,13 +59,13 @@ BgrPicture sourcePicture(const PictureRequest& request) {
     return makeTestPattern(request.width, request.height, frameNumber, pictureCaption(request));
 }
 
-PictureSource codecPictures() {
+PictureSource codecPictures(int mpeg4Quality) {
     auto encoders = std::make_shared<Encoders>();
-    return [encoders](const PictureRequest& request) {
+    return [encoders, mpeg4Quality](const PictureRequest& request) {
         if (request.codecKind == 1) return encodeJpeg(encoders->jpeg, request);
         const int channel =
             request.channel >= 0 && request.channel < kChannels ? request.channel : 0;
-        return encodeMpeg4(encoders->mpeg4[channel], request);
+        return encodeMpeg4(encoders->mpeg4[channel], request, mpeg4Quality);
     };
 }
 

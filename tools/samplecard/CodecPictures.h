@@ -14,8 +14,9 @@
 namespace dl::samplecard {
 
 // A picture source with one MPEG-4 encoder per channel (so predicted frames follow the
-// channel's previous picture) and a JPEG encoder. Copies share the encoders.
-PictureSource codecPictures();
+// channel's previous picture) and a JPEG encoder. Copies share the encoders. A lower
+// MPEG-4 quality (0..100, see CCodecMpeg4::Encode) makes a low-bitrate recording.
+PictureSource codecPictures(int mpeg4Quality = 80);
 
 // The caption drawn into the picture of a request: "CH1 10:20:30.100".
 std::string pictureCaption(const PictureRequest& request);

@@ -184,8 +184,12 @@ bool CMainFrame::startMapView() {
     mapHost_ = std::make_unique<ViewerMapHost>(*session_);
     MapSyncOptions options;
     options.mapType = mapType;
-    mapSync_ = std::make_unique<CMgrMapSync>(*mapHost_, *mapView_,
-                                             loadMapAssets(context_.programFolder), options);
+    options.texts = &context_.texts;
+    mapSync_ =
+        std::make_unique<CMgrMapSync>(*mapHost_, *mapView_,
+                                      loadMapAssets(context_.programFolder, defaultLeafletFolder(),
+                                                    context_.settings.offlineMapFile),
+                                      options);
     session_->positions().onMapFollow = [this] { mapSync_->PostMapSyncWorkingMap(); };
     session_->onDriveShown = [this] { mapSync_->RebuildRoute(); };
     connect(this, &CMainFrame::contentLoaded, this, [this] {

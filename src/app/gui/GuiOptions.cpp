@@ -26,6 +26,7 @@ std::optional<LoadRequest> parseLoadRequest(const QString& text) {
 GuiOptions parseGuiOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption card("card", "Open this card folder.", "DIR");
     QCommandLineOption load("load", "Load rows of a list: event|normal|memo|log:ROW[,ROW].",
                             "WHAT");

@@ -23,6 +23,7 @@
 #include "control/CNQButton.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
+#include "mapctrl/CMgrMapSync.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -290,8 +291,11 @@ void MainCommands::showAbout() {
 
 void MainCommands::showViewerSettings() {
     AppContext& context = frame_.context();
+    const std::string offlineMap = context.settings.offlineMapFile;
     CDlgViewerSetting dialog(context.texts, context.settings, &frame_);
     dialog.exec();
+    if (frame_.mapSync() && context.settings.offlineMapFile != offlineMap)
+        frame_.mapSync()->SetOfflineMap(context.settings.offlineMapFile);
 }
 
 }  // namespace dl

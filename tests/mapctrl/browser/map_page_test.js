@@ -6,57 +6,22 @@
 // node map_page_test.js --cli PATH --program-folder DIR --map-type 1|2|5 [--chromium PATH]
 //   [--card DIR]   (the page calls for the card's first event instead of the built-in route)
 'use strict';
-const { spawn } = require('child_process');
 const { Browser, sleep } = require('./cdp');
+const { startServer, waitUntil, parseOptions, check, finish } = require('./harness');
 const stubs = require('./stubs');
 
-const options = { chromium: '/usr/bin/chromium' };
-for (let i = 2; i < process.argv.length; i += 2)
-  options[process.argv[i].replace(/^--/, '').replace(/-(\w)/g, (m, c) => c.toUpperCase())] = process.argv[i + 1];
+const options = parseOptions({ chromium: '/usr/bin/chromium' });
 const mapType = Number(options.mapType);
-const failures = [];
-let checks = 0;
-
-function check(condition, what) {
-  checks++;
-  if (!condition) failures.push(what);
-  console.log((condition ? 'ok   ' : 'FAIL ') + what);
-}
-
-function startServer() {
-  const route = options.card ? ['--card', options.card, '--load', 'event:0,1'] : ['--demo-route'];
-  const server = spawn(options.cli, ['--program-folder', options.programFolder, 'serve-map',
-    '--map-type', String(mapType), '--port', '0', ...route], { stdio: ['ignore', 'pipe', 'ignore'] });
-  process.on('exit', () => server.kill('SIGKILL'));
-  const state = { server, lines: [], port: 0 };
-  let buffer = '';
-  server.stdout.on('data', (chunk) => {
-    buffer += chunk.toString();
-    let end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-      state.lines.push(buffer.slice(0, end));
-      buffer = buffer.slice(end + 1);
-    }
-  });
-  return state;
-}
-
-async function waitUntil(predicate, timeoutMs, what) {
-  const start = Date.now();
-  while (!predicate()) {
-    if (Date.now() - start > timeoutMs) throw new Error('timed out waiting for ' + what);
-    await sleep(25);
-  }
-}
 
 function scriptFor(call) {
   return call[0] + '(' + call.slice(1).map((a) => JSON.stringify(a)).join(',') + ')';
 }
 
 async function main() {
-  const served = startServer();
+  const route = options.card ? ['--card', options.card, '--load', 'event:0,1'] : ['--demo-route'];
+  const served = startServer(options.cli, options.programFolder, ['--map-type', String(mapType), ...route]);
   await waitUntil(() => served.lines.some((l) => /^CALL \["(doMoveCenter|noData)"/.test(l)), 10000, 'serve-map');
-  const port = Number(/127\.0\.0\.1:(\d+)/.exec(served.lines[0])[1]);
+  const port = served.port;
   const origin = 'http://127.0.0.1:' + port;
   const calls = served.lines.filter((l) => l.startsWith('CALL ')).map((l) => JSON.parse(l.slice(5)));
   const positions = () => served.lines.filter((l) => l.startsWith('POSITION '));
@@ -107,17 +72,21 @@ async function main() {
       if (call[0] === 'initialize') check(await loadingShown() === 'block', 'initialize shows the loading message');
     }
     check(await loadingShown() === 'none', 'doMoveCenter ends the loading state');
-    // The Google page's clearRoute also removes the event markers placed before it.
-    const clearsEvents = mapType === 1;
-    const markerCount = calls.filter((c) => c[0] === 'addSingleRoute' || (c[0] === 'addRoute' && !clearsEvents)).length;
+    // The event markers are placed before the route is cleared and drawn: they stay.
+    const eventCount = calls.filter((c) => c[0] === 'addRoute').length;
+    const markerCount = eventCount + calls.filter((c) => c[0] === 'addSingleRoute').length;
     const liveMarkers = mapType === 5 ? 'document.querySelectorAll(".dl-event, .dl-node").length' : 'stubLiveMarkers().length';
+    const liveEvents = mapType === 5 ? 'document.querySelectorAll(".dl-event").length' : 'stubLiveMarkers().filter(m => /camera/.test(m.icon.url)).length';
     check(await evaluate(liveMarkers) === markerCount, 'every marker and route node is on the map (' + markerCount + ')');
+    if (mapType === 5) {
+      const notice = await evaluate('(async () => { for (let i = 0; i < 50 && document.getElementById("tileNotice").style.display !== "block"; i++) await new Promise(r => setTimeout(r, 100)); return document.getElementById("tileNotice").textContent; })()');
+      check(/need the Internet, or an offline map file/.test(notice), 'without the Internet the page says where tiles come from: ' + notice);
+    }
 
     // Two clicks on one marker: the second comes while the page is loading.
-    const clickTarget = calls.filter((c) => c[0] === (clearsEvents ? 'addSingleRoute' : 'addRoute'))[1];
-    const stubIcon = clearsEvents ? 'node' : 'camera';
+    const clickTarget = calls.filter((c) => c[0] === 'addRoute')[1];
     const clickOnce = async () => {
-      if (mapType !== 5) return evaluate('void stubClick(stubLiveMarkers().filter(m => /' + stubIcon + '/.test(m.icon.url))[1])');
+      if (mapType !== 5) return evaluate('void stubClick(stubLiveMarkers().filter(m => /camera/.test(m.icon.url))[1])');
       await evaluate('void map.setView(eventMarkers[1].getLatLng(), 16, {animate: false})');
       const [x, y] = await evaluate('(() => { const r = eventMarkers[1].getElement().getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()');
       for (const type of ['mousePressed', 'mouseReleased'])
@@ -143,6 +112,7 @@ async function main() {
     await evaluate('noData()');
     const nodesLeft = mapType === 5 ? 'document.querySelectorAll(".dl-node").length' : 'stubLiveMarkers().filter(m => /node/.test(m.icon.url)).length';
     check(await evaluate(nodesLeft) === 0, 'clearRoute removes the route nodes');
+    check(await evaluate(liveEvents) === eventCount, 'clearRoute leaves the event markers (' + eventCount + ')');
     await evaluate('drawRoute("0")');
     check(errors.length === 0, 'no script error' + (errors.length ? ': ' + errors.join(' | ') : ''));
   } finally {
@@ -151,10 +121,4 @@ async function main() {
   }
 }
 
-main().then(() => {
-  console.log(`${checks - failures.length} passed, ${failures.length} failed`);
-  process.exit(failures.length ? 1 : 0);
-}, (error) => {
-  console.log('FAIL ' + error.message);
-  process.exit(1);
-});
+finish(main());

@@ -1,0 +1,92 @@
+// The map server's request handling on arbitrary bytes: BuildReply for every map type with
+// a sample offline map, and the served-path check on a folder with a few files. No crash,
+// no undefined behaviour, no read outside the input, and no reply that names a file outside
+// the folders it serves. The first byte chooses the map type; the rest is the request (and
+// the relative path for the path check).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "mapctrl/MapPageFiles.h"
+#include "mapctrl/MapReplyBuilder.h"
+#include "samplecard/SampleTiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMapTypes[] = {0, dl::kMapTypeGoogle, dl::kMapTypeNaver, 4,
+                             dl::kMapTypeOpenStreetMap};
+
+// A private folder with icons, a Leaflet stand-in and a sample offline map; removed when
+// the fuzzer exits.
+struct Served {
+    std::string root;
+    std::string leaflet;
+
+    Served() {
+        root = (fs::temp_directory_path() /
+                ("drivlook-fuzz-map-" + std::to_string(std::random_device{}())))
+                   .string();
+        leaflet = root + "/leaflet";
+        fs::create_directories(leaflet + "/images");
+        for (const char* name : {"/node.png", "/arrow.png", "/camera.png", "/secret.js"})
+            std::ofstream(root + name) << name;
+        for (const char* name : {"/leaflet.js", "/leaflet.css", "/images/layers.png"})
+            std::ofstream(leaflet + name) << name;
+        std::string error;
+        if (!dl::samplecard::writeSampleTiles(root + "/map.mbtiles", {}, error)) std::abort();
+    }
+    ~Served() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+const Served& served() {
+    static Served folder;
+    return folder;
+}
+
+dl::MapReplyBuilder& builder() {
+    static dl::MapReplyBuilder instance = [] {
+        dl::MapAssets assets =
+            dl::loadMapAssets(served().root, served().leaflet, served().root + "/map.mbtiles");
+        assets.openStreetMapPage = "<html>osm</html>";
+        assets.googlePage = "maps/api/js?v=3&sensor=false&short";
+        assets.naverPage = "naverMap.naver?key=short";
+        if (!assets.offlineMap) std::abort();
+        return dl::MapReplyBuilder(std::move(assets));
+    }();
+    return instance;
+}
+
+bool inside(const std::string& path, const std::string& folder) {
+    const std::string canonical = fs::weakly_canonical(path).string();
+    return canonical.starts_with(fs::weakly_canonical(folder).string() + "/");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    dl::MapReplyBuilder& replies = builder();
+    replies.setMapType(kMapTypes[data[0] % std::size(kMapTypes)]);
+    replies.setPort(9865 + data[0] % 12);
+    std::string reply;
+    const int length = replies.BuildReply(bytes, reply);
+    if (length < -1 || (length >= 0 && size_t(length) != reply.size())) std::abort();
+
+    for (const std::string& folder : {served().leaflet, served().root}) {
+        std::optional<std::string> path = dl::servableFilePath(folder, bytes);
+        if (path && !inside(*path, folder)) std::abort();
+    }
+    if (auto address = dl::tileAddressOf(bytes); address && !dl::tileInGrid(*address)) std::abort();
+    return 0;
+}
