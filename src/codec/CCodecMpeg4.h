@@ -37,10 +37,10 @@ class CCodecMpeg4 {
     const uint8_t* GetPicture();
     // BGR24, decWidth × (2 × decHeight), for single-field pictures.
     const uint8_t* GetLineDoubled();
-    // The last decoded picture as the library wrote it: planar 4:2:0, decWidth × decHeight
-    // (two stacked fields from 480 lines on), valid until the next Decode. For encoders that
+    // The last decoded picture as planar 4:2:0, decWidth × decHeight (two stacked fields
+    // from 480 lines on), valid until the next Decode; null without one. For encoders that
     // take 4:2:0 themselves, so no BGR picture is made.
-    YuvPlanes decodedPlanes() { return yuvPlanes(); }
+    const YuvPlanes* decodedPlanes() const { return picture_.heldPlanes(); }
     // Encodes a BGR24 picture of width × height (rows of strideFor(width)
     // bytes, which is width × 3 for widths divisible by 4); quality
     // 0..100 chooses the quantiser. The result is encodedData() / encodedType().

@@ -36,9 +36,7 @@ const uint8_t* Mpeg4FrameDecoder::picture() {
 }
 
 const YuvPlanes* Mpeg4FrameDecoder::planes() {
-    if (codec_.decWidth() <= 0) return nullptr;
-    planes_ = codec_.decodedPlanes();
-    return &planes_;
+    return codec_.decodedPlanes();
 }
 
 const uint8_t* Mpeg4FrameDecoder::lineDoubled() {

@@ -35,7 +35,6 @@ class Mpeg4FrameDecoder : public FrameDecoder {
 
     CCodecMpeg4& codec_;
     std::vector<uint8_t> packed_;
-    YuvPlanes planes_;
 };
 
 class Mpeg4FrameEncoder : public FrameEncoder {
