@@ -12,6 +12,7 @@
 #include "export/print/CDlgSaveAVI.h"
 #include "export/print/CDlgSaveJpeg.h"
 #include "export/print/CDlgSaveKml.h"
+#include "export/print/TelemetrySave.h"
 
 namespace dl {
 namespace {
@@ -226,6 +227,50 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SaveKmlDialog,
                          [](const testing::TestParamInfo<KmlOpenCase>& info) {
                              return info.param.name;
                          });
+
+struct TelemetrySaveCase {
+    const char* name;
+    TelemetryFormat format;
+    const char* file;  // chosen in the save dialog, below the output folder
+    bool written;
+    const char* message;  // after the path: the saved one, or the error
+};
+
+class ConvertTelemetry : public testing::TestWithParam<TelemetrySaveCase> {};
+
+TEST_P(ConvertTelemetry, WritesTheChosenFileOrSaysWhyNot) {
+    LoadedEvent event;
+    std::string path = event.card.out.file(GetParam().file);
+    event.prompts.chooseSaveFile = [&path](const std::string&, const std::string& start) {
+        EXPECT_NE(start.find("TQ_20100503_120307"), std::string::npos) << start;
+        return std::optional<std::string>(path);
+    };
+    bool written = runSaveTelemetryCommand(nullptr, event.app, event.subject, GetParam().format,
+                                           event.prompts);
+    EXPECT_EQ(written, GetParam().written);
+    ASSERT_EQ(event.messages.size(), 1u);
+    if (GetParam().written) {
+        EXPECT_EQ(event.messages[0], "Saved:\n" + path);
+        EXPECT_EQ(event.app.settings.logFolder, parentFolderOf(path));
+        if (GetParam().format == TelemetryFormat::Gpx)
+            EXPECT_EQ(test::readKmlLayer(path, "track_points").featureCount, 3);
+        else {
+            std::string table = test::readFile(path);
+            EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4) << "header and 3 records";
+        }
+    } else {
+        EXPECT_EQ(event.messages[0], "Save Error\n" + path + ": " + GetParam().message);
+        EXPECT_FALSE(isRegularFile(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConvertTelemetry,
+    testing::Values(TelemetrySaveCase{"Gpx", TelemetryFormat::Gpx, "route.gpx", true, ""},
+                    TelemetrySaveCase{"Csv", TelemetryFormat::Csv, "log.csv", true, ""},
+                    TelemetrySaveCase{"MissingFolder", TelemetryFormat::Gpx, "none/route.gpx",
+                                      false, "No such file or directory"}),
+    [](const testing::TestParamInfo<TelemetrySaveCase>& info) { return info.param.name; });
 
 TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {
     LoadedEvent event;

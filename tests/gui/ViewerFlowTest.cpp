@@ -453,7 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::Print, FileListKind::Memo, "dl::CDlgPrintPreview"},
         ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
-        ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"}));
+        ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"},
+        ToolDialogCase{GuardedCommand::ConvertGpx, FileListKind::Log, "QFileDialog"},
+        ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, "QFileDialog"}));
 
 }  // namespace
 }  // namespace dl

@@ -33,6 +33,19 @@ int parseCameraList(const std::string& text) {
     return bits;
 }
 
+std::vector<std::unique_ptr<CInfoLogFile>> loadLogFiles(const std::vector<std::string>& paths,
+                                                        int mapType) {
+    std::vector<std::unique_ptr<CInfoLogFile>> logs;
+    for (const std::string& path : paths) {
+        auto log = std::make_unique<CInfoLogFile>();
+        NullWorkerHost host;
+        if (log->Load(path, host, mapType) != CInfoLogFile::kLoadDone)
+            throw UserError("cannot load the log " + path);
+        logs.push_back(std::move(log));
+    }
+    return logs;
+}
+
 void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog, bool withMemo) {
     command.add_option("CARD", choice.card, "Card folder")->required();
     auto* event = command.add_option("--event", choice.eventRow, "Event row (0-based)");

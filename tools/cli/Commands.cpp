@@ -14,6 +14,7 @@ void registerCatalogueCommands(CLI::App& cli, CliContext& context);
 void registerLogCommands(CLI::App& cli, CliContext& context);
 void registerVideoExportCommands(CLI::App& cli, CliContext& context);
 void registerKmlExportCommands(CLI::App& cli, CliContext& context);
+void registerTelemetryExportCommands(CLI::App& cli, CliContext& context);
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
 void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
@@ -40,6 +41,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerLogCommands,
         registerVideoExportCommands,
         registerKmlExportCommands,
+        registerTelemetryExportCommands,
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
         registerMapCommands,
 #endif

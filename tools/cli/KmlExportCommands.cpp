@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "cli/CardContent.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
 #include "export/ExportMessages.h"
@@ -37,15 +38,11 @@ struct LoadedLogs {
 
 LoadedLogs loadLogs(const std::vector<std::string>& paths, int mapType) {
     LoadedLogs logs;
+    logs.files = loadLogFiles(paths, mapType);
     std::vector<const CInfoLogFile*> loaded;
-    for (const std::string& path : paths) {
-        auto log = std::make_unique<CInfoLogFile>();
-        NullWorkerHost host;
-        if (log->Load(path, host, mapType) != CInfoLogFile::kLoadDone)
-            throw UserError("cannot load the log " + path);
+    for (const auto& log : logs.files) {
         logs.fixes.push_back(kmlFixesOf(*log));
         loaded.push_back(log.get());
-        logs.files.push_back(std::move(log));
     }
     logs.flaggedSeconds = flaggedSecondsOf(loaded);
     return logs;
