@@ -94,9 +94,7 @@ void CMgrDBSearch::checkCrashedFiles() {
 }
 
 bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
-    if (root.empty()) return false;
-    for (const char* folder : {"ch1/event", "ch1/normal", "log", "audio", "memo"})
-        if (!cardFolder(root, folder)) return false;
+    if (!hasRecorderFolders(root)) return false;
     if (!hasFiles(root, "ch1/event", ".vdd") && !hasFiles(root, "ch1/normal", ".vdd") &&
         !hasFiles(root, "memo", ".jpg") && !hasFiles(root, "log", ".log"))
         ui_.showMessage(texts_.text("Message", "NoRecordFile", "No recorded file."));

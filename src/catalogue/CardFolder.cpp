@@ -22,6 +22,13 @@ std::optional<std::string> cardFile(const std::string& root, const std::string& 
     return resolvePath(root, relative, EntryKind::File);
 }
 
+bool hasRecorderFolders(const std::string& root) {
+    if (root.empty()) return false;
+    for (const char* folder : {"ch1/event", "ch1/normal", "log", "audio", "memo"})
+        if (!cardFolder(root, folder)) return false;
+    return true;
+}
+
 FolderListing::FolderListing(const std::string& folder)
     : paths_(findEntries(folder, "*", EntryKind::Any)) {
     byLowerName_.reserve(paths_.size());

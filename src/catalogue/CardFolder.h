@@ -15,6 +15,9 @@ std::optional<std::string> cardFolder(const std::string& root, const std::string
 // The real path of a file below the card root, e.g. "config/set.ini".
 std::optional<std::string> cardFile(const std::string& root, const std::string& relative);
 
+// True when root holds the recorder's folder tree: ch1/event, ch1/normal, log, audio, memo.
+bool hasRecorderFolders(const std::string& root);
+
 // The entries of one folder, read once: files by extension and a case-insensitive
 // look-up by name.
 class FolderListing {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
@@ -41,6 +42,10 @@ class NoMapPicture : public QWidget {
 };
 
 }  // namespace
+
+void CNQHtmlView::UseSoftwareRendering() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
 CNQHtmlView::CNQHtmlView(QWidget* parent)
     : QWidget(parent),

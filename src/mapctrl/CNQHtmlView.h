@@ -16,6 +16,14 @@ class CNQHtmlView : public QWidget {
   public:
     explicit CNQHtmlView(QWidget* parent = nullptr);
 
+    // Has the browser draw with Qt Quick's software renderer; call it before the
+    // application object exists. A browser drawn through OpenGL turns every repaint of the
+    // whole window (each video frame while playing) into an OpenGL composition, which
+    // costs a large share of a core without a graphics driver; drawn in software the
+    // window stays a plain raster window and the map costs nothing while it does not
+    // change.
+    static void UseSoftwareRendering();
+
     void Navigate(const QUrl& url);
     QWebEngineView* webView() const { return webView_; }
     // Hides the browser and shows the no-map picture with why the map is off (vendorKind

@@ -24,6 +24,13 @@ std::pair<double, double> worldPixels(const MapPoint& point) {
     return {x, y};
 }
 
+// The point as the page receives it: degrees with six decimals.
+MapPoint asSent(MapPoint point) {
+    point.latitude = std::round(point.latitude * 1e6) / 1e6;
+    point.longitude = std::round(point.longitude * 1e6) / 1e6;
+    return point;
+}
+
 }  // namespace
 
 double screenPixelsBetween(const MapPoint& a, const MapPoint& b, double zoom) {
@@ -34,14 +41,14 @@ double screenPixelsBetween(const MapPoint& a, const MapPoint& b, double zoom) {
 }
 
 MapArrowFollow::Decision MapArrowFollow::consider(const MapPoint& position, int64_t nowMs) const {
-    if (shown_ && screenPixelsBetween(*shown_, position, zoom_) < 1) return {};
+    if (shown_ && screenPixelsBetween(*shown_, asSent(position), zoom_) < 1) return {};
     const int64_t sinceMove = nowMs - lastMoveMs_;
     if (sinceMove < kMinMoveIntervalMs) return {false, int(kMinMoveIntervalMs - sinceMove)};
     return {true, 0};
 }
 
 void MapArrowFollow::moved(const MapPoint& position, int64_t nowMs) {
-    shown_ = position;
+    shown_ = asSent(position);
     lastMoveMs_ = nowMs;
 }
 

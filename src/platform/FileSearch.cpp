@@ -47,6 +47,11 @@ bool matchFrom(const std::string& pattern, size_t p, const std::string& name, si
     return p == pattern.size();
 }
 
+RegularFileStatus statusOf(const struct stat& info) {
+    return {(long long)info.st_size,
+            (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 bool wildcardMatch(const std::string& pattern, const std::string& name) {
@@ -67,6 +72,27 @@ std::vector<std::string> findEntries(const std::string& folder, const std::strin
         if (matchesKind(path, kind)) found.push_back(path);
     }
     return found;
+}
+
+std::vector<FolderFile> regularFilesOf(const std::string& folder,
+                                       const std::function<bool(const std::string&)>& wantStatus) {
+    std::vector<FolderFile> files;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                            ::closedir);
+    if (!dir) return files;
+    int folderFd = ::dirfd(dir.get());
+    while (dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        FolderFile file{entry->d_name, std::nullopt};
+        if (entry->d_type == DT_UNKNOWN || wantStatus(file.name)) {
+            struct stat info {};
+            if (::fstatat(folderFd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            file.status = statusOf(info);
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
 }
 
 std::optional<std::string> findEntry(const std::string& folder, const std::string& name,
@@ -131,6 +157,12 @@ long long fileSize(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return -1;
     return (long long)info.st_size;
+}
+
+std::optional<RegularFileStatus> regularFileStatus(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return statusOf(info);
 }
 
 std::optional<std::string> readFileBytes(const std::string& path) {

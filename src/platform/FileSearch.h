@@ -3,6 +3,7 @@
 // be a backup copy on a case-sensitive disk, so every look-up ignores case and every
 // result is the entry's real path.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,11 +12,27 @@ namespace dl {
 
 enum class EntryKind { Any, File, Folder };
 
+// A regular file's size and time of change (nanoseconds since 1970).
+struct RegularFileStatus {
+    long long sizeBytes = 0;
+    long long modifiedNs = 0;
+};
+
 // Entries of folder whose names match the wildcard pattern ('*' and '?', case ignored),
 // as real paths "folder/name", in the order the directory returns them; "." and ".." are
 // never listed.
 std::vector<std::string> findEntries(const std::string& folder, const std::string& pattern,
                                      EntryKind kind = EntryKind::Any);
+
+// The regular files of a folder in directory order, from one pass over it. Files for which
+// wantStatus(name) holds come with their status, looked up relative to the open folder (no
+// walk of the whole path per file).
+struct FolderFile {
+    std::string name;
+    std::optional<RegularFileStatus> status;
+};
+std::vector<FolderFile> regularFilesOf(const std::string& folder,
+                                       const std::function<bool(const std::string&)>& wantStatus);
 
 // The real path of the entry named name (case ignored) inside folder.
 std::optional<std::string> findEntry(const std::string& folder, const std::string& name,
@@ -35,6 +52,10 @@ bool folderExists(const std::string& path);
 bool folderWritable(const std::string& path, const std::string& probeName = "test.dat");
 // Size of a file in bytes, or -1.
 long long fileSize(const std::string& path);
+
+// The status of a regular file, read in one call; nullopt when path is missing or not a
+// regular file.
+std::optional<RegularFileStatus> regularFileStatus(const std::string& path);
 
 // Reads a whole regular file; nullopt when it is missing, not a regular file or unreadable.
 std::optional<std::string> readFileBytes(const std::string& path);

@@ -75,6 +75,7 @@ class MapPaneTest : public ::testing::Test {
         AppContext::initialise(context_, DRIVLOOK_PROGRAM_DIR);
         context_.settings.mapType = kMapTypeOpenStreetMap;
         QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&network_);
+        CNQHtmlView::UseSoftwareRendering();  // as the viewer does
     }
     ~MapPaneTest() override {
         frame_.reset();
@@ -175,8 +176,7 @@ TEST_F(MapPaneTest, WithoutTheInternetThePageSaysWhereTilesComeFrom) {
         },
         5000));
     EXPECT_EQ(tileNotice(),
-              "No map tiles: they need the Internet, or an offline map file (Setting, Map). "
-              "Markers and route are shown without a map.");
+              "No map tiles: they need the Internet or an offline map file (Setting, Map).");
 }
 
 // The user chooses the file in the viewer settings: a file that is not a tile set keeps

@@ -25,6 +25,7 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context);
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
+void registerSearchCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -52,6 +53,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerPlayCommands,
         registerLoadCommands,
         registerDecodeCommand,
+        registerSearchCommands,
     };
     // clang-format on
     return registrars;

@@ -155,8 +155,14 @@ std::string writeNmeaLog(const std::string& folder, int entryNumber,
 }
 
 LogWriter nmeaLogWriter() {
-    return [](const std::string& path, const PlannedLog& log) {
+    return nmeaLogWriter(DriveMoments{});
+}
+
+LogWriter nmeaLogWriter(DriveMoments moments) {
+    return [moments = std::move(moments)](const std::string& path, const PlannedLog& log) {
         std::vector<LogSample> samples = makeDriveSamples(log.start, log.durationSeconds);
+        for (LogSample& sample : samples)
+            moments.applyToLog(localMillisOf(sample.time), sample);
         return writeFileAtomically(path, nmeaLogText(samples));
     };
 }

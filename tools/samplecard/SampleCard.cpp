@@ -148,7 +148,10 @@ VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
     pairSpec.entryNumber = recording.entryNumber;
     pairSpec.start = recording.start;
     pairSpec.framesPerSecond = options.framesPerSecond;
-    pairSpec.frameCount = recording.durationSeconds * options.framesPerSecond;
+    auto stopped = recording.secondsByChannel.find(channel);
+    int seconds =
+        stopped == recording.secondsByChannel.end() ? recording.durationSeconds : stopped->second;
+    pairSpec.frameCount = seconds * options.framesPerSecond;
     pairSpec.keyFrameInterval = options.framesPerSecond;
     pairSpec.codecKind = recording.codecKind ? recording.codecKind : options.codecKind;
     pairSpec.formatVersion = options.formatVersion;
@@ -159,7 +162,19 @@ VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
         pairSpec.eventKind = recording.eventKind;
         pairSpec.triggerFrame = recording.triggerSecond * options.framesPerSecond;
     }
+    if (!options.moments.empty()) {
+        pairSpec.sampler = [moments = options.moments, pairSpec](const FrameMoment& moment) {
+            VideoFrameFields frame = sampleFrameFields(pairSpec, moment);
+            moments.applyToFrame(moment.localMillis, frame);
+            return frame;
+        };
+    }
     return pairSpec;
+}
+
+void plantMoments(SampleCardOptions& options, const DriveMoments& moments) {
+    options.moments = moments;
+    options.logWriter = nmeaLogWriter(moments);
 }
 
 CardPlan defaultCardPlan(const SampleCardOptions& options) {

@@ -21,10 +21,12 @@
 // the card root and the plan) or extend CardPlan and writeCard.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/SystemTime.h"
+#include "samplecard/DriveMoments.h"
 #include "samplecard/PictureSource.h"
 #include "samplecard/RecordingWriter.h"
 #include "samplecard/SampleDrive.h"
@@ -43,6 +45,8 @@ struct PlannedRecording {
     int triggerSecond = 0;       // event recordings: seconds from start to the trigger
     uint8_t codecKind = 0;       // 1 JPEG, 2 MPEG-4; 0: the card's option
     uint8_t resolutionCode = 0;  // frame header picture size; 0: the card's option
+    // Cameras that stop early: channel -> seconds it recorded (less than durationSeconds).
+    std::map<int, int> secondsByChannel;
 };
 
 // An event marker file (.edx) in ch1/normal: the 26-byte trailer with the event kind.
@@ -75,8 +79,10 @@ struct CardPlan {
 // Writes one log file at path for the planned span (all files of a card take their
 // positions and accelerations from SampleDrive.h); false on failure.
 using LogWriter = std::function<bool(const std::string& path, const PlannedLog& log)>;
-// The recorder's NMEA logs along the sample drive (NmeaLogWriter.h).
+// The recorder's NMEA logs along the sample drive (NmeaLogWriter.h), carrying the planted
+// moments.
 LogWriter nmeaLogWriter();
+LogWriter nmeaLogWriter(DriveMoments moments);
 // Writes further files into a finished card; false on failure.
 using CardWriterHook = std::function<bool(const std::string& cardRoot, const CardPlan& plan)>;
 
@@ -89,9 +95,13 @@ struct SampleCardOptions {
     PictureSource pictures;                 // empty: placeholder pictures
     LogWriter logWriter = nmeaLogWriter();  // empty: planned logs are not written
     std::vector<CardWriterHook> extraWriters;
+    DriveMoments moments;  // planted in the video frames (and the logs: plantMoments)
 
     static SYSTEMTIME makeDefaultStart();
 };
+
+// Plants the moments in every video frame and log record the options write.
+void plantMoments(SampleCardOptions& options, const DriveMoments& moments);
 
 // The default card's contents relative to options.start.
 CardPlan defaultCardPlan(const SampleCardOptions& options);

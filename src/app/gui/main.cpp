@@ -2,10 +2,13 @@
 #include <QApplication>
 
 #include "app/gui/CDrivlookApp.h"
+#include "mapctrl/CNQHtmlView.h"
 
 int main(int argc, char** argv) {
     // The map's browser shares its graphics context with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The map draws in software, so that the window is not composed through OpenGL.
+    dl::CNQHtmlView::UseSoftwareRendering();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Drivlook");
     QApplication::setApplicationVersion(DRIVLOOK_VERSION);

@@ -80,7 +80,7 @@ async function main() {
     check(await evaluate(liveMarkers) === markerCount, 'every marker and route node is on the map (' + markerCount + ')');
     if (mapType === 5) {
       const notice = await evaluate('(async () => { for (let i = 0; i < 50 && document.getElementById("tileNotice").style.display !== "block"; i++) await new Promise(r => setTimeout(r, 100)); return document.getElementById("tileNotice").textContent; })()');
-      check(/need the Internet, or an offline map file/.test(notice), 'without the Internet the page says where tiles come from: ' + notice);
+      check(/need the Internet or an offline map file/.test(notice), 'without the Internet the page says where tiles come from: ' + notice);
     }
 
     // Two clicks on one marker: the second comes while the page is loading.
