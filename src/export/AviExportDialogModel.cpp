@@ -39,7 +39,7 @@ StartCheck AviExportDialogModel::validateStart(const AviExportValues& values) {
     if (!folderExists(values.folder))
         return StartCheck::refuse("FolderNotExist",
                                   "Folder does not exist, Please select folder again.");
-    return {StartCheck::kGo, {}, values.folder};
+    return {StartCheck::kGo, {}, values.folder, {}};
 }
 
 std::optional<MessageText> AviExportDialogModel::displayWarning(int bitsPerPixel) {

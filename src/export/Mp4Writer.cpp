@@ -15,6 +15,7 @@ extern "C" {
 #include <system_error>
 
 #include "export/ReplacingFile.h"
+#include "platform/CFormat.h"
 
 namespace dl {
 
@@ -179,6 +180,7 @@ int openResampler(SwrContext*& resampler, AVAudioFifo*& fifo) {
 
 bool Mp4Writer::open(const std::string& path, const Mp4Settings& settings) {
     abandon();
+    ThreadCLocale cNumbers;
     // The libraries' progress chatter stays off the terminal; failures come back as codes.
     av_log_set_level(AV_LOG_ERROR);
     path_ = path;
@@ -229,6 +231,7 @@ YuvFrame Mp4Writer::frameToDraw() {
 
 bool Mp4Writer::writeFrame() {
     if (!state_) return false;
+    ThreadCLocale cNumbers;  // the encoder writes its settings into the first frame
     State& s = *state_;
     AVFrame* frame = s.video.frame;
     if (!frame->data[0]) return fail(AVERROR(ENOMEM));
@@ -264,6 +267,7 @@ bool Mp4Writer::writeAudio(const int16_t* samples, size_t count) {
 
 bool Mp4Writer::close() {
     if (!state_) return false;
+    ThreadCLocale cNumbers;
     State& s = *state_;
     int result = 0;
     if (s.fifo && av_audio_fifo_size(s.fifo) > 0) {

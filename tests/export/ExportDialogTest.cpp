@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <clocale>
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
@@ -312,6 +313,102 @@ TEST(PrintPreviewDialog, TwoByTwoSheetIntoAPdf) {
     EXPECT_EQ(test::pdfPageCount(pdf), 1);
     EXPECT_NE(test::pdfText(pdf).find(test::withoutBlanks("Preview title")), std::string::npos);
 }
+
+// The viewer takes its locale from the environment; under a decimal-comma locale every
+// exporter writes the same bytes as under C (a PDF the same text).
+struct LocaleCase {
+    const char* name;
+    // Runs the export of the loaded event into folder; the bytes to compare.
+    std::function<std::string(LoadedEvent&, const std::string& folder)> exportInto;
+};
+
+class ExportsUnderDecimalComma : public testing::TestWithParam<LocaleCase> {};
+
+// Sets the process locale (as the viewer's application object does from LANG) for a scope.
+class ProcessLocale {
+  public:
+    explicit ProcessLocale(const char* name) : previous_(setlocale(LC_ALL, nullptr)) {
+        ok_ = setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { setlocale(LC_ALL, previous_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+TEST_P(ExportsUnderDecimalComma, TheSameBytesAsUnderC) {
+    LoadedEvent event;
+    test::TempDir comma, point;
+    std::string commaBytes, pointBytes;
+    {
+        ProcessLocale german("de_DE.UTF-8");
+        ASSERT_TRUE(german.ok()) << "generate the de_DE.UTF-8 locale (scripts/drivlook-dev test)";
+        ASSERT_STREQ(localeconv()->decimal_point, ",");
+        commaBytes = GetParam().exportInto(event, comma.path());
+    }
+    {
+        ProcessLocale c("C");
+        pointBytes = GetParam().exportInto(event, point.path());
+    }
+    ASSERT_FALSE(pointBytes.empty());
+    EXPECT_TRUE(commaBytes == pointBytes) << "the files differ";
+}
+
+std::string runKmlDialog(LoadedEvent& event, const std::string& folder) {
+    CDlgSaveKml dialog(nullptr, event.app, event.subject.logs, event.prompts);
+    dialog.openDocument = nullptr;
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(folder));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("route");
+    LoadedEvent::find<QSpinBox>(dialog, "interval")->setValue(1);
+    EXPECT_TRUE(dialog.start());
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 30000));
+    return test::readFile(folder + "/route.kml");
+}
+
+std::string runTelemetry(LoadedEvent& event, const std::string& folder, TelemetryFormat format) {
+    std::string path = folder + "/telemetry";
+    event.prompts.chooseSaveFile = [&path](const std::string&, const std::string&) {
+        return std::optional<std::string>(path);
+    };
+    runSaveTelemetryCommand(nullptr, event.app, event.subject, format, event.prompts);
+    return test::readFile(path);
+}
+
+std::string runMp4Dialog(LoadedEvent& event, const std::string& folder) {
+    CDlgSaveAVI dialog(nullptr, event.app, event.subject, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(folder));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("trip");
+    LoadedEvent::find<QComboBox>(dialog, "format")->setCurrentIndex(CDlgSaveAVI::kMp4);
+    EXPECT_TRUE(dialog.start());
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 60000));
+    return test::readFile(folder + "/trip.mp4");
+}
+
+std::string printPdfText(LoadedEvent& event, const std::string& folder) {
+    ExportInputs inputs = event.subject.inputs();
+    PrintContent content;
+    content.pageKind = kPrintEvent;
+    content.frames = collectPrintFrames(inputs, 5, {event.subject.beginMs()});
+    CDlgPrintPreview preview(nullptr, event.app, std::move(content), event.prompts);
+    EXPECT_TRUE(preview.printPages(2, folder + "/sheets.pdf"));
+    return test::pdfText(folder + "/sheets.pdf");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exporters, ExportsUnderDecimalComma,
+    testing::Values(LocaleCase{"Kml", runKmlDialog},
+                    LocaleCase{"Gpx",
+                               [](LoadedEvent& e, const std::string& f) {
+                                   return runTelemetry(e, f, TelemetryFormat::Gpx);
+                               }},
+                    LocaleCase{"Csv",
+                               [](LoadedEvent& e, const std::string& f) {
+                                   return runTelemetry(e, f, TelemetryFormat::Csv);
+                               }},
+                    LocaleCase{"Mp4", runMp4Dialog}, LocaleCase{"Print", printPdfText}),
+    [](const testing::TestParamInfo<LocaleCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dl

@@ -1,11 +1,14 @@
 // "backup": copies recordings of a card to a folder in the card's tree, as the backup
 // dialog does.
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "catalogue/CMgrDBSearch.h"
 #include "cli/CliQuestions.h"
+#include "device/BackupManifest.h"
 #include "device/CardBackup.h"
+#include "platform/FileSearch.h"
 
 namespace dl::cli {
 namespace {
@@ -83,9 +86,47 @@ int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
     return outcome == BackupOutcome::Done ? 0 : 1;
 }
 
+struct VerifyArguments {
+    std::string folder;
+    bool json = false;
+};
+
+// A backup (or a card that has a manifest) against its manifest.
+int runVerifyFolder(const VerifyArguments& arguments) {
+    if (!isFolder(arguments.folder)) throw UserError("no such folder: " + arguments.folder);
+    ManifestCheck check = checkBackupManifest(arguments.folder);
+    if (!check.found)
+        throw UserError("no " + std::string(kBackupManifestName) + " in " + arguments.folder);
+    if (arguments.json) {
+        std::cout << nlohmann::json{{"verified", check.verified},
+                                    {"changed", check.changed},
+                                    {"missing", check.missing},
+                                    {"extra", check.extra},
+                                    {"intact", check.intact()}}
+                         .dump(2)
+                  << "\n";
+    } else {
+        std::cout << "verified " << check.verified << " files\n";
+        for (const auto& [label, list] :
+             {std::pair{"changed", &check.changed}, std::pair{"missing", &check.missing},
+              std::pair{"extra", &check.extra}})
+            for (const std::string& file : *list)
+                std::cout << label << "\t" << file << "\n";
+    }
+    return check.intact() ? 0 : 1;
+}
+
 }  // namespace
 
 void registerBackupCommands(CLI::App& cli, CliContext& context) {
+    auto verify = std::make_shared<VerifyArguments>();
+    CLI::App* verifyCommand = cli.add_subcommand(
+        "verify", "Check a backup (or a card with a manifest) against its SHA256SUMS");
+    verifyCommand->add_option("FOLDER", verify->folder, "Backup folder")->required();
+    verifyCommand->add_flag("--json", verify->json, "Print the result as JSON");
+    verifyCommand->callback(
+        [&context, verify] { context.run = [verify] { return runVerifyFolder(*verify); }; });
+
     auto arguments = std::make_shared<BackupArguments>();
     CLI::App* backup = cli.add_subcommand(
         "backup", "Copy recordings of a card to a folder that keeps the card's tree");

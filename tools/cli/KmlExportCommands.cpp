@@ -86,7 +86,8 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
         values, [&](const MessageText&) { return arguments.overwrite; });
     if (check.result == StartCheck::kDeclined)
         throw UserError(arguments.out + " exists (--overwrite replaces it)");
-    if (check.result == StartCheck::kRefused) throw UserError(check.message.in(app.texts));
+    if (check.result == StartCheck::kRefused)
+        throw UserError(messageWithError(check.message.in(app.texts), check.detail, " "));
 
     KmlStyle style = values.style(kmlIconServer(app.settings.settingsFile()));
     if (arguments.color) style.lineColor = parseColor(*arguments.color);

@@ -134,7 +134,7 @@ bool CDlgSaveKml::start() {
         return prompts_.askYesNo(caption, text.in(app_.texts));
     });
     if (check.result == StartCheck::kRefused)
-        prompts_.showMessage(caption, check.message.in(app_.texts));
+        prompts_.showMessage(caption, messageWithError(check.message.in(app_.texts), check.detail));
     if (check.result != StartCheck::kGo) return false;
     std::vector<std::vector<KmlFix>> fixes;
     for (const CInfoLogFile* log : logs_)
