@@ -99,10 +99,12 @@ void expectWholeBackup(const DiskCard& card, const std::vector<std::string>& fil
             << file;
         std::string other = file.substr(0, file.size() - 1);
         other += file.back() == 'x' ? 'd' : 'x';  // .vdd <-> .vdx, .add <-> .adx
-        if (file.ends_with(".vdd") || file.ends_with(".vdx") || file.ends_with(".add") ||
-            file.ends_with(".adx"))
+        bool paired = file.ends_with(".vdd") || file.ends_with(".vdx") || file.ends_with(".add") ||
+                      file.ends_with(".adx");
+        if (paired) {
             EXPECT_TRUE(std::find(files.begin(), files.end(), other) != files.end())
                 << file << " without " << other;
+        }
     }
     if (copied.empty()) return;
     test::CommandResult check =
