@@ -1,17 +1,24 @@
-// Decode time per 720×480 frame: our full display path (MPEG-4 decode through libxvidcore,
-// field weaving, comb-adaptive de-interlacing) against ffmpeg decoding the same elementary
-// stream to the null muxer, in the same run.
+// Processor time per 720×480 frame of the picture path, side by side in one run with
+// libxvidcore alone and with ffmpeg doing the same work:
+//   - libxvidcore decoding alone (no picture output), and with its own post-filter;
+//   - ours: decode, deblock (when the play state asks for it), weave the stacked fields,
+//     de-interlace and convert to BGR, for the play states and settings that matter;
+//   - ffmpeg (one thread) decoding the same elementary stream alone, and with the same work
+//     (pp=hb/vb deblocking, il weaving, yadif, bgr24).
+// Processor time, not wall time: the machine may be shared. ffmpeg's start-up is taken out
+// by timing two frame counts and keeping the difference.
 //
 //   drivlook-bench-decode [FRAMES]     (default 300 frames, key frame every 30)
+#include <time.h>
+#include <unistd.h>
+#include <xvid.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <xvid.h>
 
 #include "codec/CCodecMpeg4.h"
 #include "codec/FrameRecord.h"
@@ -22,10 +29,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 720;
 constexpr int kHeight = 480;
 constexpr int kPasses = 5;
+constexpr size_t kHeaderBytes = 66;  // FF D8 and the frame header's comment segment
+
+double processorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct Clip {
     std::vector<std::string> records;
@@ -54,37 +67,47 @@ Clip makeClip(int frameCount) {
     return clip;
 }
 
-// Milliseconds per frame of the fastest pass over the whole clip.
-double ourMsPerFrame(const Clip& clip, int deInterlace) {
-    // Play state 3 (normal play forward): the decoder's deblocking is off, as in playback.
-    struct NormalPlay : dl::PlayStateSource {
-        int playState() const override { return 3; }
-    } normalPlay;
+struct FixedPlayState : dl::PlayStateSource {
+    int state = 1;
+    int playState() const override { return state; }
+};
+
+struct OurCase {
+    const char* name;
+    int playState;
+    dl::PictureOptions options;
+};
+
+// Processor milliseconds per frame of the fastest pass over the whole clip, every frame's
+// picture taken as playback takes it.
+double ourMsPerFrame(const Clip& clip, const OurCase& c) {
+    FixedPlayState state;
+    state.state = c.playState;
     dl::CCodecMpeg4 codec;
-    codec.setPlayStateSource(&normalPlay);
-    codec.setOptions({.deblock = 0, .deInterlace = deInterlace});
+    codec.setPlayStateSource(&state);
+    codec.setOptions(c.options);
     double best = 1e30;
     unsigned checksum = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
-        const auto start = Clock::now();
+        const double start = processorMs();
         for (const std::string& record : clip.records) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
             const dl::PictureSize size = dl::pictureSizeOfRecord(bytes, record.size());
             if (!codec.Decode(size.width, size.height, bytes, record.size())) continue;
             checksum += codec.GetPicture()[kWidth * 3 * 241];
         }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        best = std::min(best, ms / static_cast<double>(clip.records.size()));
+        best = std::min(best, (processorMs() - start) / double(clip.records.size()));
     }
     if (checksum == 0) std::fprintf(stderr, "no picture decoded\n");
     return best;
 }
 
-// The library's own decoding without any picture output (XVID_CSP_NULL): the floor of our
-// path, fastest pass.
-double libraryOnlyMsPerFrame(const Clip& clip) {
+// The library alone: no picture output (XVID_CSP_NULL), or planar output through its own
+// deblocking post-filter.
+double libraryMsPerFrame(const Clip& clip, bool postFilter) {
     dl::XvidLibrary library;
     if (!library.load(dl::kXvidLibraryName)) return -1;
+    std::vector<uint8_t> planes(kWidth * kHeight * 3 / 2);
     double best = 1e30;
     for (int pass = 0; pass < kPasses; ++pass) {
         xvid_dec_create_t create{};
@@ -92,13 +115,18 @@ double libraryOnlyMsPerFrame(const Clip& clip) {
         create.width = kWidth;
         create.height = kHeight;
         if (library.decore(nullptr, XVID_DEC_CREATE, &create, nullptr) < 0) return -1;
-        const auto start = Clock::now();
+        const double start = processorMs();
         for (const std::string& record : clip.records) {
             xvid_dec_frame_t frame{};
             frame.version = dl::kXvidStructVersion;
-            frame.general = XVID_LOWDELAY;
-            frame.output.csp = XVID_CSP_NULL;
-            size_t used = 66;  // after the frame header comment segment
+            frame.general = XVID_LOWDELAY | (postFilter ? XVID_DEBLOCKY | XVID_DEBLOCKUV : 0);
+            frame.output.csp = postFilter ? XVID_CSP_PLANAR : XVID_CSP_NULL;
+            frame.output.plane[0] = planes.data();
+            frame.output.plane[1] = planes.data() + kWidth * kHeight;
+            frame.output.plane[2] = planes.data() + kWidth * kHeight * 5 / 4;
+            frame.output.stride[0] = kWidth;
+            frame.output.stride[1] = frame.output.stride[2] = kWidth / 2;
+            size_t used = kHeaderBytes;
             xvid_dec_stats_t stats{};
             while (used < record.size() && stats.type <= 0) {
                 stats = {};
@@ -110,36 +138,41 @@ double libraryOnlyMsPerFrame(const Clip& clip) {
                 used += static_cast<size_t>(consumed);
             }
         }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        best = std::min(best, ms / static_cast<double>(clip.records.size()));
+        best = std::min(best, (processorMs() - start) / double(clip.records.size()));
         library.decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
     }
     return best;
 }
 
-// ffmpeg's own real-time figure ("bench: ... rtime=S") so that process start-up is not
-// counted; the fastest of the passes.
-// filters: none for decoding alone, or a filter chain for decoding with the same output work
-// as ours (stacked fields woven, de-interlaced, BGR24 pixels).
-double ffmpegMsPerFrame(const std::string& streamPath, int frameCount, const char* threads,
-                        const std::string& filters = "") {
+// ffmpeg's processor seconds ("bench: utime=U stime=S") for the first frames of the stream.
+double ffmpegProcessorMs(const std::string& streamPath, int frames, const std::string& filters) {
     const std::string filterOption = filters.empty() ? "" : " -vf '" + filters + "'";
-    const std::string command = std::string("ffmpeg -hide_banner -nostdin -benchmark -threads ") +
-                                threads + " -f m4v -i '" + streamPath + "'" + filterOption +
-                                " -f null - 2>&1";
-    const std::regex rtime("rtime=([0-9.]+)s");
+    const std::string command =
+        "ffmpeg -hide_banner -nostdin -benchmark -threads 1 -filter_threads 1 -f m4v -i '" +
+        streamPath + "'" + filterOption + " -frames:v " + std::to_string(frames) +
+        " -f null - 2>&1";
+    const std::regex times("utime=([0-9.]+)s stime=([0-9.]+)s");
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    std::smatch match;
+    if (!std::regex_search(output, match, times)) return -1;
+    return (std::stod(match[1]) + std::stod(match[2])) * 1000.0;
+}
+
+// Per frame: the fastest difference between decoding all frames and a third of them.
+double ffmpegMsPerFrame(const std::string& streamPath, int frameCount, const std::string& filters) {
+    const int few = frameCount / 3;
     double best = 1e30;
     for (int pass = 0; pass < kPasses; ++pass) {
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, n);
-            pclose(pipe);
-        }
-        std::smatch match;
-        if (!std::regex_search(output, match, rtime)) return -1;
-        best = std::min(best, std::stod(match[1]) * 1000.0 / frameCount);
+        const double all = ffmpegProcessorMs(streamPath, frameCount, filters);
+        const double some = ffmpegProcessorMs(streamPath, few, filters);
+        if (all < 0 || some < 0) return -1;
+        best = std::min(best, (all - some) / double(frameCount - few));
     }
     return best;
 }
@@ -149,34 +182,49 @@ double ffmpegMsPerFrame(const std::string& streamPath, int frameCount, const cha
 int main(int argc, char** argv) {
     const int frameCount = argc > 1 ? std::max(30, std::atoi(argv[1])) : 300;
     const Clip clip = makeClip(frameCount);
-    const std::string streamPath = "/tmp/drivlook-bench-decode.m4v";
+    const std::string streamPath =
+        "/tmp/drivlook-bench-decode-" + std::to_string(getpid()) + ".m4v";
     if (!dl::writeFileAtomically(streamPath, clip.elementaryStream)) return 1;
 
-    const double ours = ourMsPerFrame(clip, 3);
-    const double decodeAndWeave = ourMsPerFrame(clip, 0);
-    const double libraryOnly = libraryOnlyMsPerFrame(clip);
-    const double ffmpegOneThread = ffmpegMsPerFrame(streamPath, frameCount, "1");
-    const double ffmpegDefault = ffmpegMsPerFrame(streamPath, frameCount, "0");
-    // il interleaves the stacked fields, yadif de-interlaces, format converts to BGR24.
-    const double ffmpegSameWork =
-        ffmpegMsPerFrame(streamPath, frameCount, "1", "il=l=i:c=i,yadif=0,format=bgr24");
-    std::remove(streamPath.c_str());
+    std::printf(
+        "%d frames of %dx%d stacked fields (%zu bytes of MPEG-4); processor ms per "
+        "frame, fastest of %d passes\n\n",
+        frameCount, kWidth, kHeight, clip.elementaryStream.size(), kPasses);
+    const double library = libraryMsPerFrame(clip, false);
+    std::printf("%-58s %6.3f\n", "libxvidcore alone (no picture output)", library);
+    std::printf("%-58s %6.3f\n", "libxvidcore with its own post-filter (planar output)",
+                libraryMsPerFrame(clip, true));
 
-    std::printf("frames: %d of %dx%d (%zu bytes of MPEG-4)\n", frameCount, kWidth, kHeight,
-                clip.elementaryStream.size());
-    std::printf("ours (decode + weave + de-interlace mode 3): %.3f ms/frame\n", ours);
-    std::printf("  of which decode + weave (mode 0):          %.3f ms/frame\n", decodeAndWeave);
-    std::printf("  of which libxvidcore alone (no output):    %.3f ms/frame\n", libraryOnly);
-    if (ffmpegOneThread < 0) {
-        std::printf("ffmpeg: not available\n");
-        return 0;
+    const OurCase cases[] = {
+        {"ours, paused (deblock + comb-adaptive, Deblock 0 auto)", 1, {0, 99}},
+        {"ours, normal play, Deblock 1 (deblock + blend)", 3, {1, 99}},
+        {"ours, normal play, Deblock 0 (blend, no deblock)", 3, {0, 99}},
+        {"ours, normal play, comb-adaptive always, no deblock", 3, {0, 3}},
+        {"ours, normal play, woven only (DeInterlace 0)", 3, {0, 0}},
+    };
+    for (const OurCase& c : cases) {
+        const double ms = ourMsPerFrame(clip, c);
+        std::printf("%-58s %6.3f  (%.1fx the library alone)\n", c.name, ms, ms / library);
     }
-    std::printf("ffmpeg -threads 1 -f null:                   %.3f ms/frame (ours %.2fx)\n",
-                ffmpegOneThread, ours / ffmpegOneThread);
-    std::printf("ffmpeg default threads -f null:              %.3f ms/frame (ours %.2fx)\n",
-                ffmpegDefault, ours / ffmpegDefault);
-    if (ffmpegSameWork > 0)
-        std::printf("ffmpeg -threads 1, fields woven, yadif, bgr24: %.3f ms/frame (ours %.2fx)\n",
-                    ffmpegSameWork, ours / ffmpegSameWork);
+
+    struct FfmpegCase {
+        const char* name;
+        const char* filters;
+    };
+    const FfmpegCase ffmpegCases[] = {
+        {"ffmpeg -threads 1, decoding alone", ""},
+        {"ffmpeg -threads 1, pp=hb/vb + il + yadif + bgr24",
+         "pp=hb/vb,il=l=i:c=i,yadif=0,format=bgr24"},
+        {"ffmpeg -threads 1, il + yadif + bgr24 (no deblocking)",
+         "il=l=i:c=i,yadif=0,format=bgr24"},
+    };
+    for (const FfmpegCase& c : ffmpegCases) {
+        const double ms = ffmpegMsPerFrame(streamPath, frameCount, c.filters);
+        if (ms < 0)
+            std::printf("%-58s %s\n", c.name, "not available");
+        else
+            std::printf("%-58s %6.3f\n", c.name, ms);
+    }
+    std::remove(streamPath.c_str());
     return 0;
 }

@@ -89,6 +89,10 @@ const uint8_t* CCodecJpg::GetPicture() {
     return picture_.picture(options_, playState());
 }
 
+bool CCodecJpg::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes) {
+    return picture_.render(options_, playState(), target, width, height, rowBytes);
+}
+
 const uint8_t* CCodecJpg::GetLineDoubled() {
     if (picture_.empty()) return nullptr;
     return picture_.lineDoubled(options_, playState());

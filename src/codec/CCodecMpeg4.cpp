@@ -159,6 +159,10 @@ const uint8_t* CCodecMpeg4::GetPicture() {
     return picture_.picture(options_, playState());
 }
 
+bool CCodecMpeg4::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes) {
+    return picture_.render(options_, playState(), target, width, height, rowBytes);
+}
+
 const uint8_t* CCodecMpeg4::GetLineDoubled() {
     if (picture_.empty()) return nullptr;
     return picture_.lineDoubled(options_, playState());

@@ -41,6 +41,14 @@ class CCodecMpeg4 {
     // from 480 lines on), valid until the next Decode; null without one. For encoders that
     // take 4:2:0 themselves, so no BGR picture is made.
     const YuvPlanes* decodedPlanes() const { return picture_.heldPlanes(); }
+    // The picture as the viewer shows it (a single field line-doubled, two stacked fields
+    // woven and de-interlaced, deblocked by the rule), written straight into a BGR24 buffer
+    // of width × height with rowBytes per line. A size smaller than shownWidth() ×
+    // shownHeight() (a small pane) gets the picture scaled down in the same pass. False
+    // without a picture or for a larger size.
+    bool RenderPicture(uint8_t* target, int width, int height, size_t rowBytes);
+    int shownWidth() const { return picture_.width(); }
+    int shownHeight() const { return picture_.shownHeight(); }
     // Encodes a BGR24 picture of width × height (rows of strideFor(width)
     // bytes, which is width × 3 for widths divisible by 4); quality
     // 0..100 chooses the quantiser. The result is encodedData() / encodedType().

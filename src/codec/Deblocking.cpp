@@ -10,6 +10,7 @@
 namespace dl {
 namespace {
 
+using deblocking::EdgeQuantisers;
 using deblocking::kFlatCount;
 using deblocking::kFlatDifference;
 using deblocking::kReach;
@@ -77,13 +78,14 @@ void filterEdge(int v[10], int quantiser) {
 }
 
 // Filters the edge between rows y − 1 and y over the columns [0, width).
-void filterRowEdgePortable(uint8_t* data, int stride, int width, int y, const uint8_t* quantisers) {
+void filterRowEdgePortable(uint8_t* data, int stride, int width, int y,
+                           const EdgeQuantisers& quantisers) {
     uint8_t* top = data + static_cast<ptrdiff_t>(y - kReach) * stride;
     for (int x = 0; x < width; ++x) {
         int v[10];
         for (int i = 0; i < 10; ++i)
             v[i] = top[i * stride + x];
-        filterEdge(v, quantisers[x]);
+        filterEdge(v, quantisers.at(x));
         for (int i = 1; i <= 8; ++i)
             top[i * stride + x] = static_cast<uint8_t>(v[i]);
     }
@@ -109,7 +111,7 @@ void transpose(const uint8_t* source, int sourceStride, uint8_t* target, int tar
     transposePortable(source, sourceStride, target, targetStride, width, height);
 }
 
-void filterRowEdge(uint8_t* data, int stride, int width, int y, const uint8_t* quantisers,
+void filterRowEdge(uint8_t* data, int stride, int width, int y, const EdgeQuantisers& quantisers,
                    SimdLevel level) {
 #if DL_HAVE_AVX2_KERNELS
     if (level == SimdLevel::Avx2) {
@@ -123,17 +125,12 @@ void filterRowEdge(uint8_t* data, int stride, int width, int y, const uint8_t* q
 
 }  // namespace
 
-int QuantiserTable::at(int row, int column) const {
-    if (values.empty()) return 1;
-    row = std::clamp(row, 0, rows - 1);
-    column = std::clamp(column, 0, columns - 1);
-    return values[static_cast<size_t>(row) * static_cast<size_t>(columns) +
-                  static_cast<size_t>(column)];
-}
-
 void Deblocker::run(const Plane& luma, const Plane& cb, const Plane& cr,
                     const QuantiserTable& quantisers, bool stackedFields, SimdLevel level) {
-    if (quantisers.empty()) return;
+    const bool complete =
+        quantisers.columns > 0 && quantisers.rows > 0 &&
+        quantisers.values.size() == size_t(quantisers.columns) * size_t(quantisers.rows);
+    if (!complete) return;
     filterPlane(luma, 4, quantisers, stackedFields, level);
     filterPlane(cb, 3, quantisers, stackedFields, level);
     filterPlane(cr, 3, quantisers, stackedFields, level);
@@ -142,26 +139,15 @@ void Deblocker::run(const Plane& luma, const Plane& cb, const Plane& cr,
 void Deblocker::filterPlane(const Plane& plane, int macroblockShift,
                             const QuantiserTable& quantisers, bool stackedFields, SimdLevel level) {
     if (plane.width < 2 * kBlockSize || plane.height < 2 * kBlockSize) return;
-    laneQuantisers_.resize(static_cast<size_t>(roundUpTo32(std::max(plane.width, plane.height))));
-    // The quantiser of each lane of an edge: lanes run along a row of the plane (sideways:
-    // along a column), one macroblock's value for each run of its samples. Edges in the
-    // same macroblock share their lanes.
-    int filledFor = -1;
-    auto fillLanes = [&](int edge, int lanes, bool sideways) {
+    // The quantisers along an edge at a line of the plane (sideways: at a column).
+    auto edgeQuantisers = [&](int edge, bool sideways) {
+        const uint8_t* table = quantisers.values.data();
         const int across = edge >> macroblockShift;
-        if (across == filledFor) return;
-        filledFor = across;
-        const int padded = roundUpTo32(lanes);
-        const int run = 1 << macroblockShift;
-        for (int first = 0; first < padded; first += run) {
-            const int block = first >> macroblockShift;
-            const auto value = static_cast<uint8_t>(sideways ? quantisers.at(block, across)
-                                                             : quantisers.at(across, block));
-            // Runs are 8 or 16 lanes and the padded count is a multiple of both.
-            const uint64_t eight = value * 0x0101010101010101ull;
-            for (int lane = first; lane < first + run; lane += 8)
-                std::memcpy(laneQuantisers_.data() + lane, &eight, 8);
-        }
+        if (sideways)
+            return EdgeQuantisers{table + std::min(across, quantisers.columns - 1),
+                                  quantisers.columns, macroblockShift, quantisers.rows};
+        return EdgeQuantisers{table + std::min(across, quantisers.rows - 1) * quantisers.columns, 1,
+                              macroblockShift, quantisers.columns};
     };
 
     // Vertical edges: rows of the plane turned on its side.
@@ -171,20 +157,17 @@ void Deblocker::filterPlane(const Plane& plane, int macroblockShift,
     transpose(plane.data, plane.stride, transposed_.data(), sidewaysStride, plane.width,
               plane.height, level);
     for (int edge = kBlockSize; edge + kReach <= plane.width; edge += kBlockSize) {
-        fillLanes(edge, plane.height, true);
         filterRowEdge(transposed_.data(), sidewaysStride, plane.height, edge,
-                      laneQuantisers_.data(), level);
+                      edgeQuantisers(edge, true), level);
     }
     transpose(transposed_.data(), sidewaysStride, plane.data, plane.stride, plane.height,
               plane.width, level);
-    filledFor = -1;
 
     // Horizontal edges, within each field.
     const int fieldHeight = stackedFields ? plane.height / 2 : plane.height;
     for (int top = 0; top + fieldHeight <= plane.height; top += fieldHeight) {
         for (int edge = top + kBlockSize; edge + kReach <= top + fieldHeight; edge += kBlockSize) {
-            fillLanes(edge, plane.width, false);
-            filterRowEdge(plane.data, plane.stride, plane.width, edge, laneQuantisers_.data(),
+            filterRowEdge(plane.data, plane.stride, plane.width, edge, edgeQuantisers(edge, false),
                           level);
         }
     }

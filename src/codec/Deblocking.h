@@ -46,8 +46,6 @@ struct QuantiserTable {
     std::vector<uint8_t> values;  // row by row, 1..31
 
     bool empty() const { return values.empty(); }
-    // The quantiser of macroblock (row, column), clamped into the table.
-    int at(int row, int column) const;
 };
 
 class Deblocker {
@@ -63,7 +61,6 @@ class Deblocker {
                      bool stackedFields, SimdLevel level);
 
     std::vector<uint8_t> transposed_;  // the plane turned on its side for the vertical edges
-    std::vector<uint8_t> laneQuantisers_;
 };
 
 }  // namespace dl

@@ -96,8 +96,19 @@ DL_AVX2 void smoothFlatEdges(const __m256i v[10], __m256i quantiser, __m256i app
 
 }  // namespace
 
+// The quantisers of the 32 columns from x (macroblocks of 8 or 16 samples).
+DL_AVX2 inline __m256i quantisersAt(const EdgeQuantisers& quantisers, int x) {
+    if (quantisers.shift == 4)
+        return _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>(quantisers.at(x))),
+                                 _mm_set1_epi8(static_cast<char>(quantisers.at(x + 16))));
+    constexpr long long kEveryByte = 0x0101010101010101;
+    return _mm256_setr_epi64x(quantisers.at(x) * kEveryByte, quantisers.at(x + 8) * kEveryByte,
+                              quantisers.at(x + 16) * kEveryByte,
+                              quantisers.at(x + 24) * kEveryByte);
+}
+
 DL_AVX2 void filterRowEdgeAvx2(uint8_t* data, int stride, int width, int y,
-                               const uint8_t* quantisers) {
+                               const EdgeQuantisers& quantisers) {
     uint8_t* top = data + static_cast<ptrdiff_t>(y - kReach) * stride;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flatDifference = _mm256_set1_epi8(kFlatDifference);
@@ -115,8 +126,7 @@ DL_AVX2 void filterRowEdgeAvx2(uint8_t* data, int stride, int width, int y,
             flatCount = _mm256_sub_epi8(flatCount, small);
         }
         const __m256i flat = _mm256_cmpgt_epi8(flatCount, _mm256_set1_epi8(kFlatCount - 1));
-        const __m256i quantiser =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(quantisers + x));
+        const __m256i quantiser = quantisersAt(quantisers, x);
         if (anyLane(flat)) {
             __m256i high = v[1], low = v[1];
             for (int i = 2; i <= 8; ++i) {

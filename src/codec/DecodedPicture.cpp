@@ -1,23 +1,26 @@
 #include "codec/DecodedPicture.h"
 
+#include "codec/ScalingTarget.h"
+
 namespace dl {
 
 void DecodedPicture::resize(int width, int height, size_t rowBytes) {
+    release();
     width_ = width;
     height_ = height;
     rowBytes_ = rowBytes;
     const size_t pictureBytes = rowBytes * static_cast<size_t>(height);
     decoded_.assign(pictureBytes, 0);
-    // Large enough for both uses: a woven frame (same size) and a doubled field (twice).
-    post_.assign(2 * pictureBytes, 0);
+    // Large enough for a woven frame (same size) and a doubled field (twice).
+    shown_.assign(2 * pictureBytes, 0);
     stackedRows_ = stackedFieldRows(decoded_.data(), rowBytes, height);
-    frameRows_ = frameRows(decoded_.data(), rowBytes, height);
-    frameOrder_ = false;
-    yuvBuffer_ = {};
-    yuv_ = {};
-    yuvHeld_ = yuvDeblocked_ = false;
-    converted_ = Conversion::None;
-    quantisers_ = {};
+    rows_ = frameRows(decoded_.data(), rowBytes, height);
+}
+
+uint8_t* DecodedPicture::decodeTarget() {
+    yuvHeld_ = false;
+    shownKey_ = {};
+    return decoded_.data();
 }
 
 YuvPlanes DecodedPicture::yuvTarget() {
@@ -33,7 +36,6 @@ YuvPlanes DecodedPicture::yuvTarget() {
         yuv_.u = yuv_.y + lumaBytes;
         yuv_.v = yuv_.u + chromaBytes;
     }
-    yuvHeld_ = false;
     return yuv_;
 }
 
@@ -41,67 +43,89 @@ void DecodedPicture::yuvWritten(bool interlaced) {
     yuv_.interlaced = interlaced;
     yuvHeld_ = true;
     yuvDeblocked_ = false;
-    converted_ = Conversion::None;
-    frameOrder_ = true;
+    shownKey_ = {};
 }
 
-void DecodedPicture::convertYuv(bool deblock) {
-    if (!yuvHeld_) return;
-    const bool stacked = height_ >= kFieldStackedMinHeight;
-    if (deblock && !yuvDeblocked_ && !quantisers_.empty()) {
-        const int chromaWidth = (width_ + 1) / 2;
-        const int chromaHeight = (height_ + 1) / 2;
-        deblocker_.run({yuv_.y, width_, height_, yuv_.yStride},
-                       {yuv_.u, chromaWidth, chromaHeight, yuv_.uvStride},
-                       {yuv_.v, chromaWidth, chromaHeight, yuv_.uvStride}, quantisers_, stacked);
-        yuvDeblocked_ = true;
-    }
-    // Once deblocked in place, the plain picture is gone: it is shown deblocked.
-    const Conversion wanted = yuvDeblocked_ ? Conversion::Deblocked : Conversion::Plain;
-    if (converted_ == wanted) return;
-    converted_ = wanted;
-    const int half = height_ / 2;
-    for (int y = 0; y < height_; ++y) {
-        const int frameLine =
-            !stacked || y >= 2 * half ? y : (y < half ? 2 * y : 2 * (y - half) + 1);
-        yuvToBgr_.convertLine(yuv_, y, width_, decoded_.data() + frameLine * rowBytes_);
+void DecodedPicture::deblockIfWanted(const PictureOptions& options, int playState) {
+    if (!deblockWanted(options.deblock, playState) || yuvDeblocked_ || quantisers_.empty()) return;
+    const int chromaWidth = (width_ + 1) / 2;
+    const int chromaHeight = (height_ + 1) / 2;
+    deblocker_.run({yuv_.y, width_, height_, yuv_.yStride},
+                   {yuv_.u, chromaWidth, chromaHeight, yuv_.uvStride},
+                   {yuv_.v, chromaWidth, chromaHeight, yuv_.uvStride}, quantisers_,
+                   height_ >= kFieldStackedMinHeight);
+    // The plain picture is gone: from now on it is shown deblocked.
+    yuvDeblocked_ = true;
+}
+
+void DecodedPicture::runPass(const PictureOptions& options, int playState, bool doubleField,
+                             LineTarget& target) {
+    if (yuvHeld_) deblockIfWanted(options, playState);
+    const ColourLineKernels& kernels = colourLineKernels();
+    const bool stacked = !doubleField && height_ >= kFieldStackedMinHeight;
+    YuvFrameSource planar(yuv_, width_, height_, stacked, kernels);
+    BgrRowSource packed(stacked ? stackedRows_ : rows_, width_, kernels);
+    LineSource& source = yuvHeld_ ? static_cast<LineSource&>(planar) : packed;
+    if (doubleField) {
+        DoubledFieldSource doubled(source);
+        pass_.run(1, doubled, target);
+    } else {
+        pass_.run(stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0, source, target);
     }
 }
 
 const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
-    convertYuv(deblockWanted(options.deblock, playState));
-    if (height_ < kFieldStackedMinHeight) return decoded_.data();
-    const int mode = deinterlaceModeFor(options.deInterlace, playState);
-    if (frameOrder_) {
-        if (mode == 0) return decoded_.data();
-        deinterlace(mode, frameRows_, post_.data(), width_, rowBytes_, combAdaptive_);
-        return post_.data();
+    const bool stacked = height_ >= kFieldStackedMinHeight;
+    const int mode = stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0;
+    if (!yuvHeld_ && !stacked) return decoded_.data();
+    if (yuvHeld_) deblockIfWanted(options, playState);
+    const ShownKey key{1, mode, yuvDeblocked_};
+    if (shownKey_ == key) return shown_.data();
+    if (!yuvHeld_ && mode == 0) {
+        weaveFields(decoded_.data(), shown_.data(), rowBytes_, height_);
+    } else {
+        PackedBgrTarget target(shown_.data(), rowBytes_, width_, colourLineKernels());
+        runPass(options, playState, false, target);
     }
-    if (mode == 0)
-        weaveFields(decoded_.data(), post_.data(), rowBytes_, height_);
-    else
-        deinterlace(mode, stackedRows_, post_.data(), width_, rowBytes_, combAdaptive_);
-    return post_.data();
+    shownKey_ = key;
+    return shown_.data();
 }
 
 const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, int playState) {
-    convertYuv(deblockWanted(options.deblock, playState));
-    doubleLines(decoded_.data(), post_.data(), rowBytes_, height_);
-    return post_.data();
+    if (yuvHeld_) deblockIfWanted(options, playState);
+    const ShownKey key{2, 1, yuvDeblocked_};
+    if (shownKey_ == key) return shown_.data();
+    PackedBgrTarget target(shown_.data(), rowBytes_, width_, colourLineKernels());
+    runPass(options, playState, true, target);
+    shownKey_ = key;
+    return shown_.data();
+}
+
+bool DecodedPicture::render(const PictureOptions& options, int playState, uint8_t* target,
+                            int width, int height, size_t rowBytes) {
+    if (empty() || !target || width <= 0 || height <= 0 || width > width_ || height > shownHeight())
+        return false;
+    if (width == width_ && height == shownHeight()) {
+        PackedBgrTarget packed(target, rowBytes, width, colourLineKernels());
+        runPass(options, playState, isField(), packed);
+    } else {
+        ScalingTarget scaled(target, rowBytes, width, height, width_, shownHeight());
+        runPass(options, playState, isField(), scaled);
+    }
+    return true;
 }
 
 void DecodedPicture::release() {
     width_ = height_ = 0;
     rowBytes_ = 0;
     decoded_ = {};
-    post_ = {};
+    shown_ = {};
+    shownKey_ = {};
     stackedRows_ = {};
-    frameRows_ = {};
-    frameOrder_ = false;
+    rows_ = {};
     yuvBuffer_ = {};
     yuv_ = {};
     yuvHeld_ = yuvDeblocked_ = false;
-    converted_ = Conversion::None;
     quantisers_ = {};
 }
 

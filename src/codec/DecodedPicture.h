@@ -41,16 +41,11 @@ class DecodedPicture {
 
     // Where a decoder writes its BGR picture (rowBytes per line, height lines; two stacked
     // fields from 480 lines on).
-    uint8_t* decodeTarget() {
-        frameOrder_ = false;
-        yuvHeld_ = false;
-        converted_ = Conversion::None;
-        return decoded_.data();
-    }
+    uint8_t* decodeTarget();
     // Planes for a decoder's planar 4:2:0 picture of width × height instead, padded for the
-    // vectorised kernels. Their picture is converted to BGR (two stacked fields woven into
-    // frame order on the way) when first taken, so frames that are decoded only to reach
-    // another one cost no conversion.
+    // vectorised kernels. Their picture is converted to BGR when it is taken, so frames that
+    // are decoded only to reach another one cost no conversion. Until yuvWritten the last
+    // picture stays the one shown.
     YuvPlanes yuvTarget();
     // The quantisers of the picture in the planes, for deblocking (empty: none known).
     QuantiserTable& quantisers() { return quantisers_; }
@@ -62,37 +57,56 @@ class DecodedPicture {
     // encoders that take 4:2:0 themselves.
     const YuvPlanes* heldPlanes() const { return yuvHeld_ ? &yuv_ : nullptr; }
 
-    // The picture to show: the decoded picture below 480 lines, otherwise the frame woven
+    // The picture to show: below 480 lines the decoded picture, otherwise the frame woven
     // from the two stacked fields and de-interlaced by the options in effect for the play
-    // state. Weaving and de-interlacing run together, reading the fields in frame order.
+    // state. Planar pictures are deblocked first when the options ask for it; weaving,
+    // de-interlacing and the conversion to BGR then run in one pass that writes each line
+    // once.
     const uint8_t* picture(const PictureOptions& options, int playState);
     // A single field with its lines doubled: width × (2 × height).
     const uint8_t* lineDoubled(const PictureOptions& options, int playState);
 
+    // Whether the picture is a single field (2 × height < width), shown line-doubled.
+    bool isField() const { return 2 * height_ < width_; }
+    // The size of the picture as shown: a single field at twice its height.
+    int shownHeight() const { return isField() ? 2 * height_ : height_; }
+    // Writes the picture as shown (a field line-doubled, otherwise as picture()) into a
+    // BGR24 buffer of width × height with rowBytes per line, in the same single pass, scaled
+    // down on the way when that size is smaller. False for a larger size or no picture.
+    bool render(const PictureOptions& options, int playState, uint8_t* target, int width,
+                int height, size_t rowBytes);
+
     void release();
 
   private:
-    enum class Conversion { None, Plain, Deblocked };
-    // Converts the planes into decoded_ unless that was done with the same deblocking.
-    void convertYuv(bool deblock);
+    // What shown_ holds, so that taking the same picture again costs nothing.
+    struct ShownKey {
+        int kind = 0;  // 0 nothing, 1 picture, 2 doubled field
+        int mode = 0;
+        bool deblocked = false;
+        bool operator==(const ShownKey&) const = default;
+    };
+    // Deblocks the planes in place when wanted (once per decoded picture).
+    void deblockIfWanted(const PictureOptions& options, int playState);
+    // The picture as shown, or the field line-doubled, line by line into a target.
+    void runPass(const PictureOptions& options, int playState, bool doubleField,
+                 LineTarget& target);
 
     int width_ = 0;
     int height_ = 0;
     size_t rowBytes_ = 0;
-    std::vector<uint8_t> decoded_;  // decoder output
-    std::vector<uint8_t> post_;     // woven (and de-interlaced) frame or line-doubled field
-    RowTable stackedRows_;          // rows of decoded_ in frame order, when stacked
-    RowTable frameRows_;            // rows of decoded_, when already in frame order
-    bool frameOrder_ = false;       // decoded_ holds a woven frame (converted planes)
+    std::vector<uint8_t> decoded_;  // a decoder's BGR picture
+    std::vector<uint8_t> shown_;    // the picture as shown (a doubled field: twice the size)
+    ShownKey shownKey_;
+    RowTable stackedRows_;  // rows of decoded_ in frame order, when stacked
+    RowTable rows_;         // rows of decoded_ as they lie
     std::vector<uint8_t> yuvBuffer_;
-    YuvPlanes yuv_;                            // the planes inside yuvBuffer_
-    bool yuvHeld_ = false;                     // the planes hold the last decoded picture
-    bool yuvDeblocked_ = false;                // ... and it has been deblocked in place
-    Conversion converted_ = Conversion::None;  // what decoded_ holds of the planes
+    YuvPlanes yuv_;              // the planes inside yuvBuffer_
+    bool yuvHeld_ = false;       // the planes hold the last decoded picture
+    bool yuvDeblocked_ = false;  // ... and it has been deblocked in place
     QuantiserTable quantisers_;
     Deblocker deblocker_;
-    YuvToBgr yuvToBgr_;
-    CombAdaptiveDeinterlacer combAdaptive_;
+    LinePass pass_;
 };
 
 }  // namespace dl

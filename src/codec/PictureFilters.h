@@ -1,12 +1,13 @@
 #pragma once
 // Row filters on packed BGR24 pictures: weaving two stacked fields into a frame, doubling
-// the lines of a single field, and the de-interlacers the viewer offers. Every filter is a
-// plain loop over rows so the compiler can vectorise it; none allocates on its hot path
-// except the comb-adaptive one, which keeps its scratch rows in the caller's object.
+// the lines of a single field, and the de-interlacers the viewer offers (run line by line
+// by a LinePass, which keeps its scratch lines between pictures).
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "codec/LinePass.h"
 
 namespace dl {
 
@@ -27,22 +28,6 @@ using RowTable = std::vector<const uint8_t*>;
 RowTable frameRows(const uint8_t* frame, size_t rowBytes, int height);
 RowTable stackedFieldRows(const uint8_t* stacked, size_t rowBytes, int height);
 
-// Mode 1: odd lines become the average of the even lines around them.
-void deinterlaceLineAverage(const RowTable& rows, uint8_t* target, size_t rowBytes);
-// Mode 2: every line becomes (previous + 2 × current + next) / 4.
-void deinterlaceBlend(const RowTable& rows, uint8_t* target, size_t rowBytes);
-
-// Mode 3: odd lines are interpolated only where the picture combs.
-class CombAdaptiveDeinterlacer {
-  public:
-    void run(const RowTable& rows, uint8_t* target, int width, size_t rowBytes);
-
-  private:
-    std::vector<int32_t> terms_;     // one comb term per colour byte of a row
-    std::vector<int32_t> measures_;  // comb measure of three rows (above, here, below)
-    std::vector<uint8_t> byteMask_;  // 0xFF for each byte of a pixel to interpolate
-};
-
 // The de-interlace setting in effect: 99 picks mode 2 while playing fast or at normal speed
 // forward (play states 3, 4, 7, 13) and mode 3 otherwise; any other value is the mode.
 int deinterlaceModeFor(int setting, int playState);
@@ -51,9 +36,9 @@ int deinterlaceModeFor(int setting, int playState);
 // normal or fastest play (play states 3, 7, 13).
 bool deblockWanted(int deblockSetting, int playState);
 
-// Runs the de-interlacer of a mode (1, 2, 3; any other value copies) from the rows to
-// target.
+// Runs the de-interlacer of a mode (1 line averaging, 2 blend, 3 comb-adaptive; any other
+// value copies; see LinePass) from the rows to target.
 void deinterlace(int mode, const RowTable& rows, uint8_t* target, int width, size_t rowBytes,
-                 CombAdaptiveDeinterlacer& combAdaptive);
+                 LinePass& pass);
 
 }  // namespace dl

@@ -1,11 +1,10 @@
 #pragma once
-// Colour conversion of the MPEG-4 decoder's planar 4:2:0 pictures to packed BGR24, with
-// the decoder library's own fixed-point coefficients (13 fraction bits, video range), so
-// the result is the library's own BGR output byte for byte.
+// The MPEG-4 decoder's planar 4:2:0 pictures. They are converted to BGR24 line by line
+// (YuvFrameSource in LinePass.h) with the decoder library's own fixed-point coefficients
+// (13 fraction bits, video range), so the result is the library's own BGR output byte for
+// byte.
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace dl {
 
@@ -21,16 +20,8 @@ struct YuvPlanes {
 };
 
 // The chroma line that picture line y takes its colour from.
-int chromaLineOf(int y, bool interlaced);
-
-class YuvToBgr {
-  public:
-    // Converts picture line y (width pixels) into target (3 × width bytes).
-    void convertLine(const YuvPlanes& planes, int y, int width, uint8_t* target);
-
-  private:
-    // The chroma line widened to one sample per pixel, and the three colour lines.
-    std::vector<uint8_t> scratch_;
-};
+inline int chromaLineOf(int y, bool interlaced) {
+    return interlaced ? (y / 4) * 2 + (y % 2) : y / 2;
+}
 
 }  // namespace dl

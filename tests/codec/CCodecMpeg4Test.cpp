@@ -71,7 +71,7 @@ TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePlayState) {
         codec.setPlayStateSource(&state);
         codec.setOptions({.deblock = 0, .deInterlace = 99});
         std::vector<uint8_t> expected(woven.size());
-        CombAdaptiveDeinterlacer combAdaptive;
+        LinePass combAdaptive;
         deinterlace(c.mode, frameRows(woven.data(), 720 * 3, 480), expected.data(), 720, 720 * 3,
                     combAdaptive);
         EXPECT_EQ(std::vector<uint8_t>(codec.GetPicture(), codec.GetPicture() + woven.size()),

@@ -11,9 +11,9 @@
 
 #include "cli/RunCli.h"
 #include "codec/CodecFixtures.h"
+#include "codec/LinePass.h"
 #include "codec/PictureFilters.h"
 #include "codec/XvidLibrary.h"
-#include "codec/YuvToBgr.h"
 #include "common/TestSupport.h"
 #include "formats/CInfoVdxFile.h"
 #include "platform/FileSearch.h"
@@ -89,6 +89,10 @@ struct VectorisedCase {
     bool stacked;
     Content content;
 };
+
+void PrintTo(const VectorisedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class VectorisedDeblocking : public testing::TestWithParam<VectorisedCase> {};
 
@@ -210,11 +214,11 @@ BgrPicture libraryDeblocked(const CInfoVdxFile& pair, const std::string& data, i
         }
     }
     library.decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
-    BgrPicture stacked = makeTestPattern(720, 480, 0, ""), woven = stacked;
-    YuvToBgr conversion;
-    for (int y = 0; y < 480; ++y)
-        conversion.convertLine(planes, y, 720, stacked.row(y));
-    weaveFields(stacked.pixels.data(), woven.pixels.data(), 720 * 3, 480);
+    BgrPicture woven = makeTestPattern(720, 480, 0, "");
+    const ColourLineKernels& kernels = colourLineKernels(SimdLevel::Portable);
+    YuvFrameSource source(planes, 720, 480, true, kernels);
+    PackedBgrTarget target(woven.pixels.data(), 720 * 3, 720, kernels);
+    LinePass().run(0, source, target);
     return woven;
 }
 

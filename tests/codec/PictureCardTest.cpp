@@ -129,6 +129,65 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CliDecode,
                                          DecodeCase{2, 13, 240},   // single field, doubled
                                          DecodeCase{3, 5, 480}));  // JPEG, stacked fields
 
+// A pane smaller than the picture: the picture scaled down on the way, each pixel the
+// rounded average of the pixels of the full picture it covers.
+struct ScaleCase {
+    const char* name;
+    int entry, frame;
+    int width, height;
+};
+
+void PrintTo(const ScaleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+BgrPicture boxAverage(const BgrPicture& full, int width, int height) {
+    BgrPicture scaled = makeTestPattern(width, height, 0, "");
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int top = y * full.height / height, bottom = (y + 1) * full.height / height;
+            const int left = x * full.width / width, right = (x + 1) * full.width / width;
+            for (int colour = 0; colour < 3; ++colour) {
+                int sum = 0;
+                for (int sy = top; sy < bottom; ++sy)
+                    for (int sx = left; sx < right; ++sx)
+                        sum += full.row(sy)[3 * sx + colour];
+                const int count = (bottom - top) * (right - left);
+                scaled.row(y)[3 * x + colour] = uint8_t((sum + count / 2) / count);
+            }
+        }
+    return scaled;
+}
+
+class CliScaledDecode : public PictureCard, public testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(CliScaledDecode, IsTheAverageOfThePixelsItCovers) {
+    const ScaleCase c = GetParam();
+    auto decode = [&](const std::string& out, std::vector<std::string> extra) {
+        std::vector<std::string> arguments = {
+            "decode", pairOf(c.entry), "--frame", std::to_string(c.frame), "--out", out};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const test::CliResult result = test::runCli("", arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return test::readPpm(out);
+    };
+    const BgrPicture full = decode(dir_->file("full.ppm"), {});
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const BgrPicture scaled = decode(dir_->file("scaled.ppm"), {"--size", size});
+    ASSERT_EQ(scaled.width, c.width);
+    ASSERT_EQ(scaled.height, c.height);
+    EXPECT_EQ(scaled.pixels, boxAverage(full, c.width, c.height).pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, CliScaledDecode,
+                         testing::Values(ScaleCase{"HalfSize", 1, 5, 360, 240},
+                                         ScaleCase{"GridPane", 1, 17, 358, 238},
+                                         ScaleCase{"NarrowOnly", 1, 0, 100, 480},
+                                         ScaleCase{"SameSize", 1, 3, 720, 480},
+                                         ScaleCase{"DoubledField", 2, 13, 179, 119},
+                                         ScaleCase{"JpegThumbnail", 3, 5, 178, 118}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PictureCard, JpegStillKeepsTheFrameCommentSegment) {
     CInfoVdxFile pair;
     ASSERT_TRUE(pair.Load(pairOf(3), 0));
@@ -151,6 +210,12 @@ TEST_F(PictureCard, DecodeRefusesFramesOutsideThePairAndOtherPictureFiles) {
         test::runCli("", {"decode", pairOf(1), "--frame", "0", "--out", dir_->file("x.gif")});
     EXPECT_EQ(badName.exitCode, 1);
     EXPECT_FALSE(isRegularFile(dir_->file("x.gif")));
+    for (const char* size : {"721x480", "360x", "0x10"}) {
+        const auto badSize = test::runCli("", {"decode", pairOf(1), "--frame", "0", "--out",
+                                               dir_->file("x.png"), "--size", size});
+        EXPECT_EQ(badSize.exitCode, 1) << size;
+        EXPECT_FALSE(isRegularFile(dir_->file("x.png"))) << size;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace dl {
@@ -36,7 +37,7 @@ class Deinterlace : public testing::TestWithParam<ModeCase> {};
 TEST_P(Deinterlace, OneColumn) {
     const ModeCase& c = GetParam();
     std::vector<uint8_t> out(c.source.size());
-    CombAdaptiveDeinterlacer combAdaptive;
+    LinePass combAdaptive;
     const int height = static_cast<int>(c.source.size() / 3);
     deinterlace(c.mode, frameRows(c.source.data(), 3, height), out.data(), 1, 3, combAdaptive);
     EXPECT_EQ(out, c.expected);
@@ -78,6 +79,95 @@ TEST(PictureFilters, ModeAndDeblockFollowSettingsAndPlayState) {
     EXPECT_TRUE(deblockWanted(0, 4));
     EXPECT_TRUE(deblockWanted(1, 3));
 }
+
+// The vectorised line kernels against the portable ones, through whole pictures in every
+// mode: planar sources converted (stacked fields woven), packed rows unpacked, fields
+// doubled; noise combs everywhere, bars only at their edges, a smooth ramp nowhere, and
+// lines alternating by 0 to 24 levels (the same across each 32 pixels), around the threshold.
+enum class Picture { Noise, Bars, Ramp, FineComb };
+
+struct KernelCase {
+    const char* name;
+    int width, height;
+    Picture picture;
+};
+
+void PrintTo(const KernelCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class VectorisedLines : public testing::TestWithParam<KernelCase> {};
+
+std::vector<uint8_t> samples(Picture picture, size_t count, int width, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        bytes[i] = picture == Picture::Noise  ? uint8_t(random())
+                   : picture == Picture::Bars ? uint8_t((x / 7 + y) % 2 ? 235 : 16)
+                   : picture == Picture::FineComb
+                       ? uint8_t(100 + (y % 2) * (x / 32 % 25) + random() % 3)
+                       : uint8_t(16 + (x + y) % 200);
+    }
+    return bytes;
+}
+
+// The picture of each mode from a planar source (and, in mode 1, a doubled field) and from
+// packed rows, with the kernels of a level.
+std::vector<std::vector<uint8_t>> allModes(const KernelCase& c, SimdLevel level) {
+    const ColourLineKernels& kernels = colourLineKernels(level);
+    const int lumaStride = (c.width + 31) & ~31, chromaStride = ((c.width + 1) / 2 + 31) & ~31;
+    std::vector<uint8_t> luma =
+        samples(c.picture, size_t(lumaStride * (c.height + 16)), lumaStride, 1);
+    std::vector<uint8_t> cb =
+        samples(c.picture, size_t(chromaStride * (c.height / 2 + 16)), chromaStride, 2);
+    std::vector<uint8_t> cr =
+        samples(c.picture, size_t(chromaStride * (c.height / 2 + 16)), chromaStride, 3);
+    const YuvPlanes planes{luma.data(), cb.data(), cr.data(), lumaStride, chromaStride, false};
+    const std::vector<uint8_t> packed =
+        samples(c.picture, size_t(c.width * 3 * c.height), c.width * 3, 4);
+    const RowTable rows = frameRows(packed.data(), size_t(c.width) * 3, c.height);
+    std::vector<std::vector<uint8_t>> pictures;
+    LinePass pass;
+    for (int mode = 0; mode <= 3; ++mode) {
+        for (int source = 0; source < 2; ++source) {
+            std::vector<uint8_t> picture(size_t(c.width) * 3 * size_t(c.height));
+            PackedBgrTarget target(picture.data(), size_t(c.width) * 3, c.width, kernels);
+            YuvFrameSource planar(planes, c.width, c.height, true, kernels);
+            BgrRowSource rowSource(rows, c.width, kernels);
+            if (source == 0)
+                pass.run(mode, planar, target, level);
+            else
+                pass.run(mode, rowSource, target, level);
+            pictures.push_back(std::move(picture));
+        }
+    }
+    std::vector<uint8_t> doubled(size_t(c.width) * 3 * size_t(c.height) * 2);
+    YuvFrameSource field(planes, c.width, c.height, false, kernels);
+    DoubledFieldSource twice(field);
+    PackedBgrTarget target(doubled.data(), size_t(c.width) * 3, c.width, kernels);
+    pass.run(1, twice, target, level);
+    pictures.push_back(std::move(doubled));
+    return pictures;
+}
+
+TEST_P(VectorisedLines, MatchThePortableKernels) {
+    if (bestSimdLevel() != SimdLevel::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    const auto portable = allModes(GetParam(), SimdLevel::Portable);
+    const auto vectorised = allModes(GetParam(), SimdLevel::Avx2);
+    ASSERT_EQ(vectorised.size(), portable.size());
+    for (size_t i = 0; i < portable.size(); ++i)
+        EXPECT_EQ(vectorised[i], portable[i]) << "picture " << i << " (mode " << i / 2 << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, VectorisedLines,
+                         testing::Values(KernelCase{"Noise720x480", 720, 480, Picture::Noise},
+                                         KernelCase{"Bars720x480", 720, 480, Picture::Bars},
+                                         KernelCase{"Ramp360x288", 360, 288, Picture::Ramp},
+                                         KernelCase{"FineComb720x480", 720, 480, Picture::FineComb},
+                                         KernelCase{"NoiseOddWidth", 45, 10, Picture::Noise},
+                                         KernelCase{"BarsOneColumn", 1, 6, Picture::Bars}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dl

@@ -18,6 +18,7 @@
 #include "control/CWndSearch.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
+#include "mapctrl/MapPageScript.h"
 #include "mapctrl/MapReplyBuilder.h"
 
 namespace dl {
@@ -25,17 +26,7 @@ namespace {
 
 constexpr int kPageWaitMs = 30000;
 
-// Runs a script on the page and waits for its value.
-QVariant pageValue(CNQHtmlView& view, const QString& script) {
-    QVariant value;
-    bool done = false;
-    view.webView()->page()->runJavaScript(script, [&](const QVariant& result) {
-        value = result;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kPageWaitMs)) << script.toStdString();
-    return value;
-}
+using test::pageValue;
 
 QString arrowPlace(CNQHtmlView& view) {
     return pageValue(view, "arrowMarker ? arrowMarker.getLatLng().toString() : ''").toString();

@@ -32,6 +32,7 @@
 #include "mapctrl/CNQHtmlView.h"
 #include "mapctrl/MapArrowFollow.h"
 #include "mapctrl/MapPageFiles.h"
+#include "mapctrl/MapPageScript.h"
 #include "mapctrl/MapReplyBuilder.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleTiles.h"
@@ -57,16 +58,7 @@ class OfflineNetwork : public QWebEngineUrlRequestInterceptor {
     int stallPort = 0;
 };
 
-QVariant pageValue(CNQHtmlView& view, const QString& script) {
-    QVariant value;
-    bool done = false;
-    view.webView()->page()->runJavaScript(script, [&](const QVariant& result) {
-        value = result;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kPageWaitMs)) << script.toStdString();
-    return value;
-}
+using test::pageValue;
 
 class MapPaneTest : public ::testing::Test {
   protected:
@@ -175,8 +167,9 @@ TEST_F(MapPaneTest, WithoutTheInternetThePageSaysWhereTilesComeFrom) {
                        .toString() == "none";
         },
         5000));
-    EXPECT_EQ(tileNotice(),
-              "No map tiles: they need the Internet or an offline map file (Setting, Map).");
+    EXPECT_EQ(
+        tileNotice(),
+        "No map tiles: they need the Internet or an offline map file (File, Drivlook Setting).");
 }
 
 // The user chooses the file in the viewer settings: a file that is not a tile set keeps

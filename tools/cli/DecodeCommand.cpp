@@ -1,6 +1,9 @@
 // "decode": one frame of a video pair as a PNG or PPM picture, decoded as the viewer shows it.
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <vector>
 
 #include "cli/CliCommon.h"
 #include "codec/CCodecJpg.h"
@@ -21,6 +24,7 @@ struct DecodeArguments {
     int deInterlace = 99;
     int deblock = 0;
     int playState = 1;
+    std::string size;  // "WxH": the picture scaled down to that size
     bool json = false;
 };
 
@@ -35,12 +39,25 @@ class FixedPlayState : public PlayStateSource {
 };
 
 struct ShownPicture {
-    const uint8_t* pixels = nullptr;
+    std::vector<uint8_t> pixels;
     int width = 0;
     int height = 0;
-    size_t rowBytes = 0;
     int firstDecodedFrame = 0;
 };
+
+// The size asked for ("WxH"), or the picture's own size.
+std::pair<int, int> sizeFor(const std::string& size, int shownWidth, int shownHeight) {
+    if (size.empty()) return {shownWidth, shownHeight};
+    int width = 0, height = 0;
+    char separator = 0, rest = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &width, &separator, &height, &rest) != 3 ||
+        separator != 'x' || width <= 0 || height <= 0)
+        throw UserError("the size must be WIDTHxHEIGHT: " + size);
+    if (width > shownWidth || height > shownHeight)
+        throw UserError("the size " + size + " is larger than the picture (" +
+                        std::to_string(shownWidth) + "x" + std::to_string(shownHeight) + ")");
+    return {width, height};
+}
 
 std::pair<const uint8_t*, size_t> recordOf(const MappedFile& data, const FRAMEINFOVIDEO& entry) {
     if (size_t{entry.offset} + entry.size > data.size())
@@ -48,15 +65,20 @@ std::pair<const uint8_t*, size_t> recordOf(const MappedFile& data, const FRAMEIN
     return {data.data() + entry.offset, entry.size};
 }
 
-// Single fields are shown line-doubled, everything else as GetPicture gives it.
+// The picture as the viewer shows it (single fields line-doubled), at the size asked for.
 template <typename Codec>
-ShownPicture shownPicture(Codec& codec, int width, int height, size_t rowBytes) {
-    if (width > 2 * height) return {codec.GetLineDoubled(), width, 2 * height, rowBytes};
-    return {codec.GetPicture(), width, height, rowBytes};
+ShownPicture shownPicture(Codec& codec, const std::string& size) {
+    ShownPicture shown;
+    std::tie(shown.width, shown.height) = sizeFor(size, codec.shownWidth(), codec.shownHeight());
+    shown.pixels.resize(size_t(shown.width) * 3 * size_t(shown.height));
+    if (!codec.RenderPicture(shown.pixels.data(), shown.width, shown.height,
+                             size_t(shown.width) * 3))
+        throw UserError("Fail to decoding");
+    return shown;
 }
 
 ShownPicture decodeMpeg4(CCodecMpeg4& codec, const CInfoVdxFile& pair, const MappedFile& data,
-                         int frame) {
+                         int frame, const std::string& size) {
     int key = frame;
     while (key > 0 && pair.GetFrame(key)->frameType != 2)
         --key;
@@ -67,17 +89,16 @@ ShownPicture decodeMpeg4(CCodecMpeg4& codec, const CInfoVdxFile& pair, const Map
         decoded = codec.Decode(size.width, size.height, record, length);
     }
     if (!decoded) throw UserError("Fail to decoding");
-    ShownPicture shown = shownPicture(codec, codec.decWidth(), codec.decHeight(), codec.rowBytes());
+    ShownPicture shown = shownPicture(codec, size);
     shown.firstDecodedFrame = key;
     return shown;
 }
 
 ShownPicture decodeJpeg(CCodecJpg& codec, const CInfoVdxFile& pair, const MappedFile& data,
-                        int frame) {
+                        int frame, const std::string& size) {
     const auto [record, length] = recordOf(data, *pair.GetFrame(frame));
     if (!codec.Decode(record, length)) throw UserError("Fail to decoding");
-    ShownPicture shown =
-        shownPicture(codec, codec.width(), codec.height(), size_t(codec.width()) * 3);
+    ShownPicture shown = shownPicture(codec, size);
     shown.firstDecodedFrame = frame;
     return shown;
 }
@@ -89,9 +110,11 @@ std::string encodeFor(const std::string& path, const ShownPicture& picture) {
         return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
     };
     if (endsWith(".png"))
-        return encodePng(picture.pixels, picture.width, picture.height, picture.rowBytes);
+        return encodePng(picture.pixels.data(), picture.width, picture.height,
+                         size_t(picture.width) * 3);
     if (endsWith(".ppm"))
-        return encodePpm(picture.pixels, picture.width, picture.height, picture.rowBytes);
+        return encodePpm(picture.pixels.data(), picture.width, picture.height,
+                         size_t(picture.width) * 3);
     throw UserError("the picture file must end in .png or .ppm: " + path);
 }
 
@@ -114,9 +137,9 @@ int runDecode(const DecodeArguments& arguments) {
     jpeg.setPlayStateSource(&playState);
     ShownPicture shown;
     if (pair.codecKind() == 2)
-        shown = decodeMpeg4(mpeg4, pair, data, arguments.frame);
+        shown = decodeMpeg4(mpeg4, pair, data, arguments.frame, arguments.size);
     else if (pair.codecKind() == 1)
-        shown = decodeJpeg(jpeg, pair, data, arguments.frame);
+        shown = decodeJpeg(jpeg, pair, data, arguments.frame, arguments.size);
     else
         throw UserError("codec kind " + std::to_string(pair.codecKind()) + " is not decodable");
 
@@ -161,6 +184,8 @@ void registerDecodeCommand(CLI::App& cli, CliContext& context) {
                      "backward (at 3, 7 and 13 Deblock 0 means no deblocking)")
         ->check(CLI::Range(1, 13))
         ->capture_default_str();
+    command->add_option("--size", arguments->size,
+                        "Scale the picture down to WIDTHxHEIGHT, as for a smaller pane");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     command->callback(
         [&context, arguments] { context.run = [arguments] { return runDecode(*arguments); }; });

@@ -40,6 +40,48 @@ function parseOptions(defaults) {
   return options;
 }
 
+// Opens origin + '/' in a new tab of browser with no network beyond origin: requests for
+// origin go through, a request that stubFor(url) answers gets that script, everything
+// else fails as it would offline. Returns the tab: what it fetched, its script errors,
+// evaluate(expression) and send(method, params).
+async function openOfflinePage(browser, origin, { stubFor = () => null, viewport = null } = {}) {
+  const page = { fetched: [], errors: [], session: undefined };
+  browser.on((message) => {
+    if (message.method === 'Runtime.exceptionThrown')
+      page.errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
+    if (message.method !== 'Fetch.requestPaused') return;
+    const { requestId, request } = message.params;
+    page.fetched.push(request.url);
+    const stub = stubFor(request.url);
+    if (request.url.startsWith(origin + '/'))
+      browser.send('Fetch.continueRequest', { requestId }, page.session);
+    else if (stub)
+      browser.send('Fetch.fulfillRequest', { requestId, responseCode: 200,
+        responseHeaders: [{ name: 'Content-Type', value: 'application/javascript' }],
+        body: Buffer.from(stub).toString('base64') }, page.session);
+    else
+      browser.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }, page.session);
+  });
+  const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
+  ({ sessionId: page.session } = await browser.send('Target.attachToTarget', { targetId, flatten: true }));
+  page.send = (method, params = {}) => browser.send(method, params, page.session);
+  await page.send('Runtime.enable');
+  await page.send('Page.enable');
+  if (viewport)
+    await page.send('Emulation.setDeviceMetricsOverride', { ...viewport, deviceScaleFactor: 1, mobile: false });
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: '*' }] });
+  const loaded = browser.waitFor((m) => m.method === 'Page.loadEventFired', 15000, 'page load');
+  await page.send('Page.navigate', { url: origin + '/' });
+  await loaded;
+  page.evaluate = async (expression) => {
+    const result = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+    if (result.exceptionDetails)
+      throw new Error(expression + ': ' + (result.exceptionDetails.exception?.description || result.exceptionDetails.text));
+    return result.result.value;
+  };
+  return page;
+}
+
 const failures = [];
 let checks = 0;
 
@@ -60,4 +102,4 @@ function finish(promise) {
   });
 }
 
-module.exports = { startServer, waitUntil, parseOptions, check, finish };
+module.exports = { startServer, waitUntil, parseOptions, openOfflinePage, check, finish };

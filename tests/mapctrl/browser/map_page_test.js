@@ -7,7 +7,7 @@
 //   [--card DIR]   (the page calls for the card's first event instead of the built-in route)
 'use strict';
 const { Browser, sleep } = require('./cdp');
-const { startServer, waitUntil, parseOptions, check, finish } = require('./harness');
+const { startServer, waitUntil, parseOptions, openOfflinePage, check, finish } = require('./harness');
 const stubs = require('./stubs');
 
 const options = parseOptions({ chromium: '/usr/bin/chromium' });
@@ -27,40 +27,10 @@ async function main() {
   const positions = () => served.lines.filter((l) => l.startsWith('POSITION '));
 
   const browser = Browser.launch(options.chromium);
-  const errors = [];
-  const fetched = [];
-  let session;
-  browser.on((message) => {
-    if (message.method === 'Runtime.exceptionThrown')
-      errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
-    if (message.method !== 'Fetch.requestPaused') return;
-    const { requestId, request } = message.params;
-    fetched.push(request.url);
-    const stub = /maps\/api\/js/.test(request.url) ? stubs.google : /naverMap\.naver/.test(request.url) ? stubs.naver : null;
-    if (request.url.startsWith(origin + '/'))
-      browser.send('Fetch.continueRequest', { requestId }, session);
-    else if (stub)
-      browser.send('Fetch.fulfillRequest', { requestId, responseCode: 200,
-        responseHeaders: [{ name: 'Content-Type', value: 'application/javascript' }],
-        body: Buffer.from(stub).toString('base64') }, session);
-    else // No network here: map tiles and anything else fail as they would offline.
-      browser.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }, session);
-  });
   try {
-    const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
-    ({ sessionId: session } = await browser.send('Target.attachToTarget', { targetId, flatten: true }));
-    await browser.send('Runtime.enable', {}, session);
-    await browser.send('Page.enable', {}, session);
-    await browser.send('Fetch.enable', { patterns: [{ urlPattern: '*' }] }, session);
-    const loaded = browser.waitFor((m) => m.method === 'Page.loadEventFired', 15000, 'page load');
-    await browser.send('Page.navigate', { url: origin + '/' }, session);
-    await loaded;
-
-    const evaluate = async (expression) => {
-      const result = await browser.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
-      if (result.exceptionDetails) throw new Error(expression + ': ' + (result.exceptionDetails.exception?.description || result.exceptionDetails.text));
-      return result.result.value;
-    };
+    const stubFor = (url) => /maps\/api\/js/.test(url) ? stubs.google : /naverMap\.naver/.test(url) ? stubs.naver : null;
+    const page = await openOfflinePage(browser, origin, { stubFor });
+    const { evaluate, fetched, errors } = page;
     const loadingShown = async () => { await sleep(400); return evaluate('document.getElementById("loadingMessage").style.display'); };
 
     check(fetched[0] === origin + '/', 'the page is loaded from our server');
@@ -90,7 +60,7 @@ async function main() {
       await evaluate('void map.setView(eventMarkers[1].getLatLng(), 16, {animate: false})');
       const [x, y] = await evaluate('(() => { const r = eventMarkers[1].getElement().getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()');
       for (const type of ['mousePressed', 'mouseReleased'])
-        await browser.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 }, session);
+        await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
     };
     await clickOnce();
     await sleep(150);

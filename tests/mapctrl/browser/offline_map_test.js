@@ -13,7 +13,7 @@ const http = require('http');
 const net = require('net');
 const path = require('path');
 const { Browser, sleep } = require('./cdp');
-const { startServer, waitUntil, parseOptions, check, finish } = require('./harness');
+const { startServer, waitUntil, parseOptions, openOfflinePage, check, finish } = require('./harness');
 const { decodePng } = require('./png');
 
 const options = parseOptions({ chromium: '/usr/bin/chromium' });
@@ -57,41 +57,15 @@ async function main() {
   const origin = 'http://127.0.0.1:' + served.port;
 
   const browser = Browser.launch(options.chromium);
-  const errors = [];
-  const fetched = [];
-  let session;
-  browser.on((message) => {
-    if (message.method === 'Runtime.exceptionThrown')
-      errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
-    if (message.method !== 'Fetch.requestPaused') return;
-    const { requestId, request } = message.params;
-    fetched.push(request.url);
-    if (request.url.startsWith(origin + '/'))
-      browser.send('Fetch.continueRequest', { requestId }, session);
-    else
-      browser.send('Fetch.failRequest', { requestId, errorReason: 'InternetDisconnected' }, session);
-  });
   try {
-    const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
-    ({ sessionId: session } = await browser.send('Target.attachToTarget', { targetId, flatten: true }));
-    await browser.send('Runtime.enable', {}, session);
-    await browser.send('Page.enable', {}, session);
-    await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false }, session);
-    await browser.send('Fetch.enable', { patterns: [{ urlPattern: '*' }] }, session);
-    const loaded = browser.waitFor((m) => m.method === 'Page.loadEventFired', 15000, 'page load');
-    await browser.send('Page.navigate', { url: origin + '/' }, session);
-    await loaded;
-    const evaluate = async (expression) => {
-      const result = await browser.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
-      if (result.exceptionDetails) throw new Error(expression + ': ' + (result.exceptionDetails.exception?.description || result.exceptionDetails.text));
-      return result.result.value;
-    };
+    const page = await openOfflinePage(browser, origin, { viewport: { width, height } });
+    const { evaluate, fetched, errors } = page;
     // Waits until the tile layer has settled, then reads the screen.
     const screenshot = async () => {
       await evaluate('new Promise(r => { const t = Object.values(map._layers).find(l => l instanceof L.TileLayer);' +
         ' if (!t.isLoading()) r(); else t.once("load", () => r()); })');
       await sleep(300);
-      const shot = await browser.send('Page.captureScreenshot', { format: 'png' }, session);
+      const shot = await page.send('Page.captureScreenshot', { format: 'png' });
       return decodePng(Buffer.from(shot.data, 'base64'));
     };
     // Where each tile of a zoom shows on screen: the middle of its visible part.
