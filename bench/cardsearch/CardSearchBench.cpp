@@ -112,7 +112,7 @@ CardSearchCriteria everyCriterion() {
     CardSearchCriteria criteria;
     criteria.accelG = 0.5;
     criteria.speedOverKmh = 44;
-    criteria.signals = kSignalBrake | kSignalLeft | kSignalRight | kSignalEmergency;
+    criteria.signalBits = kCarSignalBrake | kCarSignalLeft | kCarSignalRight | kCarSignalEmergency;
     criteria.gpsLost = true;
     return criteria;
 }

@@ -181,13 +181,13 @@ std::optional<HitKind> signalKindNamed(const std::string& name) {
 uint8_t signalBitOf(HitKind kind) {
     switch (kind) {
         case HitKind::Brake:
-            return kSignalBrake;
+            return kCarSignalBrake;
         case HitKind::Left:
-            return kSignalLeft;
+            return kCarSignalLeft;
         case HitKind::Right:
-            return kSignalRight;
+            return kCarSignalRight;
         case HitKind::Emergency:
-            return kSignalEmergency;
+            return kCarSignalEmergency;
         default:
             return 0;
     }
@@ -202,7 +202,7 @@ std::vector<CardHit> searchCard(const CardTelemetry& card, const CardSearchCrite
         findStretches(card, HitKind::Speed, PeakRule::Strongest,
                       speedMatcher(*criteria.speedOverKmh), hits);
     for (int bit = 0; bit < kCarSignalCount; ++bit) {
-        if (!(criteria.signals & (1 << bit))) continue;
+        if (!(criteria.signalBits & (1 << bit))) continue;
         HitKind kind = HitKind(int(HitKind::Brake) + bit);
         findStretches(card, kind, PeakRule::First, signalMatcher(bit), hits);
     }

@@ -26,10 +26,10 @@ uint8_t signalBitOf(HitKind kind);
 struct CardSearchCriteria {
     std::optional<double> accelG;     // horizontal acceleration, g
     std::optional<int> speedOverKmh;  // km/h, above 0
-    uint8_t signals = 0;              // CarSignalBits
+    uint8_t signalBits = 0;           // CarSignalBit
     bool gpsLost = false;
 
-    bool empty() const { return !accelG && !speedOverKmh && signals == 0 && !gpsLost; }
+    bool empty() const { return !accelG && !speedOverKmh && signalBits == 0 && !gpsLost; }
 };
 
 struct CardHit {

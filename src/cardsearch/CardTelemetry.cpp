@@ -188,11 +188,15 @@ std::optional<CoveringEntry> CardTelemetry::entryAt(int64_t timeMs) const {
         if (!best || coverRank(source.file) < coverRank(best->file)) best = &source;
     }
     if (!best) return std::nullopt;
+    return entryOf(*best);
+}
+
+CoveringEntry CardTelemetry::entryOf(const SourceTelemetry& source) const {
     CoveringEntry entry;
-    entry.kind = best->file.kind;
-    entry.event = best->file.event;
-    entry.channel = best->file.channel;
-    entry.path = pathOf(*best);
+    entry.kind = source.file.kind;
+    entry.event = source.file.event;
+    entry.channel = source.file.channel;
+    entry.path = pathOf(source);
     entry.number = GetEntryNumber(entry.path);
     return entry;
 }

@@ -64,6 +64,8 @@ class CardTelemetry {
 
     // Full path of a source's data file or log.
     std::string pathOf(const SourceTelemetry& source) const;
+    // A camera's file or a log as the entry it belongs to.
+    CoveringEntry entryOf(const SourceTelemetry& source) const;
 
   private:
     // Takes everything from the cache when no file changed; false otherwise.

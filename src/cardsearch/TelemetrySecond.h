@@ -9,16 +9,9 @@
 #include <span>
 #include <vector>
 
-namespace dl {
+#include "formats/FrameInfo.h"
 
-// Bits of the recorder's car-signal byte.
-enum CarSignalBits : uint8_t {
-    kSignalBrake = 0x01,
-    kSignalLeft = 0x02,
-    kSignalRight = 0x04,
-    kSignalEmergency = 0x08,
-};
-inline constexpr int kCarSignalCount = 4;
+namespace dl {
 
 // One video frame or log record as the search sees it.
 struct TelemetrySample {

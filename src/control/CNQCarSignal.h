@@ -6,16 +6,9 @@
 #include <cstdint>
 
 #include "app/LanguageTable.h"
+#include "formats/FrameInfo.h"
 
 namespace dl {
-
-// Bits of the car-signal byte as the display reads them.
-enum CarSignalBit : uint8_t {
-    kCarSignalBrake = 0x01,
-    kCarSignalLeft = 0x02,
-    kCarSignalRight = 0x04,
-    kCarSignalEmergency = 0x08,
-};
 
 class CNQCarSignal : public QWidget {
     Q_OBJECT

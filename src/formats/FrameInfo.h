@@ -8,6 +8,15 @@
 
 namespace dl {
 
+// Bits of a frame's car-signal byte.
+enum CarSignalBit : uint8_t {
+    kCarSignalBrake = 0x01,
+    kCarSignalLeft = 0x02,
+    kCarSignalRight = 0x04,
+    kCarSignalEmergency = 0x08,
+};
+inline constexpr int kCarSignalCount = 4;
+
 // One video frame of a loaded index/data pair (80 bytes).
 struct FRAMEINFOVIDEO {
     uint32_t offset = 0;    // of the frame record in the data file

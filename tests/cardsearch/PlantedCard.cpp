@@ -28,7 +28,7 @@ PlantedCard::PlantedCard() : root_(dir_.file("card")) {
     moments_.quietSignals = true;
     moments_.list = {DriveMoment::braking(localTimeAt(at(11.4)), 1200, -0.8),
                      DriveMoment::speeding(localTimeAt(at(25)), 6000, 95),
-                     DriveMoment::signal(localTimeAt(at(45)), 4000, kSignalLeft),
+                     DriveMoment::signal(localTimeAt(at(45)), 4000, kCarSignalLeft),
                      DriveMoment::gpsDropout(localTimeAt(at(70)), 8000)};
     plan_.recordings = {recording(1, at(0), {0, 1, 2}), recording(2, at(20), {0, 1, 2}),
                         recording(3, at(40), {0, 1, 2}), recording(4, at(60), {0, 1}),

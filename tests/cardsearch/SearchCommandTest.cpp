@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <nlohmann/json.hpp>
 
+#include "GdalCsv.h"
 #include "PlantedCard.h"
 #include "cli/RunCli.h"
 #include "samplecard/SampleDrive.h"
@@ -110,34 +110,13 @@ TEST_F(SearchCommand, ThresholdsAboveThePlantedValuesFindNothing) {
     EXPECT_TRUE(document["hits"].empty()) << document.dump(2);
 }
 
-// ogrinfo's features of a CSV file: one map of field name to text per line.
-std::vector<std::map<std::string, std::string>> csvRowsByGdal(const std::string& path) {
-    std::string command = "ogrinfo -q -al -oo AUTODETECT_TYPE=NO " + test::shellQuote(path);
-    std::vector<std::map<std::string, std::string>> rows;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return rows;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (text.rfind("OGRFeature", 0) == 0) rows.emplace_back();
-        size_t type = text.find(" (String) = ");
-        if (rows.empty() || text.rfind("  ", 0) != 0 || type == std::string::npos) continue;
-        std::string value = text.substr(type + 12);
-        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-            value.pop_back();
-        rows.back()[text.substr(2, type - 2)] = value;
-    }
-    pclose(pipe);
-    return rows;
-}
-
 TEST_F(SearchCommand, HitsSavedAsCsvReadBackAsTheyWereListed) {
     // A comma in the file name and in every path: the fields must be quoted.
     std::string csv = card.configHome() + "/hits, saved.csv";
     std::filesystem::create_directories(card.configHome());
     json document =
         searchJson(card, {"--accel", "0.5", "--signal", "left", "--gps-lost", "--csv", csv});
-    std::vector<std::map<std::string, std::string>> rows = csvRowsByGdal(csv);
+    std::vector<std::map<std::string, std::string>> rows = test::csvRowsByGdal(csv);
     ASSERT_EQ(rows.size(), document["hits"].size());
     ASSERT_EQ(rows.size(), 3u);
     for (size_t i = 0; i < rows.size(); ++i) {

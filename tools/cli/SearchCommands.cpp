@@ -110,7 +110,7 @@ CardSearchCriteria criteriaOf(const SearchArguments& arguments) {
     criteria.accelG = arguments.accelG;
     criteria.speedOverKmh = arguments.speedKmh;
     for (const std::string& name : arguments.signals)
-        criteria.signals |= signalBitOf(*signalKindNamed(name));
+        criteria.signalBits |= signalBitOf(*signalKindNamed(name));
     criteria.gpsLost = arguments.gpsLost;
     return criteria;
 }

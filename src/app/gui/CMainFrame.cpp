@@ -16,6 +16,7 @@
 #include <QStatusBar>
 
 #include "app/gui/CMainBackPanel.h"
+#include "app/gui/CardSearchDock.h"
 #include "app/gui/GuiCatalogueUi.h"
 #include "app/gui/GuiLoadingUi.h"
 #include "app/gui/MainCommands.h"
@@ -44,10 +45,12 @@ namespace {
 constexpr int kMountPollMs = 1500;
 constexpr const char* kWindowSection = "Window";
 
-// Widgets that use the playback keys themselves while they have the focus.
+// Widgets that use the playback keys themselves while they have the focus (others say so
+// with the property "drivlookOwnKeys").
 bool keepsPlaybackKeys(QWidget* focus) {
     return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractItemView*>(focus) ||
-           qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+           qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+           (focus && focus->property("drivlookOwnKeys").toBool());
 }
 
 std::optional<std::string> droppedFolder(const QMimeData* mime) {
@@ -82,6 +85,9 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     session_->drives().setReadBuffers(&catalogue_->readBuffers());
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
+    cardSearch_ = new CardSearchDock(*this);
+    addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
+    cardSearch_->hide();
     statusBar()->setSizeGripEnabled(true);
     setAcceptDrops(true);
     setMinimumSize(skin_.minWidth, skin_.minHeight);

@@ -25,6 +25,7 @@ class CNQHtmlView;
 class ViewerMapHost;
 class CMainBackPanel;
 class CMgrDBSearch;
+class CardSearchDock;
 class GuiCatalogueUi;
 class GuiLoadingUi;
 class MainCommands;
@@ -67,6 +68,8 @@ class CMainFrame : public QMainWindow {
     void clearViews();
 
     CMgrDBSearch& catalogue() { return *catalogue_; }
+    // The card-wide search and coverage timeline (a dock, hidden until asked for).
+    CardSearchDock* cardSearch() const { return cardSearch_; }
     PlaybackSession& session() { return *session_; }
     // Puts the web map into the map area when the settings choose a map page (MapType 1,
     // 2 or 5) and starts it; false otherwise. The viewer does this once at start-up; a
@@ -131,6 +134,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<ViewerMapHost> mapHost_;
     std::unique_ptr<CMgrMapSync> mapSync_;
     CNQHtmlView* mapView_ = nullptr;
+    CardSearchDock* cardSearch_ = nullptr;
     CardRemovalWatch removalWatch_;
     std::function<std::vector<MountEntry>()> mountSource_;
     QTimer mountTimer_;

@@ -244,12 +244,17 @@ void MainCommands::loadTicked(FileListKind kind) {
         frame_.showMessage(texts.caption, texts.noSelection);
         return;
     }
+    loadRows(kind, list->checkedRows(kind));
+}
+
+bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
     PlaybackSession& session = frame_.session();
     CMgrDBSearch& catalogue = frame_.catalogue();
-    const int result = session.load(int(kind), catalogue.lists(), list->checkedRows(kind));
-    if (result != CDlgLoading::kLoaded) return;
+    const int result = session.load(int(kind), catalogue.lists(), rows);
+    if (result != CDlgLoading::kLoaded) return false;
     if (session.driveCount() > 0) catalogue.SetCurDriveInfo(0);
     emit frame_.contentLoaded();
+    return true;
 }
 
 void MainCommands::playPause() {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <string>
+#include <vector>
 
 #include "app/gui/CommandGuards.h"
 #include "control/CWndSearch.h"
@@ -25,6 +26,8 @@ class MainCommands : public QObject {
     void openCardFolder(const std::string& folder);
     // The load command of a list: the no-selection message, or the load flow.
     void loadTicked(FileListKind kind);
+    // The load flow of a list on the given rows (0-based); true when they were loaded.
+    bool loadRows(FileListKind kind, const std::vector<int>& rows);
     void playPause();
     // F11: the highlighted channel enlarged; again: back to the 2 x 2 grid.
     void enlargeHighlighted();

@@ -1,0 +1,228 @@
+// The card-wide search and the coverage timeline in the window, driven as a user would:
+// the "Search card" pane lists the planted moments of a card, a double-click loads the
+// recording and shows that moment, the hits are saved as CSV that GDAL reads back with
+// decimal points under a German locale, and the timeline shows the rows the card holds,
+// zooms with the wheel and loads what a click points at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <clocale>
+
+#include "GdalCsv.h"
+#include "PlantedCard.h"
+#include "app/gui/CMainBackPanel.h"
+#include "app/gui/CMainFrame.h"
+#include "app/gui/CardSearchDock.h"
+#include "app/gui/GuiTools.h"
+#include "app/gui/PlaybackSession.h"
+#include "common/TestSupport.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/cardsearch/CardSearchPane.h"
+#include "control/cardsearch/CoverageTimelineView.h"
+
+namespace dl {
+namespace {
+
+class CardSearchWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { card_ = new test::PlantedCard; }
+    static void TearDownTestSuite() {
+        delete card_;
+        card_ = nullptr;
+    }
+
+    void SetUp() override {
+        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
+        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
+                                             AppFonts::fromSystemFont(QFont()));
+        frame->setMessageSink(&messages);
+        frame->setMountSource([this] { return mountTable; });
+        frame->resize(1280, 900);
+        frame->show();
+        frame->openCard(card_->root());
+    }
+
+    CardSearchDock& dock() { return *frame->cardSearch(); }
+    CardSearchPane& pane() { return *dock().pane(); }
+
+    // Waits for the card to be read after an action that starts reading.
+    void waitForCard() {
+        QSignalSpy read(&dock(), &CardSearchDock::cardRead);
+        if (!dock().reading()) return;
+        ASSERT_TRUE(read.wait(60000));
+    }
+
+    void searchFor(bool accel, int speed, bool left, bool gpsLost) {
+        pane().accelBox()->setChecked(accel);
+        pane().accelSpin()->setValue(0.5);
+        pane().speedBox()->setChecked(speed > 0);
+        if (speed > 0) pane().speedSpin()->setValue(speed);
+        pane().signalBox(HitKind::Left)->setChecked(left);
+        pane().gpsLostBox()->setChecked(gpsLost);
+        QSignalSpy read(&dock(), &CardSearchDock::cardRead);
+        QTest::mouseClick(pane().searchButton(), Qt::LeftButton);
+        ASSERT_TRUE(read.wait(60000));
+    }
+
+    SYSTEMTIME shownPlayTime() { return panel().playTime()->playTime(); }
+    CMainBackPanel& panel() { return *frame->panel(); }
+
+    static test::PlantedCard* card_;
+    test::TempDir config;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    AppContext context;
+    RecordingMessageSink messages;
+    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+test::PlantedCard* CardSearchWindowTest::card_ = nullptr;
+
+SYSTEMTIME localStamp(int64_t timeMs) {
+    return systemTimeFromLocalMillis(timeMs).value_or(SYSTEMTIME{});
+}
+
+void expectSameSecond(const SYSTEMTIME& shown, int64_t timeMs) {
+    SYSTEMTIME wanted = localStamp(timeMs);
+    EXPECT_EQ(std::tie(shown.wHour, shown.wMinute, shown.wSecond),
+              std::tie(wanted.wHour, wanted.wMinute, wanted.wSecond));
+}
+
+TEST_F(CardSearchWindowTest, SearchListsEveryPlantedMomentAndADoubleClickShowsIt) {
+    dock().searchAction()->trigger();
+    ASSERT_TRUE(dock().isVisible());
+    searchFor(true, 80, true, true);
+    QTreeWidget* list = pane().resultList();
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    const char* kinds[] = {"Acceleration", "Speed", "Left", "GPS lost"};
+    for (int i = 0; i < 4; ++i) {
+        const samplecard::DriveMoment& moment = card_->moments().list[size_t(i)];
+        EXPECT_EQ(list->topLevelItem(i)->text(1).toStdString(), momentText(moment.peakMs())) << i;
+        EXPECT_EQ(list->topLevelItem(i)->text(2), kinds[i]) << i;
+    }
+    EXPECT_EQ(list->topLevelItem(1)->text(4), "Normal 2");
+    EXPECT_EQ(pane().statusLabel()->text(), "Moments found: 4");
+
+    // Double-click the speeding: the normal group loads and shows that second.
+    QTreeWidgetItem* speeding = list->topLevelItem(1);
+    QRect at = list->visualItemRect(speeding);
+    // A double click as the platform delivers it: a click, then the second press.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    ASSERT_EQ(panel().loadedList()->count(), 1);
+    expectSameSecond(shownPlayTime(), card_->speeding().peakMs());
+    EXPECT_NEAR(double(frame->session().clock().playTimeMs()), double(card_->speeding().peakMs()),
+                1000);
+
+    // Enter on the braking peak shows that one.
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    expectSameSecond(shownPlayTime(), card_->braking().peakMs());
+}
+
+TEST_F(CardSearchWindowTest, HitsSavedAsCsvReadBackWithDecimalPointsUnderAGermanLocale) {
+    dock().showSearch();
+    searchFor(true, 80, false, true);
+    ASSERT_EQ(dock().hits().size(), 3u);
+    std::string csv = config.file("moments.csv");
+    dock().setCsvPathChooser([&csv] { return QString::fromStdString(csv); });
+    std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTest::mouseClick(pane().saveButton(), Qt::LeftButton);
+    std::setlocale(LC_ALL, oldLocale.c_str());
+    QLocale::setDefault(QLocale::c());
+    if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; saved under the C locale";
+    std::vector<std::map<std::string, std::string>> rows = test::csvRowsByGdal(csv);
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CardHit& hit = dock().hits()[i];
+        EXPECT_EQ(rows[i]["Time"], momentText(hit.timeMs));
+        EXPECT_EQ(rows[i]["Kind"], hitKindName(hit.kind));
+        EXPECT_EQ(rows[i]["Value"].find(','), std::string::npos) << rows[i]["Value"];
+        EXPECT_NEAR(std::strtod(rows[i]["Value"].c_str(), nullptr), hit.value, 0.0005);
+        EXPECT_NE(rows[i]["Latitude"].find('.'), std::string::npos) << rows[i]["Latitude"];
+    }
+}
+
+QColor pixelAt(CoverageTimelineView& view, TimelineRow row, int64_t timeMs) {
+    QImage image = view.grab().toImage();
+    QRect box = view.rowRect(row);
+    return image.pixelColor(view.xOf(timeMs), box.center().y());
+}
+
+TEST_F(CardSearchWindowTest, TimelineShowsWhatTheCardHoldsZoomsAndLoadsAClickedPlace) {
+    dock().timelineAction()->trigger();
+    waitForCard();
+    CoverageTimelineView& view = *dock().timelineView();
+    ASSERT_FALSE(view.timeline().empty);
+    TimelineSegment normal, lost;
+    lost.kind = SegmentKind::GpsLost;
+    QColor normalColour = CoverageTimelineView::colourOf(normal);
+    EXPECT_EQ(pixelAt(view, TimelineRow::Rear, card_->at(30)), normalColour);
+    // The rear camera stopped 8 s into the third recording.
+    EXPECT_EQ(pixelAt(view, TimelineRow::Rear, card_->at(70)),
+              CoverageTimelineView::backgroundColour());
+    EXPECT_EQ(pixelAt(view, TimelineRow::Front, card_->at(70)), normalColour);
+    EXPECT_EQ(pixelAt(view, TimelineRow::Gps, card_->at(74)), CoverageTimelineView::colourOf(lost));
+
+    // Three notches of the wheel over +45 s zoom in around it.
+    int64_t spanBefore = view.window().spanMs();
+    int x = view.xOf(card_->at(45));
+    QPointF where(x, view.rowRect(TimelineRow::Front).center().y());
+    QWheelEvent wheel(where, view.mapToGlobal(where), {}, QPoint(0, 360), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_NEAR(double(view.window().spanMs()), spanBefore * 0.512, spanBefore * 0.01);
+    EXPECT_NEAR(view.xOf(card_->at(45)), x, 1);
+    // And many more notches go down to seconds.
+    for (int i = 0; i < 30; ++i)
+        QApplication::sendEvent(&view, &wheel);
+    EXPECT_EQ(view.window().spanMs(), TimelineWindow::kMinSpanMs);
+    EXPECT_EQ(pixelAt(view, TimelineRow::Rear, card_->at(47)), normalColour);
+    EXPECT_EQ(pixelAt(view, TimelineRow::Rear, card_->at(48.5)),
+              CoverageTimelineView::backgroundColour());
+
+    // The arrow keys pan the timeline, not the player.
+    view.setFocus();
+    int64_t begin = view.window().beginMs();
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_LT(view.window().beginMs(), begin);
+
+    // A click on the front camera at +45 s loads the normal group and shows that moment.
+    QTest::mouseClick(
+        &view, Qt::LeftButton, {},
+        QPoint(view.xOf(card_->at(45)), view.rowRect(TimelineRow::Front).center().y()));
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    expectSameSecond(shownPlayTime(), card_->at(45));
+}
+
+TEST_F(CardSearchWindowTest, OpeningAnotherCardForgetsTheHitsAndTheTimeline) {
+    dock().showSearch();
+    searchFor(true, 0, false, false);
+    ASSERT_EQ(pane().resultList()->topLevelItemCount(), 1);
+    test::TempDir other;
+    frame->openCard(other.path());  // not a card: the lists and the search are emptied
+    EXPECT_EQ(pane().resultList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(dock().hits().empty());
+    EXPECT_TRUE(dock().timelineView()->timeline().empty);
+    EXPECT_FALSE(pane().saveButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace dl
