@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
@@ -17,68 +16,11 @@ namespace dl {
 
 namespace {
 
-bool isHexDigest(const std::string& text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
-}
-
-std::string escapedName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescapedName(const std::string& name) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 1 < name.size()) {
-            out += name[i + 1] == 'n' ? '\n' : name[i + 1];
-            ++i;
-        } else {
-            out += name[i];
-        }
-    }
-    return out;
-}
-
 std::string manifestPath(const std::string& folder) {
     return joinPath(folder, kBackupManifestName);
 }
 
 }  // namespace
-
-std::string manifestText(const std::vector<ManifestEntry>& entries) {
-    std::string text;
-    for (const ManifestEntry& entry : entries) {
-        bool escaped = entry.relative.find_first_of("\\\n") != std::string::npos;
-        text += (escaped ? "\\" : "") + entry.sha256 + "  " +
-                (escaped ? escapedName(entry.relative) : entry.relative) + "\n";
-    }
-    return text;
-}
-
-std::vector<ManifestEntry> parseManifest(const std::string& text) {
-    std::vector<ManifestEntry> entries;
-    std::stringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        bool escaped = !line.empty() && line[0] == '\\';
-        if (escaped) line.erase(0, 1);
-        if (line.size() < 67 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) continue;
-        std::string hash = line.substr(0, 64);
-        if (!isHexDigest(hash)) continue;
-        std::string name = line.substr(66);
-        entries.push_back({hash, escaped ? unescapedName(name) : name});
-    }
-    return entries;
-}
 
 bool hasBackupManifest(const std::string& folder) {
     return isRegularFile(manifestPath(folder));

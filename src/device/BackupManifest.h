@@ -7,21 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Sha256.h"
+
 namespace dl {
 
 inline constexpr const char* kBackupManifestName = "SHA256SUMS";
-
-struct ManifestEntry {
-    std::string sha256;    // 64 lower-case hex digits
-    std::string relative;  // "ch1/event/0004,….vdd"
-    friend bool operator==(const ManifestEntry&, const ManifestEntry&) = default;
-};
-
-// The manifest's lines ("<hash>  <path>"; a name with a backslash or a line break in
-// sha256sum's escaped form, the line starting with a backslash).
-std::string manifestText(const std::vector<ManifestEntry>& entries);
-// The entries of a manifest's text; lines that are not entries are skipped.
-std::vector<ManifestEntry> parseManifest(const std::string& text);
 
 bool hasBackupManifest(const std::string& folder);
 // The folder's manifest entries (none when it has no manifest).

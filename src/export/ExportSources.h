@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codec/YuvToBgr.h"
 #include "formats/FrameInfo.h"
@@ -39,6 +40,9 @@ class CameraFrameSource {
     virtual bool next(CameraFrame& frame) = 0;
     // The frame record of the frame last returned by next; false when it cannot be read.
     virtual bool readRecord(std::string& record) = 0;
+    // The card files (index and data) of the frame last returned by next; none when the
+    // source has no files.
+    virtual std::vector<std::string> currentFiles() const { return {}; }
 };
 
 // Decodes frame records of one camera into BGR24 pictures (width × 3 bytes per row).

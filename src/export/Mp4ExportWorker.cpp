@@ -5,6 +5,7 @@
 
 #include "codec/FrameRecord.h"
 #include "codec/G711Decoder.h"
+#include "export/SourceHashes.h"
 
 namespace dl {
 
@@ -214,6 +215,8 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
+    if (std::string sources = sourcesTextOf(request_.sourceFiles); !sources.empty())
+        settings.metadata.emplace_back("comment", sources);
     if (!writer.open(request_.path, settings)) {
         error_ = writer.error();
         return finish(host, kExportFailed);

@@ -29,6 +29,8 @@ struct Mp4ExportRequest {
     std::string preset = "veryfast";
     int crf = 23;
     std::vector<std::pair<std::string, std::string>> metadata;
+    // The card files read; the file's comment names them with their digests.
+    std::vector<std::string> sourceFiles;
 };
 
 // The last millisecond of a recording whose last frame starts at lastFrameMs: that frame is

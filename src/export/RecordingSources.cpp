@@ -85,6 +85,12 @@ bool VdxCameraFrames::next(CameraFrame& frame) {
     return true;
 }
 
+std::vector<std::string> VdxCameraFrames::currentFiles() const {
+    const CInfoVdxFile* file = currentFile();
+    if (!file) return {};
+    return {file->path(), file->GetDataPath()};
+}
+
 bool VdxCameraFrames::readRecord(std::string& record) {
     if (currentFile_ >= files_.size()) return false;
     return readFrame(currentFile_, currentFrame_, record);

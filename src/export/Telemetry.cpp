@@ -16,6 +16,7 @@ int localZoneMinutesAt(int64_t recorderMs) {
 TelemetryTrack telemetryOfLog(const CInfoLogFile& log) {
     TelemetryTrack track;
     track.name = fileNameOf(log.path());
+    track.sourceFiles = {log.path()};
     LogClock clock = measureLogClock(log.records());
     track.rows.reserve(log.records().size());
     for (const LogRecord& record : log.records()) {
@@ -49,6 +50,8 @@ TelemetryTrack telemetryOfFrames(const std::string& name,
     track.name = name;
     for (const CInfoVdxFile* file : files) {
         if (!file) continue;
+        track.sourceFiles.push_back(file->path());
+        track.sourceFiles.push_back(file->GetDataPath());
         for (const FRAMEINFOVIDEO& frame : file->frames()) {
             TelemetryRow row;
             row.recorderMs = fieldsAsUtcMs(frame.time);
@@ -69,6 +72,13 @@ TelemetryTrack telemetryOfFrames(const std::string& name,
         }
     }
     return track;
+}
+
+std::vector<std::string> sourceFilesOf(const std::vector<TelemetryTrack>& tracks) {
+    std::vector<std::string> files;
+    for (const TelemetryTrack& track : tracks)
+        files.insert(files.end(), track.sourceFiles.begin(), track.sourceFiles.end());
+    return files;
 }
 
 }  // namespace dl

@@ -38,7 +38,11 @@ struct TelemetryRow {
 struct TelemetryTrack {
     std::string name;  // the source file's name
     std::vector<TelemetryRow> rows;
+    std::vector<std::string> sourceFiles;  // the card files the rows come from
 };
+
+// The card files of the tracks, in order.
+std::vector<std::string> sourceFilesOf(const std::vector<TelemetryTrack>& tracks);
 
 // A log: one row per record.
 TelemetryTrack telemetryOfLog(const CInfoLogFile& log);

@@ -63,4 +63,11 @@ LogClock measureLogClock(std::span<const LogRecord> records) {
     return clock;
 }
 
+std::string clockCheckText(const LogClock& clock) {
+    if (!clock.measured) return "no GPS time";
+    return "zone UTC" + LogClock::zoneText(clock.zoneMinutes) +
+           formatC(", clock error %+.3f s", double(clock.errorMs) / 1000.0) +
+           (clockNeedsWarning(clock) ? " (over 2 s)" : "");
+}
+
 }  // namespace dl

@@ -33,4 +33,12 @@ int64_t gpsUtcMs(const LogRecord& record);
 
 LogClock measureLogClock(std::span<const LogRecord> records);
 
+// The recorder clock's error is worth a warning: more than 2 s either way.
+inline bool clockNeedsWarning(const LogClock& clock) {
+    return clock.measured && (clock.errorMs > 2000 || clock.errorMs < -2000);
+}
+
+// "zone UTC+09:00, clock error +75.000 s (over 2 s)", or "no GPS time" when unmeasured.
+std::string clockCheckText(const LogClock& clock);
+
 }  // namespace dl

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dl {
 
@@ -27,5 +28,18 @@ class Sha256 {
 
 // The digest of a whole regular file; nullopt when it cannot be read.
 std::optional<std::string> sha256OfFile(const std::string& path);
+
+// A line of a `sha256sum` listing: a file's digest and its path below the listing's folder.
+struct ManifestEntry {
+    std::string sha256;    // 64 lower-case hex digits
+    std::string relative;  // "ch1/event/0004,….vdd"
+    friend bool operator==(const ManifestEntry&, const ManifestEntry&) = default;
+};
+
+// The manifest's lines ("<hash>  <path>"; a name with a backslash or a line break in
+// sha256sum's escaped form, the line starting with a backslash).
+std::string manifestText(const std::vector<ManifestEntry>& entries);
+// The entries of a manifest's text; lines that are not entries are skipped.
+std::vector<ManifestEntry> parseManifest(const std::string& text);
 
 }  // namespace dl

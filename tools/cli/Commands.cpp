@@ -26,6 +26,7 @@ void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
 void registerSearchCommands(CLI::App& cli, CliContext& context);
+void registerClockCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -54,6 +55,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerLoadCommands,
         registerDecodeCommand,
         registerSearchCommands,
+        registerClockCommands,
     };
     // clang-format on
     return registrars;

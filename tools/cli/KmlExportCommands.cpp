@@ -10,6 +10,7 @@
 #include "export/KmlExportDialogModel.h"
 #include "export/KmlExportWorker.h"
 #include "export/KmlLogSource.h"
+#include "export/SourceHashes.h"
 #include "formats/CInfoLogFile.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
@@ -91,6 +92,7 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
 
     KmlStyle style = values.style(kmlIconServer(app.settings.settingsFile()));
     if (arguments.color) style.lineColor = parseColor(*arguments.color);
+    style.description = sourcesTextOf(arguments.logs);
     LoadedLogs logs = loadLogs(arguments.logs, app.settings.mapType);
     auto flagged = [&logs](int64_t second) { return logs.flaggedSeconds.count(second) != 0; };
     KmlExportWorker worker(check.path, style, KmlTexts::fromTable(app.texts), std::move(logs.fixes),

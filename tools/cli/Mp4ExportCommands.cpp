@@ -71,7 +71,8 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
                             .endMs = endMs,
                             .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
                             .rate = arguments.fps,
-                            .metadata = {}},
+                            .metadata = {},
+                            .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs)},
                            inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
     StderrProgressHost host("export-mp4");
     int code = 0;

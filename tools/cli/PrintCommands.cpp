@@ -51,17 +51,20 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         print.frames = memoPrintFrames(content.memos(), &unusable);
         if (print.frames.empty())
             throw UserError(messageWithError(printResultMessage(false).in(texts), unusable, " "));
+        print.sources = printSources(print.frames);
         return print;
     }
     if (content.loadedKind() == kPrintLog) {
         auto records = content.log().records();
         print.log.assign(records.begin(), records.end());
+        print.sources = printSources({}, {content.log().path()});
         return print;
     }
     ExportInputs inputs = content.exportInputs();
     print.frames = collectPrintFrames(inputs, parseCameraList(arguments.cameras),
                                       momentsOf(arguments.frames, content));
     if (print.frames.empty()) throw UserError("no picture at the chosen moments");
+    print.sources = printSources(print.frames);
     return print;
 }
 

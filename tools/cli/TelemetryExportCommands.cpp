@@ -13,6 +13,7 @@
 #include "export/CsvTable.h"
 #include "export/GpxDocument.h"
 #include "export/ReplacingFile.h"
+#include "export/SourceHashes.h"
 #include "export/loaded/LoadedTelemetry.h"
 #include "platform/FileSearch.h"
 
@@ -63,6 +64,7 @@ int runExportGpx(CliContext& context, const TelemetryArguments& arguments) {
     bool fromFrames = false;
     std::vector<TelemetryTrack> tracks = tracksOf(app, arguments, fromFrames);
     GpxOptions options;
+    options.description = sourcesTextOf(sourceFilesOf(tracks));
     options.onePointPerSecond = fromFrames;
     options.eventName = [&app](int kind) { return GetEventTypeName(kind, app.texts); };
     write(arguments.out, gpxDocument(tracks, options));

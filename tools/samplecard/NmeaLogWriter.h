@@ -30,6 +30,9 @@ struct LogSample {
     int accelZ = 1000;
     int drl8 = 0;
     int drl9 = 0;
+    // How far the recorder's clock is ahead of the true local time; the receiver's UTC
+    // follows the true time.
+    int clockErrorSeconds = 0;
 };
 
 // One sample per second from start along the sample drive (SampleDrive.h), so that a log

@@ -117,7 +117,8 @@ bool CDlgSaveAVI::start() {
                          .startMs = startMs,
                          .endMs = endMs,
                          .rate = rate_->currentData().toInt(),
-                         .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex())},
+                         .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex()),
+                         .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs)},
         inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
     setIdle(false);
     AviExportWorker* worker = aviWorker_.get();
@@ -142,7 +143,8 @@ void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64
                          .layout = layout_->currentIndex() == 1 ? Mp4Layout::Grid : Mp4Layout::Row,
                          .rate = rate_->currentData().toInt(),
                          .crf = crfForQuality(quality),
-                         .metadata = {}},
+                         .metadata = {},
+                         .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs)},
         inputs_.aviCameras(), inputs_.audio(), *composer_, inputs_.eventKind());
     setIdle(false);
     Mp4ExportWorker* worker = mp4Worker_.get();

@@ -5,6 +5,7 @@
 #include "export/GpxDocument.h"
 #include "export/KmlExportDialogModel.h"
 #include "export/ReplacingFile.h"
+#include "export/SourceHashes.h"
 #include "export/loaded/LoadedTelemetry.h"
 #include "platform/FileSearch.h"
 
@@ -43,6 +44,7 @@ bool runSaveTelemetryCommand(QWidget* parent, AppContext& app, const ExportSubje
     std::string text;
     if (format == TelemetryFormat::Gpx) {
         GpxOptions options;
+        options.description = sourcesTextOf(sourceFilesOf(tracks));
         options.onePointPerSecond = subject.hasDrive();
         options.eventName = eventName;
         text = gpxDocument(tracks, options);
