@@ -7,8 +7,6 @@
 namespace dl {
 namespace {
 
-constexpr int kLoadedNormalDrives = 2;
-
 // Forwards the scan's progress to the file list window's progress window.
 class UiScanProgress : public ScanProgress {
   public:
@@ -124,21 +122,12 @@ void CMgrDBSearch::ClearCatalogue() {
 }
 
 void CMgrDBSearch::SetCurDriveInfo(int index) {
-    int drives = loaded_ ? loaded_->driveCount() : 0;
-    if (loaded_ && loadedKind_.load() == kLoadedNormalDrives && index != currentDrive_ &&
-        currentDrive_ >= 0 && currentDrive_ < drives)
-        loaded_->closeDriveFiles(currentDrive_);
-    if (index < 0) {
-        if (loaded_) loaded_->showNoDrive();
-        currentDrive_ = -1;
-        return;
-    }
-    if (index >= drives) {
+    if (!loaded_) return;
+    if (index >= loaded_->driveCount()) {
         DL_TRACE("Fail to SetCurDriveInfo() : over index");
         return;
     }
-    currentDrive_ = index;
-    loaded_->showDrive(index);
+    loaded_->selectDrive(index < 0 ? -1 : index);
 }
 
 }  // namespace dl

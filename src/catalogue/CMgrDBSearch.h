@@ -1,6 +1,7 @@
 #pragma once
-// The catalogue: the open card folder, its four lists, the recorder settings it reads from
-// the card, the read buffers every channel shares and the index of the current drive.
+// The catalogue: the open card folder, its four lists and the recorder settings it reads
+// from the card. What is loaded from it (and which drive is current) the viewer session
+// keeps; the catalogue reaches it through LoadedContent.
 
 #include <array>
 #include <atomic>
@@ -10,7 +11,6 @@
 #include "app/LanguageTable.h"
 #include "catalogue/CatalogueScanner.h"
 #include "catalogue/CatalogueUi.h"
-#include "formats/ChannelReadBuffers.h"
 #include "platform/BlockDevices.h"
 
 namespace dl {
@@ -46,7 +46,7 @@ class CMgrDBSearch {
     void ScanCatalogue();
     // Forgets every list, drive and log.
     void ClearCatalogue();
-    // Makes a loaded drive current (-1 none).
+    // Makes a loaded drive current (-1 none); an index past the loaded drives is refused.
     void SetCurDriveInfo(int index);
 
     std::string GetCardFolder() const { return cardFolder_; }
@@ -58,10 +58,7 @@ class CMgrDBSearch {
     const CardSetIni& setIni() const { return setIni_; }
     int carPulseType() const { return setIni_.carPulseType; }
     int useChannel(int channel) const { return setIni_.useChannel.at(size_t(channel)); }
-    int currentDriveIndex() const { return currentDrive_; }
-
-    // The read buffers that every drive's channels of one number share.
-    ChannelReadBuffers& readBuffers() { return readBuffers_; }
+    int currentDriveIndex() const { return loaded_ ? loaded_->currentDriveIndex() : -1; }
 
     void setLoadedContent(LoadedContent* loaded) { loaded_ = loaded; }
     // Replaces how normal files' index times are read (tests, benchmarks).
@@ -82,8 +79,6 @@ class CMgrDBSearch {
     CatalogueLists lists_;
     std::vector<std::string> deletedByScan_;
     CardSetIni setIni_;
-    int currentDrive_ = -1;
-    ChannelReadBuffers readBuffers_;
 };
 
 }  // namespace dl

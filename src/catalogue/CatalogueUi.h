@@ -40,17 +40,15 @@ class CatalogueUi {
     virtual void clearViews() {}
 };
 
-// What is loaded from the catalogue (drives and logs), kept by the playback side.
+// What is loaded from the catalogue (drives and logs), kept by the viewer session: the one
+// place that holds the current drive.
 class LoadedContent {
   public:
     virtual ~LoadedContent() = default;
     virtual int driveCount() const = 0;
-    // Closes the open data file of each channel of a drive and forgets its current file.
-    virtual void closeDriveFiles(int index) = 0;
-    // Positions a drive at its beginning and shows it (play-time display, map).
-    virtual void showDrive(int index) = 0;
-    // No drive is current: the play-time display shows the local time.
-    virtual void showNoDrive() = 0;
+    virtual int currentDriveIndex() const = 0;
+    // Positions a drive at its beginning and shows it (-1: no drive is current).
+    virtual void selectDrive(int index) = 0;
     // Destroys every drive and log and clears the event markers.
     virtual void destroyAll() = 0;
 };

@@ -27,6 +27,8 @@ class AudioSink {
     virtual bool write(const int16_t* samples, size_t sampleCount) = 0;
     // Stops at once and drops what is queued. No BufferDone call follows its return.
     virtual void close() = 0;
+    // Samples (per channel) played since open; -1 when the device cannot tell. Any thread.
+    virtual int64_t playedSamples() const { return -1; }
 };
 
 // The sink of a machine without an audio device: opening always fails.

@@ -56,6 +56,8 @@ class CAudioWaveOut {
 
     // Open and still feeding (false after the provider's end or a device failure).
     bool isPlaying() const;
+    // Samples played since the device was opened (-1 when the device cannot tell).
+    int64_t playedSamples() const { return sink_->playedSamples(); }
     WaveFormat format() const;
     double speed() const;
 

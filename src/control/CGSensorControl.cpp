@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "platform/Trace.h"
+
 namespace dl {
 
 namespace {
@@ -31,8 +33,16 @@ CGSensorControl::CGSensorControl(const LanguageTable& texts, QWidget* parent)
     };
     zoomOut_ = makeZoomButton(QString::fromUtf8("\u2212"), tip("ZoomOut", "Zoom out graph"), this);
     zoomIn_ = makeZoomButton("+", tip("ZoomIn", "Zoom in graph"), this);
+    first_ = makeZoomButton(QString::fromUtf8("\u23EE"), tip("GotoFirst", "Go to first"), this);
+    first_->setObjectName("graphFirst");
     connect(zoomIn_, &QToolButton::clicked, this, &CGSensorControl::ZoomIn);
     connect(zoomOut_, &QToolButton::clicked, this, &CGSensorControl::ZoomOut);
+    connect(first_, &QToolButton::clicked, this, &CGSensorControl::GotoFirst);
+}
+
+void CGSensorControl::GotoFirst() {
+    DL_TRACE("WndGSensor :: GotoFirst");
+    if (!data_.empty()) emit firstSampleRequested();
 }
 
 QRect CGSensorControl::graphRect() const {
@@ -43,6 +53,7 @@ void CGSensorControl::placeButtons() {
     int x = width() - kButtonPx - 2;
     zoomIn_->move(x, 2);
     zoomOut_->move(x, 2 + kButtonPx + 4);
+    first_->move(x, 2 + 2 * (kButtonPx + 4));
 }
 
 void CGSensorControl::fill(std::vector<GSample> samples, GSensorSource source, int keyChannel) {

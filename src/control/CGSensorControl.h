@@ -1,6 +1,7 @@
 #pragma once
-// The G-sensor graph window: the graph with its zoom buttons. A click on the plot selects
-// the sample at that time (exact for drives, by second for logs) and reports it.
+// The G-sensor graph window: the graph with its zoom buttons and its go-to-first button. A
+// click on the plot selects the sample at that time (exact for drives, by second for logs)
+// and reports it.
 
 #include <QImage>
 #include <QWidget>
@@ -24,6 +25,8 @@ class CGSensorControl : public QWidget {
     void ZoomIn();
     void ZoomOut();
     void setZoomLevel(int level);
+    // Moves the position to the first sample (its button).
+    void GotoFirst();
     void setGraphStyle(const GSensorGraphStyle& style);
     // The area the graph is drawn in (widget coordinates).
     QRect graphRect() const;
@@ -32,6 +35,8 @@ class CGSensorControl : public QWidget {
     // A click chose another sample than the one under the cursor.
     void sampleSelected(int index);
     void zoomChanged(int level);
+    // The position is to move to the first sample.
+    void firstSampleRequested();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +53,7 @@ class CGSensorControl : public QWidget {
     QImage base_;  // everything but the cursor, redrawn only when the data or size change
     QToolButton* zoomIn_;
     QToolButton* zoomOut_;
+    QToolButton* first_;
 };
 
 }  // namespace dl

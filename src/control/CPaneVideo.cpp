@@ -24,9 +24,14 @@ void CPaneVideo::SetFrame(const PaneFrameData& frame, const uint8_t* bgr, int wi
 }
 
 void CPaneVideo::SetFrame(const PaneFrameData& frame, const QImage& picture) {
+    store(frame, picture);
+    update();
+}
+
+void CPaneVideo::store(const PaneFrameData& frame, const QImage& picture) {
     frame_ = frame;
     picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
-    refresh();
+    canvas_ = QImage();
 }
 
 void CPaneVideo::blank() {

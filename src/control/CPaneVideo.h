@@ -21,6 +21,9 @@ class CPaneVideo : public QWidget {
     // each); no picture blanks the pane. Repaints at once.
     void SetFrame(const PaneFrameData& frame, const uint8_t* bgr, int width, int height);
     void SetFrame(const PaneFrameData& frame, const QImage& picture);
+    // Keeps the frame data and picture without painting them now (a hidden pane, or one
+    // whose repaint is skipped); the next paint shows them.
+    void store(const PaneFrameData& frame, const QImage& picture);
     void blank();
 
     bool hasPicture() const { return !picture_.isNull(); }

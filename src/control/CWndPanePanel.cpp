@@ -25,6 +25,8 @@ CWndPanePanel::CWndPanePanel(const LanguageTable& texts, CpuLevel cpuLevel, QWid
     setMinimumSize(320, 240);
     for (int i = 0; i < kPaneCount; ++i)
         panes_[i] = new CPaneVideo(i, this);
+    deferredPaint_.setSingleShot(true);
+    connect(&deferredPaint_, &QTimer::timeout, this, &CWndPanePanel::paintPending);
     applyGeometry();
 }
 
@@ -63,7 +65,9 @@ OverlayContext CWndPanePanel::overlayContext(const CPaneVideo& pane) const {
                                                            : channel_;
     context.debug = debug_;
     context.memosLoaded = memosLoaded_;
-    if (eventName_) context.eventName = eventName_(pane.frame().eventKind);
+    context.eventName = pane.frame().eventName;
+    if (context.eventName.empty() && eventName_)
+        context.eventName = eventName_(pane.frame().eventKind);
     return context;
 }
 
@@ -151,17 +155,42 @@ int CWndPanePanel::activeChannels() const {
 bool CWndPanePanel::SetFrame(int paneIndex, const PaneFrameData& frame, const QImage& picture) {
     if (paneIndex < 0 || paneIndex >= kPaneCount) return false;
     CPaneVideo* pane = panes_[paneIndex];
-    if (pane->isHidden()) return false;
+    // Every frame is kept; only its painting may be skipped. A hidden pane shows it once it
+    // is shown again, a throttled one a moment later.
+    if (pane->isHidden()) {
+        pane->store(frame, picture);
+        return false;
+    }
     int64_t timeMs = frameMillis(frame);
     if (paneIndex < 3) updateRate(paneIndex, timeMs);
     int state = playState_ ? playState_() : 1;
     int64_t step = minimumRepaintStepMs(state, cpuLevel_.level, activeChannels());
-    if (!picture.isNull() && !throttles_[paneIndex].admit(timeMs, step)) return false;
+    if (!picture.isNull() && !throttles_[paneIndex].admit(timeMs, step)) {
+        pane->store(frame, picture);
+        paintLater(paneIndex, step);
+        return false;
+    }
+    pendingPaint_[paneIndex] = false;
     pane->SetFrame(frame, picture);
     updateEventBorder(*pane);
     if (layout_ == PaneLayoutKind::Single && paneIndex == channel_ && !picture.isNull())
         emit accelerationShown(frame.x, frame.y, frame.z - 1.0f);
     return true;
+}
+
+void CWndPanePanel::paintLater(int paneIndex, int64_t stepMs) {
+    pendingPaint_[paneIndex] = true;
+    if (!deferredPaint_.isActive()) deferredPaint_.start(int(std::max<int64_t>(stepMs, 10)));
+}
+
+void CWndPanePanel::paintPending() {
+    for (int i = 0; i < kPaneCount; ++i) {
+        if (!pendingPaint_[i]) continue;
+        pendingPaint_[i] = false;
+        if (panes_[i]->isHidden()) continue;
+        panes_[i]->refresh();
+        updateEventBorder(*panes_[i]);
+    }
 }
 
 void CWndPanePanel::updateEventBorder(const CPaneVideo& pane) {

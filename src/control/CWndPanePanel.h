@@ -3,6 +3,7 @@
 // repaint throttle, and the red border around an event frame.
 
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -81,11 +82,16 @@ class CWndPanePanel : public QWidget {
     void updateRate(int channel, int64_t frameTimeMs);
     int activeChannels() const;
     void updateEventBorder(const CPaneVideo& pane);
+    // A frame whose repaint was skipped is painted once the throttle's step has passed.
+    void paintLater(int paneIndex, int64_t stepMs);
+    void paintPending();
 
     const LanguageTable& texts_;
     CpuLevel cpuLevel_;
     std::array<CPaneVideo*, kPaneCount> panes_{};
     std::array<RepaintThrottle, kPaneCount> throttles_;
+    std::array<bool, kPaneCount> pendingPaint_{};
+    QTimer deferredPaint_;
     std::array<int, 3> fps_{0, 0, 0};
     std::array<int64_t, 3> lastRateMs_{0, 0, 0};
     PaneLayoutKind layout_ = PaneLayoutKind::Grid;

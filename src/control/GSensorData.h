@@ -6,19 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "playback/GraphSamples.h"
+
 namespace dl {
-
-// One sample per frame or log record.
-struct GSample {
-    uint8_t valid = 0;  // 0: no sensor data
-    float x = 0, y = 0, z = 0;
-    int64_t timeMs = 0;  // play milliseconds
-    uint8_t kind = 0;    // frame type 1..3, or the log record's kind
-    uint8_t channel = 0;
-    bool flagged = false;  // a log record to mark with a diamond
-};
-
-enum class GSensorSource { None, Drive, Log };
 
 class GSensorData {
   public:

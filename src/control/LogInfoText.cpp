@@ -81,7 +81,7 @@ std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& tex
             {label("Longitude", "Longitude"), angleText(toDms(p.longitudeDeg, 'E', 'W'), 3)});
         rows.push_back({label("LogInfoSpeedGps", "Speed"),
                         ": " + std::to_string(roundedSpeed(p.speedKmh)) + " km/h [" +
-                            CourseName(p.headingDeg, texts) + "]"});
+                            (p.headingDeg ? CourseName(*p.headingDeg, texts) : "-") + "]"});
     } else {
         rows.push_back({label("Latitude", "Latitude"), noAngleText(2, 'N')});
         rows.push_back({label("Longitude", "Longitude"), noAngleText(3, 'E')});

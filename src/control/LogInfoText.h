@@ -20,7 +20,7 @@ struct PositionInfo {
     double latitudeDeg = 0;   // negative = south
     double longitudeDeg = 0;  // negative = west
     float speedKmh = 0;
-    float headingDeg = 0;
+    std::optional<float> headingDeg;  // none: unknown (frames carry no heading)
 };
 
 struct InfoRow {

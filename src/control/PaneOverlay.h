@@ -34,6 +34,7 @@ struct PaneFrameData {
     uint8_t carSignal = 0;
     int speedKmh = 0;
     uint8_t flag = 0;
+    std::string eventName;  // the name of the recording's event kind (event recordings)
     std::string fileName;
 };
 

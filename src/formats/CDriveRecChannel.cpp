@@ -63,6 +63,13 @@ bool CDriveRecChannel::AddFile(const std::string& path) {
     return true;
 }
 
+bool CDriveRecChannel::AddFileWithFrames(const std::string& path) {
+    CInfoVdxFile pair;
+    if (!loadPair(path, pair) || pair.frameCount() == 0) return false;
+    insertPair(files_.size(), std::move(pair));
+    return true;
+}
+
 void CDriveRecChannel::clear() {
     closeDataFile();
     currentFile_ = -1;

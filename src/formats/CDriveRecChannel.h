@@ -43,6 +43,8 @@ class CDriveRecChannel {
 
     // Building the file list; pairs that fail to load are left out.
     bool AddFile(const std::string& path);
+    // The same for a pair that holds frames only (a power cut leaves data files without any).
+    bool AddFileWithFrames(const std::string& path);
     // Starts from name in the catalogue's sorted list of recordings and adds the following
     // names while they continue the recording (gap 0..10 s, at most 6 files, no hour start).
     bool BuildFromCatalogue(const std::vector<std::string>& catalogueNames,

@@ -8,6 +8,8 @@ namespace dl {
 
 // Seconds of processor time (user and system) of this process.
 double processCpuSeconds();
+// Seconds of processor time of the calling thread.
+double threadCpuSeconds();
 // The peak resident set size of this process in KiB; none when it cannot be read.
 std::optional<long> peakResidentKb();
 

@@ -31,6 +31,7 @@ constexpr int64_t kStepToleranceMs = 900;
 constexpr int64_t kBackwardToleranceMs = 3950;
 constexpr int64_t kInvalidExtraMs = 2000;
 constexpr int64_t kKeyFrameLeadMs = 500;
+constexpr int64_t kDecodeMarginMs = 100;
 
 SYSTEMTIME stampOf(int64_t millis) {
     return systemTimeFromLocalMillis(millis).value_or(SYSTEMTIME{});
@@ -68,7 +69,6 @@ void CDriveRecInfo::reset() {
     beginMs_ = endMs_ = 0;
     beginTime_ = endTime_ = SYSTEMTIME{};
     chosenPath_.clear();
-    shownMs_.fill(0);
 }
 
 void CDriveRecInfo::setSpan(int64_t beginMs, int64_t endMs) {
@@ -260,7 +260,7 @@ int CDriveRecInfo::StepPrev() {
                 distance(channel.frameMs(f, i), playMs) > kStepToleranceMs)
                 continue;
         }
-        moved_[size_t(c)] = channel.PrevKey();
+        moved_[size_t(c)] = channel.Prev();
     }
     if (!anyFiles) return 0;
     int position = -1;
@@ -281,16 +281,17 @@ int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
     if (playMs >= endMs_ + kEndAllowanceMs || targetMs >= endMs_ + kEndAllowanceMs) {
         DL_TRACE("PlayTimer Overflow");
         if (speed >= 4 && speed <= 7) endFlush();
-        if (links_.panes) links_.panes->repaintAll();
+        if (links_.presenter) links_.presenter->repaintAll();
         return 0;
     }
     const int64_t tolerance = forwardTolerance(speed);
+    const int64_t referenceMs = this->referenceMs(targetMs, tolerance);
     clearFlags();
     for (int c = 0; c < kChannels; ++c)
         stepChannelForward(c, speed, targetMs, tolerance);
     for (int c = 0; c < kChannels; ++c)
         if (moved_[size_t(c)] && !skip_[size_t(c)] &&
-            distance(channels_[size_t(c)].currentFrameMs(), playMs) > tolerance)
+            distance(channels_[size_t(c)].currentFrameMs(), referenceMs) > tolerance)
             skip_[size_t(c)] = true;
     if (skip_[0] && skip_[1] && skip_[2]) return 1;
     int position = -1;
@@ -298,7 +299,7 @@ int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
     for (int c = 0; c < kChannels; ++c) {
         if (!moved_[size_t(c)] || skip_[size_t(c)]) continue;
         const int64_t ms = channels_[size_t(c)].currentFrameMs();
-        if (distance(ms, playMs) > tolerance + kInvalidExtraMs) {
+        if (distance(ms, referenceMs) > tolerance + kInvalidExtraMs) {
             invalid = true;
             continue;
         }
@@ -309,18 +310,54 @@ int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
         resyncForward(tolerance);
         return 1;
     }
-    if (position >= 0) land(position);
+    if (position >= 0)
+        land(position);
+    else
+        blankDistant(targetMs);
     return 1;
+}
+
+int64_t CDriveRecInfo::referenceMs(int64_t targetMs, int64_t toleranceMs) const {
+    const int64_t playMs = playTimeMs();
+    return distance(targetMs, playMs) > toleranceMs ? targetMs : playMs;
+}
+
+std::optional<int64_t> CDriveRecInfo::neighbourFrameMs(int c, int direction) const {
+    const CDriveRecChannel& channel = channels_[size_t(c)];
+    int file = channel.currentFile();
+    int frame = channel.currentFrameIndex() + direction;
+    while (file >= 0 && file < channel.fileCount()) {
+        if (frame >= 0 && frame < channel.file(file).frameCount())
+            return channel.frameMs(file, frame);
+        file += direction;
+        if (file >= 0 && file < channel.fileCount())
+            frame = direction > 0 ? 0 : channel.file(file).frameCount() - 1;
+    }
+    return std::nullopt;
+}
+
+bool CDriveRecInfo::gapAt(int c, int direction, int64_t toleranceMs) const {
+    const std::optional<int64_t> neighbour = neighbourFrameMs(c, direction);
+    return neighbour && distance(*neighbour, channels_[size_t(c)].currentFrameMs()) > toleranceMs;
 }
 
 void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64_t tolerance) {
     CDriveRecChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
-    const int64_t playMs = playTimeMs();
+    const int64_t referenceMs = this->referenceMs(targetMs, tolerance);
     const int64_t ms = channel.currentFrameMs();
-    if (distance(ms, playMs) > tolerance) {
+    // Across a hole in the recording the channel waits on its last frame before it until
+    // the target reaches the first frame after it, and then steps onto that frame.
+    const bool gap = gapAt(c, +1, tolerance);
+    const bool waiting = gap && *neighbourFrameMs(c, +1) > targetMs;
+    if (distance(ms, referenceMs) > tolerance) {
+        if (gap) {
+            if (!waiting) moved_[size_t(c)] = channel.Next();
+            return;
+        }
         int f = 0, i = 0;
-        if (channel.peekNextLanding(f, i) && distance(channel.frameMs(f, i), playMs) <= tolerance)
+        if (channel.peekNextLanding(f, i) &&
+            distance(channel.frameMs(f, i), referenceMs) <= tolerance)
             moved_[size_t(c)] = channel.NextKey(targetMs);
         return;
     }
@@ -328,10 +365,23 @@ void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64
         skip_[size_t(c)] = true;
         return;
     }
+    if (waiting) return;
     if (codingMode_ == 2)
         moved_[size_t(c)] = speed <= 4 ? channel.Next() : channel.NextKey(targetMs);
     else
         moved_[size_t(c)] = channel.SeekForward(targetMs);
+}
+
+void CDriveRecInfo::blankDistant(int64_t timeMs) {
+    if (!links_.presenter) return;
+    const int state = playState();
+    const int64_t tolerance = state == 7 || state == 13 ? 2950 : 1950;
+    for (int c = 0; c < kChannels; ++c) {
+        const CDriveRecChannel& channel = channels_[size_t(c)];
+        if (!channel.hasCurrentFrame() ||
+            distance(channel.currentFrameMs(), timeMs) > tolerance + kDecodeMarginMs)
+            links_.presenter->presentBlank(c);
+    }
 }
 
 void CDriveRecInfo::resyncForward(int64_t tolerance) {
@@ -360,16 +410,14 @@ void CDriveRecInfo::endFlush() {
             distance(channel.currentFrameMs(), endMs_) > kEndAllowanceMs)
             continue;
         DL_TRACE("more last frames ... ch[%d] Frame[%d].", c + 1, channel.currentFrameIndex());
-        if (file.codecKind() == 2 && links_.decoders) {
+        // The frames before the last one are decoded (from their key frame) when the last
+        // one is shown.
+        if (file.codecKind() == 2) {
             int from = last - 1;
             while (from > 0 && file.frames()[size_t(from)].frameType == 3)
                 --from;
-            for (int i = std::max(from, 0); i <= last - 1; ++i) {
+            for (int i = std::max(from, 0); i <= last - 1; ++i)
                 DL_TRACE("ch[%d] - dec frame : %d", c, i);
-                const FRAMEINFOVIDEO& frame = file.frames()[size_t(i)];
-                if (const uint8_t* data = channel.ReadFrame(frame.offset, frame.size))
-                    links_.decoders->feed(c, data, frame.size);
-            }
         }
         channel.setFrameIndex(channel.currentFile(), last);
         position = c;
@@ -383,6 +431,7 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
         DL_TRACE("PlayTimer Underflosw");
         return 0;
     }
+    const int64_t referenceMs = this->referenceMs(targetMs, kBackwardToleranceMs);
     clearFlags();
     for (CDriveRecChannel& channel : channels_)
         if (channel.currentFile() < 0 && channel.fileCount() > 0) {
@@ -398,7 +447,7 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
     for (int c = 0; c < kChannels; ++c) {
         if (!moved_[size_t(c)] || skip_[size_t(c)]) continue;
         const int64_t ms = channels_[size_t(c)].currentFrameMs();
-        if (distance(ms, playMs) > kBackwardToleranceMs) {
+        if (distance(ms, referenceMs) > kBackwardToleranceMs) {
             invalid = true;
             continue;
         }
@@ -409,25 +458,31 @@ int CDriveRecInfo::PlayBackward(int64_t targetMs) {
         resyncBackward();
         return 1;
     }
-    if (position >= 0) land(position);
+    if (position >= 0)
+        land(position);
+    else
+        blankDistant(targetMs);
     return 1;
 }
 
 void CDriveRecInfo::stepChannelBackward(int c, int64_t targetMs) {
     CDriveRecChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
-    const int64_t playMs = playTimeMs();
+    const int64_t referenceMs = this->referenceMs(targetMs, kBackwardToleranceMs);
     int64_t candidateMs = channel.currentFrameMs();
-    if (distance(candidateMs, playMs) > kBackwardToleranceMs) {
+    if (distance(candidateMs, referenceMs) > kBackwardToleranceMs) {
         int f = 0, i = 0;
         if (!channel.peekPrevious(f, i)) return;
         candidateMs = channel.frameMs(f, i);
-        if (distance(candidateMs, playMs) > kBackwardToleranceMs) return;
+        if (distance(candidateMs, referenceMs) > kBackwardToleranceMs) return;
     }
     if (candidateMs < targetMs) {
         skip_[size_t(c)] = true;
         return;
     }
+    // Across a hole in the recording the channel waits on its first frame after it until
+    // the target reaches the last frame before it.
+    if (gapAt(c, -1, kBackwardToleranceMs) && *neighbourFrameMs(c, -1) < targetMs) return;
     moved_[size_t(c)] = codingMode_ == 2 ? channel.PrevKey() : channel.SeekBackward(targetMs);
 }
 

@@ -6,7 +6,7 @@
 // becomes the displayed position, and every channel's frame is decoded for its pane.
 //
 //   CDriveRecInfo drive;                   // filled by a loading worker
-//   drive.attach({&clock, &panes, &decoders, driveIndex});
+//   drive.attach({&clock, &presenter, driveIndex});
 //   drive.GotoTime(drive.beginTime(), true);
 //   while (drive.PlayForward(3, clockMs += 25)) {}
 
@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "codec/G711Decoder.h"
 #include "formats/CAudioTrack.h"
 #include "formats/CDriveRecChannel.h"
 #include "platform/SystemTime.h"
-#include "playback/FrameDecoders.h"
 #include "playback/PlaybackLinks.h"
 
 namespace dl {
@@ -30,8 +30,7 @@ class ThumbnailGrid;
 // What a drive works with while it is current.
 struct DriveLinks {
     DriveClock* clock = nullptr;
-    FrameSink* panes = nullptr;         // none: nothing is decoded
-    FrameDecoders* decoders = nullptr;  // none: nothing is decoded
+    FramePresenter* presenter = nullptr;  // none: nothing is decoded
     int driveIndex = 0;
     bool eventListLoaded = false;             // the loaded list is the event list
     std::function<void(int)> keyFileChanged;  // key channel of a normal drive changed file
@@ -99,15 +98,14 @@ class CDriveRecInfo : private FileBoundaryListener {
     bool GotoTime(const SYSTEMTIME& time, bool convertMillis);
     bool gotoMillis(int64_t targetMs, bool wholeSeconds = false);
     int StepNext();
+    // One frame back on every channel, predicted frames included (the session decodes them
+    // from their key frame).
     int StepPrev();
     int PlayForward(int speed, int64_t targetMs);
     int PlayBackward(int64_t targetMs);
     // The catalogue's dispatch of a tick: states 2..7 forward, others backward.
     int playTick(int state, int64_t targetMs);
     void DecodeCurrentFrames();
-    // Whether the channel's current frame was decoded and handed to its pane by the last
-    // DecodeCurrentFrames (or is still the one shown).
-    bool channelShown(int channel) const { return shownMs_.at(size_t(channel)) != 0; }
 
     void SeekAudio(const SYSTEMTIME& time, int offsetSeconds);
     void seekAudioMs(int64_t timeMs, int offsetSeconds);
@@ -131,16 +129,25 @@ class CDriveRecInfo : private FileBoundaryListener {
     int playState() const;
     void land(int channel);
     void setPosition(const FRAMEINFOVIDEO& frame);
+    // The time the tolerances are measured from: the displayed position, or the target when
+    // the position lags it by more than the tolerance (no channel had a frame there: a gap).
+    int64_t referenceMs(int64_t targetMs, int64_t toleranceMs) const;
+    // The time of the frame right after (before) the channel's current one, across files.
+    std::optional<int64_t> neighbourFrameMs(int channel, int direction) const;
+    // The recording has a hole longer than the tolerance right after (before) the channel's
+    // current frame.
+    bool gapAt(int channel, int direction, int64_t toleranceMs) const;
     void stepChannelForward(int channel, int speed, int64_t targetMs, int64_t toleranceMs);
     void stepChannelBackward(int channel, int64_t targetMs);
+    // Blanks the channels whose frame lies too far from the time to be shown for it.
+    void blankDistant(int64_t timeMs);
     void resyncForward(int64_t toleranceMs);
     void resyncBackward();
     void endFlush();
     void clearFlags();
     void traceInvalidStep() const;
     void decodeChannel(int channel, int64_t toleranceMs);
-    void blank(int channel);
-    AudioBlock deliverAudio(int64_t wantedMs, bool decode);
+    AudioBlock deliverAudio(int64_t baseMs, int offsetSeconds, bool decode);
 
     SYSTEMTIME beginTime_, endTime_;
     int64_t beginMs_ = 0;
@@ -159,7 +166,6 @@ class CDriveRecInfo : private FileBoundaryListener {
     DriveLinks links_;
     ThumbnailGrid* grid_ = nullptr;
     std::array<bool, kChannels> skip_{}, moved_{}, atEnd_{};
-    std::array<int64_t, kChannels> shownMs_{};
 };
 
 }  // namespace dl

@@ -125,6 +125,8 @@ void CMgrPlayControl::Pause() {
 
 void CMgrPlayControl::Stop() {
     stopVideo();
+    // A log being played stops too: its timer must not run on in the stopped state.
+    stopLog();
     state_ = kStopped;
 }
 
@@ -176,13 +178,13 @@ void CMgrPlayControl::startVideo() {
         return;
     }
     videoRunning_ = true;
-    if (state_ == kPlay) startAudio();
+    if (state_ == kPlay && sound_) sound_->startSound();
 }
 
 void CMgrPlayControl::stopVideo() {
     if (videoRunning_ && videoTimer_) videoTimer_->stop();
     videoRunning_ = false;
-    stopAudio();
+    if (sound_) sound_->stopSound();
 }
 
 void CMgrPlayControl::finished() {
@@ -201,33 +203,6 @@ void CMgrPlayControl::tick() {
     if (!drive || drive->playTick(state_, clockMs_) == 0) finished();
 }
 
-// ---- audio ----------------------------------------------------------------------------
-
-void CMgrPlayControl::startAudio() {
-    CDriveRecInfo* drive = catalogue_.currentDrive();
-    if (!drive || !waveOut_) return;
-    {
-        std::lock_guard lock(audioMutex_);
-        drive->seekAudioMs(playTimeMs_, 0);
-        audioDrive_ = drive;
-    }
-    waveOut_->Open([this] { return nextAudioChunk(); }, 1.0, 8000, 16000, 1);
-}
-
-void CMgrPlayControl::stopAudio() {
-    if (waveOut_) waveOut_->Close();
-    std::lock_guard lock(audioMutex_);
-    audioDrive_ = nullptr;
-}
-
-AudioChunk CMgrPlayControl::nextAudioChunk() {
-    AudioChunk chunk;
-    chunk.format = WaveFormat{8000, 16000, 1};
-    std::lock_guard lock(audioMutex_);
-    if (CDriveRecInfo* drive = audioDrive_.load()) chunk.samples = drive->GetAudioBlock(0).samples;
-    return chunk;
-}
-
 // ---- log timer ------------------------------------------------------------------------
 
 void CMgrPlayControl::startLog() {
@@ -244,6 +219,10 @@ void CMgrPlayControl::stopLog() {
 
 void CMgrPlayControl::logTick() {
     if (!logRunning_) return;
+    if (state_ == kStopped) {
+        stopLog();
+        return;
+    }
     const int index = catalogue_.currentLogRecord() + (isForward(state_) ? 1 : -1);
     if (index >= 0 && index < catalogue_.logRecordCount()) {
         catalogue_.selectLogRecord(index);

@@ -7,16 +7,14 @@
 //   VirtualTimeSource time;  CMgrPlayControl clock(catalogue, time);
 //   clock.setListener(&displays);  clock.Play();  time.advance(25);  clock.tick();
 //
-// Threads: commands, ticks and SetPosition run on one thread at a time (the GUI's timer
-// driver runs ticks on the main thread); the wave-output feeder reads the play time
-// (atomic) and the drive's audio track (under audioMutex_).
+// Threads: commands, ticks and SetPosition run on one thread (the session's); the play
+// state and the play time are atomic because the decode workers and the sound feeder read
+// them.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
-#include "codec/CAudioWaveOut.h"
 #include "playback/PlayClockParts.h"
 #include "playback/PlaybackLinks.h"
 
@@ -42,8 +40,8 @@ class CMgrPlayControl : public DriveClock {
     void setListener(PositionListener* listener) { listener_ = listener; }
     void setVideoTimer(TickTimer* timer) { videoTimer_ = timer; }
     void setLogTimer(TickTimer* timer) { logTimer_ = timer; }
-    // Wave output for normal play; none: silent.
-    void setWaveOut(CAudioWaveOut* waveOut) { waveOut_ = waveOut; }
+    // The sound of normal play; none: silent.
+    void setSound(SoundControl* sound) { sound_ = sound; }
     // Layout of the video area (1..4; 3 is the thumbnail grid, where play does nothing).
     void setLayout(int layout) { layout_ = layout; }
 
@@ -73,6 +71,10 @@ class CMgrPlayControl : public DriveClock {
     void setPlayTimeMs(int64_t ms) { playTimeMs_ = ms; }
     void setPlayState(int state) { state_ = state; }
     int64_t clockMs() const { return clockMs_; }
+    // The time source's reading at the last tick (or start) of the video timer.
+    int64_t lastTickMs() const { return lastTickMs_; }
+    // Moves the clock while playing (a seek); the next tick continues from there.
+    void setClockMs(int64_t ms) { clockMs_ = ms; }
     bool videoTimerRunning() const { return videoRunning_; }
     bool logTimerRunning() const { return logRunning_; }
     int lastDriveIndex() const { return lastDriveIndex_; }
@@ -88,8 +90,6 @@ class CMgrPlayControl : public DriveClock {
     static int64_t scaledElapsed(int state, int64_t elapsedMs);
     static int videoInterval(int state, int codingMode);
     static int logInterval(int state);
-    // One second of audio for the wave-output thread.
-    AudioChunk nextAudioChunk();
 
   private:
     bool logMode() const { return catalogue_.loadedKind() == 4; }
@@ -98,8 +98,6 @@ class CMgrPlayControl : public DriveClock {
     void stopVideo();
     void startLog();
     void stopLog();
-    void startAudio();
-    void stopAudio();
     void finished();
     void showPosition(const FRAMEINFOVIDEO& data, bool moveCursorToStamp, int64_t stampMs);
     const FRAMEINFOVIDEO* keyFrameNear(int64_t stampMs) const;
@@ -109,7 +107,7 @@ class CMgrPlayControl : public DriveClock {
     PositionListener* listener_ = nullptr;
     TickTimer* videoTimer_ = nullptr;
     TickTimer* logTimer_ = nullptr;
-    CAudioWaveOut* waveOut_ = nullptr;
+    SoundControl* sound_ = nullptr;
     int layout_ = 1;
     std::atomic<int> state_{kStopped};
     std::atomic<int64_t> playTimeMs_;
@@ -119,8 +117,6 @@ class CMgrPlayControl : public DriveClock {
     int lastDriveIndex_ = -1;
     bool videoRunning_ = false;
     bool logRunning_ = false;
-    std::atomic<CDriveRecInfo*> audioDrive_{nullptr};
-    std::mutex audioMutex_;
 };
 
 }  // namespace dl

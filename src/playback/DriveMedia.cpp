@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "codec/CCodecJpg.h"
 #include "export/StillConversionWorker.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileSearch.h"
@@ -26,31 +27,13 @@ void CDriveRecInfo::DecodeCurrentFrames() {
         decodeChannel(c, tolerance);
 }
 
-void CDriveRecInfo::blank(int c) {
-    shownMs_[size_t(c)] = 0;
-    if (links_.panes) links_.panes->showBlank(c);
-}
-
 void CDriveRecInfo::decodeChannel(int c, int64_t tolerance) {
-    CDriveRecChannel& channel = channels_[size_t(c)];
-    const FRAMEINFOVIDEO* frame = channel.currentFrame();
-    if (!frame || std::llabs(channel.currentFrameMs() - playTimeMs()) > tolerance + kDecodeMarginMs)
-        return blank(c);
-    if (!links_.panes || !links_.decoders) return;
-    if (shownMs_[size_t(c)] == channel.currentFrameMs()) return;
-    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
-    if (!data) {
-        DL_TRACE("Fail to Read Enc Data");
-        return blank(c);
-    }
-    if (!links_.decoders->decode(c, channel.currentCodecKind(), data, frame->size)) {
-        DL_TRACE("Fail to decoding");
-        return blank(c);
-    }
-    PaneFrame pane = paneFrameOf(links_.decoders->shown(c), c, frame, links_.driveIndex);
-    pane.toleranceMs = int(tolerance);
-    shownMs_[size_t(c)] = channel.currentFrameMs();
-    links_.panes->showFrame(pane);
+    if (!links_.presenter) return;
+    const CDriveRecChannel& channel = channels_[size_t(c)];
+    if (!channel.currentFrame() ||
+        std::llabs(channel.currentFrameMs() - playTimeMs()) > tolerance + kDecodeMarginMs)
+        return links_.presenter->presentBlank(c);
+    links_.presenter->presentFrame(*this, c, int(tolerance));
 }
 
 // ---- audio ----------------------------------------------------------------------------
@@ -76,8 +59,9 @@ void CDriveRecInfo::seekAudioMs(int64_t timeMs, int offsetSeconds) {
     DL_TRACE("No Audio Data");
 }
 
-AudioBlock CDriveRecInfo::deliverAudio(int64_t wantedMs, bool decode) {
+AudioBlock CDriveRecInfo::deliverAudio(int64_t baseMs, int offsetSeconds, bool decode) {
     AudioBlock block;
+    const int64_t wantedMs = baseMs + int64_t(offsetSeconds) * 1000;
     const int file = audio_.currentFile();
     if (file < 0) return block;
     const int index = audio_.file(file).currentIndex();
@@ -89,12 +73,13 @@ AudioBlock CDriveRecInfo::deliverAudio(int64_t wantedMs, bool decode) {
     }
     if (gap >= kAudioWindowMs) {
         DL_TRACE("Audio late Gap : %d", int(gap));
-        seekAudioMs(wantedMs, 1);
+        // One second ahead of the play time: the re-seek adds its own second, not the lead.
+        seekAudioMs(baseMs, 1);
         const int again = audio_.currentFile();
         if (again < 0) return block;
         const int at = audio_.file(again).currentIndex();
         if (std::llabs(wantedMs - audio_.blockMs(again, at)) >= kAudioWindowMs) return block;
-        return deliverAudio(wantedMs, decode);
+        return deliverAudio(baseMs, offsetSeconds, decode);
     }
     const uint8_t* chunk = audio_.ReadChunk(file, index);
     if (!chunk) return block;
@@ -107,11 +92,11 @@ AudioBlock CDriveRecInfo::deliverAudio(int64_t wantedMs, bool decode) {
 }
 
 AudioBlock CDriveRecInfo::GetAudioBlock(int offsetSeconds) {
-    return deliverAudio(playTimeMs() + int64_t(offsetSeconds) * 1000, true);
+    return deliverAudio(playTimeMs(), offsetSeconds, true);
 }
 
 AudioBlock CDriveRecInfo::GetAudioBlockAt(const SYSTEMTIME& time) {
-    return deliverAudio(TimeToMillis(time), false);
+    return deliverAudio(TimeToMillis(time), 0, false);
 }
 
 // ---- stills ---------------------------------------------------------------------------
@@ -121,22 +106,24 @@ std::string CDriveRecInfo::MakeStill(int c, const std::string& folder) {
     CDriveRecChannel& channel = channels_[size_t(c)];
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     if (!frame) return {};
-    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
-    if (!data) return {};
     if (channel.currentCodecKind() == 1) {
+        const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
+        if (!data) return {};
         const SYSTEMTIME time = systemTimeFromLocalMillis(playTimeMs()).value_or(frame->time);
         const std::string path = stillFileName(folder, time, c);
         const std::string bytes(reinterpret_cast<const char*>(data), frame->size);
         return writeFileAtomically(path, bytes) ? path : std::string();
     }
-    if (!links_.decoders) return {};
-    const ShownPicture& picture = links_.decoders->shown(c);
-    if (picture.empty()) return {};
+    // The picture of this drive's frame as its pane shows it, never another drive's.
+    std::vector<uint8_t> bgr;
+    int width = 0, height = 0;
+    if (!links_.presenter || !links_.presenter->currentPicture(*this, c, bgr, width, height))
+        return {};
+    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
+    if (!data) return {};
     const std::string path = stillFileName(folder, frame->time, c);
-    return links_.decoders->jpeg().SaveJpeg(picture.height, picture.width, picture.bgr.data(), data,
-                                            frame->size, path)
-               ? path
-               : std::string();
+    CCodecJpg jpeg;
+    return jpeg.SaveJpeg(height, width, bgr.data(), data, frame->size, path) ? path : std::string();
 }
 
 }  // namespace dl

@@ -3,25 +3,50 @@
 #include <cstring>
 
 #include "codec/FrameRecord.h"
+#include "formats/CDriveRecChannel.h"
+#include "platform/FileSearch.h"
 
 namespace dl {
 
-PaneFrame paneFrameOf(const ShownPicture& picture, int channel, const FRAMEINFOVIDEO* frame,
+PaneFrame paneFrameOf(const CDriveRecChannel& channel, int fileIndex, int frameIndex,
                       int driveIndex) {
     PaneFrame pane;
-    pane.channel = channel;
-    pane.bgr = picture.bgr.data();
-    pane.width = picture.width;
-    pane.height = picture.height;
-    pane.rowBytes = size_t(picture.width) * 3;
-    pane.frame = frame;
+    pane.channel = channel.channelIndex();
     pane.driveIndex = driveIndex;
+    if (fileIndex < 0 || fileIndex >= channel.fileCount()) return pane;
+    const CInfoVdxFile& file = channel.file(fileIndex);
+    if (const FRAMEINFOVIDEO* frame = file.GetFrame(frameIndex)) pane.frame = *frame;
+    pane.fileIndex = fileIndex;
+    pane.frameNumber = 0;
+    pane.frameCount = 0;
+    for (int f = 0; f < channel.fileCount(); ++f) {
+        if (f < fileIndex) pane.frameNumber += channel.file(f).frameCount();
+        pane.frameCount += channel.file(f).frameCount();
+    }
+    pane.frameNumber += frameIndex;
+    pane.fileName = fileNameOf(file.GetDataPath());
     return pane;
+}
+
+void attachPicture(PaneFrame& frame, const ShownPicture& picture) {
+    frame.bgr = picture.bgr.data();
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.rowBytes = size_t(picture.width) * 3;
 }
 
 FrameDecoders::FrameDecoders() {
     for (auto& codec : mpeg4_)
         codec = std::make_unique<CCodecMpeg4>();
+}
+
+void FrameDecoders::setOptions(const PictureOptions& options, const PlayStateSource* playState) {
+    for (auto& codec : mpeg4_) {
+        codec->setOptions(options);
+        codec->setPlayStateSource(playState);
+    }
+    jpeg_.setOptions(options);
+    jpeg_.setPlayStateSource(playState);
 }
 
 bool FrameDecoders::feed(int channel, const uint8_t* record, size_t length) {

@@ -21,13 +21,21 @@ struct ShownPicture {
     bool empty() const { return width == 0; }
 };
 
-// A pane's view of the channel's last decoded picture, with the frame's data.
-PaneFrame paneFrameOf(const ShownPicture& picture, int channel, const FRAMEINFOVIDEO* frame,
+class CDriveRecChannel;
+
+// The data of one of a channel's frames as its pane shows it: the frame entry, its file and
+// its number counted across the channel's files. No picture yet.
+PaneFrame paneFrameOf(const CDriveRecChannel& channel, int fileIndex, int frameIndex,
                       int driveIndex);
+// The picture's rows in a pane frame.
+void attachPicture(PaneFrame& frame, const ShownPicture& picture);
 
 class FrameDecoders {
   public:
     FrameDecoders();
+    // The viewer's Deblock and DeInterlace settings and where the play state comes from
+    // (the automatic de-interlacing and the deblocking follow it); none: stopped.
+    void setOptions(const PictureOptions& options, const PlayStateSource* playState);
     // Decodes a record of the given coding (1 JPEG, 2 MPEG-4) for a channel; the picture
     // (field pictures line-doubled) is then shown(channel). False on a decoder failure.
     bool decode(int channel, int codingKind, const uint8_t* record, size_t length);

@@ -13,24 +13,22 @@ void LoadedDrives::destroyAll() {
     current_ = -1;
 }
 
-void LoadedDrives::setLinks(DriveClock* clock, FrameSink* panes, FrameDecoders* decoders,
+void LoadedDrives::setLinks(DriveClock* clock, FramePresenter* presenter,
                             std::function<void(int)> keyFileChanged) {
     clock_ = clock;
-    panes_ = panes;
-    decoders_ = decoders;
+    presenter_ = presenter;
     keyFileChanged_ = std::move(keyFileChanged);
 }
 
-void LoadedDrives::attachAll(DriveClock* clock, FrameSink* panes, FrameDecoders* decoders,
+void LoadedDrives::attachAll(DriveClock* clock, FramePresenter* presenter,
                              std::function<void(int)> keyFileChanged) {
-    setLinks(clock, panes, decoders, std::move(keyFileChanged));
+    setLinks(clock, presenter, std::move(keyFileChanged));
     for (int i = 0; i < driveCount(); ++i)
         attach(i);
 }
 
 void LoadedDrives::attach(int index) {
-    drives_[size_t(index)]->attach(
-        {clock_, panes_, decoders_, index, loadedKind_ == 1, keyFileChanged_});
+    drives_[size_t(index)]->attach({clock_, presenter_, index, loadedKind_ == 1, keyFileChanged_});
 }
 
 CDriveRecInfo* LoadedDrives::drive(int index) {

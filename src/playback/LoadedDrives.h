@@ -22,13 +22,13 @@ class LoadedDrives : public PlayCatalogue {
     void recreate(int count);
     void destroyAll();
 
-    // The clock, panes and decoders every drive works with once it is current; kept for
-    // the drives loaded later. keyFileChanged: the key channel of a normal drive moved to
-    // another file (the main window refills the G-sensor graph).
-    void setLinks(DriveClock* clock, FrameSink* panes, FrameDecoders* decoders,
+    // The clock and the frame presenter every drive works with once it is current; kept
+    // for the drives loaded later. keyFileChanged: the key channel of a normal drive moved
+    // to another file (the graph is refilled).
+    void setLinks(DriveClock* clock, FramePresenter* presenter,
                   std::function<void(int)> keyFileChanged = {});
     // setLinks and links the drives loaded already.
-    void attachAll(DriveClock* clock, FrameSink* panes, FrameDecoders* decoders,
+    void attachAll(DriveClock* clock, FramePresenter* presenter,
                    std::function<void(int)> keyFileChanged = {});
     // Makes a drive current (-1: none) and puts it on its beginning.
     void SetCurDriveInfo(int index);
@@ -36,6 +36,9 @@ class LoadedDrives : public PlayCatalogue {
 
     // PlayCatalogue
     CDriveRecInfo* currentDrive() override { return drive(current_); }
+    const CDriveRecInfo* currentDrive() const {
+        return const_cast<LoadedDrives*>(this)->drive(current_);
+    }
     int currentDriveIndex() const override { return current_; }
     CDriveRecInfo* drive(int index) override;
     void selectDrive(int index) override { SetCurDriveInfo(index); }
@@ -47,8 +50,7 @@ class LoadedDrives : public PlayCatalogue {
     std::vector<std::unique_ptr<CDriveRecInfo>> drives_;
     ChannelReadBuffers* buffers_ = nullptr;
     DriveClock* clock_ = nullptr;
-    FrameSink* panes_ = nullptr;
-    FrameDecoders* decoders_ = nullptr;
+    FramePresenter* presenter_ = nullptr;
     std::function<void(int)> keyFileChanged_;
     int current_ = -1;
     int loadedKind_ = 0;

@@ -41,6 +41,15 @@ class TickTimer {
     virtual void stop() = 0;
 };
 
+// The sound that plays at normal speed: started when normal play starts, stopped when the
+// video timer stops. Called on the clock's thread.
+class SoundControl {
+  public:
+    virtual ~SoundControl() = default;
+    virtual void startSound() = 0;
+    virtual void stopSound() = 0;
+};
+
 // What the play clock asks of the catalogue.
 class PlayCatalogue {
   public:

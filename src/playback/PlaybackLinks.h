@@ -1,28 +1,39 @@
 #pragma once
 // The small interfaces through which the playback engine reaches the screen and the play
 // clock. The video panes implement FrameSink, the digit displays, graph cursor, play-time
-// bar and map implement PositionListener; CMgrPlayControl implements DriveClock.
+// bar and map implement PositionListener; CMgrPlayControl implements DriveClock; the
+// session's decode workers implement FramePresenter.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "formats/FrameInfo.h"
 
 namespace dl {
 
-// One decoded picture for a channel's video pane.
+class CDriveRecInfo;
+
+// One decoded picture for a channel's video pane, with the frame's data it belongs to.
 struct PaneFrame {
     int channel = 0;               // 0 front, 1 interior, 2 rear
     const uint8_t* bgr = nullptr;  // BGR24, rows top to bottom, rowBytes apart
     int width = 0;
     int height = 0;  // displayed height (a single field is line-doubled)
     size_t rowBytes = 0;
-    const FRAMEINFOVIDEO* frame = nullptr;  // the frame's data for the overlay
+    FRAMEINFOVIDEO frame;  // the frame's data for the overlay
     int driveIndex = -1;
     int toleranceMs = 1950;
+    int fileIndex = -1;     // the frame's file among the channel's files
+    int frameNumber = -1;   // counted across the channel's files of the drive, from 0
+    int frameCount = 0;     // the channel's frames in the drive
+    std::string eventName;  // the event kind's name (event recordings)
+    std::string fileName;   // the frame's data file
 };
 
-// The video panes. Called on the thread that runs the play clock's tick.
+// The video panes. Called on the session's thread (the window's thread in the viewer).
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
@@ -32,6 +43,22 @@ class FrameSink {
     virtual void showBlank(int channel) = 0;
     // Every pane repaints what it holds (the end of a fast forward).
     virtual void repaintAll() {}
+};
+
+// Where a drive sends the frames its steps land on: the session decodes them (off the
+// session's thread) and hands the pictures to the panes. Called on the session's thread.
+class FramePresenter {
+  public:
+    virtual ~FramePresenter() = default;
+    // The channel's current frame is to be shown (decoded unless its pane shows it).
+    virtual void presentFrame(CDriveRecInfo& drive, int channel, int toleranceMs) = 0;
+    // The channel has no frame at the play time.
+    virtual void presentBlank(int channel) = 0;
+    virtual void repaintAll() {}
+    // The picture of the channel's current frame as its pane shows it (decoded now when the
+    // pane shows another one); false when there is none.
+    virtual bool currentPicture(CDriveRecInfo& drive, int channel, std::vector<uint8_t>& bgr,
+                                int& width, int& height) = 0;
 };
 
 // The sixteen panes of the thumbnail grid (consecutive frames of one channel in reading
@@ -45,6 +72,12 @@ class ThumbnailSink {
     // direction +1: every pane takes the picture and frame data of its successor (pane 15
     // is refilled next); -1: of its predecessor (pane 0 is refilled next).
     virtual void shiftThumbnails(int direction) = 0;
+};
+
+struct PositionDetails {
+    std::string entryName;
+    std::optional<SYSTEMTIME> gpsTime;
+    std::optional<float> headingDeg;
 };
 
 // The displayed position as SetPosition spreads it. Called on the tick's thread.
@@ -65,6 +98,9 @@ class PositionListener {
     virtual void playStopped() {}
     // The key channel of the current normal drive moved to another file (refill the graph).
     virtual void keyChannelFileChanged(int /*channel*/) {}
+    // What the information pane shows beside the position: the entry's file name, and for
+    // a log record its GPS time and heading (none for frames).
+    virtual void positionDetails(const PositionDetails& /*details*/) {}
 };
 
 // What a drive asks of the play clock while stepping.

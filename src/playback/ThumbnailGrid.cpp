@@ -93,9 +93,9 @@ void ThumbnailGrid::land() {
 
 void ThumbnailGrid::show(int pane, FramePos pos) {
     if (!pos.valid() || !decode(pos)) return sink_.blankThumbnail(pane);
-    sink_.showThumbnail(
-        pane, paneFrameOf(decoders_.shown(channel_), channel_,
-                          track().file(pos.file).GetFrame(pos.frame), drive_.driveIndex()));
+    PaneFrame frame = paneFrameOf(track(), pos.file, pos.frame, drive_.driveIndex());
+    attachPicture(frame, decoders_.shown(channel_));
+    sink_.showThumbnail(pane, frame);
 }
 
 bool ThumbnailGrid::decode(FramePos pos) {

@@ -57,6 +57,9 @@ TEST(LogInfoRows, FormatAPosition) {
     EXPECT_EQ(rows[3].value, "  35\u02DA 12\u2019 20.74\u201D N");
     EXPECT_EQ(rows[4].value, "  129\u02DA 30\u2019 00.00\u201D W");
     EXPECT_EQ(rows[5].value, ": 62 km/h [NE]");
+    // A frame's position has no heading: no course is named.
+    position.headingDeg.reset();
+    EXPECT_EQ(logInfoRows(position, texts)[5].value, ": 62 km/h [-]");
 }
 
 LogSearchRecord atSpeed(float speedKmh, bool valid = true) {

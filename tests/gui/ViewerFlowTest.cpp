@@ -85,6 +85,9 @@ class ViewerFlowTest : public ::testing::Test {
         frame->commands().loadTicked(FileListKind::Event);
     }
 
+    // The pictures the decode workers are making reach the panes.
+    void settlePictures() { frame->session().core().settlePictures(); }
+
     QString lastMessage() const {
         return messages.messages.empty() ? QString() : messages.messages.back().text;
     }
@@ -165,6 +168,7 @@ TEST_F(ViewerFlowTest, AFolderWithoutTheRecorderTreeIsRefused) {
 
 TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
     openAndLoadEvent();
+    settlePictures();
     EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
     EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Event));
     ASSERT_EQ(panel().loadedList()->count(), 1);
@@ -184,6 +188,7 @@ TEST_F(ViewerFlowTest, LoadingANormalGroupShowsItsKeyChannelAndSteps) {
     frame->openCard(card_->root());
     fileList().setChecked(FileListKind::Normal, 0, true);
     frame->commands().loadTicked(FileListKind::Normal);
+    settlePictures();
     EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
     EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
     ASSERT_EQ(panel().loadedList()->count(), 1);
@@ -237,11 +242,15 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
     fileList().setChecked(FileListKind::Memo, 0, true);
     fileList().setChecked(FileListKind::Memo, 1, true);
     frame->commands().loadTicked(FileListKind::Memo);
+    settlePictures();
     EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Memo));
     EXPECT_EQ(panel().loadedList()->count(), 2);
     EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
     EXPECT_EQ(panel().loadedList()->currentRow(), 0);
-    EXPECT_FALSE(panel().button("Play")->isEnabled());
+    // Play plays the memo's sound; moving through a recording has no meaning for memos.
+    EXPECT_TRUE(panel().button("Play")->isEnabled());
+    EXPECT_FALSE(panel().button("BackPlay")->isEnabled());
+    EXPECT_FALSE(panel().button("PlayFast")->isEnabled());
     EXPECT_TRUE(panel().button("Next")->isEnabled());
 
     // Next and Previous move through the memo list and stop at its ends.
@@ -252,7 +261,7 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
     EXPECT_EQ(panel().loadedList()->currentRow(), 0);
 
     openAndLoadEvent();
-    EXPECT_TRUE(panel().button("Play")->isEnabled());
+    EXPECT_TRUE(panel().button("BackPlay")->isEnabled());
 }
 
 TEST_F(ViewerFlowTest, CurrentImagesOfAMemoSaveItsPictureUnderAStillName) {
@@ -300,6 +309,7 @@ TEST_F(ViewerFlowTest, TheThumbnailGridShowsTheFramesAroundTheCurrentOne) {
     openAndLoadEvent();
     for (int i = 0; i < 20; ++i)
         frame->playback().Next();
+    settlePictures();
     CWndPanePanel* panes = panel().panes();
     QTest::mouseClick(panes->pane(1), Qt::RightButton);
     ASSERT_EQ(panes->layout(), PaneLayoutKind::Thumbnails);
@@ -312,6 +322,7 @@ TEST_F(ViewerFlowTest, TheThumbnailGridShowsTheFramesAroundTheCurrentOne) {
     EXPECT_EQ(panes->pane(8)->frame().frameNumber, middle + 1);
     EXPECT_EQ(panes->pane(7)->frame().frameNumber, middle);
     QTest::mouseClick(panes->pane(8), Qt::RightButton);
+    settlePictures();
     EXPECT_EQ(panes->layout(), PaneLayoutKind::Grid);
     EXPECT_TRUE(panes->pane(0)->hasPicture());
 }
@@ -338,12 +349,13 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     frame->openCard(card_->root());
     fileList().setChecked(FileListKind::Log, 0, true);
     frame->commands().loadTicked(FileListKind::Log);
+    settlePictures();
     EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Log));
     EXPECT_EQ(panel().loadedList()->count(), 1);
     const GSensorData& graph = panel().graph()->data();
     ASSERT_FALSE(graph.empty());
     EXPECT_EQ(graph.source(), GSensorSource::Log);
-    EXPECT_EQ(int(graph.samples().size()), frame->session().loaded().logRecordCount());
+    EXPECT_EQ(int(graph.samples().size()), frame->session().logRecordCount());
     // The front camera's picture of the first record's time stands beside the log.
     EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
 
@@ -423,7 +435,6 @@ TEST_P(ToolDialogTest, OpensItsDialogOverTheLoadedContent) {
     GuiTools tools(*frame);
     frame->setTools(&tools);
     frame->openCard(card_->root());
-    frame->session().flows().setPreviewPauseMs(0);
     fileList().setChecked(GetParam().loaded, 0, true);
     frame->commands().loadTicked(GetParam().loaded);
     ASSERT_GT(panel().loadedList()->count(), 0);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "DriveFixture.h"
-#include "codec/FakeAudioSink.h"
 #include "playback/CMgrPlayControl.h"
 #include "playback/LoadedDrives.h"
 
@@ -39,7 +38,7 @@ struct ClockFixture {
         loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans, audioBlocks),
                        status);
         drives.setLoadedKind(1);
-        drives.attachAll(&clock, nullptr, nullptr);
+        drives.attachAll(&clock, nullptr);
         clock.setListener(&listener);
         drives.SetCurDriveInfo(0);
     }
@@ -206,28 +205,28 @@ TEST(GotoVideo, NormalArgumentsArePacked) {
     EXPECT_EQ(f.clock.playTimeMs(), f.drive().beginMs() + 2000);
 }
 
-// The wave-output thread pulls the drive's audio for the play time while the clock ticks on
-// this thread; the play time and the audio track are shared between them.
-TEST(AudioFeeder, PullsTheDrivesSoundWhileTheClockTicks) {
-    test::FakeAudioDevice device;
-    CAudioWaveOut waveOut(device.makeSink());  // outlives the clock, which closes it
-    ClockFixture f({{0, 100}, {1, 100}}, 100);
-    f.clock.setWaveOut(&waveOut);
+// Sound plays at normal speed only: normal play starts it, every other state and every stop
+// of the video timer stop it (the session's sound feeder follows these calls).
+TEST(Sound, StartsAtNormalPlayAndStopsWithTheVideoTimer) {
+    struct CountingSound : SoundControl {
+        void startSound() override { ++starts; }
+        void stopSound() override { ++stops; }
+        int starts = 0;
+        int stops = 0;
+    };
+    ClockFixture f;
+    CountingSound sound;
+    f.clock.setSound(&sound);
+    f.clock.FastForward();
+    EXPECT_EQ(sound.starts, 0);
     f.clock.Play();
-    ASSERT_TRUE(device.waitForWrites(2));
-    for (int tick = 0; tick < 200 && f.clock.videoTimerRunning(); ++tick) {
-        f.time.advance(25);
-        f.clock.tick();
-        if (tick % 40 == 0) device.finishBuffer();
-    }
-    EXPECT_TRUE(device.waitForWrites(4));
-    f.clock.Stop();
-    EXPECT_FALSE(device.isOpen());
-    bool sounding = false;
-    for (const std::vector<int16_t>& buffer : device.written())
-        for (int16_t sample : buffer)
-            sounding = sounding || std::abs(sample) > 1000;
-    EXPECT_TRUE(sounding);
+    EXPECT_EQ(sound.starts, 1);
+    const int stopsWhilePlaying = sound.stops;
+    f.clock.Pause();
+    EXPECT_GT(sound.stops, stopsWhilePlaying);
+    f.clock.Back();
+    EXPECT_EQ(sound.starts, 1);
+    f.clock.setSound(nullptr);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DriveLoadWorkers.h"
 #include "common/TestSupport.h"
 #include "playback/CDriveRecInfo.h"
+#include "playback/DriveLoadWorkers.h"
 #include "samplecard/CodecPictures.h"
 #include "samplecard/RecordingWriter.h"
 #include "samplecard/SampleDrive.h"
@@ -107,7 +107,7 @@ struct LoadedFixture {
     explicit LoadedFixture(const std::vector<ChannelPlan>& plans, int audioBlocks = 0) {
         std::atomic<int> status{0};
         loadEventDrive(drive, writeEventEntry(dir.path(), plans, audioBlocks), status);
-        drive.attach({&clock, nullptr, nullptr, 0, true, {}});
+        drive.attach({&clock, nullptr, 0, true, {}});
         clock.playMs = drive.beginMs();
     }
     int64_t frameMs(int channel) const { return drive.channel(channel).currentFrameMs(); }

@@ -60,12 +60,16 @@ TEST_F(PlayCommand, ThreeChannelEventPlaysToTheEndAndBackToTheStart) {
         EXPECT_EQ(first["channels"][c]["frame"], 0);
         EXPECT_EQ(last["channels"][c]["frame"], 299);  // ten seconds at 30 fps
     }
-    // The audio pulled once a second belongs to the second being shown.
-    for (size_t i = 0; i + 1 < forward.size(); ++i) {
-        const int64_t gap = forward[i]["positionTimeMs"].get<int64_t>() -
-                            forward[i]["audioBlockTimeMs"].get<int64_t>();
-        EXPECT_TRUE(gap >= 0 && gap <= 1100) << forward[i].dump();
+    // While it plays, the sound heard is the recording's sound of the play time.
+    int sounding = 0;
+    for (const json& line : forward) {
+        if (line["state"] != 3 || line["soundTimeMs"].is_null()) continue;
+        ++sounding;
+        EXPECT_LE(
+            std::llabs(line["soundTimeMs"].get<int64_t>() - line["playTimeMs"].get<int64_t>()), 100)
+            << line.dump();
     }
+    EXPECT_GT(sounding, 100);
 
     const std::vector<json> backward =
         play({"--event", "0", "--from", last["playTime"], "--speed", "9"});

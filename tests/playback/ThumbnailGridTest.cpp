@@ -22,7 +22,7 @@ class RecordingThumbnails : public ThumbnailSink {
     RecordingThumbnails() { paneMs.fill(-1); }
     void showThumbnail(int pane, const PaneFrame& frame) override {
         EXPECT_GT(frame.width, 0);
-        paneMs[size_t(pane)] = TimeToMillis(frame.frame->time);
+        paneMs[size_t(pane)] = TimeToMillis(frame.frame.time);
         ++decoded;
     }
     void blankThumbnail(int pane) override { paneMs[size_t(pane)] = -1; }
@@ -132,7 +132,7 @@ TEST_P(KeyFileChange, IsReportedOnlyForANormalDrivesKeyChannel) {
     drive.setSpan(test::fixtureStartMs(), test::fixtureStartMs() + 900);
     test::RecordingClock clock;
     std::vector<int> notified;
-    drive.attach({&clock, nullptr, nullptr, 0, false, [&](int ch) { notified.push_back(ch); }});
+    drive.attach({&clock, nullptr, 0, false, [&](int ch) { notified.push_back(ch); }});
     drive.gotoMillis(test::fixtureStartMs());
     for (int step = 0; step < 5; ++step)
         drive.StepNext();

@@ -67,26 +67,24 @@ void requireOneRow(const CardRowChoice& choice) {
 }
 
 CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
-    loading_ = std::make_unique<CardLoading>(app, choice.card, drives_);
-    const CatalogueLists& lists = loading_->lists();
+    loading_ = std::make_unique<CardLoading>(app, choice.card);
     LoadFlows& flows = loading_->flows();
     if (choice.logRow >= 0) {
         loadedKind_ = 4;
-        flows.setPreviewPauseMs(0);  // the pause only paces the viewer's preview panes
-        loading_->require(flows.loadLogs(lists, {choice.logRow}));
+        loading_->load(ViewerSession::kLogList, {choice.logRow});
         loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
                         app.settings.mapType);
     } else if (choice.memoRow >= 0) {
         loadedKind_ = 3;
-        loading_->require(flows.loadMemos(lists, {choice.memoRow}));
+        loading_->load(ViewerSession::kMemoList, {choice.memoRow});
     } else if (choice.eventRow >= 0) {
         loadedKind_ = 1;
-        loading_->require(flows.loadEvents(lists, {choice.eventRow}));
+        loading_->load(ViewerSession::kEventList, {choice.eventRow});
     } else {
         loadedKind_ = 2;
-        loading_->require(flows.loadNormals(lists, {choice.normalRow}));
+        loading_->load(ViewerSession::kNormalList, {choice.normalRow});
     }
-    if (loadedKind_ == 1 || loadedKind_ == 2) drive_ = drives_.drive(0);
+    if (loadedKind_ == 1 || loadedKind_ == 2) drive_ = loading_->session().drives().drive(0);
     cardRoot_ = loading_->cardFolder();
     carPulseType_ = loading_->carPulseType();
 }

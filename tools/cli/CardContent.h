@@ -10,7 +10,6 @@
 #include "cli/CliCommon.h"
 #include "export/loaded/ExportInputs.h"
 #include "export/loaded/LogPreviews.h"
-#include "playback/LoadedDrives.h"
 
 namespace dl::cli {
 
@@ -42,8 +41,6 @@ class CardContent {
   public:
     // Opens the card and loads the chosen row; UserError when either fails.
     CardContent(AppContext& app, const CardRowChoice& choice);
-    // The drives go before the catalogue whose read buffers they share.
-    ~CardContent() { drives_.destroyAll(); }
 
     // The loaded-list kind: 1 event, 2 normal, 3 memo, 4 log.
     int loadedKind() const { return loadedKind_; }
@@ -62,7 +59,6 @@ class CardContent {
     int64_t endMs() const;
 
   private:
-    LoadedDrives drives_;
     std::unique_ptr<CardLoading> loading_;
     CDriveRecInfo* drive_ = nullptr;  // the loaded drive; null for a log
     std::string cardRoot_;

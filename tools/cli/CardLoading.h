@@ -1,7 +1,8 @@
 #pragma once
-// Opening a card and loading its entries as the viewer does, without a screen: the
-// catalogue's and the load flows' messages go to stderr and are kept, questions are
-// answered no, loading dialogs run without a view. Used by "play" and "load-log".
+// Opening a card and loading its entries through the viewer session, without a screen:
+// the catalogue's and the load flows' messages go to stderr and are kept, questions are
+// answered no, loading dialogs run without a view. Used by "play", "load", "load-log",
+// the exports and "serve-map --card".
 
 #include <cstdio>
 #include <iostream>
@@ -10,9 +11,9 @@
 #include <vector>
 
 #include "catalogue/CMgrDBSearch.h"
-#include "catalogue/LoadFlows.h"
 #include "cli/CliCommon.h"
 #include "platform/SystemTime.h"
+#include "playback/ViewerSession.h"
 
 namespace dl::cli {
 
@@ -40,22 +41,31 @@ class NoRemovableDevices : public BlockDevices {
     std::optional<MountedVolume> volumeOf(const std::string&) const override { return {}; }
 };
 
-// The card's catalogue, scanned, with the load flows over the given drives.
+// The card's catalogue, scanned, and a viewer session over it.
 class CardLoading {
   public:
-    CardLoading(AppContext& app, const std::string& card, LoadedDrives& drives)
+    // time: the session's clock (the real one when none); sinks: its sound output (none:
+    // silent).
+    CardLoading(AppContext& app, const std::string& card, const TimeSource* time = nullptr,
+                ViewerSession::AudioSinkFactory sinks = {})
         : catalogue_(app.texts, screen_, devices_, app.loadedKind),
-          flows_(app.texts, screen_, drives, app.loadedKind) {
+          session_(app, screen_, time ? *time : steadyTime_, std::move(sinks)) {
+        catalogue_.setLoadedContent(&session_);
         catalogue_.openCard(card, false);
         if (catalogue_.GetCardFolder().empty()) throw UserError("not a recorder card: " + card);
-        drives.setReadBuffers(&catalogue_.readBuffers());
-        flows_.setMapType(app.settings.mapType);
     }
+    ~CardLoading() { catalogue_.setLoadedContent(nullptr); }
 
     const CatalogueLists& lists() const { return catalogue_.lists(); }
     std::string cardFolder() const { return catalogue_.GetCardFolder(); }
     int carPulseType() const { return catalogue_.carPulseType(); }
-    LoadFlows& flows() { return flows_; }
+    ViewerSession& session() { return session_; }
+    LoadFlows& flows() { return session_.flows(); }
+    // Loads rows of a list (ViewerSession::ListKind) as the Load button does; UserError
+    // with the flow's message when nothing was loaded.
+    void load(int listKind, const std::vector<int>& rows) {
+        require(session_.load(listKind, lists(), rows));
+    }
     // Throws the flow's message unless result is 1 (loaded).
     void require(int result) const {
         if (result == CDlgLoading::kLoaded) return;
@@ -66,8 +76,9 @@ class CardLoading {
   private:
     CliLoadingScreen screen_;
     NoRemovableDevices devices_;
+    SteadyTimeSource steadyTime_;
     CMgrDBSearch catalogue_;
-    LoadFlows flows_;
+    ViewerSession session_;
 };
 
 // "YYYY.MM.DD hh:mm:ss" of play milliseconds.

@@ -65,14 +65,11 @@ struct LoadLogArguments {
     std::string card;
     std::vector<int> rows;
     bool json = false;
-    int pauseMs = 0;
 };
 
 int runLoadLog(CliContext& context, const LoadLogArguments& args) {
-    LoadedDrives drives;
-    CardLoading card(context.app(), args.card, drives);
-    card.flows().setPreviewPauseMs(args.pauseMs);
-    card.require(card.flows().loadLogs(card.lists(), args.rows));
+    CardLoading card(context.app(), args.card);
+    card.load(ViewerSession::kLogList, args.rows);
     printLoaded(card.flows(), args.json);
     return 0;
 }
@@ -87,8 +84,6 @@ void registerLoadCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--log", args->rows, "Log rows (0-based), in the order ticked")
         ->required()
         ->delimiter(',');
-    command->add_option("--preview-pause", args->pauseMs,
-                        "Milliseconds between preview files (the viewer waits 500)");
     command->add_flag("--json", args->json, "Print what was loaded as JSON");
     command->callback([&context, args] {
         context.run = [&context, args] { return runLoadLog(context, *args); };

@@ -124,12 +124,11 @@ std::pair<std::string, std::vector<int>> parseLoadRows(const std::string& text) 
 // Loads the card's entries as the viewer's Load button does and prints the page calls
 // for the loaded markers and the first entry's route.
 void printCardPageCalls(CliContext& context, const ServeMapArguments& arguments, int port) {
-    LoadedDrives drives;
-    CardLoading card(context.app(), arguments.card, drives);
+    CardLoading card(context.app(), arguments.card);
     auto [kind, rows] = parseLoadRows(arguments.load.empty() ? "event:0" : arguments.load);
-    card.require(kind == "event" ? card.flows().loadEvents(card.lists(), rows)
-                                 : card.flows().loadNormals(card.lists(), rows));
+    card.load(kind == "event" ? ViewerSession::kEventList : ViewerSession::kNormalList, rows);
     const int loadedKind = kind == "event" ? 1 : 2;
+    LoadedDrives& drives = card.session().drives();
     const CDriveRecInfo* first = drives.drive(0);
     printPageCalls(DriveMarkers(drives, loadedKind),
                    first ? DriveRoute(*first, 0) : std::vector<MapPoint>{}, port);

@@ -1,5 +1,7 @@
-// "play": loads an event or normal entry as the viewer does and runs the play clock on a
-// virtual clock (25 ms ticks) or the real one, printing one line per position.
+// "play": loads an event or normal entry through the viewer session and runs its play
+// clock on a virtual clock (25 ms ticks) or the real one, printing one line per position:
+// per channel the frame it stands on and, with --decode, the stamp read back from the
+// picture its pane shows; and the recording time of the sound being played.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -9,8 +11,8 @@
 #include "cli/CardLoading.h"
 #include "formats/RecorderTime.h"
 #include "platform/ProcessUsage.h"
-#include "playback/CMgrPlayControl.h"
-#include "playback/LoadedDrives.h"
+#include "playback/ClockedAudioSink.h"
+#include "samplecard/PictureStamp.h"
 
 namespace dl::cli {
 namespace {
@@ -19,12 +21,20 @@ using nlohmann::json;
 
 constexpr int64_t kTickMs = 25;
 
-// Panes that only count what they are handed.
-class CountingPanes : public FrameSink {
+// The panes: they count the pictures handed to them and read each one's stamp.
+class StampReadingPanes : public FrameSink {
   public:
-    void showFrame(const PaneFrame&) override { ++frames; }
-    void showBlank(int) override {}
+    void showFrame(const PaneFrame& frame) override {
+        ++frames;
+        if (frame.channel < 0 || frame.channel > 2) return;
+        stamps[size_t(frame.channel)] =
+            samplecard::readPictureStamp(frame.bgr, frame.width, frame.height, frame.rowBytes);
+    }
+    void showBlank(int channel) override {
+        if (channel >= 0 && channel <= 2) stamps[size_t(channel)].reset();
+    }
     long frames = 0;
+    std::array<std::optional<samplecard::PictureStamp>, 3> stamps;
 };
 
 class PositionCounter : public PositionListener {
@@ -59,134 +69,185 @@ struct PlayArguments {
     bool bench = false;
 };
 
-// The audio the wave-output thread would pull: one second of blocks per second of play.
-struct AudioFollower {
-    int64_t lastPullMs = 0;
-    int64_t blockMs = 0;
-    void pull(CDriveRecInfo& drive, int64_t clockMs) {
-        if (lastPullMs != 0 && std::llabs(clockMs - lastPullMs) < 1000) return;
-        lastPullMs = clockMs;
-        CAudioTrack& audio = drive.audio();
-        const int file = audio.currentFile();
-        blockMs = file >= 0 ? audio.blockMs(file, audio.file(file).currentIndex()) : 0;
-        drive.GetAudioBlock(0);
-    }
-};
-
-// What a played stretch cost: processor time per second of recording, and the peak
-// resident memory after the first minute of recording and at the end.
+// What a played stretch cost: processor time per second of recording on the session's
+// thread (the window's thread in the viewer) and on the decode workers and sound feeder,
+// over the first minute and the last minute played, and the peak resident memory after
+// the first minute and at the end.
 class PlayUsage {
   public:
     void start(int64_t clockMs) {
         startClockMs_ = clockMs;
-        startCpuSeconds_ = processCpuSeconds();
+        window_ = {clockMs, threadCpuSeconds(), processCpuSeconds()};
+        first_.reset();
     }
     void passed(int64_t clockMs) {
-        if (!peakAtMinuteKb_ && std::llabs(clockMs - startClockMs_) >= 60000)
+        if (std::llabs(clockMs - window_.clockMs) < 60000) return;
+        const Stretch done = stretchTo(clockMs);
+        if (!first_) {
+            first_ = done;
             peakAtMinuteKb_ = peakResidentKb();
+        }
+        last_ = done;
+        window_ = {clockMs, threadCpuSeconds(), processCpuSeconds()};
     }
     json figures(int64_t clockMs, long framesDecoded) const {
+        const Stretch tail = stretchTo(clockMs);
+        const Stretch first = first_.value_or(tail);
+        const Stretch last = first_ ? last_ : tail;
         const double recordingSeconds = double(std::llabs(clockMs - startClockMs_)) / 1000.0;
-        const double cpuSeconds = processCpuSeconds() - startCpuSeconds_;
         return {{"recordingSeconds", recordingSeconds},
-                {"cpuSeconds", cpuSeconds},
-                {"cpuPerRecordingSecond", recordingSeconds > 0 ? cpuSeconds / recordingSeconds : 0},
+                {"cpuSeconds", processCpuSeconds() - startCpuSeconds()},
+                {"cpuPerRecordingSecond",
+                 recordingSeconds > 0 ? (processCpuSeconds() - startCpuSeconds()) / recordingSeconds
+                                      : 0},
+                {"sessionThreadCpuPerSecondFirstMinute", first.sessionPerSecond()},
+                {"sessionThreadCpuPerSecondLastMinute", last.sessionPerSecond()},
+                {"workerCpuPerSecondFirstMinute", first.workersPerSecond()},
+                {"workerCpuPerSecondLastMinute", last.workersPerSecond()},
                 {"framesDecoded", framesDecoded},
                 {"peakRssKbAtOneMinute", peakAtMinuteKb_.value_or(-1)},
                 {"peakRssKb", peakResidentKb().value_or(-1)}};
     }
 
   private:
+    struct Mark {
+        int64_t clockMs = 0;
+        double threadCpu = 0;
+        double processCpu = 0;
+    };
+    struct Stretch {
+        double seconds = 0;
+        double sessionCpu = 0;
+        double workerCpu = 0;
+        double sessionPerSecond() const { return seconds > 0 ? sessionCpu / seconds : 0; }
+        double workersPerSecond() const { return seconds > 0 ? workerCpu / seconds : 0; }
+    };
+    Stretch stretchTo(int64_t clockMs) const {
+        const double thread = threadCpuSeconds() - window_.threadCpu;
+        const double process = processCpuSeconds() - window_.processCpu;
+        return {double(std::llabs(clockMs - window_.clockMs)) / 1000.0, thread, process - thread};
+    }
+    double startCpuSeconds() const { return startProcessCpu_; }
+
     int64_t startClockMs_ = 0;
-    double startCpuSeconds_ = 0;
+    double startProcessCpu_ = processCpuSeconds();
+    Mark window_;
+    std::optional<Stretch> first_;
+    Stretch last_;
     std::optional<long> peakAtMinuteKb_;
 };
 
 class PlayRun {
   public:
-    PlayRun(const PlayArguments& args, const TimeSource& time)
-        : args_(args), clock_(drives_, time) {}
+    PlayRun(CliContext& context, const PlayArguments& args, const TimeSource& time)
+        : args_(args), card_(context.app(), args.card, &time, [this, &time] {
+              auto sink = std::make_unique<ClockedAudioSink>(time);
+              sound_ = sink.get();
+              return sink;
+          }) {}
 
     // Loads the entry through the event or normal flow, as the viewer's Load button does.
-    void load(CardLoading& card) {
-        drives_.setLinks(&clock_, args_.decode ? &panes_ : nullptr,
-                         args_.decode ? &decoders_ : nullptr);
-        clock_.setListener(&positions_);
+    void load() {
+        ViewerSession& session = card_.session();
+        session.setFrameSink(args_.decode ? &panes_ : nullptr);
+        session.setPositionListener(&positions_);
         if (args_.eventRow >= 0)
-            card.require(card.flows().loadEvents(card.lists(), {args_.eventRow}));
+            card_.load(ViewerSession::kEventList, {args_.eventRow});
         else
-            card.require(card.flows().loadNormals(card.lists(), {args_.normalRow}));
+            card_.load(ViewerSession::kNormalList, {args_.normalRow});
         if (!args_.from.empty()) {
             const std::optional<int64_t> from = parseTimeText(args_.from);
             if (!from) throw UserError("not a time: " + args_.from);
-            drives_.drive(0)->gotoMillis(*from, true);
+            drive().gotoMillis(*from, true);
         }
-        drives_.drive(0)->seekAudioMs(clock_.playTimeMs(), 0);
-        audio_.pull(*drives_.drive(0), clock_.playTimeMs());
+        showPictures();
         print();
     }
 
     void steps() {
         for (int i = 0; i < args_.count; ++i) {
             if (args_.step == "next")
-                clock_.Next();
+                card_.session().Next();
             else
-                clock_.Previous();
+                card_.session().Previous();
+            showPictures();
             print();
         }
     }
 
     // Runs the clock; advance() moves the time source by one tick (or waits for it).
     void play(const std::function<void()>& advance) {
-        clock_.playAt(args_.speed);
-        usage_.start(clock_.clockMs());
+        ViewerSession& session = card_.session();
+        session.clock().playAt(args_.speed);
+        usage_.start(session.clock().clockMs());
         const int64_t limitMs = int64_t(args_.seconds * 1000);
         int64_t elapsedMs = 0;
-        while (clock_.videoTimerRunning() && (limitMs <= 0 || elapsedMs < limitMs)) {
+        while (session.clock().videoTimerRunning() && (limitMs <= 0 || elapsedMs < limitMs)) {
             advance();
             elapsedMs += kTickMs;
             const long before = positions_.count;
-            clock_.tick();
-            audio_.pull(*drives_.drive(0), clock_.clockMs());
-            usage_.passed(clock_.clockMs());
-            if (positions_.count != before || !clock_.videoTimerRunning()) print();
+            session.tick();
+            if (sound_) sound_->advance();
+            showPictures();
+            usage_.passed(session.clock().clockMs());
+            if (positions_.count != before || !session.clock().videoTimerRunning()) print();
         }
         if (args_.bench)
-            std::cout << usage_.figures(clock_.clockMs(), panes_.frames).dump() << "\n";
-        clock_.Stop();
+            std::cout << usage_.figures(session.clock().clockMs(), panes_.frames).dump() << "\n";
+        session.Stop();
     }
 
-    long framesShown() const { return panes_.frames; }
-    LoadedDrives& drives() { return drives_; }
-
   private:
-    json channelJson(int c) {
-        const CDriveRecChannel& channel = drives_.drive(0)->channel(c);
+    CDriveRecInfo& drive() { return *card_.session().drives().drive(0); }
+
+    // The pictures decoded so far reach the panes: on the virtual clock every requested
+    // picture is waited for; on the real clock the panes take what is ready, as the window.
+    void showPictures() {
+        if (!args_.decode) return;
+        if (args_.realtime)
+            card_.session().presentPictures();
+        else
+            card_.session().settlePictures();
+    }
+
+    json channelJson(int c, int64_t clockMs) {
+        const CDriveRecChannel& channel = drive().channel(c);
         const bool has = channel.hasCurrentFrame();
+        const FramePipeline::Shown& shown = card_.session().pictures().shown(c);
+        const bool decoded = has && shown.frame.bgr && shown.key.drive == &drive() &&
+                             shown.key.file == channel.currentFile() &&
+                             shown.key.frame == channel.currentFrameIndex();
+        json stamp = nullptr;
+        if (const auto& read = panes_.stamps[size_t(c)])
+            stamp = {{"channel", read->channel}, {"timeMs", read->timeNear(clockMs)}};
         return {{"channel", c},
                 {"file", has ? channel.currentFile() : -1},
                 {"frame", has ? channel.currentFrameIndex() : -1},
                 {"frameTimeMs", has ? channel.currentFrameMs() : 0},
-                {"decoded", has && drives_.drive(0)->channelShown(c)}};
+                {"decoded", decoded},
+                {"shownStamp", stamp}};
     }
 
     void print() {
         if (args_.bench) return;
-        const int64_t clockMs = clock_.videoTimerRunning() ? clock_.clockMs() : clock_.playTimeMs();
+        const ViewerSession& session = card_.session();
+        const int64_t clockMs = session.playTimeMs();
         json channels = json::array();
         for (int c = 0; c < CDriveRecInfo::kChannels; ++c)
-            channels.push_back(channelJson(c));
+            channels.push_back(channelJson(c, clockMs));
+        const std::optional<int64_t> soundMs = session.soundRecordingMs();
         if (args_.json) {
             json line = {{"playTimeMs", clockMs},
                          {"playTime", cliTimeText(clockMs)},
-                         {"positionTimeMs", clock_.playTimeMs()},
-                         {"state", clock_.playState()},
+                         {"positionTimeMs", session.clock().playTimeMs()},
+                         {"state", session.clock().playState()},
                          {"channels", channels},
-                         {"audioBlockTimeMs", audio_.blockMs}};
+                         {"soundTimeMs", soundMs ? json(*soundMs) : json(nullptr)}};
             std::cout << line.dump() << "\n";
             return;
         }
-        std::cout << cliTimeText(clockMs) << "\t" << clockMs << "\tstate " << clock_.playState();
+        std::cout << cliTimeText(clockMs) << "\t" << clockMs << "\tstate "
+                  << session.clock().playState();
         for (const json& c : channels)
             std::cout << "\tch" << c["channel"].get<int>() + 1 << " " << c["file"] << "/"
                       << c["frame"];
@@ -194,22 +255,19 @@ class PlayRun {
     }
 
     const PlayArguments& args_;
-    LoadedDrives drives_;
-    CMgrPlayControl clock_;
-    CountingPanes panes_;
-    FrameDecoders decoders_;
+    ClockedAudioSink* sound_ = nullptr;  // owned by the session's sound feeder
+    StampReadingPanes panes_;
     PositionCounter positions_;
-    AudioFollower audio_;
     PlayUsage usage_;
+    CardLoading card_;  // last: the session goes before the panes it shows on
 };
 
 int runPlay(CliContext& context, const PlayArguments& args) {
     std::ios::sync_with_stdio(false);
     if (args.realtime) {
         SteadyTimeSource time;
-        PlayRun run(args, time);
-        CardLoading card(context.app(), args.card, run.drives());
-        run.load(card);
+        PlayRun run(context, args, time);
+        run.load();
         auto next = std::chrono::steady_clock::now();
         run.play([&next] {
             next += std::chrono::milliseconds(kTickMs);
@@ -218,9 +276,8 @@ int runPlay(CliContext& context, const PlayArguments& args) {
         return 0;
     }
     VirtualTimeSource time;
-    PlayRun run(args, time);
-    CardLoading card(context.app(), args.card, run.drives());
-    run.load(card);
+    PlayRun run(context, args, time);
+    run.load();
     if (!args.step.empty())
         run.steps();
     else
@@ -243,7 +300,8 @@ void registerPlayCommands(CLI::App& cli, CliContext& context) {
     play->add_option("--step", args->step, "Single steps instead of playing")
         ->check(CLI::IsMember({"next", "prev"}));
     play->add_option("--count", args->count, "Number of single steps")->check(CLI::PositiveNumber);
-    play->add_flag("--decode", args->decode, "Decode every channel's frames");
+    play->add_flag("--decode", args->decode,
+                   "Decode every channel's frames and read the stamp of each shown picture");
     play->add_flag("--json", args->json, "One JSON object per line");
     play->add_flag("--realtime", args->realtime, "Run on the real clock");
     play->add_flag("--bench", args->bench,

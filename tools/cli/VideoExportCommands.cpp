@@ -105,27 +105,13 @@ struct StillArguments {
     bool json = false;
 };
 
-// Panes that show nothing: the current pictures are only decoded for their stills.
-class NoPanes : public FrameSink {
-  public:
-    void showFrame(const PaneFrame&) override {}
-    void showBlank(int) override {}
-};
-
 // "Current Images": the pictures at the chosen moment, one still per ticked camera.
 StillOutcome currentStills(CardContent& content, int cameraBits, int64_t atMs,
                            const std::string& folder) {
-    NoPanes panes;
-    FrameDecoders decoders;
+    // The loaded drive is the session's current one: its stills are of the decoded pictures.
     CDriveRecInfo& drive = content.drive();
-    DriveLinks links;
-    links.panes = &panes;
-    links.decoders = &decoders;
-    drive.attach(links);
     drive.gotoMillis(atMs, true);
-    drive.DecodeCurrentFrames();
     StillOutcome outcome = saveCurrentStills(drive, cameraBits, folder);
-    drive.attach({});
     return outcome;
 }
 

@@ -8,6 +8,8 @@
 #include "codec/CCodecJpg.h"
 #include "codec/CCodecMpeg4.h"
 #include "codec/TestPattern.h"
+#include "samplecard/PictureStamp.h"
+#include "samplecard/SampleDrive.h"
 
 namespace dl::samplecard {
 namespace {
@@ -56,7 +58,11 @@ std::string pictureCaption(const PictureRequest& request) {
 
 BgrPicture sourcePicture(const PictureRequest& request) {
     const int frameNumber = request.frameIndex + 7 * request.channel;
-    return makeTestPattern(request.width, request.height, frameNumber, pictureCaption(request));
+    BgrPicture picture =
+        makeTestPattern(request.width, request.height, frameNumber, pictureCaption(request));
+    drawPictureStamp(picture.pixels.data(), picture.width, picture.height, picture.rowBytes(),
+                     request.channel, localMillisOf(request.time));
+    return picture;
 }
 
 PictureSource codecPictures(int mpeg4Quality) {

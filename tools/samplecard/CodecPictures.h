@@ -1,6 +1,7 @@
 #pragma once
 // Real pictures for the sample card, encoded with the viewer's own codecs: a moving test
-// pattern with the channel and frame time drawn in. MPEG-4 pictures of 480 lines or more are
+// pattern with the channel and frame time drawn in, as text and as a stamp that can be read
+// back from a decoded picture (PictureStamp.h). MPEG-4 pictures of 480 lines or more are
 // stored as two stacked fields (even lines on top), as the recorder does; JPEG pictures too.
 //
 //   SampleCardOptions options;

@@ -7,6 +7,7 @@
 
 #include "platform/UserFolders.h"
 #include "samplecard/SampleDrive.h"
+#include "samplecard/SoundTimeCode.h"
 
 namespace dl::samplecard {
 
@@ -40,14 +41,31 @@ std::string pictureFor(const VideoPairSpec& pairSpec, const VideoFrameFields& fr
     return picture;
 }
 
-std::string audioBlockSamples(int64_t blockStartMs, int toneHz) {
+// A sample of the time-coded sound: a click at every whole second, then a tone whose pitch
+// tells the second (500 Hz + 100 Hz × (second modulo 10)) from 100 to 900 ms.
+double timeCodedSample(int64_t sampleIndex) {
+    constexpr double kPi = 3.14159265358979323846;
+    const int64_t second = sampleIndex / kSamplesPerSecond;
+    const int64_t within = sampleIndex % kSamplesPerSecond;
+    if (within < kTimeCodeClickSamples) return kTimeCodeClickLevel;
+    if (within < kSamplesPerSecond / 10 || within >= kSamplesPerSecond * 9 / 10) return 0.0;
+    const double hz = timeCodePitchHz(int(second % 10));
+    return 3000.0 * std::sin(2 * kPi * hz * double(within) / kSamplesPerSecond);
+}
+
+std::string audioBlockSamples(int64_t blockStartMs, int toneHz, bool timeCoded) {
     std::string samples(kAudioBlockBytes, '\0');
     constexpr double kPi = 3.14159265358979323846;
     for (size_t i = 0; i < kAudioBlockBytes; ++i) {
-        int64_t sampleMs = blockStartMs + int64_t(i) * 1000 / kSamplesPerSecond;
-        bool beep = (sampleMs % 1000 + 1000) % 1000 < 500;
-        double seconds = double(i) / kSamplesPerSecond + double(blockStartMs) / 1000.0;
-        double value = beep ? 2000.0 * std::sin(2 * kPi * toneHz * seconds) : 0.0;
+        double value = 0.0;
+        if (timeCoded) {
+            value = timeCodedSample(blockStartMs * (kSamplesPerSecond / 1000) + int64_t(i));
+        } else {
+            int64_t sampleMs = blockStartMs + int64_t(i) * 1000 / kSamplesPerSecond;
+            bool beep = (sampleMs % 1000 + 1000) % 1000 < 500;
+            double seconds = double(i) / kSamplesPerSecond + double(blockStartMs) / 1000.0;
+            value = beep ? 2000.0 * std::sin(2 * kPi * toneHz * seconds) : 0.0;
+        }
         samples[i] = char(alawFromLinear(int16_t(std::lround(value))));
     }
     breakRecordMarkers(samples);
@@ -141,7 +159,8 @@ std::string buildAudioBlocks(const SYSTEMTIME& start, int blockCount, int toneHz
     int64_t startMs = localMillisOf(start);
     for (int i = 0; i < blockCount; ++i) {
         int64_t blockMs = startMs + int64_t(i) * kAudioBlockMs;
-        data += encodeAudioBlockRecord(localTimeAt(blockMs), audioBlockSamples(blockMs, toneHz));
+        data +=
+            encodeAudioBlockRecord(localTimeAt(blockMs), audioBlockSamples(blockMs, toneHz, false));
     }
     return data;
 }
@@ -160,8 +179,8 @@ AudioPair buildAudioPair(const AudioPairSpec& pairSpec) {
         entry.offset = uint32_t(pair.data.size());
         entry.size = uint32_t(kAudioBlockBytes);
         entry.time = localTimeAt(blockMs);
-        pair.data +=
-            encodeAudioBlockRecord(entry.time, audioBlockSamples(blockMs, pairSpec.toneHz));
+        pair.data += encodeAudioBlockRecord(
+            entry.time, audioBlockSamples(blockMs, pairSpec.toneHz, pairSpec.timeCoded));
         pair.entries.push_back(entry);
     }
     pair.trailer.entryCount = uint32_t(pair.entries.size());

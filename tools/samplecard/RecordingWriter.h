@@ -74,6 +74,8 @@ struct AudioPairSpec {
     uint8_t fileAttr = 0;
     uint8_t codecKind = 101;
     int toneHz = 440;  // a beep of this pitch in the first half of every second
+    // Instead of the beep, a time code (SoundTimeCode.h), so the sound can be placed in time.
+    bool timeCoded = false;
 };
 
 struct AudioPair {

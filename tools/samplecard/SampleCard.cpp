@@ -60,6 +60,7 @@ bool writeRecording(const std::string& root, const PlannedRecording& recording,
     audio.start = recording.start;
     audio.blockCount = recording.durationSeconds * kAudioBlocksPerSecond;
     audio.eventKind = recording.event ? recording.eventKind : 0;
+    audio.timeCoded = options.timeCodedSound;
     return !writeAudioPair(recordingFolder(root, "audio", recording.event), audio).empty();
 }
 

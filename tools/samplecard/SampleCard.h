@@ -94,6 +94,7 @@ struct SampleCardOptions {
     uint8_t formatVersion = 1;  // video index version
     uint8_t resolutionCode = 4;
     PictureSource pictures;                 // empty: placeholder pictures
+    bool timeCodedSound = false;            // audio with a time code instead of the beep
     LogWriter logWriter = nmeaLogWriter();  // empty: planned logs are not written
     std::vector<CardWriterHook> extraWriters;
     DriveMoments moments;  // planted in the video frames (and the logs: plantMoments)

@@ -18,6 +18,7 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
+#include "control/CWndSeekBar.h"
 #include "platform/CpuInfo.h"
 #include "platform/Trace.h"
 
@@ -128,6 +129,8 @@ QWidget* CMainBackPanel::buildVideoColumn() {
     logView_ = new CPaneLogInfo(context_.texts);
     panes_->setLogViewWidget(logView_);
     layout->addWidget(panes_, 1);
+    seekBar_ = new CWndSeekBar(column);
+    layout->addWidget(seekBar_);
     layout->addWidget(buildButtonStrip());
     return column;
 }

@@ -25,6 +25,7 @@ class CWndImgInfoPanel;
 class CWndPanePanel;
 class CWndPlayTimePanel;
 class CWndSearch;
+class CWndSeekBar;
 struct AppFonts;
 
 class CMainBackPanel : public QWidget {
@@ -36,6 +37,7 @@ class CMainBackPanel : public QWidget {
     CWndSearch* fileList() const { return fileList_; }
     QListWidget* loadedList() const { return loadedList_; }
     CWndPanePanel* panes() const { return panes_; }
+    CWndSeekBar* seekBar() const { return seekBar_; }
     CWndImgInfoPanel* imageInfo() const { return imageInfo_; }
     CPaneLogInfo* logView() const { return logView_; }
     CWndPlayTimePanel* playTime() const { return playTime_; }
@@ -72,6 +74,7 @@ class CMainBackPanel : public QWidget {
     CWndSearch* fileList_ = nullptr;
     QListWidget* loadedList_ = nullptr;
     CWndPanePanel* panes_ = nullptr;
+    CWndSeekBar* seekBar_ = nullptr;
     CWndImgInfoPanel* imageInfo_ = nullptr;
     CPaneLogInfo* logView_ = nullptr;
     CWndPlayTimePanel* playTime_ = nullptr;

@@ -24,6 +24,7 @@
 #include "app/gui/PlaybackSession.h"
 #include "app/gui/ViewerMapHost.h"
 #include "catalogue/CMgrDBSearch.h"
+#include "control/CDlgWorkerProgress.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogInfo.h"
 #include "control/CPaneLogSearch.h"
@@ -31,6 +32,7 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
+#include "export/print/DialogWorker.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
 #include "mapctrl/MapPageFiles.h"
@@ -43,6 +45,7 @@ namespace dl {
 namespace {
 
 constexpr int kMountPollMs = 1500;
+constexpr int kRemovalRetryMs = 200;
 constexpr const char* kWindowSection = "Window";
 
 // Widgets that use the playback keys themselves while they have the focus (others say so
@@ -81,8 +84,7 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
     session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
     playback_ = session_.get();
-    catalogue_->setLoadedContent(session_.get());
-    session_->drives().setReadBuffers(&catalogue_->readBuffers());
+    catalogue_->setLoadedContent(&session_->core());
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
     cardSearch_ = new CardSearchDock(*this);
@@ -113,12 +115,11 @@ void CMainFrame::setPlayback(PlaybackPort* playback) {
 }
 void CMainFrame::setBlockDevices(const BlockDevices* devices) {
     const BlockDevices& used = devices ? *devices : *systemDevices_;
-    session_->destroyAll();
+    session_->core().destroyAll();
     catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, used);
     catalogue_ =
         std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, used, context_.loadedKind);
-    catalogue_->setLoadedContent(session_.get());
-    session_->drives().setReadBuffers(&catalogue_->readBuffers());
+    catalogue_->setLoadedContent(&session_->core());
 }
 void CMainFrame::setTools(ToolPort* tools) {
     tools_ = tools ? tools : &nullTools_;
@@ -230,9 +231,33 @@ void CMainFrame::setMountSource(std::function<std::vector<MountEntry>()> source)
     checkMountTable();
 }
 
+bool CMainFrame::workRunning() const {
+    return session_->core().loading() || QApplication::activeModalWidget() != nullptr;
+}
+
+void CMainFrame::cancelRunningWork() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<CDlgWorkerProgress*>(window)) progress->requestCancel();
+        for (auto* progress : window->findChildren<CDlgWorkerProgress*>())
+            progress->requestCancel();
+        for (auto* worker : window->findChildren<DialogWorker*>())
+            worker->cancel();
+    }
+}
+
 void CMainFrame::checkMountTable() {
     if (!mountSource_) return;
-    if (!removalWatch_.onMountTable(mountSource_(), cardFolder_, checkDiskRunning_ != 0)) return;
+    if (removalWatch_.onMountTable(mountSource_(), cardFolder_, checkDiskRunning_ != 0))
+        removalPending_ = true;
+    if (!removalPending_) return;
+    // Work may still read or fill what is loaded (a load, an export, a backup): it is
+    // asked to stop, and the card is let go once nothing runs any more.
+    if (workRunning()) {
+        cancelRunningWork();
+        QTimer::singleShot(kRemovalRetryMs, this, &CMainFrame::checkMountTable);
+        return;
+    }
+    removalPending_ = false;
     playback_->Stop();
     ClearCatalogue();
     catalogue_->forgetCardFolder();

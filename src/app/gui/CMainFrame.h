@@ -86,7 +86,8 @@ class CMainFrame : public QMainWindow {
 
     // The mount-table reader behind the card-removal watch (tests put a fake here).
     void setMountSource(std::function<std::vector<MountEntry>()> source);
-    // Reads the mount table once and reacts to a removed card.
+    // Reads the mount table once and reacts to a removed card: once no work runs on what is
+    // loaded (running work is cancelled first), everything loaded is cleared.
     void checkMountTable();
 
     // Chooses a folder for the open-card command; the default asks with a folder dialog.
@@ -111,6 +112,8 @@ class CMainFrame : public QMainWindow {
     void restoreWindowPlacement();
     void saveWindowPlacement() const;
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    bool workRunning() const;
+    void cancelRunningWork();
     void updateTitle();
 
     AppContext& context_;
@@ -136,6 +139,7 @@ class CMainFrame : public QMainWindow {
     CNQHtmlView* mapView_ = nullptr;
     CardSearchDock* cardSearch_ = nullptr;
     CardRemovalWatch removalWatch_;
+    bool removalPending_ = false;  // the card went while work ran
     std::function<std::vector<MountEntry>()> mountSource_;
     QTimer mountTimer_;
     std::function<std::string()> chooseFolder_;

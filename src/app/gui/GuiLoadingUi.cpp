@@ -2,7 +2,6 @@
 
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
-#include "app/gui/PlaybackSession.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
 
@@ -34,17 +33,8 @@ void GuiLoadingUi::hideListProgress() {
     frame_.panel()->fileList()->hideProgress();
 }
 
-void GuiLoadingUi::unloading() {
-    frame_.playback().Stop();
-    frame_.session().unloading();
-}
-
 void GuiLoadingUi::clearLogChecks() {
     frame_.panel()->fileList()->clearChecks(FileListKind::Log);
-}
-
-void GuiLoadingUi::contentLoaded(int kind) {
-    frame_.session().contentLoaded(kind);
 }
 
 }  // namespace dl

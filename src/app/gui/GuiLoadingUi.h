@@ -1,9 +1,8 @@
 #pragma once
 // The load flows' screen in the viewer: the loading dialog with its progress and Cancel,
-// the file list window's progress window, the flows' messages, and what the window shows
-// once content is loaded.
+// the file list window's progress window and the flows' messages.
 
-#include "catalogue/LoadFlows.h"
+#include "playback/LoadFlows.h"
 
 namespace dl {
 
@@ -19,9 +18,7 @@ class GuiLoadingUi : public LoadingUi {
     void showListProgress(const std::string& caption, int total) override;
     void setListProgressPos(int position) override;
     void hideListProgress() override;
-    void unloading() override;
     void clearLogChecks() override;
-    void contentLoaded(int kind) override;
 
   private:
     CMainFrame& frame_;

@@ -175,6 +175,8 @@ void MainCommands::connectButtons() {
             [this] { frame_.session().thumbnailsClosed(); });
     connect(panel->panes(), &CWndPanePanel::layoutChanged, this,
             [this](int layout, int) { frame_.session().setLayout(layout); });
+    connect(panel->graph(), &CGSensorControl::firstSampleRequested, this,
+            [this] { frame_.session().gotoSample(0); });
 }
 
 void MainCommands::runGuarded(GuardedCommand command) {
@@ -252,7 +254,6 @@ bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
     CMgrDBSearch& catalogue = frame_.catalogue();
     const int result = session.load(int(kind), catalogue.lists(), rows);
     if (result != CDlgLoading::kLoaded) return false;
-    if (session.driveCount() > 0) catalogue.SetCurDriveInfo(0);
     emit frame_.contentLoaded();
     return true;
 }
@@ -306,7 +307,7 @@ void MainCommands::showViewerSettings() {
     AppContext& context = frame_.context();
     const std::string offlineMap = context.settings.offlineMapFile;
     CDlgViewerSetting dialog(context.texts, context.settings, &frame_);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) frame_.session().settingsChanged();
     if (frame_.mapSync() && context.settings.offlineMapFile != offlineMap)
         frame_.mapSync()->SetOfflineMap(context.settings.offlineMapFile);
 }

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -17,8 +19,8 @@ namespace dl {
 // The buffers written by the player, read by the QAudioSink on the sink's thread.
 class PcmQueue : public QIODevice {
   public:
-    explicit PcmQueue(AudioSink::BufferDone done, QObject* parent)
-        : QIODevice(parent), done_(std::move(done)) {}
+    PcmQueue(AudioSink::BufferDone done, std::atomic<int64_t>& consumedBytes, QObject* parent)
+        : QIODevice(parent), done_(std::move(done)), consumedBytes_(consumedBytes) {}
 
     void append(const int16_t* samples, size_t count) {
         {
@@ -59,6 +61,7 @@ class PcmQueue : public QIODevice {
                 }
             }
         }
+        consumedBytes_ += copied;
         for (int i = 0; i < finished; ++i)
             done_();
         return copied;
@@ -67,7 +70,8 @@ class PcmQueue : public QIODevice {
 
   private:
     AudioSink::BufferDone done_;
-    mutable std::mutex mutex_;  // protects the buffers: written by the player's thread
+    std::atomic<int64_t>& consumedBytes_;  // read by the device, counted for playedSamples()
+    mutable std::mutex mutex_;             // protects the buffers: written by the player's thread
     std::deque<std::vector<char>> buffers_;
     size_t readOffset_ = 0;
 };
@@ -95,7 +99,9 @@ bool QtAudioSink::open(const AudioFormat& format, BufferDone onBufferDone) {
             wanted.setSampleRate(format.samplesPerSecond);
             wanted.setChannelCount(format.channels);
             wanted.setSampleFormat(QAudioFormat::Int16);
-            queue_ = new PcmQueue(std::move(onBufferDone), context_);
+            consumedBytes_ = 0;
+            channels_ = format.channels;
+            queue_ = new PcmQueue(std::move(onBufferDone), consumedBytes_, context_);
             queue_->open(QIODevice::ReadOnly);
             sink_ = new QAudioSink(device, wanted, context_);
             sink_->start(queue_);
@@ -127,6 +133,10 @@ void QtAudioSink::close() {
     thread_->quit();
     thread_->wait();
     thread_.reset();
+}
+
+int64_t QtAudioSink::playedSamples() const {
+    return consumedBytes_.load() / int64_t(sizeof(int16_t)) / std::max(channels_.load(), 1);
 }
 
 std::unique_ptr<AudioSink> makeSystemAudioSink() {

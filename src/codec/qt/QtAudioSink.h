@@ -3,6 +3,7 @@
 // an event loop and pulls the queued buffers; each buffer that has been read out completely
 // is reported as finished.
 
+#include <atomic>
 #include <memory>
 
 #include "codec/AudioSink.h"
@@ -25,12 +26,16 @@ class QtAudioSink : public AudioSink {
     bool open(const AudioFormat& format, BufferDone onBufferDone) override;
     bool write(const int16_t* samples, size_t sampleCount) override;
     void close() override;
+    // What the device has taken from the queue (it plays it a little later).
+    int64_t playedSamples() const override;
 
   private:
     std::unique_ptr<QThread> thread_;
     QObject* context_ = nullptr;  // lives on thread_; owns the Qt objects below
     QAudioSink* sink_ = nullptr;
     PcmQueue* queue_ = nullptr;
+    std::atomic<int64_t> consumedBytes_{0};  // written on the sink's thread, read anywhere
+    std::atomic<int> channels_{1};
 };
 
 // The Qt sink when an application object and a default output device exist, otherwise

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/PreviewLoader.h"
 #include "export/loaded/ExportInputs.h"
 #include "formats/CInfoVdxFile.h"
+#include "playback/PreviewLoader.h"
 
 namespace dl {
 

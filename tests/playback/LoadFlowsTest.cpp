@@ -1,15 +1,16 @@
 // The load flows on a sample card: what each outcome leaves loaded, the messages the user
 // sees, the log flow's time-order check and previews, and the loading dialog's results.
-#include "catalogue/LoadFlows.h"
+#include "playback/LoadFlows.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 
-#include "CardFixture.h"
 #include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardFixture.h"
 #include "platform/TextCodec.h"
+#include "playback/ViewerSession.h"
 #include "samplecard/SampleCard.h"
 
 namespace dl::test {
@@ -27,14 +28,12 @@ class FlowUi : public LoadingUi {
         return LoadingUi::runLoading(dialog);
     }
     void clearLogChecks() override { ++checksCleared; }
-    void contentLoaded(int kind) override { loadedKinds.push_back(kind); }
 
     int cancelMode = -1;
     int cancelEntry = -1;
     int dialogs = 0;
     int checksCleared = 0;
     std::vector<std::string> messages;
-    std::vector<int> loadedKinds;
 };
 
 class LoadFlowsTest : public testing::Test {
@@ -43,7 +42,6 @@ class LoadFlowsTest : public testing::Test {
         setTimeZone("KST-9");
         if (!writeTwoLogCard(root)) ADD_FAILURE();
         catalogue.openCard(root, false);
-        flows.setPreviewPauseMs(0);
     }
     const CatalogueLists& lists() const { return catalogue.lists(); }
     // The event rows whose path contains text.
@@ -56,14 +54,16 @@ class LoadFlowsTest : public testing::Test {
 
     TempDir dir;
     std::string root = dir.file("card");
-    LanguageTable texts;
+    AppContext app;
+    std::atomic<int>& loadedKind = app.loadedKind;
     RecordingUi catalogueUi;
     FixedDevices devices{false};
-    std::atomic<int> loadedKind{0};
-    CMgrDBSearch catalogue{texts, catalogueUi, devices, loadedKind};
+    CMgrDBSearch catalogue{app.texts, catalogueUi, devices, loadedKind};
     FlowUi ui;
-    LoadedDrives drives;
-    LoadFlows flows{texts, ui, drives, loadedKind};
+    VirtualTimeSource time;
+    ViewerSession session{app, ui, time, {}};
+    LoadedDrives& drives = session.drives();
+    LoadFlows& flows = session.flows();
 };
 
 // One row per outcome of the event flow: what is loaded, current and shown afterwards.
@@ -90,7 +90,7 @@ TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
     const std::vector<int> ticked{eventRow("/0004,"), eventRow("/0007,"), eventRow(".edx")};
     if (c.removeSecondData) std::filesystem::remove(lists().eventRows[size_t(ticked[1])].path);
     const std::vector<int> rows(ticked.begin(), ticked.begin() + c.rowCount);
-    EXPECT_EQ(flows.loadEvents(lists(), rows), c.result);
+    EXPECT_EQ(session.load(ViewerSession::kEventList, lists(), rows), c.result);
     EXPECT_EQ(drives.driveCount(), c.drivesLeft);
     EXPECT_EQ(drives.currentDriveIndex(), c.currentDrive);
     EXPECT_EQ(loadedKind.load(), c.kindAfter);
@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EventFlowCase>& info) { return info.param.name; });
 
 TEST_F(LoadFlowsTest, ChannelOneOnlyEventStillLoads) {
-    ASSERT_EQ(flows.loadEvents(lists(), {eventRow("/0007,")}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(ViewerSession::kEventList, lists(), {eventRow("/0007,")}),
+              CDlgLoading::kLoaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     EXPECT_EQ(drive.channel(0).fileCount(), 1);
     EXPECT_EQ(drive.driveKind(), 1);
@@ -123,7 +124,8 @@ TEST_F(LoadFlowsTest, ChannelOneOnlyEventStillLoads) {
 }
 
 TEST_F(LoadFlowsTest, MarkerDriveSpansTheMarkerTime) {
-    ASSERT_EQ(flows.loadEvents(lists(), {eventRow(".edx")}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(ViewerSession::kEventList, lists(), {eventRow(".edx")}),
+              CDlgLoading::kLoaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     // The sample card's marker lies 610 s after its first recording.
     const int64_t markerMs =
@@ -135,7 +137,7 @@ TEST_F(LoadFlowsTest, MarkerDriveSpansTheMarkerTime) {
 }
 
 TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
-    ASSERT_EQ(flows.loadNormals(lists(), {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(ViewerSession::kNormalList, lists(), {0}), CDlgLoading::kLoaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     EXPECT_EQ(drive.driveKind(), 2);
     EXPECT_EQ(drive.channel(0).fileCount(), lists().normalRows[0].fileCount);
@@ -146,7 +148,7 @@ TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
 }
 
 TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
-    ASSERT_EQ(flows.loadMemos(lists(), {0, 1}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(ViewerSession::kMemoList, lists(), {0, 1}), CDlgLoading::kLoaded);
     EXPECT_EQ(ui.dialogs, 0);
     EXPECT_EQ(loadedKind.load(), 3);
     const std::vector<std::string> lines = flows.loadedEntryLines();
@@ -156,7 +158,7 @@ TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
 
 TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
     ASSERT_EQ(lists().logRows.size(), 2u);
-    EXPECT_EQ(flows.loadLogs(lists(), {1, 0}), LoadFlows::kNotInTimeOrder);
+    EXPECT_EQ(session.load(ViewerSession::kLogList, lists(), {1, 0}), LoadFlows::kNotInTimeOrder);
     EXPECT_EQ(ui.messages, std::vector<std::string>{
                                "LOG File Loading: Selected files are not time order. Please "
                                "select again."});
@@ -167,7 +169,7 @@ TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
 }
 
 TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
-    ASSERT_EQ(flows.loadLogs(lists(), {0, 1}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(ViewerSession::kLogList, lists(), {0, 1}), CDlgLoading::kLoaded);
     EXPECT_EQ(loadedKind.load(), 4);
     EXPECT_EQ(drives.loadedKind(), 4);
     ASSERT_EQ(flows.logs().size(), 2u);
@@ -188,7 +190,7 @@ TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
 TEST_F(LoadFlowsTest, CancelledLogLoadDestroysTheLogs) {
     ui.cancelMode = CDlgLoading::kLog;
     ui.cancelEntry = 0;
-    EXPECT_EQ(flows.loadLogs(lists(), {0, 1}), CDlgLoading::kCancelled);
+    EXPECT_EQ(session.load(ViewerSession::kLogList, lists(), {0, 1}), CDlgLoading::kCancelled);
     EXPECT_TRUE(flows.logs().empty());
     EXPECT_EQ(ui.messages, std::vector<std::string>{"LOG File Loading: Log Loading Cancel"});
 }

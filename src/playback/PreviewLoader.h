@@ -21,12 +21,12 @@ class PreviewLoader {
   public:
     explicit PreviewLoader(int channel) : channel_(channel) {}
 
-    // Lists root/ch<n>/event then root/ch<n>/normal (each sorted by name, walked from its
-    // end) and keeps the files whose index span meets [beginSeconds, endSeconds]. The
-    // host's progress runs over the kept files, one step per file with a pause between
-    // files; status 2 (cancel) ends the walk.
+    // Lists root/ch<n>/event then root/ch<n>/normal (folder names in any case; each listing
+    // sorted by name, walked from its end) and keeps the files whose index span meets
+    // [beginSeconds, endSeconds]. The host's progress runs over the kept files, one step
+    // per file; status 2 (cancel) ends the walk.
     void load(const std::string& root, int64_t beginSeconds, int64_t endSeconds,
-              std::atomic<int>& status, WorkerHost& host, int pauseMs);
+              std::atomic<int>& status, WorkerHost& host);
     void clear() { files_.clear(); }
 
     int channel() const { return channel_; }

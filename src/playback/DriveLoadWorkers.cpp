@@ -1,4 +1,4 @@
-#include "catalogue/DriveLoadWorkers.h"
+#include "playback/DriveLoadWorkers.h"
 
 #include "formats/EntryName.h"
 #include "platform/FileSearch.h"
@@ -11,8 +11,18 @@ namespace {
 constexpr int kCancelled = 2;
 constexpr int kFailed = 3;
 
+// A folder of the card below its root, whatever the case of its letters ("CH2/NORMAL" on
+// a backup copy); the lower-case path, which holds nothing, when it is missing.
+std::string cardSubfolder(const std::string& root, const std::string& relative) {
+    return resolvePath(root, relative, EntryKind::Folder).value_or(joinPath(root, relative));
+}
+
 std::string channelFolder(const std::string& root, int channel, const std::string& part) {
-    return joinPath(joinPath(root, "ch" + std::to_string(channel + 1)), part);
+    return cardSubfolder(root, "ch" + std::to_string(channel + 1) + "/" + part);
+}
+
+std::string audioFolder(const std::string& root, const std::string& part) {
+    return cardSubfolder(root, "audio/" + part);
 }
 
 std::string folderPartOf(const std::string& path) {
@@ -29,12 +39,11 @@ bool cancelled(const std::atomic<int>& status) {
 
 void addAudio(CDriveRecInfo& drive, const std::string& root, const std::string& chosenPath,
               const std::vector<std::string>& parts) {
-    const std::string companion = companionFile(
-        joinPath(joinPath(root, "audio"), folderPartOf(chosenPath)), chosenPath, ".add");
+    const std::string companion =
+        companionFile(audioFolder(root, folderPartOf(chosenPath)), chosenPath, ".add");
     if (!companion.empty() && drive.audio().AddFile(companion)) return;
     for (const std::string& part : parts)
-        if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part), spanOf(drive)))
-            return;
+        if (drive.audio().AddFilesInWindow(audioFolder(root, part), spanOf(drive))) return;
 }
 
 void gatherChannel(CDriveRecInfo& drive, int channel, const std::string& root,
@@ -43,6 +52,12 @@ void gatherChannel(CDriveRecInfo& drive, int channel, const std::string& root,
         if (drive.channel(channel).AddFilesInWindow(channelFolder(root, channel, part),
                                                     spanOf(drive)))
             return;
+}
+
+// The viewer's MapType: 2 and 3 narrow the area where a frame's GPS position counts as valid.
+void setMapType(CDriveRecInfo& drive, int mapType) {
+    for (int c = 0; c < CDriveRecInfo::kChannels; ++c)
+        drive.channel(c).setMapType(mapType);
 }
 
 int finish(CDriveRecInfo& drive, std::atomic<int>& status) {
@@ -86,8 +101,10 @@ std::string companionFile(const std::string& folder, const std::string& chosenPa
     return found.empty() ? std::string() : found.front();
 }
 
-int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status) {
+int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status,
+                   int mapType) {
     drive.reset();
+    setMapType(drive, mapType);
     drive.setKeyChannel(channelOfPath(chosenPath));
     if (containsIgnoreCase(chosenPath, ".edx")) return loadMarkerDrive(drive, chosenPath, status);
     const int key = drive.keyChannel();
@@ -115,9 +132,12 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
 }
 
 int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
-                    std::atomic<int>& status) {
+                    std::atomic<int>& status, int mapType) {
     drive.reset();
-    if (groupFiles.empty()) {
+    setMapType(drive, mapType);
+    // The chosen file must still be there; a file of the group without frames (cut by a
+    // power loss) is left out and the span runs over the files that have frames.
+    if (groupFiles.empty() || !isRegularFile(groupFiles.front())) {
         status = kFailed;
         return kFailed;
     }
@@ -126,11 +146,9 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
     drive.setKeyChannel(key);
     drive.setDriveKind(2);
     for (const std::string& path : groupFiles)
-        drive.channel(key).AddFile(path);
+        drive.channel(key).AddFileWithFrames(path);
     const CDriveRecChannel& keyChannel = drive.channel(key);
-    if (keyChannel.fileCount() == 0 || keyChannel.file(0).frameCount() == 0 ||
-        !isRegularFile(keyChannel.file(0).GetDataPath()) ||
-        keyChannel.file(keyChannel.fileCount() - 1).frameCount() == 0) {
+    if (keyChannel.fileCount() == 0) {
         status = kFailed;
         return kFailed;
     }
@@ -142,9 +160,7 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
         if (c != key) gatherChannel(drive, c, root, {"normal", "event"});
     if (!cancelled(status)) {
         for (const char* part : {"normal", "event"})
-            if (drive.audio().AddFilesInWindow(joinPath(joinPath(root, "audio"), part),
-                                               spanOf(drive)))
-                break;
+            if (drive.audio().AddFilesInWindow(audioFolder(root, part), spanOf(drive))) break;
     }
     return finish(drive, status);
 }

@@ -1,7 +1,6 @@
-#include "catalogue/PreviewLoader.h"
+#include "playback/PreviewLoader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "catalogue/CatalogueScanner.h"
@@ -14,7 +13,6 @@ namespace dl {
 namespace {
 
 constexpr int kCancelRequested = 2;
-constexpr int kPauseSliceMs = 20;
 
 // The files of one listing that meet the span, in ascending order.
 std::vector<PreviewFile> filesMeeting(const std::string& folder, int64_t beginSeconds,
@@ -34,28 +32,23 @@ std::vector<PreviewFile> filesMeeting(const std::string& folder, int64_t beginSe
     return kept;
 }
 
-// Waits pauseMs, ending early on a cancel.
-void pause(int pauseMs, const std::atomic<int>& status) {
-    for (int waited = 0; waited < pauseMs && status.load() != kCancelRequested;
-         waited += kPauseSliceMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kPauseSliceMs, pauseMs)));
-}
-
 }  // namespace
 
 void PreviewLoader::load(const std::string& root, int64_t beginSeconds, int64_t endSeconds,
-                         std::atomic<int>& status, WorkerHost& host, int pauseMs) {
+                         std::atomic<int>& status, WorkerHost& host) {
     files_.clear();
-    const std::string channelFolder = joinPath(root, "ch" + std::to_string(channel_ + 1));
     std::vector<PreviewFile> kept;
     for (const char* part : {"event", "normal"}) {
-        std::vector<PreviewFile> found =
-            filesMeeting(joinPath(channelFolder, part), beginSeconds, endSeconds, status);
+        const std::string relative = "ch" + std::to_string(channel_ + 1) + "/" + part;
+        const std::optional<std::string> folder = resolvePath(root, relative, EntryKind::Folder);
+        if (!folder) continue;
+        std::vector<PreviewFile> found = filesMeeting(*folder, beginSeconds, endSeconds, status);
         kept.insert(kept.end(), found.begin(), found.end());
     }
     host.setProgressRange(0, int(kept.size()));
     for (size_t i = 0; i < kept.size() && status.load() != kCancelRequested; ++i) {
-        if (i > 0) pause(pauseMs, status);
+        // Let the window take its turn between files; nothing waits here.
+        std::this_thread::yield();
         files_.push_back(kept[i]);
         host.setProgressPos(int(i + 1));
     }

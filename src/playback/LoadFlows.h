@@ -2,7 +2,8 @@
 // The four load flows of the file list window: the ticked rows of one view become loaded
 // content (drives, logs with their camera previews, or memos). Each drive or log is filled
 // by a worker under a loading dialog (CDlgLoading); a cancelled or failed flow leaves
-// nothing loaded and no drive current.
+// nothing loaded and no drive current. The viewer session runs them and makes the first
+// drive current afterwards.
 //
 //   LoadFlows flows(texts, ui, drives, app.loadedKind);
 //   int result = flows.loadEvents(catalogue.lists(), tickedRows);   // 1 loaded
@@ -18,11 +19,11 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
-#include "catalogue/CDlgLoading.h"
 #include "catalogue/CatalogueLists.h"
-#include "catalogue/PreviewLoader.h"
 #include "formats/CInfoLogFile.h"
+#include "playback/CDlgLoading.h"
 #include "playback/LoadedDrives.h"
+#include "playback/PreviewLoader.h"
 
 namespace dl {
 
@@ -77,10 +78,8 @@ class LoadFlows {
     int64_t logBeginSeconds() const { return logBeginSeconds_; }
     int64_t logEndSeconds() const { return logEndSeconds_; }
 
-    // The viewer's MapType setting for the log loader.
+    // The viewer's MapType setting for the log loader and the drives' GPS area check.
     void setMapType(int mapType) { mapType_ = mapType; }
-    // The pause between preview files (500 ms in the viewer).
-    void setPreviewPauseMs(int pauseMs) { previewPauseMs_ = pauseMs; }
     // Forgets the loaded drives, logs and memos.
     void unloadAll();
 
@@ -109,7 +108,6 @@ class LoadFlows {
     int64_t logBeginSeconds_ = 0;
     int64_t logEndSeconds_ = 0;
     int mapType_ = 0;
-    int previewPauseMs_ = 500;
 };
 
 }  // namespace dl

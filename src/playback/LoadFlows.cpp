@@ -1,13 +1,13 @@
-#include "catalogue/LoadFlows.h"
+#include "playback/LoadFlows.h"
 
 #include <cstdio>
 
-#include "catalogue/DriveLoadWorkers.h"
 #include "catalogue/LogDuration.h"
 #include "formats/EntryName.h"
 #include "platform/FileSearch.h"
 #include "platform/SystemTime.h"
 #include "platform/Trace.h"
+#include "playback/DriveLoadWorkers.h"
 
 namespace dl {
 namespace {
@@ -126,13 +126,15 @@ int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>&
         const std::string path = paths[size_t(k)];
         const std::vector<std::string> group = k < int(groups.size()) ? groups[size_t(k)] : paths;
         const bool normal = flow.mode == CDlgLoading::kNormalDrive;
-        CDlgLoading dialog(flow.mode, k, count,
-                           [&drive, path, group, normal](std::atomic<int>& status, WorkerHost&) {
-                               if (normal)
-                                   loadNormalDrive(drive, group, status);
-                               else
-                                   loadEventDrive(drive, path, status);
-                           });
+        const int mapType = mapType_;
+        CDlgLoading dialog(
+            flow.mode, k, count,
+            [&drive, path, group, normal, mapType](std::atomic<int>& status, WorkerHost&) {
+                if (normal)
+                    loadNormalDrive(drive, group, status, mapType);
+                else
+                    loadEventDrive(drive, path, status, mapType);
+            });
         result = ui_.runLoading(dialog);
         if (result == CDlgLoading::kLoaded)
             drive.setChosenPath(path);
@@ -152,7 +154,6 @@ int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>&
         return result;
     }
     finishLoaded(flow.kind);
-    if (drives_.driveCount() > 0) drives_.SetCurDriveInfo(0);
     DL_TRACE("%s", flow.completeTrace);
     return result;
 }
@@ -228,13 +229,11 @@ int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& row
 
 int LoadFlows::loadPreviews(const std::string& root) {
     const int64_t begin = logBeginSeconds_, end = logEndSeconds_;
-    const int pauseMs = previewPauseMs_;
-    CDlgLoading dialog(
-        CDlgLoading::kPreview, 0, 1,
-        [this, root, begin, end, pauseMs](std::atomic<int>& status, WorkerHost& host) {
-            for (PreviewLoader& preview : previews_)
-                preview.load(root, begin, end, status, host, pauseMs);
-        });
+    CDlgLoading dialog(CDlgLoading::kPreview, 0, 1,
+                       [this, root, begin, end](std::atomic<int>& status, WorkerHost& host) {
+                           for (PreviewLoader& preview : previews_)
+                               preview.load(root, begin, end, status, host);
+                       });
     return ui_.runLoading(dialog);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The loading workers of event and normal drives: each fills one drive from a chosen file
 // and its companions on the other channels and in the audio folder, or gathers files by the
-// drive's span where no companion exists. They poll the dialog's status between channels
-// (2: cancel) and set it to 3 when the chosen file cannot be loaded.
+// drive's span where no companion exists. Folders are found whatever the case of their
+// names. They poll the dialog's status between channels (2: cancel) and set it to 3 when
+// the chosen file cannot be loaded.
 
 #include <atomic>
 #include <string>
@@ -26,9 +27,12 @@ std::string companionFile(const std::string& folder, const std::string& chosenPa
                           const std::string& extension);
 
 // Fills drive from an event file (or a marker); status 3 on failure. Returns the status.
-int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status);
-// Fills drive from the files of one normal group (the chosen file first).
+// mapType is the viewer's MapType setting (2 and 3 narrow the valid GPS area).
+int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status,
+                   int mapType = 0);
+// Fills drive from the files of one normal group (the chosen file first). Files without
+// frames are left out; the chosen file must exist.
 int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
-                    std::atomic<int>& status);
+                    std::atomic<int>& status, int mapType = 0);
 
 }  // namespace dl

@@ -1,4 +1,4 @@
-#include "catalogue/CDlgLoading.h"
+#include "playback/CDlgLoading.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,0 +1,115 @@
+#include "playback/ChannelDecodeWorker.h"
+
+#include "platform/Trace.h"
+
+namespace dl {
+
+ChannelDecodeWorker::ChannelDecodeWorker(int channel, const PlayStateSource& playState,
+                                         std::function<void()> wake)
+    : channel_(channel), playState_(playState), wake_(std::move(wake)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+ChannelDecodeWorker::~ChannelDecodeWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wakeWorker_.notify_one();
+    thread_.join();
+}
+
+void ChannelDecodeWorker::push(DecodeJob job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wakeWorker_.notify_one();
+}
+
+void ChannelDecodeWorker::dropUpTo(uint64_t serial) {
+    std::lock_guard lock(mutex_);
+    droppedUpTo_ = std::max(droppedUpTo_, serial);
+    if (mailbox_ && mailbox_->serial <= droppedUpTo_) mailbox_.reset();
+}
+
+std::optional<DecodedFrame> ChannelDecodeWorker::take() {
+    std::lock_guard lock(mutex_);
+    std::optional<DecodedFrame> taken = std::move(mailbox_);
+    mailbox_.reset();
+    return taken;
+}
+
+void ChannelDecodeWorker::waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void ChannelDecodeWorker::run() {
+    for (;;) {
+        std::vector<DecodeJob> batch;
+        {
+            std::unique_lock lock(mutex_);
+            wakeWorker_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            batch.assign(std::make_move_iterator(jobs_.begin()),
+                         std::make_move_iterator(jobs_.end()));
+            jobs_.clear();
+            busy_ = true;
+        }
+        runBatch(batch);
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
+    }
+}
+
+void ChannelDecodeWorker::runBatch(std::vector<DecodeJob>& batch) {
+    // The jobs before the last self-contained one leave no trace in the decoder.
+    size_t from = 0;
+    for (size_t i = 0; i < batch.size(); ++i)
+        if (batch[i].selfContained) from = i;
+    bool shown = false;
+    for (size_t i = from; i < batch.size(); ++i)
+        shown = feedJob(batch[i], i + 1 == batch.size());
+    DecodedFrame frame;
+    frame.serial = batch.back().serial;
+    frame.frame = std::move(batch.back().frame);
+    frame.key = batch.back().key;
+    if (shown) frame.picture = decoders_.shown(channel_);
+    deliver(std::move(frame));
+}
+
+bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
+    decoders_.setOptions(job.options, &playState_);
+    for (size_t r = 0; r < job.records.size(); ++r) {
+        const bool last = shown && r + 1 == job.records.size();
+        // A JPEG picture stands alone: only the shown one is decoded.
+        if (!last && job.codingKind != 2) continue;
+        const uint8_t* bytes = reader_.read(job.dataPath, job.records[r]);
+        if (!bytes) {
+            if (last) DL_TRACE("Fail to Read Enc Data");
+            continue;
+        }
+        if (!last) {
+            decoders_.feed(channel_, bytes, job.records[r].size);
+            continue;
+        }
+        if (decoders_.decode(channel_, job.codingKind, bytes, job.records[r].size)) return true;
+        DL_TRACE("Fail to decoding");
+    }
+    return false;
+}
+
+void ChannelDecodeWorker::deliver(DecodedFrame frame) {
+    {
+        std::lock_guard lock(mutex_);
+        if (frame.serial <= droppedUpTo_) return;
+        mailbox_ = std::move(frame);
+    }
+    if (wake_) wake_();
+}
+
+}  // namespace dl

@@ -1,0 +1,160 @@
+// The viewer session: the play commands, the clock's ticks, seeking, the sound, the
+// pictures' settings and the thumbnail grid.
+#include "platform/Trace.h"
+#include "playback/ViewerSession.h"
+
+namespace dl {
+
+namespace {
+
+constexpr int kMemoKind = 3;
+constexpr int kLogKind = 4;
+
+}  // namespace
+
+// ---- commands -----------------------------------------------------------------------------
+
+void ViewerSession::Play() {
+    if (loadedKind() == kMemoKind) return playMemoSound();
+    clock_.Play();
+}
+
+void ViewerSession::Pause() {
+    if (memoSound_) memoSound_->Stop();
+    clock_.Pause();
+    notifyPlayTime();
+}
+
+void ViewerSession::Stop() {
+    if (memoSound_) memoSound_->Stop();
+    clock_.Stop();
+    notifyPlayTime();
+}
+
+void ViewerSession::Next() {
+    if (loadedKind() == kMemoKind) return stepMemo(1);
+    clock_.Next();
+    notifyPlayTime();
+}
+
+void ViewerSession::Previous() {
+    if (loadedKind() == kMemoKind) return stepMemo(-1);
+    clock_.Previous();
+    notifyPlayTime();
+}
+
+void ViewerSession::tick() {
+    clock_.tick();
+    updateAnchor();
+    notifyPlayTime();
+}
+
+void ViewerSession::logTick() {
+    clock_.logTick();
+}
+
+int64_t ViewerSession::playTimeMs() const {
+    return clock_.videoTimerRunning() ? clock_.clockMs() : clock_.playTimeMs();
+}
+
+void ViewerSession::notifyPlayTime() {
+    if (view_ && loadedKind() != kLogKind) view_->playTimeMoved(playTimeMs());
+}
+
+void ViewerSession::seekTo(int64_t timeMs) {
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive) return;
+    const int state = clock_.playState();
+    const bool playing = clock_.videoTimerRunning();
+    if (playing) clock_.Pause();
+    drive->gotoMillis(timeMs);
+    if (playing) clock_.playAt(state);
+    notifyPlayTime();
+}
+
+void ViewerSession::gotoSample(int index) {
+    if (loadedKind() == kLogKind) {
+        clock_.Stop();
+        selectLogRecord(index);
+        return;
+    }
+    if (index < 0 || index >= int(graphSamples_.size())) return;
+    // The drive lands where a picture can be shown; the position moves the cursor there.
+    seekTo(graphSamples_[size_t(index)].timeMs);
+}
+
+// ---- sound --------------------------------------------------------------------------------
+
+void ViewerSession::startSound() {
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive) return;
+    updateAnchor();
+    sound_.setVolume(volume_);
+    sound_.start(drive->audio(), [this] { return clockNowMs(); });
+}
+
+void ViewerSession::stopSound() {
+    sound_.stop();
+}
+
+void ViewerSession::setVolume(double level) {
+    volume_ = level;
+    sound_.setVolume(level);
+}
+
+void ViewerSession::updateAnchor() {
+    std::lock_guard lock(anchorMutex_);
+    anchorClockMs_ = clock_.clockMs();
+    anchorTimeMs_ = clock_.lastTickMs();
+}
+
+// Sound plays at normal speed only, where the clock moves with the time source.
+int64_t ViewerSession::clockNowMs() const {
+    std::lock_guard lock(anchorMutex_);
+    return anchorClockMs_ + (time_.nowMs() - anchorTimeMs_);
+}
+
+// ---- pictures -----------------------------------------------------------------------------
+
+void ViewerSession::setPictureOptions(const PictureOptions& options) {
+    pipeline_.setOptions(options);
+    gridDecoders_.setOptions(options, this);
+    if (clock_.videoTimerRunning()) return;
+    // What is shown now is decoded again, so the choice shows at once.
+    if (CDriveRecInfo* drive = drives_.currentDrive(); drive && !grid_)
+        drive->DecodeCurrentFrames();
+    else if (loadedKind() == kLogKind && currentRecord_ >= 0)
+        showLogRecord(currentRecord_);
+    else if (loadedKind() == kMemoKind && currentMemo_ >= 0)
+        showMemo(currentMemo_);
+}
+
+void ViewerSession::settlePictures() {
+    pipeline_.waitUntilIdle();
+    pipeline_.presentPictures();
+}
+
+void ViewerSession::thumbnailsOpened(int channel, ThumbnailSink& sink) {
+    dropThumbnails();
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive || channel < 0 || channel >= CDriveRecInfo::kChannels) return;
+    clock_.Stop();
+    grid_ = std::make_unique<ThumbnailGrid>(*drive, channel, sink, gridDecoders_);
+    drive->setThumbnailGrid(grid_.get());
+    grid_->gotoMillis(clock_.playTimeMs());
+}
+
+void ViewerSession::thumbnailsClosed() {
+    dropThumbnails();
+    // The channels' panes show the frame the grid reached, decoded afresh.
+    pipeline_.blankAll();
+    if (CDriveRecInfo* drive = drives_.currentDrive()) drive->gotoMillis(clock_.playTimeMs());
+}
+
+void ViewerSession::dropThumbnails() {
+    if (!grid_) return;
+    if (CDriveRecInfo* drive = drives_.currentDrive()) drive->setThumbnailGrid(nullptr);
+    grid_.reset();
+}
+
+}  // namespace dl

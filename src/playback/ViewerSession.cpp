@@ -1,0 +1,395 @@
+// The viewer session: loading, the current entry, logs and memos.
+#include "playback/ViewerSession.h"
+
+#include <algorithm>
+
+#include "catalogue/CardFolder.h"
+#include "catalogue/EntryInfo.h"
+#include "formats/EntryName.h"
+#include "platform/FileSearch.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+constexpr int kMemoKind = 3;
+constexpr int kLogKind = 4;
+
+}  // namespace
+
+// The flows' screen: messages and dialogs go to the session's prompts; the flows' moments
+// of unloading and loading are the session's own. The running dialog is kept so that a
+// removed card can cancel it.
+class ViewerSession::FlowPrompts : public LoadingUi {
+  public:
+    FlowPrompts(ViewerSession& session, LoadingUi& prompts)
+        : session_(session), prompts_(prompts) {}
+    void showMessage(const std::string& caption, const std::string& text) override {
+        prompts_.showMessage(caption, text);
+    }
+    int runLoading(CDlgLoading& dialog) override {
+        running_ = &dialog;
+        if (cancelAll_) dialog.cancel();
+        const int result = prompts_.runLoading(dialog);
+        running_ = nullptr;
+        return result;
+    }
+    void showListProgress(const std::string& caption, int total) override {
+        prompts_.showListProgress(caption, total);
+    }
+    void setListProgressPos(int position) override { prompts_.setListProgressPos(position); }
+    void hideListProgress() override { prompts_.hideListProgress(); }
+    void clearLogChecks() override { prompts_.clearLogChecks(); }
+    void unloading() override { session_.unloading(); }
+    void contentLoaded(int kind) override { session_.contentLoaded(kind); }
+
+    // Cancels the running dialog and every one the flow still starts.
+    void cancelAll() {
+        cancelAll_ = true;
+        if (running_) running_->cancel();
+    }
+    void reset() { cancelAll_ = false; }
+
+  private:
+    ViewerSession& session_;
+    LoadingUi& prompts_;
+    CDlgLoading* running_ = nullptr;
+    bool cancelAll_ = false;
+};
+
+ViewerSession::ViewerSession(AppContext& app, LoadingUi& prompts, const TimeSource& time,
+                             AudioSinkFactory sinks)
+    : app_(app),
+      time_(time),
+      sinks_(std::move(sinks)),
+      flowPrompts_(std::make_unique<FlowPrompts>(*this, prompts)),
+      flows_(app.texts, *flowPrompts_, drives_, app.loadedKind),
+      pipeline_(*this,
+                [this] {
+                    if (view_) view_->picturesReady();
+                }),
+      sound_(sinks_ ? sinks_() : nullptr),
+      clock_(*this, time) {
+    drives_.setReadBuffers(&readBuffers_);
+    flows_.setMapType(app.settings.mapType);
+    drives_.setLinks(&clock_, &pipeline_, [this](int channel) { keyFileChanged(channel); });
+    clock_.setSound(this);
+    pipeline_.setEventNames([this](int kind) { return GetEventTypeName(kind, app_.texts); });
+    pipeline_.setOptions({app.settings.deblock, app.settings.deInterlace});
+    gridDecoders_.setOptions(pipeline_.options(), this);
+}
+
+ViewerSession::~ViewerSession() {
+    clock_.Stop();
+    clock_.setSound(nullptr);
+    clock_.setListener(nullptr);
+    sound_.stop();
+    if (memoSound_) memoSound_->Stop();
+    dropThumbnails();
+    pipeline_.setSink(nullptr);
+    drives_.SetCurDriveInfo(-1);
+}
+
+void ViewerSession::setFrameSink(FrameSink* sink) {
+    pipeline_.setSink(sink);
+}
+
+void ViewerSession::setPositionListener(PositionListener* listener) {
+    listener_ = listener;
+    clock_.setListener(listener);
+}
+
+// ---- loading ------------------------------------------------------------------------------
+
+int ViewerSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
+    loading_ = true;
+    flowPrompts_->reset();
+    int result = 0;
+    switch (listKind) {
+        case kEventList:
+            result = flows_.loadEvents(lists, rows);
+            break;
+        case kNormalList:
+            result = flows_.loadNormals(lists, rows);
+            break;
+        case kMemoList:
+            result = flows_.loadMemos(lists, rows);
+            break;
+        default:
+            result = flows_.loadLogs(lists, rows);
+            break;
+    }
+    loading_ = false;
+    finishPendingRemoval();
+    return removalPending_ ? CDlgLoading::kCancelled : result;
+}
+
+void ViewerSession::unloading() {
+    clock_.Stop();
+    if (memoSound_) memoSound_->Stop();
+    dropThumbnails();
+    for (LogPreview& preview : previews_)
+        preview.clear();
+    currentRecord_ = -1;
+    currentMemo_ = -1;
+    drives_.SetCurDriveInfo(-1);
+    pipeline_.blankAll();
+    setGraph({}, GSensorSource::None);
+    if (view_) {
+        view_->loadedEntriesChanged({});
+        view_->timelineChanged();
+    }
+}
+
+void ViewerSession::contentLoaded(int kind) {
+    drives_.setLoadedKind(kind);
+    if (view_) {
+        view_->contentChanged(kind);
+        view_->loadedEntriesChanged(flows_.loadedEntryLines());
+        view_->playButtonsEnabled(kind != kMemoKind);
+    }
+    if (kind == kMemoKind) {
+        showMemo(0);
+    } else if (kind == kLogKind) {
+        setGraph(logGraphSamples(flows_.logs()), GSensorSource::Log);
+        selectLogRecord(0);
+    } else if (drives_.driveCount() > 0) {
+        selectDrive(0);
+    }
+}
+
+void ViewerSession::destroyAll() {
+    if (loading_) {
+        // The workers still fill what is loaded: cancel them, and clear once they are done.
+        removalPending_ = true;
+        flowPrompts_->cancelAll();
+        return;
+    }
+    flows_.unloadAll();
+    drives_.setLoadedKind(0);
+    if (view_) view_->contentChanged(0);
+}
+
+void ViewerSession::finishPendingRemoval() {
+    if (!removalPending_) return;
+    flows_.unloadAll();
+    drives_.setLoadedKind(0);
+    if (view_) view_->contentChanged(0);
+    removalPending_ = false;
+}
+
+// ---- the current entry ------------------------------------------------------------------
+
+void ViewerSession::selectDrive(int index) {
+    clock_.Stop();
+    dropThumbnails();
+    pipeline_.blankAll();
+    drives_.SetCurDriveInfo(drives_.drive(index) ? index : -1);
+    fillDriveGraph();
+    showEntryDetails();
+    if (view_) {
+        view_->timelineChanged();
+        if (drives_.currentDriveIndex() >= 0) view_->currentEntryChanged(index);
+        view_->playTimeMoved(playTimeMs());
+    }
+    if (listener_ && drives_.currentDrive()) listener_->graphCursorMoved(clock_.playTimeMs());
+}
+
+void ViewerSession::chooseEntry(int row) {
+    switch (drives_.loadedKind()) {
+        case 1:
+        case 2:
+            if (row != drives_.currentDriveIndex()) selectDrive(row);
+            return;
+        case kMemoKind:
+            showMemo(row);
+            return;
+        case kLogKind:
+            selectLogRecord(row, 0);
+            return;
+        default:
+            return;
+    }
+}
+
+// The information pane names the file the position comes from: for a normal group the key
+// channel's current file, which changes as the group plays on.
+void ViewerSession::showEntryDetails() {
+    if (!listener_) return;
+    PositionDetails details;
+    if (CDriveRecInfo* drive = drives_.currentDrive()) {
+        const CDriveRecChannel& key = drive->channel(drive->keyChannel());
+        const bool following = drive->driveKind() == 2 && key.currentFile() >= 0;
+        details.entryName = following ? fileNameOf(key.file(key.currentFile()).GetDataPath())
+                                      : fileNameOf(drive->chosenPath());
+    }
+    listener_->positionDetails(details);
+}
+
+void ViewerSession::keyFileChanged(int channel) {
+    CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive || drive->driveKind() != 2 || channel != drive->keyChannel()) return;
+    DL_TRACE("KeyChannel[%d] VDX file is changed.", channel);
+    fillDriveGraph();
+    showEntryDetails();
+    if (listener_) {
+        listener_->keyChannelFileChanged(channel);
+        listener_->graphCursorMoved(clock_.playTimeMs());
+    }
+}
+
+void ViewerSession::fillDriveGraph() {
+    CDriveRecInfo* drive = drives_.currentDrive();
+    setGraph(drive ? driveGraphSamples(*drive) : std::vector<GSample>{},
+             drive ? GSensorSource::Drive : GSensorSource::None);
+}
+
+void ViewerSession::setGraph(std::vector<GSample> samples, GSensorSource source) {
+    graphSamples_ = std::move(samples);
+    graphSource_ = source;
+    if (view_) view_->graphChanged();
+}
+
+int ViewerSession::graphKeyChannel() const {
+    const CDriveRecInfo* drive = drives_.currentDrive();
+    return drive ? drive->keyChannel() : 0;
+}
+
+DriveTimeline ViewerSession::timeline() const {
+    DriveTimeline line;
+    const CDriveRecInfo* drive = drives_.currentDrive();
+    if (!drive) return line;
+    line.beginMs = std::min(drive->beginMs(), drive->endMs());
+    line.endMs = std::max(drive->beginMs(), drive->endMs());
+    const CDriveRecChannel& key = drive->channel(drive->keyChannel());
+    if (drive->driveKind() != 2 || key.fileCount() == 0) {
+        line.recorded.push_back({line.beginMs, line.endMs});
+        return line;
+    }
+    for (int f = 0; f < key.fileCount(); ++f)
+        if (key.file(f).frameCount() > 0)
+            line.recorded.push_back(
+                {key.frameMs(f, 0), key.frameMs(f, key.file(f).frameCount() - 1)});
+    return line;
+}
+
+// ---- logs ---------------------------------------------------------------------------------
+
+int ViewerSession::logRecordCount() const {
+    int count = 0;
+    for (const auto& log : flows_.logs())
+        count += log->recordCount();
+    return count;
+}
+
+const LogRecord* ViewerSession::logRecord(int index, int* fileIndex) const {
+    if (index < 0) return nullptr;
+    const auto& logs = flows_.logs();
+    for (size_t f = 0; f < logs.size(); ++f) {
+        if (index < logs[f]->recordCount()) {
+            if (fileIndex) *fileIndex = int(f);
+            return &logs[f]->records()[size_t(index)];
+        }
+        index -= logs[f]->recordCount();
+    }
+    return nullptr;
+}
+
+void ViewerSession::selectLogRecord(int fileIndex, int recordIndex) {
+    const auto& logs = flows_.logs();
+    if (fileIndex < 0 || fileIndex >= int(logs.size())) return;
+    if (recordIndex < 0 || recordIndex >= logs[size_t(fileIndex)]->recordCount()) return;
+    int index = recordIndex;
+    for (int f = 0; f < fileIndex; ++f)
+        index += logs[size_t(f)]->recordCount();
+    clock_.Stop();
+    selectLogRecord(index);
+}
+
+void ViewerSession::selectLogRecord(int index) {
+    if (!logRecord(index)) return;
+    currentRecord_ = index;
+    showLogRecord(index);
+}
+
+void ViewerSession::showLogRecord(int index) {
+    int fileIndex = -1;
+    const LogRecord* record = logRecord(index, &fileIndex);
+    if (!record) return;
+    if (listener_)
+        listener_->positionDetails({fileNameOf(flows_.logs()[size_t(fileIndex)]->path()),
+                                    record->gpsTime, record->course});
+    if (view_) view_->currentEntryChanged(fileIndex);
+    clock_.SetPosition(positionOfLogRecord(*record), false, -1);
+    showPreviews(record->time);
+    if (view_) view_->playTimeMoved(record->time);
+}
+
+// Every camera's picture at the record's time stands beside the log.
+void ViewerSession::showPreviews(int64_t timeMs) {
+    for (int c = 0; c < CDriveRecInfo::kChannels; ++c) {
+        std::optional<PreviewFrame> shown = previews_[size_t(c)].frameAt(flows_.preview(c), timeMs);
+        if (!shown) {
+            pipeline_.presentBlank(c);
+            continue;
+        }
+        PaneFrame frame;
+        frame.frame = shown->frame;
+        frame.fileName = fileNameOf(shown->dataPath);
+        pipeline_.presentStill(c, shown->dataPath, shown->codingKind, frame);
+    }
+}
+
+// ---- memos --------------------------------------------------------------------------------
+
+void ViewerSession::showMemo(int index) {
+    const std::vector<std::string>& memos = flows_.memos();
+    if (index < 0 || index >= int(memos.size())) return;
+    if (memoSound_) memoSound_->Stop();
+    currentMemo_ = index;
+    const std::string& path = memos[size_t(index)];
+    pipeline_.blankAll();
+    const long long bytes = fileSize(path);
+    // The still's time is the memo's own: the play-time panel and the digits show it, and
+    // nothing of a drive shown before stays (no position, no speed, no route).
+    FRAMEINFOVIDEO position;
+    position.time = systemTimeFromLocalMillis(GetFileStartTime(path) * 1000).value_or(SYSTEMTIME{});
+    if (bytes > 0) {
+        PaneFrame frame;
+        frame.frame = position;
+        frame.frame.size = uint32_t(std::min<long long>(bytes, FrameRecordReader::kMaxRecordBytes));
+        frame.fileName = fileNameOf(path);
+        pipeline_.presentStill(0, path, 1, frame);
+    }
+    if (listener_) listener_->positionDetails({fileNameOf(path), std::nullopt, std::nullopt});
+    clock_.SetPosition(position, false, -1);
+    if (view_) {
+        view_->currentEntryChanged(index);
+        view_->playTimeMoved(GetFileStartTime(path) * 1000);
+    }
+    playMemoSound();
+}
+
+// The memo's sound: its still's name with ".aud" (found whatever the case of the names).
+void ViewerSession::playMemoSound() {
+    const std::vector<std::string>& memos = flows_.memos();
+    if (currentMemo_ < 0 || currentMemo_ >= int(memos.size())) return;
+    const std::string& still = memos[size_t(currentMemo_)];
+    const std::string sound = companionPath(FolderListing(parentFolderOf(still)), still, ".aud");
+    if (!memoSound_) memoSound_ = std::make_unique<CG711FilePlay>(sinks_ ? sinks_() : nullptr);
+    memoSound_->Stop();
+    memoSound_->Play(sound);
+}
+
+void ViewerSession::stepMemo(int step) {
+    const int count = int(flows_.memos().size());
+    if (count == 0) return;
+    showMemo(std::clamp(std::max(currentMemo_, 0) + step, 0, count - 1));
+}
+
+bool ViewerSession::memoSoundPlaying() const {
+    return memoSound_ && memoSound_->isPlaying();
+}
+
+}  // namespace dl

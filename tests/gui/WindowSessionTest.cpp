@@ -1,0 +1,267 @@
+// The viewer session in the real window (offscreen), checked by what the panes show: the
+// stamp read back from each pane's picture, the overlay, the digits, the seek bar, and the
+// card going away while a load runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/gui/CMainBackPanel.h"
+#include "app/gui/CMainFrame.h"
+#include "app/gui/MainCommands.h"
+#include "app/gui/PlaybackSession.h"
+#include "catalogue/CMgrDBSearch.h"
+#include "common/TestSupport.h"
+#include "control/CGSensorControl.h"
+#include "control/CNQButton.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "control/CWndSeekBar.h"
+#include "control/TimeText.h"
+#include "formats/EntryName.h"
+#include "platform/Trace.h"
+#include "playback/SessionFixture.h"
+#include "samplecard/PictureStamp.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl {
+namespace {
+
+class WindowSession : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        test::setTimeZone("UTC");
+        card_ = new test::TempDir;
+        test::writeSessionCard(card_->file("card"));
+    }
+    static void TearDownTestSuite() {
+        delete card_;
+        card_ = nullptr;
+    }
+
+    void SetUp() override {
+        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
+        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
+                                             AppFonts::fromSystemFont(QFont()));
+        frame->setMessageSink(&messages);
+        frame->setMountSource([this] { return mountTable; });
+        frame->resize(1280, 800);
+        frame->show();
+    }
+
+    static std::string root() { return card_->file("card"); }
+    CMainBackPanel& panel() { return *frame->panel(); }
+    ViewerSession& session() { return frame->session().core(); }
+    CWndPanePanel& panes() { return *panel().panes(); }
+
+    void load(FileListKind list, const std::vector<int>& rows) {
+        frame->openCard(root());
+        for (int row : rows)
+            panel().fileList()->setChecked(list, row, true);
+        frame->commands().loadTicked(list);
+        settle();
+    }
+    // The decode workers' pictures reach the panes, as the window's wake-up does.
+    void settle() {
+        session().pictures().waitUntilIdle();
+        QApplication::processEvents();
+        session().settlePictures();
+    }
+    // The frame time the pane's picture shows; -1 when it shows none or no stamp.
+    int64_t shownMs(int pane, int64_t nearMs) {
+        const QImage& picture = panes().pane(pane)->picture();
+        if (picture.isNull()) return -1;
+        const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+        const auto stamp = samplecard::readPictureStamp(bgr.constBits(), bgr.width(), bgr.height(),
+                                                        size_t(bgr.bytesPerLine()));
+        return stamp ? stamp->timeNear(nearMs) : -1;
+    }
+    std::string lastMessage() const {
+        return messages.messages.empty() ? std::string()
+                                         : messages.messages.back().text.toStdString();
+    }
+
+    static test::TempDir* card_;
+    test::TempDir config;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    AppContext context;
+    RecordingMessageSink messages;
+    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+test::TempDir* WindowSession::card_ = nullptr;
+
+TEST_F(WindowSession, PlayingShowsEveryChannelsFrameOfThePlayTime) {
+    load(FileListKind::Event, {test::kThreeChannelEvent});
+    CDriveRecInfo& drive = *session().drives().currentDrive();
+    int64_t before = session().playTimeMs();
+    for (int stretch = 0; stretch < 3; ++stretch) {
+        frame->playback().Play();
+        QTest::qWait(700);
+        frame->playback().Pause();
+        settle();
+        const int64_t playMs = session().playTimeMs();
+        EXPECT_GT(playMs, before);
+        before = playMs;
+        for (int c = 0; c < 3; ++c) {
+            const int64_t shown = shownMs(c, playMs);
+            EXPECT_EQ(shown, drive.channel(c).currentFrameMs()) << "pane " << c;
+            EXPECT_LE(std::llabs(shown - playMs), test::kFrameMs) << "pane " << c;
+        }
+        EXPECT_EQ(panel().seekBar()->playTimeMs(), playMs);
+    }
+    // The overlay names the event and counts the frames.
+    const OverlayTexts overlay = panes().pane(0)->currentOverlay();
+    EXPECT_EQ(overlay.typeLabel.substr(0, 8), "G-Sensor");
+    EXPECT_EQ(overlay.frameCounter, std::to_string(drive.channel(0).currentFrameIndex() + 1) + "/" +
+                                        std::to_string(drive.channel(0).file(0).frameCount()));
+}
+
+TEST_F(WindowSession, GoingBackToAnEntryShowsItsPictures) {
+    load(FileListKind::Event, {test::kThreeChannelEvent, test::kSecondEvent});
+    QListWidget* loaded = panel().loadedList();
+    ASSERT_EQ(loaded->count(), 2);
+    for (int row : {1, 0}) {
+        QTest::mouseClick(loaded->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          loaded->visualItemRect(loaded->item(row)).center());
+        settle();
+        CDriveRecInfo& drive = *session().drives().currentDrive();
+        ASSERT_EQ(session().currentDriveIndex(), row);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(shownMs(c, drive.beginMs()), drive.channel(c).currentFrameMs())
+                << "row " << row << " pane " << c;
+    }
+}
+
+TEST_F(WindowSession, TheViewerSettingsDeInterlaceChangesThePicture) {
+    load(FileListKind::Event, {test::kFieldEvent});
+    context.settings.deInterlace = 0;
+    frame->session().settingsChanged();
+    settle();
+    const QImage woven = panes().pane(0)->picture();
+    context.settings.deInterlace = 2;
+    frame->session().settingsChanged();
+    settle();
+    const QImage blended = panes().pane(0)->picture();
+    ASSERT_FALSE(woven.isNull());
+    EXPECT_EQ(woven.height(), 480);
+    EXPECT_NE(woven, blended);
+}
+
+// Frames reach the panes hidden by the enlarged view: leaving it shows the current frames.
+TEST_F(WindowSession, HiddenPanesKeepUpWhileOneChannelIsEnlarged) {
+    load(FileListKind::Event, {test::kThreeChannelEvent});
+    panes().SetLayout(PaneLayoutKind::Single, 1);
+    for (int i = 0; i < 6; ++i)
+        frame->playback().Next();
+    settle();
+    CDriveRecInfo& drive = *session().drives().currentDrive();
+    // The enlarged channel's pane sets the acceleration digits (gravity taken from Z).
+    const PaneFrameData& enlarged = panes().pane(1)->frame();
+    EXPECT_EQ(panel().digit("DigitX")->value(), accelerationText(enlarged.x));
+    EXPECT_EQ(panel().digit("DigitZ")->value(), accelerationText(enlarged.z - 1.0f));
+    panes().SetLayout(PaneLayoutKind::Grid, 0);
+    QApplication::processEvents();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(shownMs(c, drive.beginMs()), drive.channel(c).currentFrameMs()) << c;
+}
+
+TEST_F(WindowSession, TheThumbnailGridRestsThePlayButtons) {
+    load(FileListKind::Event, {test::kThreeChannelEvent});
+    QTest::mouseClick(panes().pane(0), Qt::RightButton);
+    ASSERT_EQ(panes().layout(), PaneLayoutKind::Thumbnails);
+    for (const char* name : {"Play", "BackPlay", "PlayFast"})
+        EXPECT_FALSE(panel().button(name)->isEnabled()) << name;
+    EXPECT_TRUE(panel().button("Next")->isEnabled());
+    QTest::mouseClick(panes().pane(8), Qt::RightButton);
+    EXPECT_EQ(panes().layout(), PaneLayoutKind::Grid);
+    EXPECT_TRUE(panel().button("Play")->isEnabled());
+}
+
+TEST_F(WindowSession, GoToFirstMovesToTheFirstSampleAndFramesNameNoCourse) {
+    load(FileListKind::Event, {test::kThreeChannelEvent});
+    for (int i = 0; i < 20; ++i)
+        frame->playback().Next();
+    TraceCapture trace;
+    QToolButton* first = panel().graph()->findChild<QToolButton*>("graphFirst");
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(trace.contains("WndGSensor :: GotoFirst"));
+    EXPECT_EQ(session().clock().playTimeMs(), panel().graph()->data().firstTimeMs());
+    // A frame carries no heading: the information pane names no course.
+    const std::vector<InfoRow>& rows = panel().logInfo()->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows.back().value.ends_with("[-]")) << rows.back().value;
+}
+
+TEST_F(WindowSession, AMemoShowsItsOwnTimeAndNothingOfTheDriveBefore) {
+    load(FileListKind::Event, {test::kThreeChannelEvent});
+    load(FileListKind::Memo, {0});
+    const std::string memo = session().flows().memos().at(0);
+    const SYSTEMTIME memoTime = samplecard::localTimeAt(GetFileStartTime(memo) * 1000);
+    const SYSTEMTIME shown = panel().playTime()->playTime();
+    EXPECT_EQ(std::tie(shown.wHour, shown.wMinute, shown.wSecond),
+              std::tie(memoTime.wHour, memoTime.wMinute, memoTime.wSecond));
+    EXPECT_EQ(panel().digit("DigitSpeed")->value(), "-");
+    EXPECT_EQ(panel().digit("DigitGps")->value(), "-");
+    EXPECT_TRUE(panes().pane(0)->hasPicture());
+}
+
+// A normal group's seek bar spans its files and leaves the gap between them empty; a
+// click moves the play time there, and the frame counter counts across the files.
+TEST_F(WindowSession, TheSeekBarSpansTheGroupAndJumpsWhereClicked) {
+    load(FileListKind::Normal, {test::kGappedGroup});
+    CWndSeekBar* bar = panel().seekBar();
+    const DriveTimeline& line = bar->timeline();
+    ASSERT_EQ(line.recorded.size(), 3u);
+    EXPECT_GT(line.recorded[2].beginMs - line.recorded[1].endMs, 4000);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(bar->width() * 3 / 4, bar->height() / 2));
+    settle();
+    const int64_t playMs = session().playTimeMs();
+    EXPECT_GE(playMs, line.recorded[2].beginMs);
+    EXPECT_EQ(bar->playTimeMs(), playMs);
+    CDriveRecInfo& drive = *session().drives().currentDrive();
+    const CDriveRecChannel& key = drive.channel(drive.keyChannel());
+    ASSERT_EQ(key.currentFile(), 2);
+    EXPECT_EQ(shownMs(drive.keyChannel(), playMs), key.currentFrameMs());
+    const PaneFrameData& shownFrame = panes().pane(drive.keyChannel())->frame();
+    EXPECT_EQ(shownFrame.frameNumber,
+              key.file(0).frameCount() + key.file(1).frameCount() + key.currentFrameIndex());
+    EXPECT_EQ(shownFrame.frameCount,
+              key.file(0).frameCount() + key.file(1).frameCount() + key.file(2).frameCount());
+}
+
+// The card goes while a load runs (the mount watch fires inside the loading dialog): the
+// load is cancelled, and the card is let go only once the load has ended.
+TEST_F(WindowSession, RemovingTheCardWhileALoadRunsWaitsForTheLoad) {
+    mountTable.push_back({root(), "vfat", "/dev/sdb1"});
+    frame->setMountSource([this] { return mountTable; });
+    frame->openCard(root());
+    for (int row = 0; row < 3; ++row)
+        panel().fileList()->setChecked(FileListKind::Event, row, true);
+    QTimer::singleShot(0, [this] {
+        mountTable.pop_back();
+        frame->checkMountTable();
+    });
+    frame->commands().loadTicked(FileListKind::Event);
+    for (int i = 0; i < 20 && lastMessage() != "Media has been removed."; ++i)
+        QTest::qWait(100);
+    EXPECT_EQ(lastMessage(), "Media has been removed.");
+    EXPECT_EQ(session().driveCount(), 0);
+    EXPECT_EQ(session().loadedKind(), 0);
+    EXPECT_TRUE(frame->cardFolder().empty());
+    EXPECT_EQ(panel().loadedList()->count(), 0);
+    EXPECT_FALSE(panes().pane(0)->hasPicture());
+}
+
+}  // namespace
+}  // namespace dl
