@@ -30,7 +30,7 @@ struct AviExportRequest {
     int codec = AviWriter::kCodecJpeg;
     int quality = 70;
     // Each camera's card files; its AVI names them with their digests in its comment.
-    std::array<std::vector<std::string>, 3> sourceFiles;
+    std::array<std::vector<std::string>, 3> sourceFiles{};
 };
 
 // One camera's inputs; a camera without frames has a null source.

@@ -33,7 +33,7 @@ struct KmlStyle {
     // "icon/arrow_r_1.png" relative to the document, copied beside it by the export.
     std::string iconServer;
     // The document's description (the source files and their digests); none when empty.
-    std::string description;
+    std::string description{};
 };
 
 // The icons' folder (relative to the icon server, or to the document) and file names.

@@ -65,7 +65,8 @@ KmlStyle KmlExportValues::style(const std::string& iconServer) const {
             .lineWidth = lineWidth,
             .lineOpacity = lineOpacity,
             .lineColor = kKmlColors[size_t(lineColorIndex) % kKmlColors.size()].value(),
-            .iconServer = iconServer};
+            .iconServer = iconServer,
+            .description = {}};
 }
 
 std::string KmlExportDialogModel::defaultFileName(int64_t firstRecordTimeMs) {

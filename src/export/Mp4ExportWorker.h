@@ -30,7 +30,7 @@ struct Mp4ExportRequest {
     int crf = 23;
     std::vector<std::pair<std::string, std::string>> metadata;
     // The card files read; the file's comment names them with their digests.
-    std::vector<std::string> sourceFiles;
+    std::vector<std::string> sourceFiles{};
 };
 
 // The last millisecond of a recording whose last frame starts at lastFrameMs: that frame is

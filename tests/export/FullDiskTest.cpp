@@ -11,11 +11,10 @@
 #include <regex>
 
 #include "ExternalTools.h"
+#include "Mpeg4Card.h"
 #include "cli/RunCli.h"
 #include "common/TestSupport.h"
 #include "platform/FileSearch.h"
-#include "samplecard/CodecPictures.h"
-#include "samplecard/SampleCard.h"
 
 namespace dl {
 namespace {
@@ -36,20 +35,7 @@ struct DiskCard {
 
     DiskCard() {
         test::setTimeZone("UTC-9");
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 4;
-        event.start = samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
-        event.durationSeconds = 3;
-        event.channels = {0, 2};
-        event.eventKind = 1;
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        plan.logs.push_back({1, event.start, 60});
-        samplecard::SampleCardOptions options;
-        options.framesPerSecond = 15;
-        options.pictures = samplecard::codecPictures();
-        EXPECT_TRUE(samplecard::writeCard(card, plan, options));
+        EXPECT_TRUE(test::writeEventAndLogCard(card));
         log = findEntries(card + "/log", "*.log").front();
         fs::create_directories(mount);
         fs::create_directories(left);

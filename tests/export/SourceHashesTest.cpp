@@ -8,11 +8,10 @@
 #include <regex>
 
 #include "ExternalTools.h"
+#include "Mpeg4Card.h"
 #include "cli/RunCli.h"
 #include "common/TestSupport.h"
 #include "platform/FileSearch.h"
-#include "samplecard/CodecPictures.h"
-#include "samplecard/SampleCard.h"
 
 namespace dl {
 namespace {
@@ -27,21 +26,10 @@ struct SourcesCard {
 
     SourcesCard() {
         test::setTimeZone("UTC-9");
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 4;
-        event.start = samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
-        event.durationSeconds = 3;
-        event.channels = {0, 2};
-        event.eventKind = 1;
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        plan.logs.push_back({1, event.start, 60});
-        samplecard::SampleCardOptions options;
-        options.framesPerSecond = 15;
-        options.pictures = samplecard::codecPictures();
-        EXPECT_TRUE(samplecard::writeCard(card.path(), plan, options));
+        EXPECT_TRUE(test::writeEventAndLogCard(card.path()));
         log = findEntries(card.file("log"), "*.log").front();
+        // A vendor whose viewer prints logs.
+        test::writeFile(config.file("Tarsilon/KLT-S/rovududo.ini"), "[GUI]\nVender=2\n");
     }
     test::CliResult cli(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--program-folder", DRIVLOOK_PROGRAM_DIR});
@@ -78,7 +66,7 @@ std::vector<std::string> pairOf(const std::string& folder, const char* index, co
 struct SourcesCase {
     const char* name;
     std::vector<std::string> arguments;  // CARD, LOG and OUT stand for the fixture's paths
-    const char* file;                    // the exported file, below OUT
+    const char* file;                    // the exported file's name (a pattern) in OUT
     const char* reader;                  // shell command printing the sources; $0 is the file
     std::vector<std::string> sources;    // below the card, sorted
 };
@@ -107,7 +95,9 @@ TEST_P(ExportSources, NameEveryCardFileWithItsDigestAndVerifyAgainstTheCard) {
     }
     test::CliResult exported = card.cli(arguments);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    std::string file = card.out.file(c.file);
+    std::vector<std::string> written = findEntries(card.out.path(), c.file);
+    ASSERT_EQ(written.size(), 1u) << c.file;
+    std::string file = written.front();
 
     test::CommandResult read =
         test::runCommand("sh -c " + test::shellQuote(c.reader) + " " + test::shellQuote(file));
@@ -157,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         SourcesCase{"JpegStill",
                     {"stills", "CARD", "--event", "0", "--cameras", "3", "--from",
                      "2010.05.03 12:03:08", "--seconds", "1", "--fps", "1", "--out", "OUT"},
-                    "2010.05.03. 12.03.08.00_rear.jpg",
+                    "*_rear.jpg",
                     "exiftool -a -b -Comment \"$0\"",
-                    kRear},
+                    joined({kRear})},
         SourcesCase{"Avi",
                     {"export-avi", "CARD", "--event", "0", "--cameras", "1", "--out", "OUT",
                      "--name", "trip"},

@@ -377,6 +377,12 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     frame->session().selectLogRecord(last.fileIndex, last.recordIndex);
     EXPECT_EQ(frame->session().clock().playTimeMs(),
               records[size_t(last.fileIndex)][size_t(last.recordIndex)].timeMs);
+    // The log's recorder clock against GPS (the sample recorder keeps time).
+    const std::vector<InfoRow>& rows = panel().logInfo()->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().label, "Clock against GPS");
+    EXPECT_NE(rows.back().value.find(", clock error +0.000 s"), std::string::npos)
+        << rows.back().value;
 }
 
 TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {

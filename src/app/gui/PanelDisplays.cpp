@@ -98,6 +98,7 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     info.speedKmh = data.speed;
     info.gpsTime = details_.gpsTime;
     info.headingDeg = details_.headingDeg;
+    info.clockCheck = details_.clockCheck;
     panel_.logInfo()->ShowPosition(info);
     panel_.logView()->ShowPosition(info);
 }
