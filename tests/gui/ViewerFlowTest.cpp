@@ -34,6 +34,7 @@
 #include "control/CGSensorGraph.h"
 #include "control/CNQButton.h"
 #include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
