@@ -3,7 +3,10 @@
 //   real clock with every frame decoded: processor time per second of recording (goal:
 //   under half a core, 0.5 s per second);
 // - a ten-minute normal group (three channels, 10 fps) played through with decoding on the
-//   virtual clock: peak resident memory after the first minute and at the end (goal: flat).
+//   virtual clock: peak resident memory after the first minute and at the end (goal: flat);
+// - for both, processor time per second of recording on the session's thread (the window's
+//   thread in the viewer: it only paints) apart from the decode workers, over the first and
+//   the last minute played (goal: flat, the session's thread a small share).
 //
 // Usage: drivlook-bench-play [CLI [CARD]]  (defaults: ../program/drivlook-cli beside this
 // binary, and a card folder in the temporary folder, written once and reused).
@@ -91,10 +94,20 @@ json play(const std::string& cli, const std::vector<std::string>& arguments) {
     return figures;
 }
 
+// Processor time per recording second on the session's thread and on the workers.
+void printThreads(const json& figures) {
+    std::cout << "  session thread s per s      first minute "
+              << figures.value("sessionThreadCpuPerSecondFirstMinute", 0.0) << ", last minute "
+              << figures.value("sessionThreadCpuPerSecondLastMinute", 0.0) << "\n"
+              << "  decode workers s per s      first minute "
+              << figures.value("workerCpuPerSecondFirstMinute", 0.0) << ", last minute "
+              << figures.value("workerCpuPerSecondLastMinute", 0.0) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path self = fs::absolute(argv[0]).parent_path();
+    const fs::path self = fs::absolute(argv[0]).lexically_normal().parent_path();
     const std::string cli =
         argc > 1 ? argv[1] : (self.parent_path() / "program" / "drivlook-cli").string();
     const std::string card =
@@ -108,6 +121,7 @@ int main(int argc, char** argv) {
               << "  processor seconds          " << event.value("cpuSeconds", 0.0) << "\n"
               << "  processor s per recording s " << event.value("cpuPerRecordingSecond", 0.0)
               << "  (goal: under 0.5)\n";
+    printThreads(event);
 
     const json normal = play(cli, {card, "--normal", "0", "--decode"});
     std::cout << "ten-minute normal group, three channels (virtual clock, decoded):\n"
@@ -117,5 +131,6 @@ int main(int argc, char** argv) {
               << " KiB\n"
               << "  peak RSS after 10 minutes  " << normal.value("peakRssKb", -1)
               << " KiB  (goal: flat)\n";
+    printThreads(normal);
     return event.empty() || normal.empty() ? 1 : 0;
 }

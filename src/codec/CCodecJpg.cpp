@@ -54,12 +54,24 @@ int CCodecJpg::playState() const {
     return playStateSource_ ? playStateSource_->playState() : 1;
 }
 
+// After a failed call the library's decompressor may stay in its failed state and refuse
+// every later image, so it is replaced by a fresh one. Its error code cannot tell: an error
+// that follows a warning in the same image is reported as a warning.
+void CCodecJpg::renewDecompressor() const {
+    if (decompressor_) tjDestroy(decompressor_);
+    decompressor_ = tjInitDecompress();
+    if (!decompressor_) DL_TRACE("Fail to create Jpeg Decoder");
+}
+
 bool CCodecJpg::GetSize(const uint8_t* jpeg, size_t length, int& width, int& height) const {
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    const bool read =
-        decompressor_ && jpeg && length > 0 &&
-        tjDecompressHeader3(decompressor_, jpeg, length, &w, &h, &subsampling, &colourspace) == 0 &&
-        w > 0 && h > 0;
+    bool read = false;
+    if (decompressor_ && jpeg && length > 0) {
+        const int result =
+            tjDecompressHeader3(decompressor_, jpeg, length, &w, &h, &subsampling, &colourspace);
+        if (result != 0) renewDecompressor();
+        read = result == 0 && w > 0 && h > 0;
+    }
     width = read ? w : picture_.width();
     height = read ? h : picture_.height();
     return read;
@@ -79,9 +91,11 @@ bool CCodecJpg::Decode(const uint8_t* jpeg, size_t length) {
         picture_.resize(width, height, static_cast<size_t>(width) * 3);
     const int result = tjDecompress2(decompressor_, jpeg, length, picture_.decodeTarget(), width,
                                      static_cast<int>(picture_.rowBytes()), height, TJPF_BGR, 0);
+    if (result == 0) return true;
     // A warning (such as a truncated image) still leaves a usable picture.
-    if (result != 0 && tjGetErrorCode(decompressor_) != TJERR_WARNING) return false;
-    return true;
+    const bool usable = tjGetErrorCode(decompressor_) == TJERR_WARNING;
+    renewDecompressor();
+    return usable;
 }
 
 const uint8_t* CCodecJpg::GetPicture() {

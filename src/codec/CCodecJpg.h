@@ -71,7 +71,10 @@ class CCodecJpg {
     bool compress(const uint8_t* bgrPicture, int width, int height, int quality);
     int playState() const;
 
-    void* decompressor_ = nullptr;
+    void renewDecompressor() const;
+
+    // Renewed after a failed call, also from the const GetSize.
+    mutable void* decompressor_ = nullptr;
     void* compressor_ = nullptr;
     PictureOptions options_;
     const PlayStateSource* playStateSource_ = nullptr;

@@ -30,7 +30,7 @@ bool ClockedAudioSink::write(const int16_t* samples, size_t sampleCount) {
         std::lock_guard lock(mutex_);
         if (!open_) return false;
         buffers_.push_back(sampleCount);
-        written_.insert(written_.end(), samples, samples + sampleCount);
+        if (keepSamples_) written_.insert(written_.end(), samples, samples + sampleCount);
     }
     queued_.notify_all();
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // An audio output without a device that plays on a time source: the real clock (the
 // command line's --realtime) or a virtual one (tests, the command line's virtual clock).
-// It keeps every sample handed to it, so a test can listen to what the viewer played.
+// It can keep every sample handed to it, so a test can listen to what the viewer played.
 //
 //   VirtualTimeSource time;  ClockedAudioSink sink(time);
 //   ... time.advance(25);  sink.advance();   // plays 25 ms, reports finished buffers
@@ -21,7 +21,10 @@ namespace dl {
 
 class ClockedAudioSink : public AudioSink {
   public:
-    explicit ClockedAudioSink(const TimeSource& time) : time_(time) {}
+    // keepSamples: written() returns what was played (tests); off for long runs, whose memory
+    // would grow with every second played.
+    explicit ClockedAudioSink(const TimeSource& time, bool keepSamples = true)
+        : time_(time), keepSamples_(keepSamples) {}
 
     bool open(const AudioFormat& format, BufferDone onBufferDone) override;
     bool write(const int16_t* samples, size_t sampleCount) override;
@@ -33,11 +36,12 @@ class ClockedAudioSink : public AudioSink {
     // player to queue as many buffers as before.
     void advance();
     bool isOpen() const;
-    // Every sample written since the last open, in order.
+    // Every sample written since the last open, in order (empty unless kept).
     std::vector<int16_t> written() const;
 
   private:
     const TimeSource& time_;
+    const bool keepSamples_;
     std::mutex callbackMutex_;  // held while buffer-done calls run, and by close()
     mutable std::mutex mutex_;
     std::condition_variable queued_;

@@ -73,7 +73,6 @@ ViewerSession::ViewerSession(AppContext& app, LoadingUi& prompts, const TimeSour
       sound_(sinks_ ? sinks_() : nullptr),
       clock_(*this, time) {
     drives_.setReadBuffers(&readBuffers_);
-    flows_.setMapType(app.settings.mapType);
     drives_.setLinks(&clock_, &pipeline_, [this](int channel) { keyFileChanged(channel); });
     clock_.setSound(this);
     pipeline_.setEventNames([this](int kind) { return GetEventTypeName(kind, app_.texts); });
@@ -106,6 +105,8 @@ void ViewerSession::setPositionListener(PositionListener* listener) {
 int ViewerSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
     loading_ = true;
     flowPrompts_->reset();
+    // The MapType setting narrows the valid positions of what is loaded from now on.
+    flows_.setMapType(app_.settings.mapType);
     int result = 0;
     switch (listKind) {
         case kEventList:

@@ -42,6 +42,48 @@ TEST(CCodecJpg, FrameRecordDecodesToTheWovenSourcePattern) {
     EXPECT_TRUE(codec.app1Segment().empty());
 }
 
+TEST(CCodecJpg, DamagedImageDoesNotSpoilTheImagesAfterIt) {
+    const Bytes kStartOfFrame = {0xFF, 0xC0};
+    const BgrPicture frame = makeTestPattern(720, 480, 3, "10:20:33");
+    const Bytes good = jpegFrameRecord(stackFields(frame), 4);
+    struct Damage {
+        const char* name;
+        Bytes record;
+    };
+    Bytes unknownMarker = good;
+    unknownMarker[67] = 0x32;  // the marker after the comment segment
+    Bytes zeroFilled = good;
+    std::fill(zeroFilled.begin() + 66, zeroFilled.end(), 0);
+    Bytes garbage = good;
+    for (size_t i = 70; i < garbage.size(); i += 3)
+        garbage[i] ^= 0xA5;
+    // The frame header again after stray bytes: a warning, then an error in the same image.
+    const auto frameHeader =
+        std::search(good.begin(), good.end(), kStartOfFrame.begin(), kStartOfFrame.end());
+    Bytes headerTwice(good.begin(), frameHeader + 19);
+    headerTwice.insert(headerTwice.end(), {0x00, 0x00});
+    headerTwice.insert(headerTwice.end(), good.begin() + 66, good.end());
+    for (const Damage& damage :
+         {Damage{"unknown marker", unknownMarker}, Damage{"frame header twice", headerTwice},
+          Damage{"zero-filled", zeroFilled}, Damage{"garbage", garbage},
+          Damage{"cut short", Bytes(good.begin(), good.begin() + 300)}}) {
+        // The damaged image decoded, or only its size read, before the good one.
+        for (const bool sizeOnly : {false, true}) {
+            CCodecJpg codec;
+            codec.setOptions({.deblock = 0, .deInterlace = 0});
+            int width = 0, height = 0;
+            if (sizeOnly)
+                codec.GetSize(damage.record.data(), damage.record.size(), width, height);
+            else
+                codec.Decode(damage.record.data(), damage.record.size());
+            ASSERT_TRUE(codec.Decode(good.data(), good.size()))
+                << damage.name << (sizeOnly ? ", size read" : ", decoded");
+            EXPECT_GT(psnrDb(codec.GetPicture(), frame.pixels.data(), frame.pixels.size()), 30.0)
+                << damage.name;
+        }
+    }
+}
+
 TEST(CCodecJpg, SavedFieldStillIsDoubledAndKeepsTheFrameHeader) {
     const BgrPicture field = makeTestPattern(720, 240, 0, "10:20:30");
     const Bytes record = jpegFrameRecord(field, 3);

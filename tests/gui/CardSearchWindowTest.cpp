@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <clocale>
+#include <filesystem>
+#include <set>
 
 #include "GdalCsv.h"
 #include "PlantedCard.h"
@@ -30,6 +32,9 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/cardsearch/CardSearchPane.h"
 #include "control/cardsearch/CoverageTimelineView.h"
+#include "platform/FileSearch.h"
+#include "samplecard/RecordingWriter.h"
+#include "samplecard/SampleDrive.h"
 
 namespace dl {
 namespace {
@@ -210,6 +215,137 @@ TEST_F(CardSearchWindowTest, TimelineShowsWhatTheCardHoldsZoomsAndLoadsAClickedP
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
     EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
     expectSameSecond(shownPlayTime(), card_->at(45));
+}
+
+// What each row shows at a moment: a kind of stretch, or nothing (a gap).
+struct RowAt {
+    TimelineRow row;
+    double seconds;
+    std::optional<SegmentKind> kind;
+};
+
+QColor colourOfKind(std::optional<SegmentKind> kind) {
+    if (!kind) return CoverageTimelineView::backgroundColour();
+    TimelineSegment segment;
+    segment.kind = *kind;
+    return CoverageTimelineView::colourOf(segment);
+}
+
+TEST_F(CardSearchWindowTest, TimelineRowsShowRecordingsEventsSoundGpsAndGaps) {
+    dock().showTimeline();
+    waitForCard();
+    CoverageTimelineView& view = *dock().timelineView();
+    const RowAt cases[] = {
+        {TimelineRow::Front, 30, SegmentKind::Normal},
+        {TimelineRow::Interior, 65, SegmentKind::Normal},
+        {TimelineRow::Rear, 10, SegmentKind::Normal},
+        {TimelineRow::Sound, 30, SegmentKind::Normal},
+        {TimelineRow::Gps, 30, SegmentKind::GpsFix},
+        // Nothing was recorded between the last normal recording and the event.
+        {TimelineRow::Front, 85, std::nullopt},
+        {TimelineRow::Interior, 85, std::nullopt},
+        {TimelineRow::Sound, 85, std::nullopt},
+        // The log goes on through the gap.
+        {TimelineRow::Gps, 85, SegmentKind::GpsFix},
+        {TimelineRow::Front, 95, SegmentKind::Event},
+        {TimelineRow::Interior, 95, SegmentKind::Event},
+        {TimelineRow::Sound, 95, SegmentKind::Event},
+        // The event was recorded without the rear camera.
+        {TimelineRow::Rear, 95, std::nullopt},
+    };
+    for (const RowAt& c : cases)
+        EXPECT_EQ(pixelAt(view, c.row, card_->at(c.seconds)), colourOfKind(c.kind))
+            << timelineRowName(c.row) << " at +" << c.seconds << " s";
+}
+
+// A click on a row loads what covers that place: the recording of that camera, else
+// whatever covers the moment (a recording of another camera, or the log).
+struct ClickAt {
+    TimelineRow row;
+    double seconds;
+    LoadedKind loads;
+};
+
+TEST_F(CardSearchWindowTest, ClickingTheTimelineLoadsWhatCoversEachRowThere) {
+    dock().showTimeline();
+    waitForCard();
+    CoverageTimelineView& view = *dock().timelineView();
+    const ClickAt cases[] = {
+        {TimelineRow::Front, 95, LoadedKind::Event},
+        {TimelineRow::Sound, 30, LoadedKind::Normal},
+        {TimelineRow::Rear, 70, LoadedKind::Normal},  // stopped: the other cameras cover it
+        {TimelineRow::Gps, 74, LoadedKind::Normal},
+        {TimelineRow::Interior, 85, LoadedKind::Log},  // only the log covers the gap
+    };
+    for (const ClickAt& c : cases) {
+        SCOPED_TRACE(std::string(timelineRowName(c.row)) + " at +" + std::to_string(c.seconds));
+        int x = view.xOf(card_->at(c.seconds));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, view.rowRect(c.row).center().y()));
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+        EXPECT_EQ(context.loadedKind.load(), int(c.loads));
+        // The moment under the pointer: a picture lands on the next key frame, a log on
+        // the record of that second.
+        SYSTEMTIME shown = shownPlayTime();
+        shown.wMilliseconds = 0;
+        EXPECT_NEAR(double(samplecard::localMillisOf(shown)), double(view.timeAt(x)), 1000);
+    }
+}
+
+TEST_F(CardSearchWindowTest, ClickingInsideThePlayingRecordingMovesThereAndPlaysOn) {
+    dock().showTimeline();
+    waitForCard();
+    CoverageTimelineView& view = *dock().timelineView();
+    int front = view.rowRect(TimelineRow::Front).center().y();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.xOf(card_->at(42)), front));
+    ASSERT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    frame->playback().Play();
+    ASSERT_EQ(frame->playback().playState(), CMgrPlayControl::kPlay);
+
+    int x = view.xOf(card_->at(55));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, front));
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_EQ(frame->playback().playState(), CMgrPlayControl::kPlay);
+    EXPECT_NEAR(double(frame->session().clock().playTimeMs()), double(view.timeAt(x)), 1000);
+}
+
+TEST_F(CardSearchWindowTest, TimelineHatchesARecoveredFileAndMarksADamagedOne) {
+    test::PlantedCard damaged;
+    auto frontFile = [&](int recording, const char* extension) {
+        std::string title = samplecard::entryTitle(
+            recording + 1, damaged.plan().recordings[size_t(recording)].start);
+        return damaged.root() + "/ch1/normal/" + title + extension;
+    };
+    // Recording 1's index is gone (its frames are found again); recording 2 is zero-filled.
+    std::filesystem::remove(frontFile(0, ".vdx"));
+    std::filesystem::remove(frontFile(1, ".vdx"));
+    test::writeFile(frontFile(1, ".vdd"),
+                    std::string(size_t(fileSize(frontFile(1, ".vdd"))), '\0'));
+    frame->openCard(damaged.root());
+    dock().showTimeline();
+    waitForCard();
+    CoverageTimelineView& view = *dock().timelineView();
+    view.showSpan(damaged.at(0), damaged.at(40));
+    QImage image = view.grab().toImage();
+    TimelineSegment good, broken;
+    broken.state = SourceState::Damaged;
+    QColor normal = CoverageTimelineView::colourOf(good);
+    auto coloursOver = [&](TimelineRow row, double from, double to) {
+        std::set<QRgb> colours;
+        int y = view.rowRect(row).center().y();
+        for (int x = view.xOf(damaged.at(from)); x <= view.xOf(damaged.at(to)); ++x)
+            colours.insert(image.pixel(x, y));
+        return colours;
+    };
+    // Hatched: the recording's colour crossed by darker lines.
+    EXPECT_EQ(coloursOver(TimelineRow::Front, 2, 18),
+              (std::set<QRgb>{normal.rgb(), normal.darker(160).rgb()}));
+    EXPECT_EQ(coloursOver(TimelineRow::Interior, 2, 18), std::set<QRgb>{normal.rgb()});
+    // The unreadable file: a mark at the time in its name, and nothing after it.
+    QRect front = view.rowRect(TimelineRow::Front);
+    EXPECT_EQ(image.pixelColor(view.xOf(damaged.at(20)), front.center().y()),
+              CoverageTimelineView::colourOf(broken));
+    EXPECT_EQ(coloursOver(TimelineRow::Front, 22, 38),
+              std::set<QRgb>{CoverageTimelineView::backgroundColour().rgb()});
 }
 
 TEST_F(CardSearchWindowTest, OpeningAnotherCardForgetsTheHitsAndTheTimeline) {

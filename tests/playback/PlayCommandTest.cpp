@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "SessionCard.h"
 #include "cli/RunCli.h"
 #include "common/TestSupport.h"
 #include "samplecard/SampleCard.h"
@@ -15,6 +16,19 @@ using nlohmann::json;
 
 constexpr int64_t kToleranceMs = 1950;
 
+// Runs drivlook-cli play with --json and returns its lines.
+std::vector<json> playLines(const std::string& card, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"play", card});
+    arguments.push_back("--json");
+    const test::CliResult result = test::runCli("TZ=UTC", arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<json> lines;
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(json::parse(line));
+    return lines;
+}
+
 class PlayCommand : public testing::Test {
   protected:
     PlayCommand() {
@@ -23,16 +37,8 @@ class PlayCommand : public testing::Test {
         options.framesPerSecond = 30;
         samplecard::makeSampleCard(dir.path(), options);
     }
-    std::vector<json> play(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"play", dir.path()});
-        arguments.push_back("--json");
-        const test::CliResult result = test::runCli("TZ=UTC", arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::vector<json> lines;
-        std::istringstream in(result.out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(json::parse(line));
-        return lines;
+    std::vector<json> play(const std::vector<std::string>& arguments) {
+        return playLines(dir.path(), arguments);
     }
     // Every channel that has a frame stays within the tolerance of the play time and of
     // the displayed position.
@@ -89,6 +95,73 @@ TEST_F(PlayCommand, SingleStepsMoveOneFrame) {
 TEST_F(PlayCommand, MissingRowIsAUserError) {
     const test::CliResult result = test::runCli("TZ=UTC", {"play", dir.path(), "--event", "9"});
     EXPECT_EQ(result.exitCode, 1);
+}
+
+// On the session card, whose pictures carry their channel and time and whose sound carries a
+// time code, what play reports can be checked from outside: the stamp read from the picture
+// each pane shows, and the recording time of the sound the sink is playing.
+class StampedPlayCommand : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        test::setTimeZone("UTC");
+        card_ = new test::TempDir;
+        test::writeSessionCard(card_->file("card"));
+    }
+    static void TearDownTestSuite() {
+        delete card_;
+        card_ = nullptr;
+    }
+    static std::string card() { return card_->file("card"); }
+    // Lines that play at normal speed with sound; every one within 100 ms of the play time.
+    static int soundInStep(const std::vector<json>& lines) {
+        int sounding = 0;
+        for (const json& line : lines) {
+            if (line["state"] != 3 || line["soundTimeMs"].is_null()) continue;
+            ++sounding;
+            EXPECT_LE(
+                std::llabs(line["soundTimeMs"].get<int64_t>() - line["playTimeMs"].get<int64_t>()),
+                100)
+                << line.dump();
+        }
+        return sounding;
+    }
+    static test::TempDir* card_;
+};
+
+test::TempDir* StampedPlayCommand::card_ = nullptr;
+
+TEST_F(StampedPlayCommand, EachPaneShowsItsChannelsFrameOfThePlayTime) {
+    const std::vector<json> lines =
+        playLines(card(), {"--event", std::to_string(test::kThreeChannelEvent), "--decode"});
+    ASSERT_GT(lines.size(), 90u);
+    for (const json& line : lines)
+        for (int c = 0; c < 3; ++c) {
+            const json& channel = line["channels"][c];
+            if (channel["frame"] == -1) continue;
+            const json& stamp = channel["shownStamp"];
+            ASSERT_FALSE(stamp.is_null()) << line.dump();
+            EXPECT_EQ(stamp["channel"], c);
+            EXPECT_EQ(stamp["timeMs"], channel["frameTimeMs"]) << line.dump();
+            EXPECT_LE(
+                std::llabs(stamp["timeMs"].get<int64_t>() - line["playTimeMs"].get<int64_t>()),
+                test::kFrameMs)
+                << line.dump();
+        }
+    EXPECT_GT(soundInStep(lines), 90);
+}
+
+// On the real clock the null sink plays in real time: its played position is what is heard.
+TEST_F(StampedPlayCommand, OnTheRealClockTheSoundHeardIsThePlayTimes) {
+    const std::vector<json> lines =
+        playLines(card(), {"--event", std::to_string(test::kThreeChannelEvent), "--decode",
+                           "--realtime", "--seconds", "3"});
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_GT(soundInStep(lines), 20);
+    int stamped = 0;
+    for (const json& line : lines)
+        for (const json& channel : line["channels"])
+            if (!channel["shownStamp"].is_null()) ++stamped;
+    EXPECT_GT(stamped, 60);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "SessionCard.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "catalogue/CardFixture.h"
 #include "playback/ClockedAudioSink.h"
@@ -18,22 +19,6 @@
 #include "samplecard/PictureStamp.h"
 
 namespace dl::test {
-
-// The session card's recordings, by their rows in the lists.
-inline constexpr int kThreeChannelEvent = 0;  // event row: 10 s on three channels
-inline constexpr int kSecondEvent = 1;        // event row: 5 s on three channels
-inline constexpr int kFieldEvent = 2;         // event row: 2 s of 720x480 on channel 1
-inline constexpr int kGappedGroup = 0;        // normal row: 10 s, 10 s, a 5 s gap, 10 s
-inline constexpr int kFramesPerSecond = 10;
-inline constexpr int64_t kFrameMs = 1000 / kFramesPerSecond;
-inline constexpr int64_t kKeyFrameMs = 1000;  // a key frame every second
-// The seconds of the log (from its start) that the recorder marked.
-inline constexpr std::array<int, 2> kMarkedLogSeconds{12, 13};
-
-// Writes the session card into root: the recordings above with stamped pictures and
-// time-coded sound, a log over the normal group with every camera's video beside it, and
-// two memos.
-void writeSessionCard(const std::string& root);
 
 // What one pane shows: its picture's stamp, the frame data it was handed, a digest of its
 // pixels.
@@ -85,6 +70,8 @@ class SessionFixture {
     static constexpr int64_t kTickMs = 25;
 
     SessionFixture();
+    // The session over a card of the test's own.
+    explicit SessionFixture(std::string root);
     ~SessionFixture();
 
     // Loads rows of a list; the flow's result.

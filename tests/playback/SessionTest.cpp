@@ -164,7 +164,7 @@ TEST_P(LogStops, ThePlayedLogStaysWhereItStopped) {
     const int stoppedAt = f.session.currentLogRecord();
     for (int i = 0; i < 3; ++i)
         f.session.logTick();
-    EXPECT_EQ(f.session.clock().playState(), CMgrPlayControl::kStopped);
+    EXPECT_NE(f.session.clock().playState(), CMgrPlayControl::kPlay);
     EXPECT_FALSE(f.session.clock().logTimerRunning());
     EXPECT_EQ(f.session.currentLogRecord(), stoppedAt);
 }
@@ -172,6 +172,8 @@ TEST_P(LogStops, ThePlayedLogStaysWhereItStopped) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LogStops,
     testing::Values(LogStopCase{"Stop", [](ViewerSession& s) { s.Stop(); }},
+                    // The window's tool dialogs pause what plays before they open.
+                    LogStopCase{"ToolDialog", [](ViewerSession& s) { s.Pause(); }},
                     LogStopCase{"SearchClick", [](ViewerSession& s) { s.selectLogRecord(0, 10); }},
                     LogStopCase{"GraphClick", [](ViewerSession& s) { s.gotoSample(20); }}),
     [](const auto& info) { return std::string(info.param.name); });

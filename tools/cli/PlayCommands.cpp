@@ -141,7 +141,7 @@ class PlayRun {
   public:
     PlayRun(CliContext& context, const PlayArguments& args, const TimeSource& time)
         : args_(args), card_(context.app(), args.card, &time, [this, &time] {
-              auto sink = std::make_unique<ClockedAudioSink>(time);
+              auto sink = std::make_unique<ClockedAudioSink>(time, false);
               sound_ = sink.get();
               return sink;
           }) {}

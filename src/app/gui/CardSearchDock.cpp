@@ -240,7 +240,21 @@ void CardSearchDock::placeClicked(TimelineRow row, int64_t timeMs) {
     showMoment(*entry, timeMs);
 }
 
+bool CardSearchDock::showingRecordingOf(const CoveringEntry& entry, int64_t timeMs) {
+    if (entry.kind != SourceKind::Video) return false;
+    PlaybackSession& session = frame_.session();
+    LoadedKind wanted = entry.event ? LoadedKind::Event : LoadedKind::Normal;
+    const CDriveRecInfo* drive = session.drives().currentDrive();
+    return session.drives().loadedKind() == int(wanted) && drive && drive->beginMs() <= timeMs &&
+           timeMs <= drive->endMs();
+}
+
 bool CardSearchDock::showMoment(const CoveringEntry& entry, int64_t timeMs) {
+    // Moving about in the recording already shown needs no loading.
+    if (showingRecordingOf(entry, timeMs)) {
+        jumpTo(timeMs);
+        return true;
+    }
     std::optional<EntryRow> row = catalogueRowOf(frame_.catalogue().lists(), entry);
     if (!row) {
         say("SearchCardNotListed", "The file list does not hold the recording of that moment.");
@@ -265,7 +279,8 @@ void CardSearchDock::jumpTo(int64_t timeMs) {
         }
         return;
     }
-    if (CDriveRecInfo* drive = session.drives().currentDrive()) drive->gotoMillis(timeMs);
+    // As the seek bar does: playing goes on from there.
+    session.core().seekTo(timeMs);
 }
 
 void CardSearchDock::saveHits() {

@@ -3,8 +3,8 @@
 // "Search card" pane and the timeline over the card the window has open. The card is read
 // on a worker (progress and Cancel in the pane; the cache beside the settings makes a
 // second read quick); a double-clicked hit or a clicked place on the timeline loads the
-// recording (or log) that covers it through the file list's load flow and moves the
-// position to that moment.
+// recording (or log) that covers it through the file list's load flow (unless it is the
+// recording shown) and moves the position to that moment through the viewer session.
 
 #include <QDockWidget>
 #include <functional>
@@ -72,6 +72,8 @@ class CardSearchDock : public QDockWidget {
     void showHits();
     void refreshTimeline();
     void placeClicked(TimelineRow row, int64_t timeMs);
+    // True when the current drive is that kind of recording and holds the moment.
+    bool showingRecordingOf(const CoveringEntry& entry, int64_t timeMs);
     void jumpTo(int64_t timeMs);
     void say(const char* key, const char* fallback);
     QWidget* buildTimelineTab();
