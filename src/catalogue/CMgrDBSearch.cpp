@@ -1,6 +1,7 @@
 #include "catalogue/CMgrDBSearch.h"
 
 #include "catalogue/CardFolder.h"
+#include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"
 
@@ -31,6 +32,11 @@ CardSetIni readCardSetIni(const std::string& root) {
     auto path = cardFile(root, "config/set.ini");
     if (!path) return values;
     ProfileFile file = ProfileFile::load(*path);
+    if (std::string reason = file.unusableReason("SET"); !reason.empty()) {
+        values.problem = "cannot read config/" + fileNameOf(*path) + ": " + reason;
+        DL_TRACE("%s", values.problem.c_str());
+        return values;
+    }
     values.carPulseType = file.getInt("SET", "CARPULSETYPE", -1);
     if (values.carPulseType < -1 || values.carPulseType > 5) values.carPulseType = -1;
     for (int channel = 0; channel < 3; ++channel)

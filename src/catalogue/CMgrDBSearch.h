@@ -19,6 +19,8 @@ namespace dl {
 struct CardSetIni {
     int carPulseType = -1;  // -1 not set, else 0..5
     std::array<int, 3> useChannel{1, 1, 1};
+    // Why set.ini exists but cannot be used; the values above are then unknown.
+    std::string problem;
 };
 
 // Reads section "SET" of root/config/set.ini; a pulse type outside -1..5 reads as -1.
@@ -56,6 +58,8 @@ class CMgrDBSearch {
     // Files the last scan deleted as too short.
     const std::vector<std::string>& deletedByScan() const { return deletedByScan_; }
     const CardSetIni& setIni() const { return setIni_; }
+    // Reads the card's set.ini again (after the device settings were saved).
+    void reloadSetIni() { setIni_ = readCardSetIni(cardFolder_); }
     int carPulseType() const { return setIni_.carPulseType; }
     int useChannel(int channel) const { return setIni_.useChannel.at(size_t(channel)); }
     int currentDriveIndex() const { return loaded_ ? loaded_->currentDriveIndex() : -1; }

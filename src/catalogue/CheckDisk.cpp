@@ -5,20 +5,17 @@
 #include "platform/FatVolumeTools.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
-#include "platform/VolumeMount.h"
 
 namespace dl {
 namespace {
 
-std::string refusalOf(const std::optional<MountedVolume>& volume) {
-    if (!volume) return "the card's drive cannot be found in the mount table";
-    if (!volume->removable) return volume->devicePath + " is not a removable drive";
-    if (!volume->isFat()) return volume->devicePath + " does not hold a FAT file system";
-    return "";
+bool isFragmentName(const std::string& name, bool folder) {
+    return folder ? wildcardMatch("FOUND.*", name) : wildcardMatch("FSCK*.REC", name);
 }
 
-bool isFoundFolderName(const std::string& name) {
-    return wildcardMatch("FOUND.*", name);
+CheckDiskStatus statusOf(const CardStepResult& step) {
+    return step.status == CardStep::Cancelled ? CheckDiskStatus::Cancelled
+                                              : CheckDiskStatus::Failure;
 }
 
 }  // namespace
@@ -27,77 +24,120 @@ std::string CheckDisk::title(const LanguageTable& texts) {
     return texts.text("GUI", "CheckDisk", "Check Disk");
 }
 
-CheckDiskResult CheckDisk::run(const std::string& cardFolder, WorkerHost& host) {
+std::string CheckDisk::phaseText(const LanguageTable& texts, CheckDiskPhase phase) {
+    switch (phase) {
+        case CheckDiskPhase::Unmount:
+            return texts.text("GUI", "CheckDiskUnmount", "Unmounting the card");
+        case CheckDiskPhase::Check:
+            return texts.text("GUI", "CheckDiskCheck", "Checking the file system");
+        case CheckDiskPhase::Repair:
+            return texts.text("GUI", "CheckDiskRepair", "Repairing the file system");
+        case CheckDiskPhase::Mount:
+            return texts.text("GUI", "CheckDiskMount", "Mounting the card");
+        case CheckDiskPhase::CleanUp:
+            return texts.text("GUI", "CheckDiskCleanUp", "Removing recovered fragments");
+        case CheckDiskPhase::Idle:
+            break;
+    }
+    return "";
+}
+
+void CheckDisk::enter(CheckDiskPhase phase, int percent, WorkerHost& host) {
+    phase_.store(phase);
+    host.setStatusText(phaseText(texts_, phase));
+    host.setProgressPos(percent);
+}
+
+CheckDiskResult CheckDisk::run(const RemovableCard& card, WorkerHost& host) {
     CheckDiskResult result;
-    std::optional<MountedVolume> volume = devices_.volumeOf(cardFolder);
-    result.refusal = refusalOf(volume);
-    if (!result.refusal.empty()) {
-        DL_TRACE("CheckDisk refused: %s", result.refusal.c_str());
-        return finish(std::move(result), CheckDiskStatus::Failure, host);
-    }
-    result.target = volume->devicePath;
+    result.target = card.device;
     host.setProgressRange(0, 100);
-    host.setProgressPos(0);
-    host.setStatusText("0");
+    if (!card.isFat()) {
+        result.detail = card.device + " does not hold a FAT file system";
+        return finish(std::move(result), CheckDiskStatus::Failure, host);
+    }
     if (host.cancelRequested()) return finish(std::move(result), CheckDiskStatus::Cancelled, host);
-    // The file system must not be in use while it is repaired: take it off, put it back.
-    bool mounted = !volume->isImageFile && !volume->mountPoint.empty();
-    if (mounted && !unmountDevice(volume->devicePath)) {
-        DL_TRACE("CheckDisk: cannot unmount %s", volume->mountPoint.c_str());
-        return finish(std::move(result), CheckDiskStatus::Failure, host);
+    // The file system must not be in use while it is checked: take it off, put it back.
+    bool wasMounted = !card.isImageFile && !card.mountPoint.empty();
+    enter(CheckDiskPhase::Unmount, 0, host);
+    if (CardStepResult off = cards_.unmount(card); !off.ok()) {
+        result.detail = off.detail;
+        return finish(std::move(result), statusOf(off), host);
     }
-    ProcessResult repair = repairFatFileSystem(volume->devicePath, &host.cancelFlag());
-    result.toolOutput = repair.output;
-    if (mounted) {
-        auto mountPoint = mountDeviceWithUdisks(volume->devicePath);
-        if (mountPoint) volume->mountPoint = *mountPoint;
-        // A repaired card that cannot be put back is still a failure for the user.
-        if (!mountPoint) repair.exitCode = -1;
+    enter(CheckDiskPhase::Check, 10, host);
+    CardStepResult checked = cards_.check(card, &host.cancelFlag());
+    CardStepResult repaired = CardStepResult::done();
+    if (checked.ok() && !checked.consistent && !host.cancelRequested()) {
+        result.errorsFound = true;
+        enter(CheckDiskPhase::Repair, 45, host);
+        repaired = cards_.repair(card);
     }
-    if (repair.cancelled) return finish(std::move(result), CheckDiskStatus::Cancelled, host);
-    if (!fatRepairSucceeded(repair))
-        return finish(std::move(result), CheckDiskStatus::Failure, host);
+    std::string mountPoint;
+    if (wasMounted && checked.status != CardStep::Gone && repaired.status != CardStep::Gone) {
+        enter(CheckDiskPhase::Mount, 85, host);
+        CardStepResult back = cards_.mount(card);
+        mountPoint = back.mountPoint;
+        if (!back.ok() && repaired.ok()) repaired = back;  // a card that cannot come back failed
+    }
+    CardStepResult outcome = !checked.ok() ? checked : repaired;
+    if (outcome.ok() && host.cancelRequested() && !result.errorsFound)
+        outcome = CardStepResult::of(CardStep::Cancelled);
+    if (!outcome.ok()) {
+        result.detail = outcome.detail;
+        return finish(std::move(result), statusOf(outcome), host);
+    }
+    enter(CheckDiskPhase::CleanUp, 95, host);
+    result.removed = removeRecoveredFragments(
+        mountPoint, card.isImageFile || !wasMounted ? card.device : std::string());
     host.setProgressPos(100);
-    host.setStatusText("100");
-    result.removedFolders = removeFoundFolders(*volume);
     return finish(std::move(result), CheckDiskStatus::Success, host);
 }
 
 CheckDiskResult CheckDisk::finish(CheckDiskResult result, CheckDiskStatus status,
-                                  WorkerHost& host) const {
+                                  WorkerHost& host) {
     result.status = status;
     switch (status) {
         case CheckDiskStatus::Success:
+            result.messageKey = "CheckDiskOK";
             result.message = texts_.text("Message", "CheckDiskOK", "CheckDisk OK");
             break;
         case CheckDiskStatus::Failure:
+            result.messageKey = "CheckDiskFail";
             result.message = texts_.text("Message", "CheckDiskFail", "CheckDisk Fail");
             break;
         case CheckDiskStatus::Cancelled:
+            result.messageKey = "CheckDiskCancel";
             result.message = texts_.text("Message", "CheckDiskCancel", "CheckDisk Cancel");
             break;
     }
+    if (!result.detail.empty()) DL_TRACE("CheckDisk: %s", result.detail.c_str());
     if (status != CheckDiskStatus::Success) {
         host.setProgressPos(0);
         host.setStatusText("");
     }
+    phase_.store(CheckDiskPhase::Idle);
     host.finished(int(status));
     return result;
 }
 
-std::vector<std::string> CheckDisk::removeFoundFolders(const MountedVolume& volume) const {
+std::vector<std::string> removeRecoveredFragments(const std::string& mountPoint,
+                                                  const std::string& device) {
     std::vector<std::string> removed;
-    if (volume.isImageFile) {
-        for (const std::string& name : fatImageRootFolders(volume.devicePath))
-            if (isFoundFolderName(name) && removeFatImageFolder(volume.devicePath, name))
-                removed.push_back(name);
+    if (!mountPoint.empty()) {
+        for (EntryKind kind : {EntryKind::File, EntryKind::Folder})
+            for (const std::string& path :
+                 findEntries(mountPoint, kind == EntryKind::File ? "FSCK*.REC" : "FOUND.*", kind)) {
+                std::error_code error;
+                std::filesystem::remove_all(path, error);
+                if (!error) removed.push_back(fileNameOf(path));
+            }
         return removed;
     }
-    for (const std::string& folder : findEntries(volume.mountPoint, "FOUND.*", EntryKind::Folder)) {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-        if (!error) removed.push_back(fileNameOf(folder));
-    }
+    if (device.empty()) return removed;
+    for (const FatRootEntry& entry : fatImageRootEntries(device))
+        if (isFragmentName(entry.name, entry.folder) &&
+            removeFatImageEntry(device, entry.name, entry.folder))
+            removed.push_back(entry.name);
     return removed;
 }
 

@@ -3,18 +3,17 @@
 #include <optional>
 
 #include "platform/Trace.h"
-#include "platform/VolumeMount.h"
 
 namespace dl {
 namespace {
 
 // The size class, asking for the card type when the size is unknown; none when the user
 // chose "Other".
-std::optional<CardSizeClass> decideSizeClass(const MountedVolume& volume,
+std::optional<CardSizeClass> decideSizeClass(const RemovableCard& card,
                                              CardInitServices& services) {
     std::optional<CardSizeClass> sizeClass;
-    if (volume.totalBytes != 0) {
-        sizeClass = sizeClassFor(volume.totalBytes);
+    if (card.sizeBytes != 0) {
+        sizeClass = sizeClassFor(card.sizeBytes);
     } else {
         Question question{services.texts.gui("Setting", "Setting"), "SelectSDType",
                           services.texts.gui("SelectSDType", "Select SD Card Type for KLT-S")};
@@ -27,79 +26,76 @@ std::optional<CardSizeClass> decideSizeClass(const MountedVolume& volume,
     return sizeClass;
 }
 
-// The device must still be a removable one (or still the image file) right before it is
-// overwritten.
-bool stillSafeToFormat(const MountedVolume& volume, const BlockDevices& devices) {
-    std::optional<MountedVolume> now = devices.volumeOf(volume.devicePath);
-    if (!now) return false;
-    if (volume.isImageFile) return now->isImageFile;
-    return !now->isImageFile && now->removable;
+// How a format run ended, and why when it failed.
+struct FormatRun {
+    FormatStatus status = FormatStatus::Failure;
+    std::string detail;
+};
+
+FormatRun runOf(const CardStepResult& step, const char* what) {
+    if (step.ok()) return {FormatStatus::Success, {}};
+    if (step.status == CardStep::Cancelled) return {FormatStatus::Cancelled, {}};
+    DL_TRACE("%s: %s", what, step.detail.c_str());
+    return {FormatStatus::Failure, step.detail};
 }
 
-FormatStatus surfaceCheck(const MountedVolume& volume, WorkerHost& progress) {
-    SurfaceCheck outcome = checkSurface(volume.devicePath, volume.totalBytes, [&](int percent) {
-        progress.setProgressPos(5 + percent * 85 / 100);
-        return !progress.cancelRequested();
-    });
-    if (outcome == SurfaceCheck::Cancelled) return FormatStatus::Cancelled;
-    if (outcome == SurfaceCheck::ReadError)
-        DL_TRACE("Surface check failed: %s", volume.devicePath.c_str());
-    return outcome == SurfaceCheck::Passed ? FormatStatus::Success : FormatStatus::Failure;
-}
-
-FormatStatus makeFileSystem(const MountedVolume& volume, FatType type) {
-    FatFormatRequest request{volume.devicePath, type,
-                             kCardClusterBytes, volume.sectorBytes,
-                             kCardVolumeLabel,  kQuickFormatTimeoutMs};
-    ProcessResult result = makeFatFileSystem(request);
-    if (result.succeeded()) return FormatStatus::Success;
-    DL_TRACE("mkfs.fat failed (%d%s): %s", result.exitCode, result.timedOut ? ", timed out" : "",
-             result.output.c_str());
-    return FormatStatus::Failure;
-}
-
-FormatStatus runFormatSteps(const MountedVolume& volume, FatType type,
-                            const CardInitOptions& options, CardInitServices& services) {
+FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatType type,
+                         const CardInitOptions& options, CardInitServices& services) {
     WorkerHost& progress = services.progress;
-    if (progress.cancelRequested()) return FormatStatus::Cancelled;
-    if (!volume.isImageFile && !unmountDevice(volume.devicePath)) {
-        DL_TRACE("Fail to unmount %s", volume.devicePath.c_str());
-        return FormatStatus::Failure;
-    }
+    if (progress.cancelRequested()) return {FormatStatus::Cancelled, {}};
+    showPhase(services, InitPhase::Unmount, 0);
+    FormatRun off = runOf(cards.unmount(card), "Fail to unmount");
+    if (off.status != FormatStatus::Success) return off;
     progress.setProgressPos(5);
-    if (!stillSafeToFormat(volume, services.devices)) {
-        DL_TRACE("Not a removable device any more: %s", volume.devicePath.c_str());
-        return FormatStatus::Failure;
+    // The card must still be the one the user chose right before it is overwritten.
+    if (!findCard(cards.list(), card.device)) {
+        DL_TRACE("The card is gone: %s", card.device.c_str());
+        return {FormatStatus::Failure, "the card " + card.device + " was removed"};
     }
+    CardFormat spec{type, kCardClusterBytes, kCardVolumeLabel, {}};
     if (!options.quickFormat) {
-        FormatStatus checked = surfaceCheck(volume, progress);
-        if (checked != FormatStatus::Success) return checked;
+        showPhase(services, InitPhase::Surface, 5);
+        bool writing = false;
+        spec.surfaceProgress = [&services, &progress, &writing](int percent) {
+            progress.setProgressPos(5 + percent * 80 / 100);
+            if (percent >= 100 && !writing) {
+                writing = true;
+                showPhase(services, InitPhase::FileSystem, 85);
+            }
+            return !progress.cancelRequested();
+        };
+    } else {
+        showPhase(services, InitPhase::FileSystem, 5);
     }
-    // mkfs.fat is not interrupted: a half-made file system is worse than waiting for it.
-    if (progress.cancelRequested()) return FormatStatus::Cancelled;
-    FormatStatus made = makeFileSystem(volume, type);
-    if (made == FormatStatus::Success) progress.setProgressPos(100);
+    FormatRun made = runOf(cards.format(card, spec, &progress.cancelFlag()), "Format");
+    if (made.status == FormatStatus::Success) progress.setProgressPos(90);
     return made;
 }
 
 }  // namespace
 
-FormatStatus formatCard(const MountedVolume& volume, const CardInitOptions& options,
-                        CardInitServices& services) {
+FormatStatus formatCard(const RemovableCard& card, RemovableCards& cards,
+                        const CardInitOptions& options, CardInitServices& services) {
     const DeviceTexts& texts = services.texts;
     services.progress.setProgressRange(0, 100);
     services.progress.setProgressPos(0);
-    std::optional<CardSizeClass> sizeClass = decideSizeClass(volume, services);
-    FormatStatus status = FormatStatus::Cancelled;
+    std::optional<CardSizeClass> sizeClass = decideSizeClass(card, services);
+    FormatRun run{FormatStatus::Cancelled, {}};
     if (sizeClass)
-        status =
-            runFormatSteps(volume, fatTypeFor(*sizeClass, volume.totalBytes), options, services);
-    if (status == FormatStatus::Success) return status;
+        run =
+            runFormatSteps(card, cards, fatTypeFor(*sizeClass, card.sizeBytes), options, services);
+    if (run.status == FormatStatus::Success) return run.status;
     services.progress.setProgressPos(0);
-    services.questions.tell(status == FormatStatus::Cancelled
-                                ? texts.message("FormatCancel", "Format Cancel")
-                                : texts.message("FormatFail", "Format Fail"));
-    return status;
+    services.progress.setStatusText("");
+    if (run.status == FormatStatus::Cancelled) {
+        services.questions.tell(texts.message("FormatCancel", "Format Cancel"));
+        return run.status;
+    }
+    // The reason goes to the user too, on a line of its own under the message.
+    Question failed = texts.message("FormatFail", "Format Fail");
+    if (!run.detail.empty()) failed.text += "\n" + run.detail;
+    services.questions.tell(failed);
+    return run.status;
 }
 
 }  // namespace dl

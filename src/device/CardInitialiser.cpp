@@ -8,7 +8,6 @@
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"
-#include "platform/VolumeMount.h"
 
 namespace dl {
 namespace {
@@ -19,34 +18,18 @@ constexpr const char* kCardFolders[] = {"config",       "log",        "audio",  
                                         "ch2",          "ch2/event",  "ch2/normal", "ch3",
                                         "ch3/event",    "ch3/normal", "memo"};
 
-bool isFatFamily(const MountedVolume& volume) {
-    return volume.isFat() || volume.fsType == "exfat";
-}
-
-// The card behind target: an image file, a removable block device, or the mount point of
-// a removable FAT volume. A folder inside a card, or anything on a fixed disk, is not one.
-std::optional<MountedVolume> cardVolumeOf(const std::string& target, const BlockDevices& devices) {
-    std::optional<MountedVolume> volume = devices.volumeOf(target);
-    std::optional<std::string> real = realPathOf(target);
-    if (!volume || !real) return std::nullopt;
-    if (volume->isImageFile) return volume;
-    if (!volume->removable) return std::nullopt;
-    bool isDevice = *real == volume->devicePath;
-    bool isVolumeRoot = !volume->mountPoint.empty() && *real == volume->mountPoint;
-    if (isDevice || (isVolumeRoot && isFatFamily(*volume))) return volume;
-    return std::nullopt;
-}
-
-std::optional<std::string> readCardSettings(const MountedVolume& volume) {
-    if (!volume.mountPoint.empty())
-        return readFileBytes(cardSettingsPath(volume.mountPoint, kSetIni));
-    return FatVolumeFiles(volume.devicePath).readFile(std::string(kConfigFolder) + "/" + kSetIni);
+std::unique_ptr<VolumeFiles> filesOf(const std::string& mountPoint, const RemovableCard& card) {
+    if (!mountPoint.empty()) return std::make_unique<FolderVolumeFiles>(mountPoint);
+    return std::make_unique<FatVolumeFiles>(card.device);
 }
 
 // Keeps the card's set.ini in the documents folder; the path of the copy, or "" when the
 // card has none or it could not be kept.
-std::string keepCardSettings(const MountedVolume& volume, const CardInitContext& context) {
-    std::optional<std::string> bytes = readCardSettings(volume);
+std::string keepCardSettings(const RemovableCard& card, const CardInitContext& context) {
+    std::optional<std::string> bytes =
+        card.mountPoint.empty()
+            ? FatVolumeFiles(card.device).readFile(std::string(kConfigFolder) + "/" + kSetIni)
+            : readFileBytes(cardSettingsPath(card.mountPoint, kSetIni));
     std::string saved = joinPath(context.documentsFolder, kSavedSettingsName);
     if (!bytes || context.documentsFolder.empty() || !writeFileAtomically(saved, *bytes)) return {};
     return saved;
@@ -57,7 +40,7 @@ void removeFile(const std::string& path) {
     if (!path.empty()) std::filesystem::remove(path, error);
 }
 
-bool writeFolderTree(const FatVolumeFiles& files) {
+bool writeFolderTree(const VolumeFiles& files) {
     bool ok = true;
     for (const char* folder : kCardFolders)
         if (!files.makeFolder(folder)) {
@@ -67,8 +50,7 @@ bool writeFolderTree(const FatVolumeFiles& files) {
     return ok;
 }
 
-bool writeSettingsFile(const FatVolumeFiles& files, const std::string& savedCopy,
-                       bool keepSettings) {
+bool writeSettingsFile(const VolumeFiles& files, const std::string& savedCopy, bool keepSettings) {
     std::string path = std::string(kConfigFolder) + "/" + kSetIni;
     if (keepSettings) {
         std::optional<std::string> bytes =
@@ -79,18 +61,19 @@ bool writeSettingsFile(const FatVolumeFiles& files, const std::string& savedCopy
     return files.writeFile(path, defaultSetIniBytes());
 }
 
-void copyInstaller(const FatVolumeFiles& files, const std::string& programFolder) {
+void copyInstaller(const VolumeFiles& files, const std::string& programFolder) {
     files.makeFolder(kPcSoftwareFolder);
-    std::optional<std::string> installer =
-        findEntry(programFolder, kInstallerFileName, EntryKind::File);
-    if (installer &&
-        !files.copyFileIn(*installer, std::string(kPcSoftwareFolder) + "/" + kInstallerFileName))
-        DL_TRACE("Fail to copy %s", installer->c_str());
+    std::optional<std::string> package = installablePackageIn(programFolder);
+    if (!package) {
+        DL_TRACE("No installable package in %s", programFolder.c_str());
+        return;
+    }
+    if (!files.copyFileIn(*package, std::string(kPcSoftwareFolder) + "/" + fileNameOf(*package)))
+        DL_TRACE("Fail to copy %s", package->c_str());
 }
 
-bool fillCard(const MountedVolume& volume, const CardInitOptions& options,
+bool fillCard(const VolumeFiles& files, const CardInitOptions& options,
               const CardInitContext& context, const std::string& savedCopy) {
-    FatVolumeFiles files(volume.devicePath);
     bool ok = writeFolderTree(files);
     ok = writeSettingsFile(files, savedCopy, options.keepSettings) && ok;
     copyInstaller(files, context.programFolder);
@@ -101,17 +84,22 @@ bool fillCard(const MountedVolume& volume, const CardInitOptions& options,
     return ok;
 }
 
-// Mounts a formatted device again; tells the user to re-insert it when that is not
-// possible here.
-void bringCardBack(const MountedVolume& volume, CardInitServices& services) {
-    if (volume.isImageFile || volume.mountPoint.empty()) return;  // it was not mounted before
-    if (mountEntryOfDevice(readMountTable(), volume.devicePath)) return;
-    if (std::optional<std::string> root = mountDeviceWithUdisks(volume.devicePath)) {
-        if (services.cardFolderChanged) services.cardFolderChanged(*root);
-        return;
+// Puts a card back where the user finds it: the mount point, told to the caller, or ""
+// when it stays unmounted (an image file, or a card no service can mount here).
+std::string bringCardBack(const RemovableCard& card, RemovableCards& cards,
+                          CardInitServices& services) {
+    if (card.isImageFile) return {};
+    CardStepResult back = cards.mount(card);
+    if (!back.ok()) {
+        DL_TRACE("Cannot mount %s: %s", card.device.c_str(), back.detail.c_str());
+        if (!card.mountPoint.empty())
+            services.questions.tell(services.texts.message(
+                "ReinsertSDCard", "Please remove the SD card and insert it again."));
+        return {};
     }
-    services.questions.tell(
-        services.texts.message("ReinsertSDCard", "Please remove the SD card and insert it again."));
+    if (!back.mountPoint.empty() && services.cardFolderChanged)
+        services.cardFolderChanged(back.mountPoint);
+    return back.mountPoint;
 }
 
 }  // namespace
@@ -125,33 +113,59 @@ FatType fatTypeFor(CardSizeClass sizeClass, uint64_t totalBytes) {
     return (totalBytes >> 20) >= kFat16LimitMb ? FatType::Fat32 : FatType::Fat16;
 }
 
-InitOutcome initialiseCard(const std::string& target, const CardInitOptions& options,
-                           const CardInitContext& context, CardInitServices& services) {
+std::string initPhaseText(const DeviceTexts& texts, InitPhase phase) {
+    switch (phase) {
+        case InitPhase::Unmount:
+            return texts.gui("InitPhaseUnmount", "Unmounting the card");
+        case InitPhase::Surface:
+            return texts.gui("InitPhaseSurface", "Reading every sector of the card");
+        case InitPhase::FileSystem:
+            return texts.gui("InitPhaseFileSystem", "Writing the FAT file system");
+        case InitPhase::Mount:
+            return texts.gui("InitPhaseMount", "Mounting the card");
+        case InitPhase::Fill:
+            return texts.gui("InitPhaseFill", "Writing the folders and settings");
+    }
+    return "";
+}
+
+void showPhase(CardInitServices& services, InitPhase phase, int percent) {
+    services.progress.setStatusText(initPhaseText(services.texts, phase));
+    services.progress.setProgressPos(percent);
+}
+
+Question initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card) {
+    Question question = texts.message("InitSDCard", "Format and Init SD Card ?");
+    question.text += "\n\n" + card.description();
+    return question;
+}
+
+InitOutcome initialiseCard(const RemovableCard& card, RemovableCards& cards,
+                           const CardInitOptions& options, const CardInitContext& context,
+                           CardInitServices& services) {
     const DeviceTexts& texts = services.texts;
     UserQuestions& questions = services.questions;
-    std::optional<MountedVolume> volume = cardVolumeOf(target, services.devices);
-    if (!volume) {
-        questions.tell(texts.message("NotSDDrive", "Not SD Card Drive"));
-        return InitOutcome::NotSdDrive;
-    }
-    if (volume->totalBytes != 0 && (volume->totalBytes >> 20) < kMinimumCardMb) {
+    if (card.sizeBytes != 0 && (card.sizeBytes >> 20) < kMinimumCardMb) {
         questions.tell(texts.message("NotSuportSD", "SD Card of not supported size."));
         return InitOutcome::UnsupportedSize;
     }
-    if (!questions.confirm(texts.message("InitSDCard", "Format and Init SD Card ?")))
-        return InitOutcome::Declined;
-    std::string savedCopy = keepCardSettings(*volume, context);
+    if (!questions.confirm(initialiseQuestion(texts, card))) return InitOutcome::Declined;
+    std::string savedCopy = keepCardSettings(card, context);
     services.recordedData.closeLoaded();
-    FormatStatus status = formatCard(*volume, options, services);
+    FormatStatus status = formatCard(card, cards, options, services);
     if (status != FormatStatus::Success) {
         removeFile(savedCopy);
-        bringCardBack(*volume, services);
+        if (!card.mountPoint.empty()) bringCardBack(card, cards, services);
         return status == FormatStatus::Cancelled ? InitOutcome::FormatCancelled
                                                  : InitOutcome::FormatFailed;
     }
-    bool filled = fillCard(*volume, options, context, savedCopy);
+    if (!card.isImageFile) showPhase(services, InitPhase::Mount, 92);
+    std::string mountPoint = bringCardBack(card, cards, services);
+    showPhase(services, InitPhase::Fill, 95);
+    bool filled = fillCard(*filesOf(mountPoint, card), options, context, savedCopy);
     removeFile(savedCopy);
-    bringCardBack(*volume, services);
+    services.progress.setStatusText("");
+    if (filled) services.progress.setProgressPos(100);
     questions.tell(filled ? texts.message("InitSDCardOK", "SD Card Init OK")
                           : texts.message("InitSDCardFail", "SD Card Init Fail"));
     return filled ? InitOutcome::Done : InitOutcome::WriteFailed;

@@ -1,16 +1,16 @@
 #pragma once
-// Card initialisation: checks that the target is a removable card (or an image file) of a
-// supported size, asks, keeps a copy of the card's set.ini, formats it the way the
-// recorder expects (FAT or FAT32, 32 KB clusters, label "VAVEZARO3"), writes the folder
-// tree, the settings, the installer and system.ini, and brings the card back.
+// Card initialisation: checks that the card chosen among the removable cards (or an image
+// file) has a supported size, asks naming it, keeps a copy of its set.ini, formats it the
+// way the recorder expects (FAT or FAT32, 32 KB clusters, label "VAVEZARO3"), brings it
+// back and writes the folder tree, the settings, the installer and system.ini.
 
 #include <functional>
 #include <string>
 
 #include "device/DeviceTexts.h"
 #include "device/RecordedDataService.h"
-#include "platform/BlockDevices.h"
 #include "platform/FatTools.h"
+#include "platform/RemovableCards.h"
 #include "platform/WorkerHost.h"
 
 namespace dl {
@@ -49,7 +49,6 @@ struct CardInitContext {
 struct CardInitServices {
     UserQuestions& questions;
     const DeviceTexts& texts;
-    const BlockDevices& devices;
     RecordedDataService& recordedData;
     WorkerHost& progress;  // range 0..100; its cancel flag cancels the full format
     // Told the new card folder once the card is mounted again.
@@ -58,7 +57,6 @@ struct CardInitServices {
 
 enum class InitOutcome {
     Done,
-    NotSdDrive,
     UnsupportedSize,
     Declined,
     FormatFailed,
@@ -66,9 +64,20 @@ enum class InitOutcome {
     WriteFailed,  // formatted, but the folder tree or the settings could not be written
 };
 
-// Runs the whole initialisation on target: a card's mount point, its block device, or an
-// image file (formatted and filled in place, never mounted).
-InitOutcome initialiseCard(const std::string& target, const CardInitOptions& options,
-                           const CardInitContext& context, CardInitServices& services);
+// The steps of an initialisation, shown as the progress's status text.
+enum class InitPhase { Unmount, Surface, FileSystem, Mount, Fill };
+
+std::string initPhaseText(const DeviceTexts& texts, InitPhase phase);
+// Shows phase as the status text and moves the progress to percent.
+void showPhase(CardInitServices& services, InitPhase phase, int percent);
+
+// "Format and Init SD Card ?" naming the card.
+Question initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card);
+
+// Runs the whole initialisation on card through the service that found it (an image file
+// is formatted and filled in place, never mounted).
+InitOutcome initialiseCard(const RemovableCard& card, RemovableCards& cards,
+                           const CardInitOptions& options, const CardInitContext& context,
+                           CardInitServices& services);
 
 }  // namespace dl

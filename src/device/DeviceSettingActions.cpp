@@ -1,5 +1,8 @@
 #include "device/DeviceSettingActions.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "device/RecorderSettings.h"
@@ -10,20 +13,35 @@
 
 namespace dl {
 
+std::optional<std::string> installablePackageIn(const std::string& programFolder) {
+    std::vector<std::string> packages =
+        findEntries(programFolder, kInstallablePackagePattern, EntryKind::File);
+    if (packages.empty()) return std::nullopt;
+    // The newest when several versions lie there; versions compare by number (0.10 > 0.9).
+    return *std::max_element(packages.begin(), packages.end(),
+                             [](const std::string& a, const std::string& b) {
+                                 return ::strverscmp(a.c_str(), b.c_str()) < 0;
+                             });
+}
+
 bool copyInstallerToCard(const std::string& programFolder, const std::string& cardFolder) {
-    std::optional<std::string> installer =
-        findEntry(programFolder, kInstallerFileName, EntryKind::File);
-    if (!installer) return false;
+    std::optional<std::string> package = installablePackageIn(programFolder);
+    if (!package) return false;
     std::string folder = findEntry(cardFolder, kPcSoftwareFolder, EntryKind::Folder)
                              .value_or(joinPath(cardFolder, kPcSoftwareFolder));
     if (!makeFolders(folder)) return false;
-    std::string target = findEntry(folder, kInstallerFileName, EntryKind::File)
-                             .value_or(joinPath(folder, kInstallerFileName));
-    return copyFileAtomically(*installer, target);
+    return copyFileAtomically(*package, joinPath(folder, fileNameOf(*package)));
 }
 
 bool runCopyPcSoftware(const std::string& programFolder, const std::string& cardFolder,
                        UserQuestions& questions, const DeviceTexts& texts) {
+    if (!installablePackageIn(programFolder)) {
+        Question none = texts.message(
+            "NoPcSoftware", "The program folder holds no installable package (drivlook_*.deb):");
+        none.text += " " + programFolder;
+        questions.tell(none);
+        return false;
+    }
     bool copied = copyInstallerToCard(programFolder, cardFolder);
     questions.tell(copied ? texts.message("CopyOK", "Copy OK")
                           : texts.message("CopyFail", "Copy Fail"));

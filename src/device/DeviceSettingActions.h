@@ -1,7 +1,8 @@
 #pragma once
-// The device-setting dialog's other buttons: "Copy PC S/W" (the viewer's installer into
-// the card's pcsw folder) and "Delete Record Data" (the data initialisation).
+// The device-setting dialog's other buttons: "Copy PC S/W" (the viewer's installable
+// package into the card's pcsw folder) and "Delete Record Data" (the data initialisation).
 
+#include <optional>
 #include <string>
 
 #include "device/DeviceTexts.h"
@@ -9,15 +10,20 @@
 
 namespace dl {
 
-// The installer file that is copied to a card, looked up in the program folder.
-inline constexpr const char* kInstallerFileName = "setup.exe";
+// What is copied to a card: the viewer's own Debian package from the program folder.
+inline constexpr const char* kInstallablePackagePattern = "drivlook_*.deb";
 inline constexpr const char* kPcSoftwareFolder = "pcsw";
 
-// Copies the installer into the card's pcsw folder (created when missing), replacing the
-// one there; true on success.
+// The viewer's installable package in the program folder (the last by name when there are
+// several); none when the folder holds none.
+std::optional<std::string> installablePackageIn(const std::string& programFolder);
+
+// Copies the package into the card's pcsw folder (created when missing), replacing one of
+// the same name; true on success.
 bool copyInstallerToCard(const std::string& programFolder, const std::string& cardFolder);
 
-// "Copy PC S/W": the copy, then "Copy OK" or "Copy Fail".
+// "Copy PC S/W": the copy, then "Copy OK" or "Copy Fail"; a program folder without a
+// package is said as such.
 bool runCopyPcSoftware(const std::string& programFolder, const std::string& cardFolder,
                        UserQuestions& questions, const DeviceTexts& texts);
 

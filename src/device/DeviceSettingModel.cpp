@@ -15,18 +15,28 @@ ChoiceList listOf(std::vector<Choice> choices, int wanted) {
     return list;
 }
 
-ChoiceList levelList(int wanted) {
+// A list showing a value read from the card, offered or not.
+ChoiceList listKeeping(std::vector<Choice> choices, int read) {
+    ChoiceList list{std::move(choices)};
+    list.keepValue(read);
+    return list;
+}
+
+ChoiceList levelList(int read) {
     std::vector<Choice> choices;
     for (int level = 0; level <= 4; ++level)
         choices.push_back({std::to_string(level + 1), level});
-    return listOf(std::move(choices), std::clamp(wanted, 0, 4));
+    return listKeeping(std::move(choices), read);
 }
 
-ChoiceList recordMinutesList(std::optional<uint64_t> cardTotalBytes, int wanted) {
+// Shown, never edited: the settings writer does not store RECMINUTE.
+ChoiceList recordMinutesList(std::optional<uint64_t> cardTotalBytes, int read) {
     std::vector<Choice> choices = {{"1 Hour", 60}, {"2 Hour", 120}};
     if (cardTotalBytes && (*cardTotalBytes >> 20) >= kMinimumCardMb)
         choices.insert(choices.end(), {{"3 Hour", 180}, {"4 Hour", 240}});
-    return listOf(std::move(choices), wanted);
+    ChoiceList list = listKeeping(std::move(choices), read);
+    list.enabled = false;
+    return list;
 }
 
 ChoiceList carPulseList(int wanted) {
@@ -64,6 +74,12 @@ bool ChoiceList::selectValue(int value) {
     return false;
 }
 
+void ChoiceList::keepValue(int value) {
+    if (selectValue(value)) return;
+    choices.push_back({std::to_string(value), value, true});
+    selected = int(choices.size() - 1);
+}
+
 std::vector<int> ChoiceList::values() const {
     std::vector<int> values;
     for (const Choice& choice : choices)
@@ -81,13 +97,14 @@ DeviceSettingModel::DeviceSettingModel(const RecorderSettings& read,
                                        const DeviceSettingContext& context)
     : read_(read), settings_(read) {
     settings_.channels[0].used = 1;
+    // Values read from the card stay as they are unless the user picks another entry.
     rebuildFrameRate(read.channels[0].preFrameRate, false);
+    frameRate_.keepValue(read.channels[0].preFrameRate);
     videoQuality_ = listOf({{"fine", 2}, {"super", 3}}, read.channels[0].videoQuality);
     recordMinutes_ = recordMinutesList(context.cardTotalBytes, read.normalRecordMinutes);
-    updateRecordMinutesEnabled();
-    writingMode_ = listOf({{"Overwrite", 2}, {"One Time", 1}}, read.writingMode);
+    writingMode_ = listKeeping({{"Overwrite", 2}, {"One Time", 1}}, read.writingMode);
     recordAudio_ = listOf({{"ON", 1}, {"OFF", 0}}, read.recordAudio == 1 ? 1 : 0);
-    rebuildEventRecord(read.maxEventCount);
+    eventRecord_ = listKeeping(eventRecordChoices(), read.maxEventCount);
     gSensorTrigger = (read.triggerSet & 1) != 0;
     switchTrigger = (read.triggerSet & 2) != 0;
     simpleMode = (read.sensitivity & 1) != 0;
@@ -111,7 +128,6 @@ void DeviceSettingModel::setRecordingMode(size_t channel, int mode) {
     if (channel > 2) return;
     settings_.channels[channel].recordingMode = mode;
     rebuildEventRecord(eventRecord_.selectedValue());
-    updateRecordMinutesEnabled();
 }
 
 int DeviceSettingModel::usedChannelCount() const {
@@ -134,33 +150,32 @@ void DeviceSettingModel::rebuildFrameRate(int wanted, bool nearestBelow) {
     frameRate_ = std::move(list);
 }
 
-void DeviceSettingModel::rebuildEventRecord(int wanted) {
+std::vector<Choice> DeviceSettingModel::eventRecordChoices() const {
     bool allEvent = true, allNormal = true;
     for (const ChannelSetting& channel : settings_.channels) {
         if (channel.used == 0) continue;
         allEvent = allEvent && channel.recordingMode == kEventMode;
         allNormal = allNormal && channel.recordingMode != kEventMode;
     }
-    if (allEvent)
-        eventRecord_ = listOf({{"Max", kMaxEvents}}, kMaxEvents);
-    else if (allNormal)
-        eventRecord_ = listOf({{"0", 0}}, 0);
-    else
-        eventRecord_ = listOf({{"15", 15}, {"30", 30}, {"50", 50}}, wanted);
+    if (allEvent) return {{"Max", kMaxEvents}};
+    if (allNormal) return {{"0", 0}};
+    return {{"15", 15}, {"30", 30}, {"50", 50}};
 }
 
-void DeviceSettingModel::updateRecordMinutesEnabled() {
-    bool allEvent =
-        std::all_of(settings_.channels.begin(), settings_.channels.end(),
-                    [](const ChannelSetting& c) { return c.recordingMode == kEventMode; });
-    recordMinutes_.enabled = !allEvent;
+void DeviceSettingModel::rebuildEventRecord(int wanted) {
+    eventRecord_ = listOf(eventRecordChoices(), wanted);
 }
 
 RecorderSettings DeviceSettingModel::settingsToSave() const {
     RecorderSettings saved = settings_;
+    // One choice stands for all channels' keys; they are written only when it changed, so
+    // channels the card sets apart stay as they are.
+    bool frameRateChanged = frameRate_.selectedValue() != read_.channels[0].preFrameRate;
+    bool qualityChanged = videoQuality_.selectedValue() != read_.channels[0].videoQuality;
     for (ChannelSetting& channel : saved.channels) {
-        channel.preFrameRate = channel.postFrameRate = frameRate_.selectedValue();
-        channel.videoQuality = videoQuality_.selectedValue();
+        if (frameRateChanged)
+            channel.preFrameRate = channel.postFrameRate = frameRate_.selectedValue();
+        if (qualityChanged) channel.videoQuality = videoQuality_.selectedValue();
     }
     saved.writingMode = writingMode_.selectedValue();
     saved.recordAudio = recordAudio_.selected == 0 ? 1 : 0;

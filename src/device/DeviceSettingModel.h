@@ -15,6 +15,7 @@ namespace dl {
 struct Choice {
     std::string label;
     int value = 0;
+    bool extra = false;  // the card's own value, which the list does not offer
 };
 
 // A drop-down list: its entries, the selected one and whether it can be changed.
@@ -26,6 +27,9 @@ struct ChoiceList {
     int selectedValue() const;
     // Selects the entry with value; false (selection unchanged) when none has it.
     bool selectValue(int value);
+    // Selects the entry with value, adding it as an extra entry when the list does not
+    // offer it, so that a value read from the card is written back unchanged.
+    void keepValue(int value);
     std::vector<int> values() const;
 };
 
@@ -80,7 +84,7 @@ class DeviceSettingModel {
     int usedChannelCount() const;
     void rebuildFrameRate(int wanted, bool nearestBelow);
     void rebuildEventRecord(int wanted);
-    void updateRecordMinutesEnabled();
+    std::vector<Choice> eventRecordChoices() const;
 
     RecorderSettings read_;
     RecorderSettings settings_;

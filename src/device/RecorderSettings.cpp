@@ -39,9 +39,20 @@ void readChannel(const ProfileFile& set, size_t n, ChannelSetting& channel) {
     channel.postImageResolution = get("POSTFIELD", 4);
 }
 
+// "config/set.ini" as the card names it.
+std::string relativeName(const std::string& path) {
+    return fileNameOf(parentFolderOf(path)) + "/" + fileNameOf(path);
+}
+
+std::string problemOf(const ProfileFile& set, const std::string& path) {
+    std::string reason = set.unusableReason(kSetSection);
+    return reason.empty() ? "" : "cannot read " + relativeName(path) + ": " + reason;
+}
+
 void readSetIni(const std::string& path, std::optional<uint64_t> cardTotalBytes,
                 RecorderSettings& settings) {
     ProfileFile set = ProfileFile::load(path);
+    settings.setIniProblem = problemOf(set, path);
     for (size_t n = 0; n < 3; ++n)
         readChannel(set, n, settings.channels[n]);
     bool largeCard = cardTotalBytes && (*cardTotalBytes >> 20) >= kMinimumCardMb;
@@ -83,6 +94,8 @@ void setWrittenKeys(ProfileFile& set, const RecorderSettings& settings) {
 template <typename Setter>
 bool updateProfile(const std::string& path, Setter setter) {
     ProfileFile profile = ProfileFile::load(path);
+    // A file that exists but cannot be read is never replaced by a rebuilt one.
+    if (!profile.readProblem().empty()) return false;
     setter(profile);
     return profile.save(path);
 }
@@ -148,6 +161,11 @@ std::string cardSettingsPath(const std::string& cardFolder, const char* fileName
     return findEntry(config, fileName, EntryKind::Any).value_or(joinPath(config, fileName));
 }
 
+std::string setIniProblemOf(const std::string& cardFolder) {
+    std::string path = cardSettingsPath(cardFolder, kSetIni);
+    return problemOf(ProfileFile::load(path), path);
+}
+
 RecorderSettings readRecorderSettings(const std::string& cardFolder,
                                       std::optional<uint64_t> cardTotalBytes) {
     RecorderSettings settings;
@@ -160,6 +178,7 @@ RecorderSettings readRecorderSettings(const std::string& cardFolder,
 bool writeRecorderSettings(const std::string& cardFolder, const RecorderSettings& settings,
                            const SettingsWriteOptions& options) {
     if (!makeFolders(configFolderOf(cardFolder))) return false;
+    if (!setIniProblemOf(cardFolder).empty()) return false;
     bool ok = updateProfile(cardSettingsPath(cardFolder, kSetIni),
                             [&settings](ProfileFile& set) { setWrittenKeys(set, settings); });
     std::string timePath = cardSettingsPath(cardFolder, kTimeIni);

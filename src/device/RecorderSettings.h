@@ -55,6 +55,9 @@ struct RecorderSettings {
     SYSTEMTIME manualLocalTime;                 // LOCALTIME of time.ini
     std::string videoStandard;                  // videostd of system.ini, "" when missing
     std::optional<int> timezoneMinutes;         // timezone of system.ini when present
+    // Why set.ini exists but cannot be used ("cannot read config/set.ini: ..."); the values
+    // above are then read defaults, not the card's, and set.ini must not be written.
+    std::string setIniProblem;
 
     RecorderSettings();
 };
@@ -62,6 +65,11 @@ struct RecorderSettings {
 // The path of a settings file in the card's config folder, found ignoring case; the
 // lower-case name when it does not exist yet.
 std::string cardSettingsPath(const std::string& cardFolder, const char* fileName);
+
+// Why the card's set.ini exists but cannot be used: unreadable, empty, or without a [SET]
+// section holding keys. Empty when it is usable or missing (a missing file takes the read
+// defaults and is created on saving).
+std::string setIniProblemOf(const std::string& cardFolder);
 
 // Every set.ini key with its value in the record, in the order of the recorder's table.
 std::vector<std::pair<std::string, int>> setIniValues(const RecorderSettings& settings);
@@ -80,7 +88,7 @@ struct SettingsWriteOptions {
 
 // Writes set.ini (the keys that are not read only), writes or deletes time.ini and, unless
 // the vendor kind is 1, writes system.ini; creates the config folder when missing. False
-// when any of it fails.
+// when any of it fails; nothing is written when set.ini cannot be used (setIniProblemOf).
 bool writeRecorderSettings(const std::string& cardFolder, const RecorderSettings& settings,
                            const SettingsWriteOptions& options);
 

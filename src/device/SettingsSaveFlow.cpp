@@ -44,6 +44,12 @@ SaveOutcome saveDeviceSettings(const std::string& cardFolder, const DeviceSettin
         questions.tell(texts.message("NoSDCard", "No selected SD Card"));
         return SaveOutcome::NoCard;
     }
+    // Saving rebuilds set.ini from what the dialog shows: never over a file it could not
+    // read, whose other keys would be lost.
+    if (std::string problem = setIniProblemOf(cardFolder); !problem.empty()) {
+        questions.tell({texts.gui("Setting", "Setting"), "SetIniUnreadable", problem});
+        return SaveOutcome::SetIniUnusable;
+    }
     if (!services.writeTest(cardFolder)) {
         questions.tell(texts.message("SaveSetFail", "Save setting Error"));
         return SaveOutcome::WriteTestFailed;

@@ -16,6 +16,7 @@ namespace dl {
 enum class SaveOutcome {
     Saved,
     NoCard,           // no card folder chosen
+    SetIniUnusable,   // the card's set.ini exists but cannot be read: it is left as it is
     WriteTestFailed,  // the card cannot be written
     UnsupportedSize,  // a removable card under 1500 MB
     Declined,         // "Save current setting ?" answered Cancel

@@ -71,6 +71,14 @@ MountedVolume deviceVolume(const std::string& device, const std::vector<MountEnt
     return volume;
 }
 
+// A folder that no mount entry covers: nothing says it is removable, so it is taken as a
+// folder on a fixed disk of the size its file system reports.
+MountedVolume fixedFolderVolume(const std::string& folder) {
+    MountedVolume volume;
+    volume.totalBytes = fileSystemTotalBytes(folder).value_or(0);
+    return volume;
+}
+
 }  // namespace
 
 bool MountedVolume::isFat() const {
@@ -184,10 +192,10 @@ std::optional<MountedVolume> SystemBlockDevices::volumeOf(const std::string& pat
     std::optional<std::string> real = realPathOf(path);
     if (!real) return std::nullopt;
     if (isRegularFile(*real)) return imageVolume(*real);
-    std::vector<MountEntry> table = readMountTable();
+    std::vector<MountEntry> table = mountTable_();
     if (SysfsBlockInfo::isBlockDeviceNode(*real)) return deviceVolume(*real, table);
     auto entry = mountEntryFor(table, *real);
-    if (!entry) return std::nullopt;
+    if (!entry) return fixedFolderVolume(*real);
     MountedVolume volume = deviceVolume(entry->source, table);
     volume.mountPoint = entry->mountPoint;
     volume.fsType = entry->fsType;

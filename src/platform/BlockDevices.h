@@ -5,6 +5,7 @@
 // stand a fake or an image file in for a card.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,10 +87,17 @@ class SysfsBlockInfo {
 bool deviceIsRemovable(const std::string& devicePath);
 
 // The mount table and sysfs of this machine. A regular file is taken as an image file
-// (never removable, not mounted); a block device node as that device.
+// (never removable, not mounted); a block device node as that device; a folder that no
+// mount entry covers (a chroot, some containers) as a folder on a fixed disk.
 class SystemBlockDevices : public BlockDevices {
   public:
+    using MountTable = std::function<std::vector<MountEntry>()>;
+    explicit SystemBlockDevices(MountTable mountTable = readMountTable)
+        : mountTable_(std::move(mountTable)) {}
     std::optional<MountedVolume> volumeOf(const std::string& path) const override;
+
+  private:
+    MountTable mountTable_;
 };
 
 }  // namespace dl

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
+#include "platform/UserFolders.h"
 
 namespace dl {
 namespace {
@@ -56,6 +58,11 @@ ProcessResult makeFatFileSystem(const FatFormatRequest& request) {
         arguments.push_back("-S");
         arguments.push_back(std::to_string(request.sectorBytes));
     }
+    if (request.hiddenSectors) {
+        arguments.push_back("-h");
+        arguments.push_back(std::to_string(*request.hiddenSectors));
+    }
+    arguments.push_back("--mbr=n");
     arguments.insert(arguments.end(), {"-n", request.label, request.target});
     ProcessOptions options;
     options.timeoutMs = request.timeoutMs;
@@ -76,9 +83,16 @@ int openForSurfaceCheck(const std::string& target) {
 
 SurfaceCheck checkSurface(const std::string& target, uint64_t totalBytes,
                           const std::function<bool(int percent)>& progress) {
-    constexpr size_t kBlockBytes = 4 << 20;
     int fd = openForSurfaceCheck(target);
     if (fd < 0) return SurfaceCheck::ReadError;
+    SurfaceCheck outcome = checkSurfaceOf(fd, totalBytes, progress);
+    ::close(fd);
+    return outcome;
+}
+
+SurfaceCheck checkSurfaceOf(int fd, uint64_t totalBytes,
+                            const std::function<bool(int percent)>& progress) {
+    constexpr size_t kBlockBytes = 4 << 20;
     std::unique_ptr<char, decltype(&std::free)> block(
         static_cast<char*>(std::aligned_alloc(4096, kBlockBytes)), &std::free);
     uint64_t done = 0;
@@ -95,10 +109,27 @@ SurfaceCheck checkSurface(const std::string& target, uint64_t totalBytes,
         if (n <= 0) break;
         done += uint64_t(n);
     }
-    ::close(fd);
     if (outcome == SurfaceCheck::Passed && totalBytes != 0 && done < totalBytes)
         outcome = SurfaceCheck::ReadError;  // the device ended early
+    // The whole card was read: the last report, and the last moment to cancel.
+    if (outcome == SurfaceCheck::Passed && !progress(100)) outcome = SurfaceCheck::Cancelled;
     return outcome;
+}
+
+bool FolderVolumeFiles::makeFolder(const std::string& relative) const {
+    return makeFolders(joinPath(root_, relative));
+}
+
+bool FolderVolumeFiles::writeFile(const std::string& relative, const std::string& bytes) const {
+    return writeFileAtomically(joinPath(root_, relative), bytes);
+}
+
+bool FolderVolumeFiles::copyFileIn(const std::string& hostPath, const std::string& relative) const {
+    return copyFileAtomically(hostPath, joinPath(root_, relative));
+}
+
+std::optional<std::string> FolderVolumeFiles::readFile(const std::string& relative) const {
+    return readFileBytes(joinPath(root_, relative));
 }
 
 ProcessResult FatVolumeFiles::run(const std::string& tool,

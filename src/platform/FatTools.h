@@ -22,9 +22,12 @@ struct FatFormatRequest {
     std::string label;
     int timeoutMs = 60000;
     const std::atomic<int>* cancelFlag = nullptr;
+    // Where the volume starts on its disk, in sectors; unset lets mkfs.fat ask the device.
+    std::optional<uint64_t> hiddenSectors;
 };
 
-// Runs mkfs.fat with the FAT size, sectors per cluster (cluster / sector size) and label.
+// Runs mkfs.fat with the FAT size, sectors per cluster (cluster / sector size) and label,
+// and never a partition table of its own (a card keeps the one it has).
 ProcessResult makeFatFileSystem(const FatFormatRequest& request);
 
 enum class SurfaceCheck { Passed, ReadError, Cancelled };
@@ -33,19 +36,46 @@ enum class SurfaceCheck { Passed, ReadError, Cancelled };
 // progress returning false cancels. This is the surface check of a full format.
 SurfaceCheck checkSurface(const std::string& target, uint64_t totalBytes,
                           const std::function<bool(int percent)>& progress);
+// The same on a device already open for reading.
+SurfaceCheck checkSurfaceOf(int fd, uint64_t totalBytes,
+                            const std::function<bool(int percent)>& progress);
+
+// Where files of a card's volume are written: a mounted folder, or the FAT volume of a
+// device or image that is not mounted. Paths are relative to the volume root with '/'.
+class VolumeFiles {
+  public:
+    virtual ~VolumeFiles() = default;
+    virtual bool makeFolder(const std::string& relative) const = 0;
+    // Writes bytes as the file, replacing one that exists.
+    virtual bool writeFile(const std::string& relative, const std::string& bytes) const = 0;
+    // Copies a file of the host into the volume, replacing one that exists.
+    virtual bool copyFileIn(const std::string& hostPath, const std::string& relative) const = 0;
+    virtual std::optional<std::string> readFile(const std::string& relative) const = 0;
+};
+
+// The files of a mounted volume, under its mount point.
+class FolderVolumeFiles : public VolumeFiles {
+  public:
+    explicit FolderVolumeFiles(std::string root) : root_(std::move(root)) {}
+    bool makeFolder(const std::string& relative) const override;
+    bool writeFile(const std::string& relative, const std::string& bytes) const override;
+    bool copyFileIn(const std::string& hostPath, const std::string& relative) const override;
+    std::optional<std::string> readFile(const std::string& relative) const override;
+
+  private:
+    std::string root_;
+};
 
 // Files inside a FAT file system on a device node or image file, by mtools. Paths are
 // relative to the volume root with '/' separators ("config/set.ini").
-class FatVolumeFiles {
+class FatVolumeFiles : public VolumeFiles {
   public:
     explicit FatVolumeFiles(std::string target) : target_(std::move(target)) {}
 
-    bool makeFolder(const std::string& relative) const;
-    // Writes bytes as the file, replacing one that exists.
-    bool writeFile(const std::string& relative, const std::string& bytes) const;
-    // Copies a file of the host into the volume, replacing one that exists.
-    bool copyFileIn(const std::string& hostPath, const std::string& relative) const;
-    std::optional<std::string> readFile(const std::string& relative) const;
+    bool makeFolder(const std::string& relative) const override;
+    bool writeFile(const std::string& relative, const std::string& bytes) const override;
+    bool copyFileIn(const std::string& hostPath, const std::string& relative) const override;
+    std::optional<std::string> readFile(const std::string& relative) const override;
     bool removeFile(const std::string& relative) const;
 
     const std::string& target() const { return target_; }

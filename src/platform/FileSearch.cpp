@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/TextCodec.h"
@@ -166,11 +167,21 @@ std::optional<RegularFileStatus> regularFileStatus(const std::string& path) {
 }
 
 std::optional<std::string> readFileBytes(const std::string& path) {
+    std::string problem;
+    return readFileBytes(path, problem);
+}
+
+std::optional<std::string> readFileBytes(const std::string& path, std::string& problem) {
+    problem.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        if (errno != ENOENT) problem = std::strerror(errno);
+        return std::nullopt;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
         ::close(fd);
         return std::nullopt;
     }
@@ -180,6 +191,7 @@ std::optional<std::string> readFileBytes(const std::string& path) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            problem = std::strerror(errno);
             ::close(fd);
             return std::nullopt;
         }

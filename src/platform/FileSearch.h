@@ -59,6 +59,9 @@ std::optional<RegularFileStatus> regularFileStatus(const std::string& path);
 
 // Reads a whole regular file; nullopt when it is missing, not a regular file or unreadable.
 std::optional<std::string> readFileBytes(const std::string& path);
+// The same, telling why a file that exists could not be read ("Permission denied", "not a
+// regular file"); problem stays empty for a missing file.
+std::optional<std::string> readFileBytes(const std::string& path, std::string& problem);
 
 std::string joinPath(const std::string& folder, const std::string& name);
 std::string fileNameOf(const std::string& path);

@@ -72,6 +72,29 @@ bool mustStop(const ProcessOptions& options, Clock::time_point start, ProcessRes
     return result.cancelled || result.timedOut;
 }
 
+// Asks the program's process group to end (SIGTERM), keeps reading its output while it
+// finishes what it was writing, and kills the group only when it outlives the grace time.
+int stop(pid_t child, int outputFd, const ProcessOptions& options, ProcessResult& result) {
+    ::kill(-child, SIGTERM);
+    Clock::time_point asked = Clock::now();
+    bool open = true;
+    int status = 0;
+    while (Clock::now() - asked < std::chrono::milliseconds(options.stopGraceMs)) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            while (open && readAvailable(outputFd, 0, result.output) == ReadOutcome::Data) {
+            }
+            return status;
+        }
+        if (open && readAvailable(outputFd, kPollMs, result.output) == ReadOutcome::Closed)
+            open = false;
+        if (!open) ::usleep(kPollMs * 1000);
+    }
+    ::kill(-child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // Reads the child's output until it exits or must be stopped; returns its wait status.
 int collect(pid_t child, int outputFd, const ProcessOptions& options, ProcessResult& result) {
     Clock::time_point start = Clock::now();
@@ -86,12 +109,7 @@ int collect(pid_t child, int outputFd, const ProcessOptions& options, ProcessRes
             }
             return status;
         }
-        if (mustStop(options, start, result)) {
-            ::kill(-child, SIGKILL);
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            return status;
-        }
+        if (mustStop(options, start, result)) return stop(child, outputFd, options, result);
         if (!open) ::usleep(kPollMs * 1000);
     }
 }

@@ -24,10 +24,14 @@ struct ProcessOptions {
     const std::atomic<int>* cancel = nullptr;  // non-zero stops the program
     int timeoutMs = -1;                        // < 0: no limit
     std::vector<std::string> environment;      // extra "NAME=value" entries
+    // A program that must stop is sent SIGTERM and given this long to end by itself (a
+    // file-system tool closes what it was writing) before it is killed.
+    int stopGraceMs = 3000;
 };
 
 // Runs arguments[0] (looked up with findProgram) with the arguments. A program that is
-// cancelled or outlives its time limit is killed with its process group.
+// cancelled or outlives its time limit is stopped with its process group: SIGTERM, then
+// SIGKILL after the grace time.
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::atomic<int>* cancel = nullptr);
 ProcessResult runProcess(const std::vector<std::string>& arguments, const ProcessOptions& options);

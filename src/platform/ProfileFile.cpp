@@ -60,7 +60,7 @@ std::string valueOf(const std::string& line) {
 
 ProfileFile ProfileFile::load(const std::string& path) {
     ProfileFile profile;
-    std::optional<std::string> read = readFileBytes(path);
+    std::optional<std::string> read = readFileBytes(path, profile.readProblem_);
     bool ok = read.has_value();
     std::string bytes = read.value_or(std::string());
     profile.existed_ = ok;
@@ -86,6 +86,17 @@ ProfileFile ProfileFile::load(const std::string& path) {
         profile.lines_.push_back({line});
     }
     return profile;
+}
+
+std::string ProfileFile::unusableReason(const std::string& section) const {
+    if (!readProblem_.empty()) return readProblem_;
+    if (!existed_) return {};
+    bool blank = true;
+    for (const Line& line : lines_)
+        blank = blank && trim(line.text).empty();
+    if (blank) return "the file is empty";
+    if (keyNames(section).empty()) return "it holds no [" + section + "] settings";
+    return {};
 }
 
 std::optional<size_t> ProfileFile::findSectionLine(const std::string& section) const {
@@ -225,6 +236,8 @@ int ProfileFile::readInt(const std::string& path, const std::string& section,
 bool ProfileFile::writeString(const std::string& path, const std::string& section,
                               const std::string& key, const std::string& value) {
     ProfileFile profile = load(path);
+    // A file that exists but cannot be read is never replaced by a rebuilt one.
+    if (!profile.readProblem().empty()) return false;
     profile.setString(section, key, value);
     return profile.save(path);
 }

@@ -22,7 +22,8 @@ class ProfileFile {
     // Values longer than this many characters are cut (the readers' 500-character buffer).
     static constexpr size_t kDefaultMaxChars = 499;
 
-    // Loads a file; a missing or unreadable file gives an empty profile.
+    // Loads a file; a missing or unreadable file gives an empty profile (readProblem()
+    // tells why a file that exists could not be read).
     static ProfileFile load(const std::string& path);
 
     std::optional<std::string> find(const std::string& section, const std::string& key) const;
@@ -49,6 +50,12 @@ class ProfileFile {
     Encoding encoding() const { return encoding_; }
     void setEncoding(Encoding encoding) { encoding_ = encoding; }
     bool existed() const { return existed_; }
+    // Why the file could not be read ("Permission denied"); empty when it was read or is
+    // missing.
+    const std::string& readProblem() const { return readProblem_; }
+    // Why a file that exists cannot serve as settings with keys in section: unreadable,
+    // empty, or without that section's keys. Empty when it can, or when it is missing.
+    std::string unusableReason(const std::string& section) const;
 
     // One-shot helpers with the profile functions' shape: each call reads the file anew.
     static std::string readString(const std::string& path, const std::string& section,
@@ -73,6 +80,7 @@ class ProfileFile {
     Encoding encoding_ = Encoding::Utf8;
     std::string lineEnd_ = "\r\n";
     bool existed_ = false;
+    std::string readProblem_;
 };
 
 // Writes bytes to path atomically: a temporary file in the same folder, synced, renamed.

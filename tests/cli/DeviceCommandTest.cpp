@@ -83,22 +83,39 @@ TEST_F(DeviceCommandTest, ValuesThatAreNotOfferedAreRefused) {
 
 TEST_F(DeviceCommandTest, InitialisesAnImageFile) {
     std::string card = image(2000);
-    auto asked = cli({"init-card", card, "--quick"});
+    auto asked = cli({"init-card", "--image", card, "--quick"});
     EXPECT_EQ(asked.exitCode, 1);
     EXPECT_NE(asked.err.find("Format and Init SD Card ?"), std::string::npos);
-    auto result = cli({"init-card", card, "--quick", "--yes"});
+    auto result = cli({"init-card", "--image", card, "--quick", "--yes"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find("SD Card Init OK"), std::string::npos);
     EXPECT_TRUE(FatVolumeFiles(card).readFile("config/set.ini"));
 }
 
 TEST_F(DeviceCommandTest, RefusesASmallImageAndAFolderInsideACard) {
-    auto small = cli({"init-card", image(1000), "--quick", "--yes"});
+    auto small = cli({"init-card", "--image", image(1000), "--quick", "--yes"});
     EXPECT_EQ(small.exitCode, 1);
     EXPECT_NE(small.err.find("SD Card of not supported size."), std::string::npos);
     auto folder = cli({"init-card", card() + "/config", "--quick", "--yes"});
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_NE(folder.err.find("Not SD Card Drive"), std::string::npos);
+    EXPECT_EQ(cli({"init-card", "--quick", "--yes"}).exitCode, 2);  // no card named
+}
+
+// A file named where a device belongs (a virtual machine's disk, a video) is never
+// formatted or repaired: it is refused as it is.
+TEST_F(DeviceCommandTest, APlainFileGivenAsADeviceIsRefusedAndLeftUntouched) {
+    std::string file = dir_.file("disk.vmdk");
+    test::writeFile(file, std::string(65536, 'v'));
+    for (const char* command : {"init-card", "check-disk"}) {
+        auto result = cli({command, file, "--quick", "--yes"});
+        if (std::string(command) == "check-disk") result = cli({command, file});
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_NE(result.err.find("is a file, not a removable card (an image file needs --image)"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(test::readFile(file), std::string(65536, 'v'));
 }
 
 TEST_F(DeviceCommandTest, BackupAllListsLikeTheCard) {

@@ -1,6 +1,9 @@
 #include "common/TestSupport.h"
 
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -59,6 +62,37 @@ ScopedEnv::~ScopedEnv() {
         setenv(name_.c_str(), old_.c_str(), 1);
     else
         unsetenv(name_.c_str());
+}
+
+namespace {
+
+constexpr unsigned kFileAccessCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool setEffectiveFileAccess(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    if (on)
+        data[0].effective |= kFileAccessCapabilities & data[0].permitted;
+    else
+        data[0].effective &= ~kFileAccessCapabilities;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+WithoutFileAccessOverride::WithoutFileAccessOverride() {
+    if (::geteuid() == 0) dropped_ = setEffectiveFileAccess(false);
+}
+
+WithoutFileAccessOverride::~WithoutFileAccessOverride() {
+    if (dropped_) setEffectiveFileAccess(true);
+}
+
+std::string WithoutFileAccessOverride::commandPrefix() {
+    if (::geteuid() != 0) return {};
+    return "setpriv --bounding-set=-dac_override,-dac_read_search "
+           "--inh-caps=-dac_override,-dac_read_search";
 }
 
 }  // namespace dl::test

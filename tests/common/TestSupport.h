@@ -39,4 +39,21 @@ class ScopedEnv {
     bool hadOld_ = false;
 };
 
+// While it lives, files without read permission cannot be read by this thread even when the
+// tests run as root (it drops the file-access override capabilities from the effective set).
+class WithoutFileAccessOverride {
+  public:
+    WithoutFileAccessOverride();
+    ~WithoutFileAccessOverride();
+    WithoutFileAccessOverride(const WithoutFileAccessOverride&) = delete;
+    WithoutFileAccessOverride& operator=(const WithoutFileAccessOverride&) = delete;
+
+    // Words to put before a command so that the program it runs cannot override file
+    // permissions either; empty when the tests do not run as root.
+    static std::string commandPrefix();
+
+  private:
+    bool dropped_ = false;
+};
+
 }  // namespace dl::test

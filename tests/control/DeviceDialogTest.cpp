@@ -2,6 +2,7 @@
 // file initialised from the format dialog, a backup run and a backup cancelled.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,6 +13,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 
@@ -20,6 +22,7 @@
 #include "control/device/CDlgFormatSD.h"
 #include "control/device/CDlgInitData.h"
 #include "control/device/CDlgSetting.h"
+#include "control/device/DeviceDialogs.h"
 #include "control/device/DialogWorkerHost.h"
 #include "device/DeviceTestSupport.h"
 #include "device/RecorderSettings.h"
@@ -218,11 +221,11 @@ TEST_F(DeviceSettingDialog, CopyPcSoftwarePutsTheInstallerOnTheCard) {
     DeviceSettingServices withProgram = services();
     withProgram.programFolder = program.path();
     CDlgSetting dialog(card_, readRecorderSettings(card_, std::nullopt), context(), withProgram);
-    dialog.copySoftwareButton()->click();  // no installer yet
-    test::writeFile(program.file("setup.exe"), "installer");
+    dialog.copySoftwareButton()->click();  // no package yet
+    test::writeFile(program.file("drivlook_0.1.0_amd64.deb"), "package");
     dialog.copySoftwareButton()->click();
-    EXPECT_EQ(questions_.asked, (Calls{"CopyFail", "CopyOK"}));
-    EXPECT_EQ(test::readFile(card_ + "/pcsw/setup.exe"), "installer");
+    EXPECT_EQ(questions_.asked, (Calls{"NoPcSoftware", "CopyOK"}));
+    EXPECT_EQ(test::readFile(card_ + "/pcsw/drivlook_0.1.0_amd64.deb"), "package");
 }
 
 TEST_F(DeviceSettingDialog, InitializeDataDeletesRecordingsAndTheSettingsFile) {
@@ -255,7 +258,6 @@ class FormatDialog : public ::testing::TestWithParam<FormatCase> {
     DeviceTexts texts_{languages_};
     test::ScriptedQuestions questions_;
     test::RecordingDataService data_;
-    SystemBlockDevices devices_;
 };
 
 TEST_P(FormatDialog, InitialisesAnImageFile) {
@@ -269,7 +271,9 @@ TEST_P(FormatDialog, InitialisesAnImageFile) {
     context.documentsFolder = dir_.path();
     context.timezoneMinutes = 540;
     context.videoStandard = "pal";
-    CDlgFormatSD dialog(image, context, {questions_, texts_, devices_, data_, nullptr});
+    std::unique_ptr<RemovableCards> cards = makeDirectCards(image);
+    CDlgFormatSD dialog(*cards, image, context, {questions_, texts_, data_, nullptr});
+    EXPECT_EQ(dialog.cardList()->count(), 1);
     dialog.quickFormatBox()->setChecked(true);
     QSignalSpy ended(&dialog, &CDlgFormatSD::runEnded);
     dialog.startButton()->click();
@@ -296,6 +300,36 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Card2000Mb", 2000, InitOutcome::Done, {"InitSDCard", "InitSDCardOK"}},
         FormatCase{"Card1000MbRefused", 1000, InitOutcome::UnsupportedSize, {"NotSuportSD"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the window's "SD Initialize" shows: only the removable cards found, never a field to
+// type into, so a regular file (a disk image of a virtual machine, a video) cannot be
+// formatted, even when it is the folder the window suggests.
+TEST(FormatDialogOfTheWindow, CannotReachARegularFile) {
+    test::TempDir dir;
+    std::string file = dir.file("virtual-machine.img");
+    test::writeFile(file, std::string(4096, 'x'));
+    AppContext app;
+    AppContext::initialise(app, DRIVLOOK_PROGRAM_DIR);
+    test::RecordingDataService data;
+    bool seen = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CDlgFormatSD*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        EXPECT_TRUE(dialog->findChildren<QLineEdit*>().isEmpty());
+        for (int i = 0; i < dialog->cardList()->count(); ++i)
+            EXPECT_NE(dialog->cardList()->itemData(i).toString().toStdString(), file);
+        if (dialog->cardList()->count() == 0) {
+            EXPECT_FALSE(dialog->startButton()->isEnabled());
+        }
+        dialog->closeButton()->click();
+    });
+    user.start(20);
+    runSdInitializeDialog(nullptr, app, {data, nullptr}, file);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(test::readFile(file), std::string(4096, 'x'));
+}
 
 struct BackupCase {
     const char* name;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 
 #include "common/TestSupport.h"
@@ -35,15 +34,28 @@ class CancellingHost : public NullWorkerHost {
     int cancelAbove_;
 };
 
-// Answers volumeOf from a queue (the last answer repeats).
-class QueuedBlockDevices : public BlockDevices {
+// The image file as a card whose service stops finding it once told so.
+class VanishingCards : public RemovableCards {
   public:
-    mutable std::deque<MountedVolume> answers;
-    std::optional<MountedVolume> volumeOf(const std::string&) const override {
-        MountedVolume answer = answers.front();
-        if (answers.size() > 1) answers.pop_front();
-        return answer;
+    explicit VanishingCards(const std::string& image) : direct_(makeDirectCards(image)) {}
+    bool gone = false;
+    std::string serviceName() const override { return "test"; }
+    std::vector<RemovableCard> list() override {
+        return gone ? std::vector<RemovableCard>() : direct_->list();
     }
+    CardStepResult unmount(const RemovableCard& card) override { return direct_->unmount(card); }
+    CardStepResult mount(const RemovableCard& card) override { return direct_->mount(card); }
+    CardStepResult format(const RemovableCard& card, const CardFormat& spec,
+                          const std::atomic<int>* cancel) override {
+        return direct_->format(card, spec, cancel);
+    }
+    CardStepResult check(const RemovableCard& card, const std::atomic<int>* cancel) override {
+        return direct_->check(card, cancel);
+    }
+    CardStepResult repair(const RemovableCard& card) override { return direct_->repair(card); }
+
+  private:
+    std::unique_ptr<RemovableCards> direct_;
 };
 
 class CardInitialiserTest : public ::testing::Test {
@@ -63,12 +75,21 @@ class CardInitialiserTest : public ::testing::Test {
         std::filesystem::resize_file(path, megabytes * kMb);
         return path;
     }
-    InitOutcome run(const std::string& target, CardInitOptions options = {true, false},
-                    const BlockDevices* devices = nullptr, WorkerHost* host = nullptr) {
+    // Initialises the image as the card; reportedSize stands for a size the card does not
+    // tell.
+    InitOutcome run(const std::string& image, CardInitOptions options = {true, false},
+                    WorkerHost* host = nullptr, std::optional<uint64_t> reportedSize = {}) {
+        VanishingCards cards(image);
+        return run(cards, options, host, reportedSize);
+    }
+    InitOutcome run(VanishingCards& cards, CardInitOptions options = {true, false},
+                    WorkerHost* host = nullptr, std::optional<uint64_t> reportedSize = {}) {
         NullWorkerHost quiet;
-        CardInitServices services{questions_,           texts_, devices ? *devices : system_, data_,
-                                  host ? *host : quiet, nullptr};
-        return initialiseCard(target, options, context_, services);
+        CardInitServices services{questions_, texts_, data_, host ? *host : quiet, nullptr};
+        RemovableCard card = cards.list().at(0);
+        if (reportedSize) card.sizeBytes = *reportedSize;
+        cards.gone = vanish_;
+        return initialiseCard(card, cards, options, context_, services);
     }
     std::string fsck(const std::string& path) {
         return runProcess({"fsck.fat", "-n", "-v", path}).output;
@@ -82,8 +103,8 @@ class CardInitialiserTest : public ::testing::Test {
     DeviceTexts texts_{languages_};
     test::ScriptedQuestions questions_;
     test::RecordingDataService data_;
-    SystemBlockDevices system_;
     CardInitContext context_;
+    bool vanish_ = false;
 };
 
 TEST(CardSizeClassTest, TheBoundaryIs3001Mb) {
@@ -128,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CardFormatTest,
 
 TEST_F(CardInitialiserTest, WritesTheFolderTreeAndTheDefaultSettings) {
     std::string card = image(2000);
-    test::writeFile(context_.programFolder + "/setup.exe", "installer");
+    test::writeFile(context_.programFolder + "/drivlook_0.1.0_amd64.deb", "package");
     ASSERT_EQ(run(card), InitOutcome::Done);
     std::string tree = mtools("mdir", {"-/", "-b", "-i", card, "::"}).output;
     for (const char* folder :
@@ -137,7 +158,7 @@ TEST_F(CardInitialiserTest, WritesTheFolderTreeAndTheDefaultSettings) {
         EXPECT_NE(tree.find(std::string("::/") + folder + "/"), std::string::npos) << folder;
     EXPECT_NE(tree.find("::/config/set.ini"), std::string::npos) << tree;
     EXPECT_EQ(cardFile(card, "config/set.ini"), defaultSetIniBytes());
-    EXPECT_EQ(cardFile(card, "pcsw/setup.exe"), "installer");
+    EXPECT_EQ(cardFile(card, "pcsw/drivlook_0.1.0_amd64.deb"), "package");
     EXPECT_EQ(cardFile(card, "config/system.ini"), "(missing)");  // vendor kind 1
 }
 
@@ -181,36 +202,26 @@ TEST_F(CardInitialiserTest, DecliningLeavesTheCardAlone) {
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
 }
 
-TEST_F(CardInitialiserTest, APathInsideACardIsNotACardDrive) {
-    std::filesystem::create_directories(dir_.file("card/config"));
-    test::FakeBlockDevices card;
-    card.volume = MountedVolume{"/dev/sdb1", dir_.file("card"), "vfat", true, false, 2000 * kMb};
-    EXPECT_EQ(run(dir_.file("card/config"), {}, &card), InitOutcome::NotSdDrive);
-    EXPECT_EQ(questions_.asked, Calls{"NotSDDrive"});
-}
-
-TEST_F(CardInitialiserTest, AFolderOnAFixedDiskIsNotACardDrive) {
-    EXPECT_EQ(run(dir_.path()), InitOutcome::NotSdDrive);
-    EXPECT_EQ(run(dir_.file("missing")), InitOutcome::NotSdDrive);
-    EXPECT_EQ(questions_.asked, (Calls{"NotSDDrive", "NotSDDrive"}));
-}
-
-TEST_F(CardInitialiserTest, ADeviceThatIsNoLongerRemovableIsNotFormatted) {
+TEST_F(CardInitialiserTest, ACardThatIsGoneIsNotFormatted) {
     std::string card = image(2000);
-    QueuedBlockDevices devices;
-    MountedVolume removable{card, "", "", true, false, 2000 * kMb};
-    MountedVolume fixed = removable;
-    fixed.removable = false;
-    devices.answers = {removable, fixed};
-    EXPECT_EQ(run(card, {true, false}, &devices), InitOutcome::FormatFailed);
+    vanish_ = true;
+    EXPECT_EQ(run(card, {true, false}), InitOutcome::FormatFailed);
     EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "FormatFail"}));
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
+}
+
+TEST_F(CardInitialiserTest, TheQuestionNamesTheCard) {
+    std::string card = image(2000);
+    RemovableCard named = makeDirectCards(card)->list().at(0);
+    Question question = initialiseQuestion(texts_, named);
+    EXPECT_EQ(question.text,
+              "Format and Init SD Card ?\n\n2.0 GB, Image file (" + named.device + ")");
 }
 
 TEST_F(CardInitialiserTest, CancellingTheFullFormatLeavesTheCardUnformatted) {
     std::string card = image(2000);
     CancellingHost host(10);
-    EXPECT_EQ(run(card, {false, false}, nullptr, &host), InitOutcome::FormatCancelled);
+    EXPECT_EQ(run(card, {false, false}, &host), InitOutcome::FormatCancelled);
     EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "FormatCancel"}));
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
 }
@@ -223,7 +234,7 @@ TEST_F(CardInitialiserTest, AFullFormatChecksTheSurfaceFirst) {
         void setProgressPos(int pos) override { positions->push_back(pos); }
     } host;
     host.positions = &positions;
-    ASSERT_EQ(run(card, {false, false}, nullptr, &host), InitOutcome::Done);
+    ASSERT_EQ(run(card, {false, false}, &host), InitOutcome::Done);
     EXPECT_GT(positions.size(), 10u);
     EXPECT_EQ(positions.back(), 100);
 }
@@ -244,10 +255,8 @@ class CardTypeTest : public CardInitialiserTest,
 
 TEST_P(CardTypeTest, AnUnknownSizeAsksForTheCardType) {
     std::string card = image(GetParam().megabytes);
-    test::FakeBlockDevices devices;
-    devices.volume = MountedVolume{card, "", "", false, true, 0};
     questions_.choices["SelectSDType"] = GetParam().choice;
-    EXPECT_EQ(run(card, {true, false}, &devices), GetParam().outcome);
+    EXPECT_EQ(run(card, {true, false}, nullptr, 0), GetParam().outcome);
     EXPECT_EQ(questions_.asked[1], "SelectSDType");
     std::string check = fsck(card);
     EXPECT_EQ(check.find(GetParam().fatEntries) != std::string::npos,

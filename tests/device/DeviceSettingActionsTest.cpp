@@ -30,17 +30,24 @@ class DeviceSettingActionsTest : public ::testing::Test {
     test::RecordingDataService data_;
 };
 
-TEST_F(DeviceSettingActionsTest, CopiesTheInstallerIntoPcsw) {
-    test::writeFile(program() + "/setup.exe", "installer bytes");
+TEST_F(DeviceSettingActionsTest, CopiesTheViewersPackageIntoPcsw) {
+    // The newest version, compared as versions (0.10 is newer than 0.9).
+    test::writeFile(program() + "/drivlook_0.2.0_amd64.deb", "older package");
+    test::writeFile(program() + "/drivlook_0.10.0_amd64.deb", "package bytes");
+    test::writeFile(program() + "/drivlook_0.9.1_amd64.deb", "older package");
+    test::writeFile(program() + "/other_1.0_amd64.deb", "not ours");
     EXPECT_TRUE(runCopyPcSoftware(program(), card(), questions_, texts_));
-    EXPECT_EQ(test::readFile(card() + "/pcsw/setup.exe"), "installer bytes");
+    EXPECT_EQ(test::readFile(card() + "/pcsw/drivlook_0.10.0_amd64.deb"), "package bytes");
+    EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw/drivlook_0.9.1_amd64.deb"));
+    EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw/other_1.0_amd64.deb"));
     EXPECT_EQ(questions_.asked, Calls{"CopyOK"});
 }
 
-TEST_F(DeviceSettingActionsTest, AMissingInstallerIsACopyFailure) {
+TEST_F(DeviceSettingActionsTest, AProgramFolderWithoutAPackageIsSaidAsSuch) {
     std::filesystem::create_directories(program());
     EXPECT_FALSE(runCopyPcSoftware(program(), card(), questions_, texts_));
-    EXPECT_EQ(questions_.asked, Calls{"CopyFail"});
+    EXPECT_EQ(questions_.asked, Calls{"NoPcSoftware"});
+    EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw"));
 }
 
 TEST_F(DeviceSettingActionsTest, DeletesRecordingsOnlyAfterYes) {

@@ -36,7 +36,8 @@ class FrameRateTest : public ::testing::TestWithParam<FrameRateCase> {};
 TEST_P(FrameRateTest, OffersRatesByChannelCount) {
     const FrameRateCase& row = GetParam();
     RecorderSettings read = settingsWith(row.used, {1, 1, 1});
-    read.channels[0].preFrameRate = row.readRate;
+    for (ChannelSetting& channel : read.channels)
+        channel.preFrameRate = channel.postFrameRate = row.readRate;
     DeviceSettingModel model(read, context());
     EXPECT_EQ(model.frameRate().values(), row.offered);
     EXPECT_EQ(model.frameRate().selectedValue(), row.selected);
@@ -46,9 +47,10 @@ TEST_P(FrameRateTest, OffersRatesByChannelCount) {
 INSTANTIATE_TEST_SUITE_P(Channels, FrameRateTest,
                          ::testing::Values(FrameRateCase{{1, 0, 0}, 30, {1, 5, 10, 15, 30}, 30},
                                            FrameRateCase{{1, 1, 0}, 15, {1, 5, 10, 15}, 15},
-                                           FrameRateCase{{1, 0, 1}, 30, {1, 5, 10, 15}, 1},
+                                           // A rate the list does not offer is kept.
+                                           FrameRateCase{{1, 0, 1}, 30, {1, 5, 10, 15, 30}, 30},
                                            FrameRateCase{{1, 1, 1}, 10, {1, 5, 10}, 10},
-                                           FrameRateCase{{1, 1, 1}, 15, {1, 5, 10}, 1},
+                                           FrameRateCase{{1, 1, 1}, 15, {1, 5, 10, 15}, 15},
                                            FrameRateCase{{0, 0, 0}, 30, {1, 5, 10, 15, 30}, 30}));
 
 TEST(DeviceSettingModelTest, AddingChannelsLowersARateThatIsNoLongerOffered) {
@@ -86,14 +88,19 @@ TEST_P(EventRecordTest, FollowsTheRecordingModesOfTheUsedChannels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, EventRecordTest,
-    ::testing::Values(EventRecordCase{{1, 1, 1}, {2, 2, 2}, 15, {1000}, 1000},
-                      EventRecordCase{{1, 0, 0}, {2, 1, 1}, 15, {1000}, 1000},
-                      EventRecordCase{{1, 1, 1}, {1, 1, 1}, 15, {0}, 0},
+    ::testing::Values(EventRecordCase{{1, 1, 1}, {2, 2, 2}, 1000, {1000}, 1000},
+                      EventRecordCase{{1, 0, 0}, {2, 1, 1}, 1000, {1000}, 1000},
+                      EventRecordCase{{1, 1, 1}, {1, 1, 1}, 0, {0}, 0},
                       EventRecordCase{{1, 1, 0}, {1, 2, 1}, 30, {15, 30, 50}, 30},
-                      EventRecordCase{{1, 1, 0}, {2, 1, 2}, 1000, {15, 30, 50}, 15}));
+                      // A count the list does not offer is shown as an extra entry and kept.
+                      EventRecordCase{{1, 1, 1}, {2, 2, 2}, 15, {1000, 15}, 15},
+                      EventRecordCase{{1, 1, 1}, {1, 1, 1}, 15, {0, 15}, 15},
+                      EventRecordCase{{1, 1, 0}, {2, 1, 2}, 1000, {15, 30, 50, 1000}, 1000}));
 
 TEST(DeviceSettingModelTest, ChangingAModeRebuildsTheEventChoices) {
-    DeviceSettingModel model(settingsWith({1, 1, 0}, {1, 1, 1}), context());
+    RecorderSettings read = settingsWith({1, 1, 0}, {1, 1, 1});
+    read.maxEventCount = 0;
+    DeviceSettingModel model(read, context());
     EXPECT_EQ(model.eventRecord().values(), std::vector<int>{0});
     model.setRecordingMode(0, kEventMode);
     EXPECT_EQ(model.eventRecord().values(), (std::vector<int>{15, 30, 50}));
@@ -101,9 +108,7 @@ TEST(DeviceSettingModelTest, ChangingAModeRebuildsTheEventChoices) {
     EXPECT_EQ(model.eventRecord().values(), std::vector<int>{1000});
     model.setChannelUsed(2, true);  // CH3 in normal mode makes the modes mixed again
     EXPECT_EQ(model.eventRecord().values(), (std::vector<int>{15, 30, 50}));
-    EXPECT_TRUE(model.recordMinutes().enabled);
-    model.setRecordingMode(2, kEventMode);  // every mode is event: no normal recording time
-    EXPECT_FALSE(model.recordMinutes().enabled);
+    EXPECT_FALSE(model.recordMinutes().enabled);  // shown, never saved
     EXPECT_TRUE(model.setupChanged());
 }
 
@@ -136,6 +141,7 @@ TEST(DeviceSettingModelTest, OnlyLargeCardsOfferThreeAndFourHours) {
                   .recordMinutes()
                   .selectedValue(),
               240);
+    read.normalRecordMinutes = 60;
     EXPECT_EQ(
         DeviceSettingModel(read, {1, 1499 * kMb, VideoStandard::Ntsc}).recordMinutes().values(),
         (std::vector<int>{60, 120}));

@@ -161,8 +161,8 @@ TEST_F(SettingsSaveFlowTest, NoCardFolderIsReported) {
 }
 
 TEST_F(SettingsSaveFlowTest, AFailedWriteIsReported) {
-    std::filesystem::remove(card() + "/config/set.ini");
-    std::filesystem::create_directory(card() + "/config/set.ini");  // cannot be replaced
+    // A folder with a file in it where time.ini would be removed: it cannot be.
+    test::writeFile(card() + "/config/time.ini/kept", "");
     EXPECT_EQ(save(model()), SaveOutcome::WriteFailed);
     EXPECT_EQ(questions_.asked, (Calls{"SaveCurSetting", "SaveSetFail"}));
 }

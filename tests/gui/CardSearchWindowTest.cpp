@@ -161,6 +161,11 @@ TEST_F(CardSearchWindowTest, HitsSavedAsCsvReadBackWithDecimalPointsUnderAGerman
         EXPECT_EQ(rows[i]["Value"].find(','), std::string::npos) << rows[i]["Value"];
         EXPECT_NEAR(std::strtod(rows[i]["Value"].c_str(), nullptr), hit.value, 0.0005);
         EXPECT_NE(rows[i]["Latitude"].find('.'), std::string::npos) << rows[i]["Latitude"];
+        // The list shows the same place as the file.
+        QStringList place = pane().resultList()->topLevelItem(int(i))->text(5).split(", ");
+        ASSERT_EQ(place.size(), 2) << place.join('|').toStdString();
+        EXPECT_NEAR(place[0].toDouble(), std::strtod(rows[i]["Latitude"].c_str(), nullptr), 1e-6);
+        EXPECT_NEAR(place[1].toDouble(), std::strtod(rows[i]["Longitude"].c_str(), nullptr), 1e-6);
     }
 }
 

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -40,6 +42,7 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
 #include "control/TimeText.h"
+#include "control/device/CDlgSetting.h"
 #include "export/print/CDlgSaveJpeg.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
@@ -426,6 +429,33 @@ TEST_F(ViewerFlowTest, ADroppedCardFolderIsOpened) {
     QApplication::sendEvent(frame.get(), &drop);
     EXPECT_EQ(frame->cardFolder(), card_->root());
     EXPECT_GT(fileList().rowCount(FileListKind::Event), 0);
+}
+
+TEST_F(ViewerFlowTest, ASavedCarPulseTypeIsWhatPrintingShowsAtOnce) {
+    GuiTools tools(*frame);
+    frame->setTools(&tools);
+    frame->openCard(card_->root());
+    std::string setIni = card_->root() + "/config/set.ini";
+    std::string before = test::readFile(setIni);
+    ASSERT_EQ(frame->catalogue().carPulseType(), -1);
+    // The user picks pulse type 3, presses OK and answers "Save current setting ?" with OK.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<CDlgSetting*>(modal)) {
+            dialog->carPulseList()->setCurrentIndex(dialog->carPulseList()->findData(3));
+            // Queued, as a click would be: OK's own question needs this timer again.
+            QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    user.start(50);
+    frame->commands().runGuarded(GuardedCommand::DeviceSetting);
+    user.stop();
+    int shown = frame->catalogue().carPulseType();  // what the data sheets print
+    test::writeFile(setIni, before);                // the card is shared by these tests
+    EXPECT_EQ(shown, 3);
 }
 
 // The export and device commands open their dialogs over what is loaded.

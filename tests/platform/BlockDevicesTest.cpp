@@ -76,11 +76,17 @@ TEST(BlockDevicesTest, ARegularFileIsAnImageVolume) {
 
 TEST(BlockDevicesTest, AFolderOnAFixedDiskIsNotRemovable) {
     test::TempDir dir;
-    auto volume = SystemBlockDevices().volumeOf(dir.path());
-    ASSERT_TRUE(volume);
-    EXPECT_FALSE(volume->removable);
-    EXPECT_FALSE(volume->isImageFile);
-    EXPECT_FALSE(volume->mountPoint.empty());
+    // Covered by an entry of a device that is not removable, or by none (a chroot).
+    std::vector<MountEntry> covered = {{"/", "ext4", "/dev/drivlook-fixed-disk"}};
+    for (const std::vector<MountEntry>& table : {covered, std::vector<MountEntry>()}) {
+        SystemBlockDevices devices([table] { return table; });
+        auto volume = devices.volumeOf(dir.path());
+        ASSERT_TRUE(volume) << table.size();
+        EXPECT_FALSE(volume->removable);
+        EXPECT_FALSE(volume->isImageFile);
+        EXPECT_EQ(volume->mountPoint, table.empty() ? "" : "/");
+        EXPECT_GT(volume->totalBytes, 0u);
+    }
 }
 
 TEST(BlockDevicesTest, APartitionTakesRemovableAndSectorSizeFromItsDisk) {

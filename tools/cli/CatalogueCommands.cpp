@@ -91,15 +91,17 @@ int runScan(CliContext& context, const std::string& card, bool asJson) {
     bool valid = !catalogue.GetCardFolder().empty();
     if (asJson) {
         const CardSetIni& ini = catalogue.setIni();
+        json setIni = {{"CARPULSETYPE", ini.carPulseType},
+                       {"USECHANNEL1", ini.useChannel[0]},
+                       {"USECHANNEL2", ini.useChannel[1]},
+                       {"USECHANNEL3", ini.useChannel[2]}};
+        // Values that could not be read are unknown, not the defaults.
+        if (!ini.problem.empty()) setIni = {{"problem", ini.problem}};
         json document = {{"card", card},
                          {"valid", valid},
                          {"messages", ui.messages},
                          {"deleted", catalogue.deletedByScan()},
-                         {"setIni",
-                          {{"CARPULSETYPE", ini.carPulseType},
-                           {"USECHANNEL1", ini.useChannel[0]},
-                           {"USECHANNEL2", ini.useChannel[1]},
-                           {"USECHANNEL3", ini.useChannel[2]}}},
+                         {"setIni", setIni},
                          {"lists", listsJson(catalogue.lists())}};
         std::cout << document.dump(2) << "\n";
         return valid ? 0 : 1;

@@ -15,10 +15,11 @@ class CliQuestions : public UserQuestions {
     std::map<std::string, Answer> answers;  // by language key
     std::map<std::string, int> choices;     // by language key
     std::vector<std::string> messages;      // texts told, in order
+    bool holdMessages = false;              // keep them for the caller instead of printing
 
     void tell(const Question& message) override {
         messages.push_back(message.text);
-        std::cerr << message.text << "\n";
+        if (!holdMessages) std::cerr << message.text << "\n";
     }
     bool confirm(const Question& question) override { return answer(question) == Answer::Yes; }
     bool askYesNo(const Question& question) override { return answer(question) == Answer::Yes; }

@@ -144,6 +144,10 @@ int runSettings(CliContext& context, const SettingsArguments& arguments) {
     std::optional<uint64_t> size = cardSize(devices, arguments.card);
     DeviceSettingContext dialog{app.settings.vendorKind, size, app.settings.videoStandard()};
     RecorderSettings read = readRecorderSettings(arguments.card, size);
+    // Defaults are not the card's settings: neither shown as such nor saved over the file.
+    if (!read.setIniProblem.empty())
+        throw UserError(read.setIniProblem +
+                        (arguments.changesSomething() ? "; nothing was saved" : ""));
     DeviceSettingModel model(read, dialog);
     if (!arguments.changesSomething()) {
         printSettings(read, model, arguments.json);

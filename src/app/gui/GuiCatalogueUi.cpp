@@ -4,10 +4,10 @@
 
 #include "app/gui/CMainBackPanel.h"
 #include "app/gui/CMainFrame.h"
-#include "catalogue/CheckDisk.h"
 #include "catalogue/CrashedFileCheck.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
+#include "control/device/DeviceDialogs.h"
 
 namespace dl {
 
@@ -55,16 +55,9 @@ bool GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFolder) {
 }
 
 void GuiCatalogueUi::runCheckDisk(const std::string& cardFolder) {
-    const LanguageTable& texts = frame_.context().texts;
     frame_.setCheckDiskRunning(1);
-    CDlgWorkerProgress dialog(qs(CheckDisk::title(texts)),
-                              qs(texts.text("GUI", "Cancel", "Cancel")), &frame_);
-    dialog.setObjectName("checkDiskDialog");
-    CheckDiskResult result;
-    dialog.run(
-        [&](WorkerHost& host) { result = CheckDisk(texts, devices_).run(cardFolder, host); });
+    runCheckDiskDialog(&frame_, frame_.context(), cardFolder);
     frame_.setCheckDiskRunning(0);
-    showMessage(result.refusal.empty() ? result.message : result.refusal);
 }
 
 void GuiCatalogueUi::setWaitCursor(bool busy) {

@@ -121,7 +121,9 @@ bool GuiTools::Backup() {
 bool GuiTools::DeviceSetting(const std::string& cardFolder) {
     frame_.playback().Stop();
     DeviceDialogHooks hooks{*this, [this](const std::string& folder) { frame_.openCard(folder); }};
-    runDeviceSettingDialog(&frame_, frame_.context(), cardFolder, hooks);
+    // The car pulse type that printing shows comes from the card's saved set.ini.
+    if (runDeviceSettingDialog(&frame_, frame_.context(), cardFolder, hooks))
+        frame_.catalogue().reloadSetIni();
     return true;
 }
 

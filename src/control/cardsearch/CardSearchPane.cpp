@@ -50,7 +50,7 @@ CardSearchPane::CardSearchPane(const LanguageTable& texts, QWidget* parent)
     results_->setUniformRowHeights(true);
     results_->setHeaderLabels({text("ListNo", "No."), text("Time", "Time"),
                                text("SearchCardKind", "Kind"), text("SearchCardValue", "Value"),
-                               text("SearchCardEntry", "Entry")});
+                               text("SearchCardEntry", "Entry"), text("SearchCardPlace", "Place")});
     results_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(results_, 1);
     connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -169,14 +169,19 @@ QString CardSearchPane::entryText(const CardHit& hit) const {
     return kind + QStringLiteral(" ") + QString::fromStdString(plainNumber(hit.entry->number, 0));
 }
 
+QString CardSearchPane::placeText(const CardHit& hit) {
+    if (!hit.hasPlace) return QStringLiteral("-");
+    return QString::asprintf("%.6f, %.6f", hit.latitude, hit.longitude);
+}
+
 void CardSearchPane::showHits(const std::vector<CardHit>& hits) {
     results_->clear();
     QList<QTreeWidgetItem*> items;
     for (size_t i = 0; i < hits.size(); ++i) {
         const CardHit& hit = hits[i];
-        items << new QTreeWidgetItem({QString::number(i + 1),
-                                      QString::fromStdString(momentText(hit.timeMs)),
-                                      kindText(hit.kind), valueText(hit), entryText(hit)});
+        items << new QTreeWidgetItem(
+            {QString::number(i + 1), QString::fromStdString(momentText(hit.timeMs)),
+             kindText(hit.kind), valueText(hit), entryText(hit), placeText(hit)});
     }
     results_->addTopLevelItems(items);
     if (!items.isEmpty()) results_->setCurrentItem(items.front());

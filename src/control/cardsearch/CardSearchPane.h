@@ -39,6 +39,8 @@ class CardSearchPane : public QWidget {
     QString kindText(HitKind kind) const;
     QString valueText(const CardHit& hit) const;
     QString entryText(const CardHit& hit) const;
+    // "latitude, longitude" in decimal degrees with a decimal point; "-" without a fix.
+    static QString placeText(const CardHit& hit);
 
     QCheckBox* accelBox() const { return accelBox_; }
     QDoubleSpinBox* accelSpin() const { return accelSpin_; }

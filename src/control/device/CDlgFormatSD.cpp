@@ -1,10 +1,10 @@
 #include "control/device/CDlgFormatSD.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,9 +15,11 @@
 
 namespace dl {
 
-CDlgFormatSD::CDlgFormatSD(const std::string& target, CardInitContext context,
-                           FormatDialogServices services, QWidget* parent)
+CDlgFormatSD::CDlgFormatSD(RemovableCards& cards, const std::string& preferredCard,
+                           CardInitContext context, FormatDialogServices services, QWidget* parent)
     : QDialog(parent),
+      cards_(cards),
+      found_(cards.list()),
       context_(std::move(context)),
       services_(std::move(services)),
       host_(new DialogWorkerHost(this)),
@@ -26,8 +28,13 @@ CDlgFormatSD::CDlgFormatSD(const std::string& target, CardInitContext context,
     setWindowTitle(qs(texts.gui("FormatSDCard", "Format SD Card")));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    drive_ = new QLineEdit(qs(target), this);
-    form->addRow(qs(texts.gui("Drive", "Drive : ")), drive_);
+    cardList_ = new QComboBox(this);
+    cardList_->setObjectName("formatCards");
+    for (const RemovableCard& card : found_)
+        cardList_->addItem(qs(card.description()), qs(card.device));
+    if (auto preferred = findCard(found_, preferredCard))
+        cardList_->setCurrentIndex(cardList_->findData(qs(preferred->device)));
+    form->addRow(qs(texts.gui("Drive", "Drive : ")), cardList_);
     layout->addLayout(form);
     layout->addWidget(new QLabel(qs(texts.gui("FileSystem", "File System : FAT32")), this));
     quick_ = new QCheckBox(qs(texts.gui("QuickFormat", "Quick Format")), this);
@@ -36,6 +43,9 @@ CDlgFormatSD::CDlgFormatSD(const std::string& target, CardInitContext context,
     layout->addWidget(quick_);
     layout->addWidget(keepSettings_);
 
+    phase_ = new QLabel(this);
+    phase_->setObjectName("formatPhase");
+    layout->addWidget(phase_);
     auto* progressRow = new QHBoxLayout;
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 100);
@@ -50,11 +60,19 @@ CDlgFormatSD::CDlgFormatSD(const std::string& target, CardInitContext context,
     start_ = buttons.start;
     cancel_ = buttons.cancel;
     close_ = buttons.close;
+    if (found_.empty()) {
+        auto* none =
+            new QLabel(qs(texts.gui("NoRemovableCard", "No removable card was found.")), this);
+        none->setObjectName("noCardFound");
+        layout->insertWidget(1, none);
+        start_->setEnabled(false);
+    }
 
     connect(start_, &QPushButton::clicked, this, &CDlgFormatSD::start);
     connect(cancel_, &QPushButton::clicked, this, [this] { host_->requestCancel(); });
     connect(close_, &QPushButton::clicked, this, &CDlgFormatSD::reject);
     connect(host_, &DialogWorkerHost::progressPos, this, &CDlgFormatSD::showProgress);
+    connect(host_, &DialogWorkerHost::statusText, phase_, &QLabel::setText);
 }
 
 CDlgFormatSD::~CDlgFormatSD() {
@@ -70,17 +88,18 @@ void CDlgFormatSD::showProgress(int percent) {
 }
 
 void CDlgFormatSD::setRunning(bool running) {
-    drive_->setEnabled(!running);
+    cardList_->setEnabled(!running);
     quick_->setEnabled(!running);
     keepSettings_->setEnabled(!running);
-    start_->setEnabled(!running);
+    start_->setEnabled(!running && !found_.empty());
     close_->setEnabled(!running);
     cancel_->setEnabled(running);
 }
 
 void CDlgFormatSD::start() {
-    if (worker_) return;
-    std::string target = drive_->text().trimmed().toStdString();
+    int index = cardList_->currentIndex();
+    if (worker_ || index < 0 || size_t(index) >= found_.size()) return;
+    RemovableCard card = found_[size_t(index)];
     CardInitOptions options{quick_->isChecked(), keepSettings_->isChecked()};
     host_->cancelFlag() = 0;
     outcome_.reset();
@@ -92,10 +111,10 @@ void CDlgFormatSD::start() {
             if (services_.cardFolderChanged) services_.cardFolderChanged(folder);
         });
     };
-    worker_ = QThread::create([this, target, options, cardFolderChanged] {
-        CardInitServices services{services_.questions, services_.texts, services_.devices,
-                                  *recordedData_,      *host_,          cardFolderChanged};
-        workerOutcome_ = initialiseCard(target, options, context_, services);
+    worker_ = QThread::create([this, card, options, cardFolderChanged] {
+        CardInitServices services{services_.questions, services_.texts, *recordedData_, *host_,
+                                  cardFolderChanged};
+        workerOutcome_ = initialiseCard(card, cards_, options, context_, services);
     });
     connect(worker_, &QThread::finished, this, &CDlgFormatSD::finish);
     worker_->start();

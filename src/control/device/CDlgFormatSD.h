@@ -1,8 +1,10 @@
 #pragma once
-// The card initialisation dialog ("Format SD Card"): the card (a mount point, a block
-// device or an image file), "Quick Format", "Backup configuration file", a progress bar
-// with its percentage, and Start / Cancel / Close. Start runs the whole initialisation on
-// a worker thread; Cancel asks the format to stop at its next progress report.
+// The card initialisation dialog ("Format SD Card"): the card, chosen from the removable
+// cards found (never typed, so nothing else can be reached), "Quick Format", "Backup
+// configuration file", the step running, a progress bar with its percentage, and Start /
+// Cancel / Close.
+// Start runs the whole initialisation on a worker thread; Cancel asks the format to stop
+// before it writes.
 
 #include <QDialog>
 #include <QThread>
@@ -11,8 +13,8 @@
 #include "device/CardInitialiser.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -24,7 +26,6 @@ class GuiThreadRecordedData;
 struct FormatDialogServices {
     UserQuestions& questions;
     const DeviceTexts& texts;
-    const BlockDevices& devices;
     RecordedDataService& recordedData;
     std::function<void(const std::string& cardFolder)> cardFolderChanged;
 };
@@ -32,15 +33,17 @@ struct FormatDialogServices {
 class CDlgFormatSD : public QDialog {
     Q_OBJECT
   public:
-    CDlgFormatSD(const std::string& target, CardInitContext context, FormatDialogServices services,
-                 QWidget* parent = nullptr);
+    // preferredCard (a device or mount point) is selected when it is among the cards.
+    CDlgFormatSD(RemovableCards& cards, const std::string& preferredCard, CardInitContext context,
+                 FormatDialogServices services, QWidget* parent = nullptr);
     ~CDlgFormatSD() override;
 
-    QLineEdit* driveField() const { return drive_; }
+    QComboBox* cardList() const { return cardList_; }
     QCheckBox* quickFormatBox() const { return quick_; }
     QCheckBox* keepSettingsBox() const { return keepSettings_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* percentText() const { return percent_; }
+    QLabel* phaseText() const { return phase_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* closeButton() const { return close_; }
@@ -58,12 +61,14 @@ class CDlgFormatSD : public QDialog {
     void setRunning(bool running);
     void showProgress(int percent);
 
+    RemovableCards& cards_;
+    std::vector<RemovableCard> found_;
     CardInitContext context_;
     FormatDialogServices services_;
-    QLineEdit* drive_;
+    QComboBox* cardList_;
     QCheckBox *quick_, *keepSettings_;
     QProgressBar* progress_;
-    QLabel* percent_;
+    QLabel *percent_, *phase_;
     QPushButton *start_, *cancel_, *close_;
     DialogWorkerHost* host_;
     GuiThreadRecordedData* recordedData_;

@@ -95,6 +95,14 @@ CDlgSetting::CDlgSetting(std::string cardFolder, const RecorderSettings& read,
     const DeviceTexts& texts = services_.texts;
     setWindowTitle(qs(texts.gui("Setting", "Setting")));
     auto* layout = new QVBoxLayout(this);
+    if (!read.setIniProblem.empty()) {
+        // The choices below are defaults, not the card's; OK will not write over the file.
+        auto* problem = new QLabel(qs(read.setIniProblem), this);
+        problem->setObjectName("settingsProblem");
+        problem->setWordWrap(true);
+        problem->setStyleSheet("color: #b00000;");
+        layout->addWidget(problem);
+    }
     tabs_ = new QTabWidget(this);
     tabs_->addTab(buildRecordTab(read), qs(texts.gui("Record", "Record")));
     tabs_->addTab(buildSystemTab(), qs(texts.gui("System", "System")));

@@ -1,13 +1,13 @@
 #include "control/device/DeviceDialogs.h"
 
-#include <QFileDialog>
-
 #include "control/device/CDlgBackup.h"
+#include "control/device/CDlgCheckDisk.h"
 #include "control/device/CDlgFormatSD.h"
 #include "control/device/CDlgSetting.h"
 #include "control/device/MessageBoxQuestions.h"
 #include "device/RecorderSettings.h"
 #include "platform/UserFolders.h"
+#include "platform/udisks/SystemCards.h"
 
 namespace dl {
 namespace {
@@ -16,6 +16,14 @@ std::optional<uint64_t> cardSize(const BlockDevices& devices, const std::string&
     std::optional<MountedVolume> volume = devices.volumeOf(folder);
     if (!volume || volume->totalBytes == 0) return std::nullopt;
     return volume->totalBytes;
+}
+
+// The device or mount point of the volume holding folder, for preselecting its card.
+std::string volumeOfFolder(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::optional<MountedVolume> volume = SystemBlockDevices().volumeOf(folder);
+    if (!volume) return folder;
+    return volume->mountPoint.empty() ? volume->devicePath : volume->mountPoint;
 }
 
 std::string videoStandardName(AppContext& app) {
@@ -39,34 +47,35 @@ bool runDeviceSettingDialog(QWidget* parent, AppContext& app, const std::string&
                                    {app.settings.vendorKind, currentTimezoneMinutes(), ""},
                                    app.programFolder,
                                    {}};
-    services.initialiseCard = [parent, &app, hooks] { runSdInitializeDialog(parent, app, hooks); };
+    services.initialiseCard = [parent, &app, hooks, cardFolder] {
+        runSdInitializeDialog(parent, app, hooks, cardFolder);
+    };
     CDlgSetting dialog(cardFolder, read, context, services, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool runSdInitializeDialog(QWidget* parent, AppContext& app, DeviceDialogHooks hooks,
-                           const std::string& target) {
+                           const std::string& preferredCard) {
     DeviceTexts texts(app.texts);
-    std::string card = target;
-    if (card.empty()) {
-        card = QFileDialog::getExistingDirectory(
-                   parent,
-                   QString::fromStdString(texts.gui("SelectSDInitFolder", "Select SD Card Drive")))
-                   .toStdString();
-        if (card.empty()) return false;
-    }
     CardInitContext context;
     context.vendorKind = app.settings.vendorKind;
     context.programFolder = app.programFolder;
     context.documentsFolder = documentsFolder();
     context.timezoneMinutes = currentTimezoneMinutes();
     context.videoStandard = videoStandardName(app);
-    SystemBlockDevices devices;
+    std::unique_ptr<RemovableCards> cards = makeSystemCards();
     MessageBoxQuestions questions(parent);
-    FormatDialogServices services{questions, texts, devices, hooks.recordedData,
-                                  hooks.cardFolderChanged};
-    CDlgFormatSD dialog(card, context, services, parent);
+    FormatDialogServices services{questions, texts, hooks.recordedData, hooks.cardFolderChanged};
+    CDlgFormatSD dialog(*cards, volumeOfFolder(preferredCard), context, services, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void runCheckDiskDialog(QWidget* parent, AppContext& app, const std::string& cardFolder) {
+    std::unique_ptr<RemovableCards> cards = makeSystemCards();
+    MessageBoxQuestions questions(parent);
+    CDlgCheckDisk dialog(app.texts, *cards, questions, volumeOfFolder(cardFolder), parent);
+    dialog.setObjectName("checkDiskDialog");
+    dialog.exec();
 }
 
 bool runBackupDialog(QWidget* parent, AppContext& app, const std::string& cardFolder,

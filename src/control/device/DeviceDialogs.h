@@ -23,10 +23,13 @@ struct DeviceDialogHooks {
 bool runDeviceSettingDialog(QWidget* parent, AppContext& app, const std::string& cardFolder,
                             DeviceDialogHooks hooks);
 
-// "SD Initialize": asks for the card ("Select SD Card Drive"), then the format dialog.
-// target, when given, skips the question. True when the card was initialised.
+// "SD Initialize": the format dialog over the removable cards found; preferredCard (a
+// device or a folder on a card), when given, is selected. True when a card was initialised.
 bool runSdInitializeDialog(QWidget* parent, AppContext& app, DeviceDialogHooks hooks,
-                           const std::string& target = "");
+                           const std::string& preferredCard = "");
+
+// "Check Disk" over the removable cards found, the one holding cardFolder selected.
+void runCheckDiskDialog(QWidget* parent, AppContext& app, const std::string& cardFolder);
 
 // "Backup": the file list's selection (paths by kind) of the card in cardFolder. True when
 // a backup ran to its end.

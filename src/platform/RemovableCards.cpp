@@ -1,0 +1,43 @@
+#include "platform/RemovableCards.h"
+
+#include <cstdio>
+
+#include "platform/BlockDevices.h"
+
+namespace dl {
+
+bool RemovableCard::isFat() const {
+    return fsType == "vfat" || fsType == "msdos" || fsType == "fat";
+}
+
+std::string sizeText(uint64_t bytes) {
+    char text[32];
+    if (bytes >= (uint64_t(1) << 30))
+        std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t(1) << 30));
+    else
+        std::snprintf(text, sizeof text, "%llu MB", (unsigned long long)(bytes >> 20));
+    // Numbers are for people here, but a decimal comma from the locale would still do; keep
+    // the point so that messages and tests read alike everywhere.
+    for (char& c : text)
+        if (c == ',') c = '.';
+    return text;
+}
+
+std::string RemovableCard::description() const {
+    std::string text = label.empty() ? "" : label + ", ";
+    text += sizeText(sizeBytes);
+    if (!model.empty()) text += ", " + model;
+    return text + " (" + device + ")";
+}
+
+std::optional<RemovableCard> findCard(const std::vector<RemovableCard>& cards,
+                                      const std::string& target) {
+    std::string wanted = realPathOf(target).value_or(target);
+    for (const RemovableCard& card : cards) {
+        if (realPathOf(card.device).value_or(card.device) == wanted) return card;
+        if (!card.mountPoint.empty() && card.mountPoint == wanted) return card;
+    }
+    return std::nullopt;
+}
+
+}  // namespace dl
