@@ -45,6 +45,7 @@
 #include "control/device/CDlgSetting.h"
 #include "export/print/CDlgSaveJpeg.h"
 #include "platform/FileSearch.h"
+#include "platform/Sha256.h"
 #include "platform/Trace.h"
 #include "samplecard/CodecPictures.h"
 
@@ -287,7 +288,14 @@ TEST_F(ViewerFlowTest, CurrentImagesOfAMemoSaveItsPictureUnderAStillName) {
     const std::vector<std::string> stills = findEntries(out.path(), "*.jpg");
     ASSERT_EQ(stills.size(), 1u);
     EXPECT_TRUE(fileNameOf(stills[0]).ends_with("_cam1.jpg")) << stills[0];
-    EXPECT_EQ(test::readFile(stills[0]), test::readFile(memo));
+    // The memo's picture, with one comment segment naming the memo and its digest.
+    const std::string still = test::readFile(stills[0]);
+    const std::string named = "Sources (SHA-256):\n" + sha256OfFile(memo).value_or("") + "  memo/" +
+                              fileNameOf(memo) + "\n";
+    const size_t at = still.find(named);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(still.substr(at - 4, 2), (std::string{char(0xFF), char(0xFE)}));
+    EXPECT_EQ(still.substr(0, at - 4) + still.substr(at + named.size()), test::readFile(memo));
 }
 
 TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {
