@@ -3,6 +3,10 @@
 // settings file, a language file, and the reader itself with an update written back and
 // read again. The first byte chooses the reader and whether the rest is given as UTF-16LE
 // (each byte one code unit, after a byte-order mark) or as 8-bit text.
+//
+// Settings are written through fsync: with TMPDIR on a tmpfs (/dev/shm) it runs about ten
+// times faster. The program's own .ini files and a sample card's set.ini, each behind one
+// choosing byte, make good seeds (-max_len=4096).
 #include <stdlib.h>
 
 #include <cstddef>

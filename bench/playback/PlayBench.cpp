@@ -1,7 +1,7 @@
 // What playing costs, measured on drivlook-cli play as the viewer's play clock runs it:
 // - a three-channel 720×480 MPEG-4 event recorded at 30 fps, played at normal speed on the
-//   real clock with every frame decoded: processor time per second of recording (goal:
-//   under half a core, 0.5 s per second);
+//   real clock with every frame decoded and the viewer's Deblock setting on: processor time
+//   per second of recording (goal: at most 0.10 s per second);
 // - a ten-minute normal group (three channels, 10 fps) played through with decoding on the
 //   virtual clock: peak resident memory after the first minute and at the end (goal: flat);
 // - for both, processor time per second of recording on the session's thread (the window's
@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/ProcessRunner.h"
+#include "platform/ProfileFile.h"
 #include "samplecard/CodecPictures.h"
 #include "samplecard/RecordingWriter.h"
 #include "samplecard/SampleDrive.h"
@@ -75,13 +76,28 @@ void writeCard(const std::string& root) {
     if (done) std::fclose(done);
 }
 
+// The viewer's settings the CLI reads, in a folder of the benchmark's own (so the user's
+// settings are neither read nor changed), with the Deblock setting on.
+std::string settingsHome(const std::string& cli) {
+    const fs::path home = fs::temp_directory_path() / "drivlook-bench-play-settings";
+    fs::create_directories(home);
+    ProcessOptions options;
+    options.environment = {"XDG_CONFIG_HOME=" + home.string()};
+    runProcess({cli, "scan", home.string()}, options);  // puts the settings file in place
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (entry.path().filename() == "rovududo.ini")
+            ProfileFile::writeInt(entry.path().string(), "SYSTEM", "Deblock", 1);
+    return home.string();
+}
+
 // Runs the CLI's play with --bench and returns the figures it printed last.
-json play(const std::string& cli, const std::vector<std::string>& arguments) {
+json play(const std::string& cli, const std::string& home,
+          const std::vector<std::string>& arguments) {
     std::vector<std::string> command{cli, "play"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.push_back("--bench");
     ProcessOptions options;
-    options.environment = {"TZ=UTC"};
+    options.environment = {"TZ=UTC", "XDG_CONFIG_HOME=" + home};
     const ProcessResult result = runProcess(command, options);
     if (!result.succeeded()) {
         std::cerr << "drivlook-cli play failed:\n" << result.output << "\n";
@@ -113,17 +129,19 @@ int main(int argc, char** argv) {
     const std::string card =
         argc > 2 ? argv[2] : (fs::temp_directory_path() / "drivlook-bench-play-card").string();
     writeCard(card);
+    const std::string home = settingsHome(cli);
 
-    const json event = play(cli, {card, "--event", "0", "--realtime", "--decode"});
-    std::cout << "three-channel 720x480 30 fps event at normal speed (real clock, decoded):\n"
+    const json event = play(cli, home, {card, "--event", "0", "--realtime", "--decode"});
+    std::cout << "three-channel 720x480 30 fps event at normal speed (real clock, decoded, "
+                 "Deblock 1):\n"
               << "  recording seconds played   " << event.value("recordingSeconds", 0.0) << "\n"
               << "  frames decoded             " << event.value("framesDecoded", 0) << "\n"
               << "  processor seconds          " << event.value("cpuSeconds", 0.0) << "\n"
               << "  processor s per recording s " << event.value("cpuPerRecordingSecond", 0.0)
-              << "  (goal: under 0.5)\n";
+              << "  (goal: at most 0.10)\n";
     printThreads(event);
 
-    const json normal = play(cli, {card, "--normal", "0", "--decode"});
+    const json normal = play(cli, home, {card, "--normal", "0", "--decode"});
     std::cout << "ten-minute normal group, three channels (virtual clock, decoded):\n"
               << "  recording seconds played   " << normal.value("recordingSeconds", 0.0) << "\n"
               << "  frames decoded             " << normal.value("framesDecoded", 0) << "\n"

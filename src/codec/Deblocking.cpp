@@ -152,8 +152,11 @@ void Deblocker::filterPlane(const Plane& plane, int macroblockShift,
 
     // Vertical edges: rows of the plane turned on its side.
     const int sidewaysStride = roundUpTo32(plane.height);
-    transposed_.resize(static_cast<size_t>(sidewaysStride) *
-                       static_cast<size_t>(roundUpTo16(plane.width)));
+    // Kept at the size of the largest plane: growing it again for every luma plane would
+    // clear it each time.
+    const size_t sidewaysBytes =
+        static_cast<size_t>(sidewaysStride) * static_cast<size_t>(roundUpTo16(plane.width));
+    if (transposed_.size() < sidewaysBytes) transposed_.resize(sidewaysBytes);
     transpose(plane.data, plane.stride, transposed_.data(), sidewaysStride, plane.width,
               plane.height, level);
     for (int edge = kBlockSize; edge + kReach <= plane.width; edge += kBlockSize) {

@@ -49,6 +49,11 @@ void CWndSeekBar::setPlayTime(int64_t timeMs) {
     if (seekBarXOfTime(playTimeMs_, area.width(), timeline_) != before) update();
 }
 
+int CWndSeekBar::xOfTime(int64_t timeMs) const {
+    const QRect area = track();
+    return area.left() + seekBarXOfTime(timeMs, area.width(), timeline_);
+}
+
 QRect CWndSeekBar::track() const {
     return rect().adjusted(kMarginPx, kMarginPx, -kMarginPx, -kMarginPx);
 }
@@ -58,11 +63,11 @@ void CWndSeekBar::paintEvent(QPaintEvent*) {
     const QRect area = track();
     painter.fillRect(area, kTrack);
     if (timeline_.empty()) return;
-    const int cursor = area.left() + seekBarXOfTime(playTimeMs_, area.width(), timeline_);
+    const int cursor = xOfTime(playTimeMs_);
     // Recorded stretches; a gap between a group's files stays dark.
     for (const DriveTimeline::Span& span : timeline_.recorded) {
-        const int from = area.left() + seekBarXOfTime(span.beginMs, area.width(), timeline_);
-        const int to = area.left() + seekBarXOfTime(span.endMs, area.width(), timeline_);
+        const int from = xOfTime(span.beginMs);
+        const int to = xOfTime(span.endMs);
         const QRect recorded(from, area.top(), std::max(to - from, 1), area.height());
         painter.fillRect(recorded, kRecorded);
         painter.fillRect(recorded.intersected(

@@ -24,6 +24,8 @@ class CWndSeekBar : public QWidget {
     const DriveTimeline& timeline() const { return timeline_; }
     void setPlayTime(int64_t timeMs);
     int64_t playTimeMs() const { return playTimeMs_; }
+    // The point of the widget that shows a play time.
+    int xOfTime(int64_t timeMs) const;
     QSize sizeHint() const override { return {400, 22}; }
 
   signals:

@@ -140,6 +140,7 @@ int CInfoLogFile::fail(WorkerHost& host) {
 bool CInfoLogFile::walkLines(std::string_view bytes, WorkerHost& host, int mapType) {
     LineReader reader(bytes);
     int damagedLines = 0;
+    int otherChecksumLines = 0;
     while (recordCount_ < int(records_.size())) {
         if (host.cancelRequested()) return true;
         std::optional<std::string_view> line = reader.next();
@@ -147,7 +148,14 @@ bool CInfoLogFile::walkLines(std::string_view bytes, WorkerHost& host, int mapTy
         std::string_view name = line->substr(0, 6);
         bool known = name == "$TQDRL" || name == "$GPRMC" || name == "$GPGGA" || name == "$GPGSV";
         if (!known) continue;
-        if (line->size() > kMaxLineChars || !hasValidChecksum(*line)) {
+        // A line must be complete up to its checksum. The recorder's own sentence is taken
+        // even when its checksum differs: a recorder that computes it another way would
+        // otherwise lose every record of its logs.
+        const bool complete = line->size() <= kMaxLineChars && endsWithChecksumField(*line);
+        const bool checked = complete && hasValidChecksum(*line);
+        if (!checked && complete && name == "$TQDRL") {
+            ++otherChecksumLines;
+        } else if (!checked) {
             ++damagedLines;
             continue;
         }
@@ -158,6 +166,9 @@ bool CInfoLogFile::walkLines(std::string_view bytes, WorkerHost& host, int mapTy
         if (name == "$GPGSV") takeGsvSentence(record, *line);
     }
     if (damagedLines > 0) DL_TRACE("Log %s: %d damaged lines skipped", path_.c_str(), damagedLines);
+    if (otherChecksumLines > 0)
+        DL_TRACE("Log %s: %d $TQDRL lines accepted with a checksum that differs", path_.c_str(),
+                 otherChecksumLines);
     return false;
 }
 

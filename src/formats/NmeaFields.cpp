@@ -206,12 +206,17 @@ double fieldDouble(std::string_view text) {
     return value;
 }
 
-bool hasValidChecksum(std::string_view sentence) {
+bool endsWithChecksumField(std::string_view sentence) {
     size_t star = sentence.rfind('*');
-    if (star == std::string_view::npos || sentence.size() != star + 3) return false;
+    return star != std::string_view::npos && sentence.size() == star + 3 &&
+           hexValue(sentence[star + 1]) >= 0 && hexValue(sentence[star + 2]) >= 0;
+}
+
+bool hasValidChecksum(std::string_view sentence) {
+    if (!endsWithChecksumField(sentence)) return false;
+    size_t star = sentence.size() - 3;
     int high = hexValue(sentence[star + 1]);
     int low = hexValue(sentence[star + 2]);
-    if (high < 0 || low < 0) return false;
     size_t first = !sentence.empty() && sentence.front() == '$' ? 1 : 0;
     unsigned sum = 0;
     for (size_t i = first; i < star; ++i)

@@ -47,5 +47,8 @@ double fieldDouble(std::string_view text);
 // True when the sentence ends in '*' and two hex digits equal to the XOR of the characters
 // between the leading '$' and the '*'.
 bool hasValidChecksum(std::string_view sentence);
+// True when the sentence ends in '*' and two hex digits, whatever their value: the line is
+// complete, not cut.
+bool endsWithChecksumField(std::string_view sentence);
 
 }  // namespace dl

@@ -69,6 +69,7 @@ void CDriveRecInfo::reset() {
     beginMs_ = endMs_ = 0;
     beginTime_ = endTime_ = SYSTEMTIME{};
     chosenPath_.clear();
+    origins_ = {};
 }
 
 void CDriveRecInfo::setSpan(int64_t beginMs, int64_t endMs) {

@@ -78,6 +78,14 @@ class CDriveRecInfo : private FileBoundaryListener {
     void setKeyChannel(int channel) { keyChannel_ = channel; }
     const std::string& chosenPath() const { return chosenPath_; }
     void setChosenPath(const std::string& path) { chosenPath_ = path; }
+    // Where the loading worker took a track's files from (tracks 0..2 the channels,
+    // kAudioTrack the sound): "chosen", "group", "companion" or the card folder they were
+    // gathered from by the drive's span ("ch2/normal"); empty when it took none.
+    static constexpr int kAudioTrack = kChannels;
+    const std::string& origin(int track) const { return origins_.at(size_t(track)); }
+    void setOrigin(int track, std::string origin) {
+        origins_.at(size_t(track)) = std::move(origin);
+    }
 
     CDriveRecChannel& channel(int index) { return channels_.at(size_t(index)); }
     const CDriveRecChannel& channel(int index) const { return channels_.at(size_t(index)); }
@@ -163,6 +171,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     CAudioTrack audio_;
     G711Decoder g711_;
     std::string chosenPath_;
+    std::array<std::string, kChannels + 1> origins_;
     DriveLinks links_;
     ThumbnailGrid* grid_ = nullptr;
     std::array<bool, kChannels> skip_{}, moved_{}, atEnd_{};

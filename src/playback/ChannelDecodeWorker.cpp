@@ -11,17 +11,22 @@ ChannelDecodeWorker::ChannelDecodeWorker(int channel, const PlayStateSource& pla
 }
 
 ChannelDecodeWorker::~ChannelDecodeWorker() {
+    stop();
+}
+
+void ChannelDecodeWorker::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wakeWorker_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void ChannelDecodeWorker::push(DecodeJob job) {
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) return;
         jobs_.push_back(std::move(job));
     }
     wakeWorker_.notify_one();
@@ -42,7 +47,7 @@ std::optional<DecodedFrame> ChannelDecodeWorker::take() {
 
 void ChannelDecodeWorker::waitUntilIdle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    idle_.wait(lock, [this] { return (jobs_.empty() || stopping_) && !busy_; });
 }
 
 void ChannelDecodeWorker::run() {

@@ -61,6 +61,8 @@ class ChannelDecodeWorker {
     // wake is called on the worker thread each time a picture waits in the mailbox.
     ChannelDecodeWorker(int channel, const PlayStateSource& playState, std::function<void()> wake);
     ~ChannelDecodeWorker();
+    // Ends the thread after the batch it decodes; later jobs are never decoded.
+    void stop();
     ChannelDecodeWorker(const ChannelDecodeWorker&) = delete;
     ChannelDecodeWorker& operator=(const ChannelDecodeWorker&) = delete;
 

@@ -37,21 +37,57 @@ bool cancelled(const std::atomic<int>& status) {
     return status.load() == kCancelled;
 }
 
+// A folder below root as the card names it ("CH2/NORMAL"), for the drive's origins.
+std::string relativeFolder(const std::string& root, const std::string& folder) {
+    return folder.compare(0, root.size() + 1, root + "/") == 0 ? folder.substr(root.size() + 1)
+                                                               : folder;
+}
+
+// The sound from the first of parts whose audio folder has files in the drive's span.
+void gatherAudio(CDriveRecInfo& drive, const std::string& root,
+                 const std::vector<std::string>& parts) {
+    for (const std::string& part : parts) {
+        const std::string folder = audioFolder(root, part);
+        if (drive.audio().AddFilesInWindow(folder, spanOf(drive))) {
+            drive.setOrigin(CDriveRecInfo::kAudioTrack, relativeFolder(root, folder));
+            return;
+        }
+    }
+}
+
+// The sound taken so far reaches into the drive's span (each block stands for a second).
+bool soundMeetsSpan(CDriveRecInfo& drive) {
+    CAudioTrack& audio = drive.audio();
+    if (audio.fileCount() == 0 || audio.file(0).frameCount() == 0) return false;
+    const int last = audio.file(0).frameCount() - 1;
+    return audio.blockMs(0, last) + 999 >= drive.beginMs() && audio.blockMs(0, 0) <= drive.endMs();
+}
+
 void addAudio(CDriveRecInfo& drive, const std::string& root, const std::string& chosenPath,
               const std::vector<std::string>& parts) {
     const std::string companion =
         companionFile(audioFolder(root, folderPartOf(chosenPath)), chosenPath, ".add");
-    if (!companion.empty() && drive.audio().AddFile(companion)) return;
-    for (const std::string& part : parts)
-        if (drive.audio().AddFilesInWindow(audioFolder(root, part), spanOf(drive))) return;
+    if (!companion.empty() && drive.audio().AddFile(companion)) {
+        // A marker's number can name the recording after the one it lies in: a companion
+        // that misses the span would leave it silent, so the span's own sound is taken.
+        if (soundMeetsSpan(drive)) {
+            drive.setOrigin(CDriveRecInfo::kAudioTrack, "companion");
+            return;
+        }
+        drive.audio().clear();
+    }
+    gatherAudio(drive, root, parts);
 }
 
 void gatherChannel(CDriveRecInfo& drive, int channel, const std::string& root,
                    const std::vector<std::string>& parts) {
-    for (const std::string& part : parts)
-        if (drive.channel(channel).AddFilesInWindow(channelFolder(root, channel, part),
-                                                    spanOf(drive)))
+    for (const std::string& part : parts) {
+        const std::string folder = channelFolder(root, channel, part);
+        if (drive.channel(channel).AddFilesInWindow(folder, spanOf(drive))) {
+            drive.setOrigin(channel, relativeFolder(root, folder));
             return;
+        }
+    }
 }
 
 // The viewer's MapType: 2 and 3 narrow the area where a frame's GPS position counts as valid.
@@ -115,6 +151,7 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
         return kFailed;
     }
     drive.setDriveKind(1);
+    drive.setOrigin(key, "chosen");
     const CDriveRecChannel& keyChannel = drive.channel(key);
     drive.setSpan(keyChannel.frameMs(0, 0),
                   keyChannel.frameMs(0, keyChannel.file(0).frameCount() - 1));
@@ -124,7 +161,9 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
         if (c == key) continue;
         const std::string companion =
             companionFile(channelFolder(root, c, part), chosenPath, ".vdd");
-        if (companion.empty() || !drive.channel(c).AddFile(companion))
+        if (!companion.empty() && drive.channel(c).AddFile(companion))
+            drive.setOrigin(c, "companion");
+        else
             gatherChannel(drive, c, root, {"normal"});
     }
     if (!cancelled(status)) addAudio(drive, root, chosenPath, {"normal"});
@@ -152,16 +191,14 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
         status = kFailed;
         return kFailed;
     }
+    drive.setOrigin(key, "group");
     const int last = keyChannel.fileCount() - 1;
     drive.setSpan(keyChannel.frameMs(0, 0),
                   keyChannel.frameMs(last, keyChannel.file(last).frameCount() - 1));
     const std::string root = cardRootOfPath(chosenPath);
     for (int c = 0; c < CDriveRecInfo::kChannels && !cancelled(status); ++c)
         if (c != key) gatherChannel(drive, c, root, {"normal", "event"});
-    if (!cancelled(status)) {
-        for (const char* part : {"normal", "event"})
-            if (drive.audio().AddFilesInWindow(audioFolder(root, part), spanOf(drive))) break;
-    }
+    if (!cancelled(status)) gatherAudio(drive, root, {"normal", "event"});
     return finish(drive, status);
 }
 

@@ -57,35 +57,22 @@ bool FrameDecoders::feed(int channel, const uint8_t* record, size_t length) {
 
 bool FrameDecoders::decode(int channel, int codingKind, const uint8_t* record, size_t length) {
     if (channel < 0 || channel > 2) return false;
-    if (codingKind == 2) return decodeMpeg4(channel, record, length);
-    if (codingKind != 1 || !jpeg_.Decode(record, length)) return false;
-    const int width = jpeg_.width(), height = jpeg_.height();
-    const bool field = height * 2 < width;
-    keep(channel, field ? jpeg_.GetLineDoubled() : jpeg_.GetPicture(), size_t(width) * 3, width,
-         field ? height * 2 : height);
-    return true;
+    if (codingKind == 2)
+        return feed(channel, record, length) && render(channel, *mpeg4_[size_t(channel)]);
+    return codingKind == 1 && jpeg_.Decode(record, length) && render(channel, jpeg_);
 }
 
-bool FrameDecoders::decodeMpeg4(int channel, const uint8_t* record, size_t length) {
-    if (!feed(channel, record, length)) return false;
-    CCodecMpeg4& codec = *mpeg4_[size_t(channel)];
-    const int width = codec.decWidth(), height = codec.decHeight();
-    const bool field = height * 2 < width;
-    const uint8_t* rows = field ? codec.GetLineDoubled() : codec.GetPicture();
-    if (!rows) return false;
-    keep(channel, rows, codec.rowBytes(), width, field ? height * 2 : height);
-    return true;
-}
-
-void FrameDecoders::keep(int channel, const uint8_t* rows, size_t rowBytes, int width, int height) {
+// The picture as shown (a field line-doubled, stacked fields woven and de-interlaced) is
+// written straight into the channel's shown picture, in one pass.
+template <typename Codec>
+bool FrameDecoders::render(int channel, Codec& codec) {
     ShownPicture& shown = shown_[size_t(channel)];
-    const size_t lineBytes = size_t(width) * 3;
-    shown.bgr.resize(lineBytes * size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(shown.bgr.data() + size_t(y) * lineBytes, rows + size_t(y) * rowBytes,
-                    lineBytes);
+    const int width = codec.shownWidth(), height = codec.shownHeight();
+    if (width <= 0 || height <= 0) return false;
+    shown.bgr.resize(size_t(width) * 3 * size_t(height));
     shown.width = width;
     shown.height = height;
+    return codec.RenderPicture(shown.bgr.data(), width, height, size_t(width) * 3);
 }
 
 }  // namespace dl

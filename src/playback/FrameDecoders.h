@@ -45,8 +45,8 @@ class FrameDecoders {
     CCodecJpg& jpeg() { return jpeg_; }
 
   private:
-    bool decodeMpeg4(int channel, const uint8_t* record, size_t length);
-    void keep(int channel, const uint8_t* rows, size_t rowBytes, int width, int height);
+    template <typename Codec>
+    bool render(int channel, Codec& codec);
 
     std::array<std::unique_ptr<CCodecMpeg4>, 3> mpeg4_;
     CCodecJpg jpeg_;

@@ -134,6 +134,11 @@ void FramePipeline::show(int c, DecodedFrame decoded) {
     if (sink_) sink_->showFrame(shown.frame);
 }
 
+void FramePipeline::stopWorkers() {
+    for (auto& worker : workers_)
+        worker->stop();
+}
+
 void FramePipeline::waitUntilIdle() {
     for (auto& worker : workers_)
         worker->waitUntilIdle();

@@ -56,6 +56,8 @@ class FramePipeline : public FramePresenter {
     void presentPictures();
     // Waits until every requested picture is finished (tests and the command line).
     void waitUntilIdle();
+    // Ends the decode workers; called before the play state they read goes away.
+    void stopWorkers();
     // Blanks every pane and forgets what they showed (another drive, nothing loaded).
     void blankAll();
 

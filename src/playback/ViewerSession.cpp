@@ -89,6 +89,8 @@ ViewerSession::~ViewerSession() {
     dropThumbnails();
     pipeline_.setSink(nullptr);
     drives_.SetCurDriveInfo(-1);
+    // The workers read the play state from the clock, which goes before the pipeline.
+    pipeline_.stopWorkers();
 }
 
 void ViewerSession::setFrameSink(FrameSink* sink) {

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSearch{"UnknownSignal", {"NOTACARD", "--signal", "horn"}, 2, "horn"},
         BadSearch{"NegativeG", {"NOTACARD", "--accel", "-1"}, 2, "--accel"},
         BadSearch{"NotACard", {"NOTACARD", "--gps-lost"}, 1, "Invalid drive recorder folder."},
-        BadSearch{"NoFolder", {"/nonexistent/card", "--gps-lost"}, 1, "not a folder"}),
+        BadSearch{"NoFolder", {"/nonexistent/card", "--gps-lost"}, 1, "no such folder"}),
     [](const testing::TestParamInfo<BadSearch>& info) { return info.param.name; });
 
 }  // namespace

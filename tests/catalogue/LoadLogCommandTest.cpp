@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadLogCase{"TwoInOrder", "0,1", 0, "", 2},
                     LoadLogCase{"ReverseOrder", "1,0", 1,
                                 "Selected files are not time order. Please select again.", 0},
-                    LoadLogCase{"NoSuchRow", "7", 1, "No Log is selected", 0}),
+                    LoadLogCase{"NoSuchRow", "7", 1, "no log row 7", 0}),
     [](const testing::TestParamInfo<LoadLogCase>& info) { return info.param.name; });
 
 }  // namespace

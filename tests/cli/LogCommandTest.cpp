@@ -54,12 +54,74 @@ TEST_F(CliLog, JsonHasEveryRecord) {
         EXPECT_TRUE(second.contains(key)) << key;
 }
 
+// The line of the sentence with this name in the given second, as the writer wrote it.
+size_t lineStart(const std::string& text, const std::string& name, int second) {
+    size_t at = 0;
+    for (int i = 0; i <= second; ++i)
+        at = text.find(name, at + (i > 0 ? 1 : 0));
+    return at;
+}
+
+// A recorder that computes its own sentence's checksum another way loses no record; a cut
+// line and a standard sentence with a wrong checksum are still refused.
+TEST_F(CliLog, RecorderSentenceIsTakenWhateverItsChecksumButComplete) {
+    std::vector<samplecard::LogSample> samples =
+        samplecard::makeDriveSamples({2012, 5, 2, 1, 10, 20, 30, 0}, 3);
+    for (samplecard::LogSample& sample : samples)
+        sample.drlChecksumWithDollar = true;
+    const std::string otherChecksums = samplecard::nmeaLogText(samples);
+    std::string cutDrl = otherChecksums;
+    const size_t secondDrl = lineStart(cutDrl, "$TQDRL", 1);
+    cutDrl.erase(cutDrl.find('*', secondDrl), 3);
+    std::string wrongRmc =
+        samplecard::nmeaLogText(samplecard::makeDriveSamples({2012, 5, 2, 1, 10, 20, 30, 0}, 3));
+    const size_t rmcStar = wrongRmc.find('*', lineStart(wrongRmc, "$GPRMC", 1));
+    wrongRmc[rmcStar + 1] = wrongRmc[rmcStar + 1] == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::string text;
+        int records;
+        std::vector<bool> valid;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"every $TQDRL checksum differs",
+         otherChecksums,
+         3,
+         {true, true, true},
+         "3 $TQDRL lines accepted with a checksum that differs"},
+        {"a $TQDRL line cut before its checksum",
+         cutDrl,
+         2,
+         {true, true},
+         "1 damaged lines skipped"},
+        {"a $GPRMC checksum wrong", wrongRmc, 3, {true, false, true}, "1 damaged lines skipped"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = card.file("log/0002,2012.05.01.10.20.30.log");
+        test::writeFile(path, c.text);
+        test::CliResult result =
+            test::runCli("TZ=Asia/Seoul DRIVLOOK_TRACE=stderr XDG_CONFIG_HOME=" + config.path(),
+                         {"--program-folder", program.path(), "log", path, "--json"});
+        ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+        const nlohmann::json document = nlohmann::json::parse(result.out);
+        EXPECT_EQ(document["recordCount"], c.records) << c.name;
+        ASSERT_EQ(document["records"].size(), c.valid.size()) << c.name;
+        for (size_t i = 0; i < c.valid.size(); ++i)
+            EXPECT_EQ(document["records"][i]["valid"], c.valid[i]) << c.name << ", record " << i;
+        EXPECT_NE(result.err.find(c.trace), std::string::npos) << c.name << ": " << result.err;
+    }
+}
+
 TEST_F(CliLog, UnloadableLogIsAUserError) {
     test::writeFile(card.file("log/empty.log"), "");
-    for (const std::string& path : {card.file("log/missing.log"), card.file("log/empty.log")}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {card.file("log/missing.log"), "no such file: "},
+        {card.file("log/empty.log"), "Log Loading Error: "}};
+    for (const auto& [path, error] : cases) {
         test::CliResult result = run({"log", path});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.err.find("Log Loading Error: " + path), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(error + path), std::string::npos) << result.err;
     }
     EXPECT_EQ(run({"log"}).exitCode, 2);
 }

@@ -248,16 +248,15 @@ std::string lowerCaseChecksum(std::string line) {
     return line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, LogDamageTable,
-                         ::testing::Values(DamageRow{"$TQDRL", wrongChecksum, 3, true},
-                                           DamageRow{"$TQDRL", cutInHalf, 3, true},
-                                           DamageRow{"$TQDRL", tooLong, 3, true},
-                                           DamageRow{"$TQDRL", binaryGarbage, 3, true},
-                                           DamageRow{"$TQDRL", lowerCaseChecksum, 4, true},
-                                           // A second without a usable "$GPRMC" keeps no position.
-                                           DamageRow{"$GPRMC", statusVoid, 4, false},
-                                           DamageRow{"$GPRMC", wrongChecksum, 4, false},
-                                           DamageRow{"$GPRMC", cutInHalf, 4, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Damage, LogDamageTable,
+    ::testing::Values(  // The recorder's own sentence counts when complete.
+        DamageRow{"$TQDRL", wrongChecksum, 4, true}, DamageRow{"$TQDRL", cutInHalf, 3, true},
+        DamageRow{"$TQDRL", tooLong, 3, true}, DamageRow{"$TQDRL", binaryGarbage, 3, true},
+        DamageRow{"$TQDRL", lowerCaseChecksum, 4, true},
+        // A second without a usable "$GPRMC" keeps no position.
+        DamageRow{"$GPRMC", statusVoid, 4, false}, DamageRow{"$GPRMC", wrongChecksum, 4, false},
+        DamageRow{"$GPRMC", cutInHalf, 4, false}));
 
 TEST_F(LogFileTest, LineFeedOnlyAndBlankLinesLoadTheSame) {
     std::string crlf = samplecard::nmeaLogText(drive(5));

@@ -95,7 +95,7 @@ TEST_F(IndexCommand, AudioPairAndPlainText) {
 TEST_F(IndexCommand, MissingPairIsAUserError) {
     auto result = run({card("ch1/event/9999,2012.05.01.00.00.00.vdd")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot load"), std::string::npos);
+    EXPECT_NE(result.err.find("no such file"), std::string::npos);
     EXPECT_EQ(run({}).exitCode, 2);
 }
 

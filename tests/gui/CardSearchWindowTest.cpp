@@ -263,6 +263,17 @@ TEST_F(CardSearchWindowTest, TimelineRowsShowRecordingsEventsSoundGpsAndGaps) {
             << timelineRowName(c.row) << " at +" << c.seconds << " s";
 }
 
+// The timeline's line once it has come within a second of a moment (it follows the viewer
+// a few times a second); nullopt when it did not.
+std::optional<int64_t> waitForCursorNear(const CoverageTimelineView& view, int64_t timeMs) {
+    for (int i = 0; i < 100; ++i) {
+        std::optional<int64_t> cursor = view.cursor();
+        if (cursor && std::abs(*cursor - timeMs) <= 1000) return cursor;
+        QTest::qWait(20);
+    }
+    return std::nullopt;
+}
+
 // A click on a row loads what covers that place: the recording of that camera, else
 // whatever covers the moment (a recording of another camera, or the log).
 struct ClickAt {
@@ -293,6 +304,12 @@ TEST_F(CardSearchWindowTest, ClickingTheTimelineLoadsWhatCoversEachRowThere) {
         SYSTEMTIME shown = shownPlayTime();
         shown.wMilliseconds = 0;
         EXPECT_NEAR(double(samplecard::localMillisOf(shown)), double(view.timeAt(x)), 1000);
+        // A line across the rows follows to the shown moment.
+        std::optional<int64_t> cursor = waitForCursorNear(view, view.timeAt(x));
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(view.grab().toImage().pixelColor(view.xOf(*cursor),
+                                                   view.rowRect(TimelineRow::Front).center().y()),
+                  CoverageTimelineView::cursorColour());
     }
 }
 
@@ -351,6 +368,28 @@ TEST_F(CardSearchWindowTest, TimelineHatchesARecoveredFileAndMarksADamagedOne) {
               CoverageTimelineView::colourOf(broken));
     EXPECT_EQ(coloursOver(TimelineRow::Front, 22, 38),
               std::set<QRgb>{CoverageTimelineView::backgroundColour().rgb()});
+}
+
+TEST_F(CardSearchWindowTest, TimelineMarksTheMomentsTheLastSearchFound) {
+    dock().showSearch();
+    searchFor(true, 80, true, true);
+    ASSERT_EQ(dock().hits().size(), 4u);
+    dock().showTimeline();
+    CoverageTimelineView& view = *dock().timelineView();
+    auto marked = [&view](int64_t timeMs) {
+        return view.grab().toImage().pixelColor(view.markPoint(timeMs)) ==
+               CoverageTimelineView::markColour();
+    };
+    for (const samplecard::DriveMoment& moment : card_->moments().list)
+        EXPECT_TRUE(marked(moment.peakMs())) << momentText(moment.peakMs());
+    EXPECT_FALSE(marked(card_->at(35)));
+
+    // A narrower search leaves only its own moment marked.
+    dock().showSearch();
+    searchFor(false, 0, false, true);
+    dock().showTimeline();
+    EXPECT_TRUE(marked(card_->gpsDropout().peakMs()));
+    EXPECT_FALSE(marked(card_->braking().peakMs()));
 }
 
 TEST_F(CardSearchWindowTest, OpeningAnotherCardForgetsTheHitsAndTheTimeline) {

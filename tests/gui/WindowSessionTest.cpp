@@ -240,6 +240,40 @@ TEST_F(WindowSession, TheSeekBarSpansTheGroupAndJumpsWhereClicked) {
               key.file(0).frameCount() + key.file(1).frameCount() + key.file(2).frameCount());
 }
 
+// Dragging the bar while the group plays: play rests while the bar is held and goes on
+// from where it is let go; the gap between the files is drawn empty.
+TEST_F(WindowSession, DraggingTheSeekBarPlaysOnFromWhereItIsLetGo) {
+    load(FileListKind::Normal, {test::kGappedGroup});
+    CWndSeekBar* bar = panel().seekBar();
+    const DriveTimeline line = bar->timeline();
+    ASSERT_EQ(line.recorded.size(), 3u);
+    const int y = bar->height() / 2;
+    const int gapX = bar->xOfTime((line.recorded[1].endMs + line.recorded[2].beginMs) / 2);
+    const int64_t targetMs = (line.recorded[2].beginMs + line.recorded[2].endMs) / 2;
+    const int targetX = bar->xOfTime(targetMs);
+    const QImage drawn = bar->grab().toImage();
+    EXPECT_NE(drawn.pixelColor(gapX, y), drawn.pixelColor(targetX, y)) << "the gap is drawn";
+
+    frame->playback().Play();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 4, y));
+    EXPECT_NE(session().clock().playState(), CMgrPlayControl::kPlay);
+    QTest::mouseMove(bar, QPoint(bar->width() / 2, y));
+    QTest::mouseMove(bar, QPoint(targetX, y));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(targetX, y));
+    EXPECT_EQ(session().clock().playState(), CMgrPlayControl::kPlay);
+    QTest::qWait(300);
+    frame->playback().Pause();
+    settle();
+    const int64_t playMs = session().playTimeMs();
+    // Let go at the middle of the last file (a pixel is under 100 ms), then played on.
+    EXPECT_GT(playMs, targetMs - 100);
+    EXPECT_LT(playMs, line.recorded[2].endMs);
+    CDriveRecInfo& drive = *session().drives().currentDrive();
+    const CDriveRecChannel& key = drive.channel(drive.keyChannel());
+    EXPECT_EQ(key.currentFile(), 2);
+    EXPECT_EQ(shownMs(drive.keyChannel(), playMs), key.currentFrameMs());
+}
+
 // The card goes while a load runs (the mount watch fires inside the loading dialog): the
 // load is cancelled, and the card is let go only once the load has ended.
 TEST_F(WindowSession, RemovingTheCardWhileALoadRunsWaitsForTheLoad) {

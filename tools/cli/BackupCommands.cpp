@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "catalogue/CMgrDBSearch.h"
+#include "cli/CliArguments.h"
 #include "cli/CliQuestions.h"
 #include "device/BackupManifest.h"
 #include "device/CardBackup.h"
@@ -20,12 +21,13 @@ struct BackupArguments {
     std::string events, normals, memos, logs;  // rows: "0,2,5-7"
 };
 
-// The catalogue's screen for opening a card from the command line: messages to stderr,
-// questions answered no, no crashed-file check.
+// The catalogue's screen for opening a card from the command line: messages are left out
+// (a card that does not open is reported once), questions answered no, no crashed-file
+// check.
 class QuietCatalogueUi : public CatalogueUi {
   public:
     std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string& text) override { std::cerr << text << "\n"; }
+    void showMessage(const std::string&) override {}
     bool askOkCancel(const std::string&) override { return false; }
     bool runCrashedFileCheck(const std::string&) override { return false; }
     void runCheckDisk(const std::string&) override {}
@@ -71,6 +73,8 @@ BackupSelection selectionOf(const CatalogueLists& lists, const BackupArguments& 
 }
 
 int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
+    requireFolder(arguments.card);
+    requireFolder(arguments.out);
     AppContext& app = context.app();
     QuietCatalogueUi ui;
     SystemBlockDevices devices;

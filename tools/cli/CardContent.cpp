@@ -3,23 +3,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/CliArguments.h"
 #include "formats/RecorderTime.h"
 
 namespace dl::cli {
-
-// "YYYY.MM.DD hh:mm:ss" as play milliseconds.
-int64_t parseCliTime(const std::string& text) {
-    SYSTEMTIME time;
-    int fields[6] = {};
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d%c", &fields[0], &fields[1], &fields[2],
-                    &fields[3], &fields[4], &fields[5], &end) != 6)
-        throw UserError("a time is \"YYYY.MM.DD hh:mm:ss\", not " + text);
-    time = {uint16_t(fields[0]), uint16_t(fields[1]), 0, uint16_t(fields[2]), uint16_t(fields[3]),
-            uint16_t(fields[4]), uint16_t(fields[5]), 0};
-    if (!isValidDateTime(time)) throw UserError("no such time: " + text);
-    return TimeToMillis(time);
-}
 
 int parseCameraList(const std::string& text) {
     int bits = 0;
@@ -37,6 +24,7 @@ std::vector<std::unique_ptr<CInfoLogFile>> loadLogFiles(const std::vector<std::s
                                                         int mapType) {
     std::vector<std::unique_ptr<CInfoLogFile>> logs;
     for (const std::string& path : paths) {
+        requireFile(path);
         auto log = std::make_unique<CInfoLogFile>();
         NullWorkerHost host;
         if (log->Load(path, host, mapType) != CInfoLogFile::kLoadDone)
@@ -48,15 +36,19 @@ std::vector<std::unique_ptr<CInfoLogFile>> loadLogFiles(const std::vector<std::s
 
 void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog, bool withMemo) {
     command.add_option("CARD", choice.card, "Card folder")->required();
-    auto* event = command.add_option("--event", choice.eventRow, "Event row (0-based)");
-    auto* normal = command.add_option("--normal", choice.normalRow, "Normal row (0-based)");
+    auto* event =
+        command.add_option("--event", choice.eventRow, "Event row (0-based)")->check(rowValue());
+    auto* normal =
+        command.add_option("--normal", choice.normalRow, "Normal row (0-based)")->check(rowValue());
     event->excludes(normal);
     if (withMemo)
         command.add_option("--memo", choice.memoRow, "Memo row (0-based)")
+            ->check(rowValue())
             ->excludes(event)
             ->excludes(normal);
     if (withLog)
         command.add_option("--log", choice.logRow, "Log row (0-based)")
+            ->check(rowValue())
             ->excludes(event)
             ->excludes(normal);
 }
@@ -69,19 +61,24 @@ void requireOneRow(const CardRowChoice& choice) {
 CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
     loading_ = std::make_unique<CardLoading>(app, choice.card);
     LoadFlows& flows = loading_->flows();
+    const CatalogueLists& lists = loading_->lists();
     if (choice.logRow >= 0) {
         loadedKind_ = 4;
+        requireRow(choice.logRow, lists.logRows.size(), "log");
         loading_->load(ViewerSession::kLogList, {choice.logRow});
         loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
                         app.settings.mapType);
     } else if (choice.memoRow >= 0) {
         loadedKind_ = 3;
+        requireRow(choice.memoRow, lists.memoRows.size(), "memo");
         loading_->load(ViewerSession::kMemoList, {choice.memoRow});
     } else if (choice.eventRow >= 0) {
         loadedKind_ = 1;
+        requireRow(choice.eventRow, lists.eventRows.size(), "event");
         loading_->load(ViewerSession::kEventList, {choice.eventRow});
     } else {
         loadedKind_ = 2;
+        requireRow(choice.normalRow, lists.normalRows.size(), "normal");
         loading_->load(ViewerSession::kNormalList, {choice.normalRow});
     }
     if (loadedKind_ == 1 || loadedKind_ == 2) drive_ = loading_->session().drives().drive(0);
@@ -93,6 +90,10 @@ ExportInputs CardContent::exportInputs() {
     if (loadedKind_ == 4) return ExportInputs::ofFiles(previewFiles(previews_), {});
     if (!drive_) return ExportInputs::ofFiles({}, {});
     return ExportInputs::ofDrive(*drive_);
+}
+
+int64_t CardContent::timeWithin(const std::string& text) const {
+    return cli::timeWithin(text, beginMs(), endMs());
 }
 
 int64_t CardContent::beginMs() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CardLoading.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "export/loaded/ExportInputs.h"
 #include "export/loaded/LogPreviews.h"
@@ -22,8 +23,6 @@ struct CardRowChoice {
     int memoRow = -1;
 };
 
-// "YYYY.MM.DD hh:mm:ss" as play milliseconds; UserError when it is not a time.
-int64_t parseCliTime(const std::string& text);
 // "1,3" as the camera bit set (1 front, 2 interior, 4 rear).
 int parseCameraList(const std::string& text);
 
@@ -57,6 +56,8 @@ class CardContent {
     // The span of the loaded content (play milliseconds).
     int64_t beginMs() const;
     int64_t endMs() const;
+    // The time of text, which must lie within the loaded content; UserError otherwise.
+    int64_t timeWithin(const std::string& text) const;
 
   private:
     std::unique_ptr<CardLoading> loading_;

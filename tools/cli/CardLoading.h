@@ -5,25 +5,31 @@
 // the exports and "serve-map --card".
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/CMgrDBSearch.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "platform/SystemTime.h"
 #include "playback/ViewerSession.h"
 
 namespace dl::cli {
 
+// Messages are kept: a failure reports the one that ended it as its one line, and what was
+// said on the way to a success goes to stderr when the command is done.
 class CliLoadingScreen : public CatalogueUi, public LoadingUi {
   public:
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string& text) override {
-        messages.push_back(text);
-        std::cerr << text << "\n";
+    ~CliLoadingScreen() override {
+        if (std::uncaught_exceptions() > 0) return;
+        for (size_t i = reported_; i < messages.size(); ++i)
+            std::cerr << messages[i] << "\n";
     }
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
     bool askOkCancel(const std::string& text) override {
         showMessage(text);
         return false;
@@ -33,7 +39,12 @@ class CliLoadingScreen : public CatalogueUi, public LoadingUi {
     void showMessage(const std::string&, const std::string& text) override { showMessage(text); }
 
     std::string lastMessage() const { return messages.empty() ? std::string() : messages.back(); }
+    // The messages so far are part of a failure's one line.
+    void reported() { reported_ = messages.size(); }
     std::vector<std::string> messages;
+
+  private:
+    size_t reported_ = 0;
 };
 
 class NoRemovableDevices : public BlockDevices {
@@ -50,9 +61,13 @@ class CardLoading {
                 ViewerSession::AudioSinkFactory sinks = {})
         : catalogue_(app.texts, screen_, devices_, app.loadedKind),
           session_(app, screen_, time ? *time : steadyTime_, std::move(sinks)) {
+        requireFolder(card);
         catalogue_.setLoadedContent(&session_);
         catalogue_.openCard(card, false);
-        if (catalogue_.GetCardFolder().empty()) throw UserError("not a recorder card: " + card);
+        if (catalogue_.GetCardFolder().empty()) {
+            screen_.reported();
+            throw UserError("not a recorder card: " + card);
+        }
     }
     ~CardLoading() { catalogue_.setLoadedContent(nullptr); }
 
@@ -67,9 +82,10 @@ class CardLoading {
         require(session_.load(listKind, lists(), rows));
     }
     // Throws the flow's message unless result is 1 (loaded).
-    void require(int result) const {
+    void require(int result) {
         if (result == CDlgLoading::kLoaded) return;
         const std::string message = screen_.lastMessage();
+        screen_.reported();
         throw UserError(message.empty() ? "nothing loaded" : message);
     }
 
@@ -88,6 +104,13 @@ inline std::string cliTimeText(int64_t millis) {
     std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
                   t.wHour, t.wMinute, t.wSecond);
     return text;
+}
+
+// "YYYY.MM.DD hh:mm:ss.mmm" of play milliseconds.
+inline std::string cliMillisText(int64_t millis) {
+    char text[16];
+    std::snprintf(text, sizeof text, ".%03d", int(((millis % 1000) + 1000) % 1000));
+    return cliTimeText(millis - ((millis % 1000) + 1000) % 1000) + text;
 }
 
 }  // namespace dl::cli

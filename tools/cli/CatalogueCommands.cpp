@@ -6,6 +6,7 @@
 #include "catalogue/CMgrDBSearch.h"
 #include "catalogue/CrashedFileCheck.h"
 #include "catalogue/RecordedDataDeletion.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "platform/FileSearch.h"
 
@@ -83,8 +84,9 @@ void printLists(const CatalogueLists& lists, const LanguageTable& texts) {
 }
 
 int runScan(CliContext& context, const std::string& card, bool asJson) {
+    requireFolder(card);
     AppContext& app = context.app();
-    CliCatalogueUi ui(!asJson);
+    CliCatalogueUi ui(false);
     NoDevices devices;
     CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
     catalogue.openCard(card, false);
@@ -104,9 +106,11 @@ int runScan(CliContext& context, const std::string& card, bool asJson) {
                          {"setIni", setIni},
                          {"lists", listsJson(catalogue.lists())}};
         std::cout << document.dump(2) << "\n";
-        return valid ? 0 : 1;
     }
-    if (!valid) return 1;
+    if (!valid) throw UserError("not a recorder card: " + card);
+    for (const std::string& message : ui.messages)
+        std::cerr << message << "\n";
+    if (asJson) return 0;
     for (const std::string& path : catalogue.deletedByScan())
         std::cout << "deleted\t" << path << "\n";
     printLists(catalogue.lists(), app.texts);
@@ -114,7 +118,7 @@ int runScan(CliContext& context, const std::string& card, bool asJson) {
 }
 
 int runCheck(CliContext& context, const std::string& card, bool asJson) {
-    if (!isFolder(card)) throw UserError("not a folder: " + card);
+    requireFolder(card);
     NullWorkerHost host;
     CrashCheckResult result = CrashedFileCheck(context.app().texts, card).run(host);
     if (asJson) {
@@ -136,7 +140,7 @@ int runCheck(CliContext& context, const std::string& card, bool asJson) {
 
 int runDelete(const std::string& card, bool confirmed) {
     if (!confirmed) throw UserError("deleting every recording needs --yes");
-    if (!isFolder(card)) throw UserError("not a folder: " + card);
+    requireFolder(card);
     NullWorkerHost host;
     DeletionResult result = RecordedDataDeletion(card).run(host);
     for (const std::string& path : result.failed)

@@ -27,6 +27,13 @@ int main(int argc, char** argv) {
     cli.add_option("--program-folder", context.programFolder,
                    "Folder of the program's data: language files, seed settings, map pages "
                    "(default: found from the executable)");
+    // One line for bad arguments: what is wrong, and where the help is.
+    cli.failure_message([](const CLI::App* app, const CLI::Error& error) {
+        std::string command = "drivlook-cli";
+        for (const CLI::App* sub : app->get_subcommands())
+            command += " " + sub->get_name();
+        return "drivlook-cli: " + std::string(error.what()) + " (see " + command + " --help)\n";
+    });
     for (CommandRegistrar registrar : commandRegistrars())
         registrar(cli, context);
 

@@ -1,6 +1,7 @@
 // "audio": an audio data file or memo sound as a 16-bit WAV file.
 #include <iostream>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "codec/G711Decoder.h"
 #include "codec/WaveFile.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kAlawSamplesPerSecond = 8000;
 
 int runAudio(const std::string& input, const std::string& output) {
+    requireFile(input);
     const std::optional<std::string> file = readFileBytes(input);
     if (!file) throw UserError("cannot read " + input);
     const std::vector<uint8_t> alaw = alawPayloadOfBlocks(*file);

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "codec/CCodecJpg.h"
 #include "codec/CCodecMpeg4.h"
@@ -119,6 +120,7 @@ std::string encodeFor(const std::string& path, const ShownPicture& picture) {
 }
 
 int runDecode(const DecodeArguments& arguments) {
+    requireFile(arguments.input);
     CInfoVdxFile pair;
     if (!pair.Load(arguments.input, 0)) throw UserError("cannot load " + arguments.input);
     if (arguments.frame < 0 || arguments.frame >= pair.frameCount())

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/RecordedDataDeletion.h"
+#include "cli/CliArguments.h"
 #include "cli/CliQuestions.h"
 #include "device/CardBackup.h"
 #include "device/DeviceSettingKeys.h"
@@ -138,7 +139,7 @@ std::optional<uint64_t> cardSize(const BlockDevices& devices, const std::string&
 }
 
 int runSettings(CliContext& context, const SettingsArguments& arguments) {
-    if (!isFolder(arguments.card)) throw UserError("not a folder: " + arguments.card);
+    requireFolder(arguments.card);
     AppContext& app = context.app();
     SystemBlockDevices devices;
     std::optional<uint64_t> size = cardSize(devices, arguments.card);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoVdxFile.h"
@@ -105,6 +106,7 @@ SYSTEMTIME timeOrZero(const FRAMEINFOAUDIO* block) {
 int showAudioPair(const IndexArguments& args) {
     CInfoAdxFile pair;
     if (!pair.Load(args.file)) throw UserError("cannot load the audio pair of " + args.file);
+    if (pair.frameCount() == 0) throw UserError("no audio blocks in " + args.file);
     nlohmann::json out =
         summaryJson(pair.attributes(), pair.frameCount(), timeOrZero(pair.GetFrame(0)),
                     timeOrZero(pair.GetFrame(pair.frameCount() - 1)), 0.0f, pair.loadPath());
@@ -124,6 +126,7 @@ int showVideoPair(const IndexArguments& args, int mapType) {
     CInfoVdxFile pair;
     if (!pair.Load(args.file, args.frameFilter, mapType))
         throw UserError("cannot load the video pair of " + args.file);
+    if (pair.frameCount() == 0) throw UserError("no frames in " + args.file);
     pair.BuildEventList();
     nlohmann::json out = summaryJson(pair.attributes(), pair.frameCount(), pair.GetFirstTime(),
                                      pair.GetLastTime(), pair.GetFrameRate(), pair.loadPath());
@@ -164,6 +167,7 @@ void registerIndexCommands(CLI::App& cli, CliContext& context) {
                         "MapType for the position checks (default: the viewer setting)");
     command->callback([&context, args] {
         context.run = [&context, args] {
+            requireFile(args->file);
             if (isAudioPath(args->file)) return showAudioPair(*args);
             int mapType = args->mapType ? *args->mapType : context.app().settings.mapType;
             return showVideoPair(*args, mapType);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "formats/CInfoLogFile.h"
 
@@ -80,6 +81,7 @@ void registerLogCommands(CLI::App& cli, CliContext& context) {
     command->add_flag("--json", arguments->json, "Print every record as JSON");
     command->callback([&context, arguments] {
         context.run = [&context, arguments] {
+            requireFile(arguments->path);
             CInfoLogFile log;
             NullWorkerHost host;
             if (log.Load(arguments->path, host, context.app().settings.mapType) !=

@@ -126,6 +126,9 @@ std::pair<std::string, std::vector<int>> parseLoadRows(const std::string& text) 
 void printCardPageCalls(CliContext& context, const ServeMapArguments& arguments, int port) {
     CardLoading card(context.app(), arguments.card);
     auto [kind, rows] = parseLoadRows(arguments.load.empty() ? "event:0" : arguments.load);
+    requireRows(rows,
+                kind == "event" ? card.lists().eventRows.size() : card.lists().normalRows.size(),
+                kind);
     card.load(kind == "event" ? ViewerSession::kEventList : ViewerSession::kNormalList, rows);
     const int loadedKind = kind == "event" ? 1 : 2;
     LoadedDrives& drives = card.session().drives();

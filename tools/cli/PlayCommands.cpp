@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cli/CardLoading.h"
+#include "cli/CliArguments.h"
 #include "formats/RecorderTime.h"
 #include "platform/ProcessUsage.h"
 #include "playback/ClockedAudioSink.h"
@@ -42,17 +43,6 @@ class PositionCounter : public PositionListener {
     void positionChanged(const FRAMEINFOVIDEO&, double, double, double) override { ++count; }
     long count = 0;
 };
-
-std::optional<int64_t> parseTimeText(const std::string& text) {
-    SYSTEMTIME t;
-    int y, mo, d, h, mi, s;
-    if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6)
-        return std::nullopt;
-    t.wYear = uint16_t(y), t.wMonth = uint16_t(mo), t.wDay = uint16_t(d);
-    t.wHour = uint16_t(h), t.wMinute = uint16_t(mi), t.wSecond = uint16_t(s);
-    if (!isValidDateTime(t)) return std::nullopt;
-    return TimeToMillis(t);
-}
 
 struct PlayArguments {
     std::string card;
@@ -151,15 +141,15 @@ class PlayRun {
         ViewerSession& session = card_.session();
         session.setFrameSink(args_.decode ? &panes_ : nullptr);
         session.setPositionListener(&positions_);
-        if (args_.eventRow >= 0)
+        if (args_.eventRow >= 0) {
+            requireRow(args_.eventRow, card_.lists().eventRows.size(), "event");
             card_.load(ViewerSession::kEventList, {args_.eventRow});
-        else
+        } else {
+            requireRow(args_.normalRow, card_.lists().normalRows.size(), "normal");
             card_.load(ViewerSession::kNormalList, {args_.normalRow});
-        if (!args_.from.empty()) {
-            const std::optional<int64_t> from = parseTimeText(args_.from);
-            if (!from) throw UserError("not a time: " + args_.from);
-            drive().gotoMillis(*from, true);
         }
+        if (!args_.from.empty())
+            drive().gotoMillis(timeWithin(args_.from, drive().beginMs(), drive().endMs()), true);
         showPictures();
         print();
     }
@@ -291,15 +281,19 @@ void registerPlayCommands(CLI::App& cli, CliContext& context) {
     auto args = std::make_shared<PlayArguments>();
     CLI::App* play = cli.add_subcommand("play", "Play an event or normal entry on the play clock");
     play->add_option("card", args->card, "Card folder")->required();
-    auto* event = play->add_option("--event", args->eventRow, "Event row (0-based)");
-    auto* normal = play->add_option("--normal", args->normalRow, "Normal row (0-based)");
+    auto* event =
+        play->add_option("--event", args->eventRow, "Event row (0-based)")->check(rowValue());
+    auto* normal =
+        play->add_option("--normal", args->normalRow, "Normal row (0-based)")->check(rowValue());
     event->excludes(normal);
-    play->add_option("--from", args->from, "Start time \"YYYY.MM.DD hh:mm:ss\"");
+    play->add_option("--from", args->from, "Start time \"YYYY.MM.DD hh:mm:ss\" within the entry")
+        ->check(timeValue());
     play->add_option("--speed", args->speed, "Play state 2..13")->check(CLI::Range(2, 13));
-    play->add_option("--seconds", args->seconds, "Stop after this much real or virtual time");
+    play->add_option("--seconds", args->seconds, "Stop after this much real or virtual time")
+        ->check(secondsValue());
     play->add_option("--step", args->step, "Single steps instead of playing")
         ->check(CLI::IsMember({"next", "prev"}));
-    play->add_option("--count", args->count, "Number of single steps")->check(CLI::PositiveNumber);
+    play->add_option("--count", args->count, "Number of single steps")->check(countValue());
     play->add_flag("--decode", args->decode,
                    "Decode every channel's frames and read the stamp of each shown picture");
     play->add_flag("--json", args->json, "One JSON object per line");

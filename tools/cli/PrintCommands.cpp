@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/CardContent.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliGui.h"
 #include "cli/CliProgress.h"
@@ -31,10 +32,7 @@ std::vector<int64_t> momentsOf(const std::string& list, const CardContent& conte
     std::string item;
     while (std::getline(items, item, ',')) {
         if (item.empty()) continue;
-        int64_t ms = parseCliTime(item);
-        if (ms + 999 < content.beginMs() || ms > content.endMs())
-            throw UserError(item + " lies outside the loaded recording");
-        moments.push_back(ms);
+        moments.push_back(content.timeWithin(item));
     }
     if (moments.empty()) moments.push_back(content.beginMs());
     return moments;

@@ -10,6 +10,7 @@
 #include "cardsearch/HitsCsv.h"
 #include "cardsearch/TelemetryCache.h"
 #include "catalogue/CardFolder.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
 #include "platform/FileSearch.h"
@@ -30,7 +31,7 @@ struct CardArguments {
 CardTelemetry readCard(CliContext& context, const CardArguments& arguments,
                        const std::string& command) {
     AppContext& app = context.app();
-    if (!isFolder(arguments.card)) throw UserError("not a folder: " + arguments.card);
+    requireFolder(arguments.card);
     if (!hasRecorderFolders(arguments.card))
         throw UserError(
             app.texts.text("Message", "InvalidSDFolder", "Invalid drive recorder folder.") + " " +

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/CardContent.h"
+#include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
 #include "export/AviExportDialogModel.h"
@@ -62,6 +63,8 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
     ExportInputs inputs = content.exportInputs();
+    // A stretch may reach past the recording; the export refuses one that misses it with
+    // the dialog's message.
     int64_t startMs = arguments.from.empty() ? content.beginMs() : parseCliTime(arguments.from);
     int64_t endMs = arguments.to.empty() ? content.endMs() : parseCliTime(arguments.to) + 999;
     AviExportValues values{arguments.out, arguments.name, parseCameraList(arguments.cameras),
@@ -126,7 +129,10 @@ int runStills(CliContext& context, const StillArguments& arguments) {
     int topRate = StillExportDialogModel::rateItems(inputs.largestFrameRate()).back();
     if (!arguments.current && (arguments.fps < 1 || arguments.fps > topRate))
         throw UserError("--fps is 1 to " + std::to_string(topRate) + " for this recording");
-    int64_t startMs = arguments.from.empty() ? content.beginMs() : parseCliTime(arguments.from);
+    // "Current Images" is of one moment of the recording; a stretch may reach past it.
+    int64_t startMs = arguments.from.empty() ? content.beginMs()
+                      : arguments.current    ? content.timeWithin(arguments.from)
+                                             : parseCliTime(arguments.from);
     StillOutcome outcome;
     if (arguments.current) {
         outcome = currentStills(content, values.cameraBits, startMs, values.folder);
@@ -156,10 +162,13 @@ void registerExportAvi(CLI::App& cli, CliContext& context) {
         "export-avi", "Write a stretch of a loaded row as one AVI file per camera");
     addCardRowOptions(*command, arguments->row, true);
     command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
-    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"");
-    command->add_option("--to", arguments->to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)");
-    command->add_option("--fps", arguments->fps, "Frames per second (1-30)");
-    command->add_option("--quality", arguments->quality, "JPEG quality (10-100)");
+    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"")
+        ->check(timeValue());
+    command->add_option("--to", arguments->to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)")
+        ->check(timeValue());
+    command->add_option("--fps", arguments->fps, "Frames per second (1-30)")->check(countValue());
+    command->add_option("--quality", arguments->quality, "JPEG quality (10-100)")
+        ->check(countValue());
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     command->add_option("--name", arguments->name, "Base name (default YYYYMMDD_hhmmss)");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
@@ -177,10 +186,14 @@ void registerStills(CLI::App& cli, CliContext& context) {
     command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
     auto* current =
         command->add_flag("--current", arguments->current, "The pictures at --from only");
-    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"");
-    command->add_option("--seconds", arguments->seconds, "Length of the stretch")
+    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"")
+        ->check(timeValue());
+    command->add_option("--seconds", arguments->seconds, "Length of the stretch (whole seconds)")
+        ->check(secondsValue())
         ->excludes(current);
-    command->add_option("--fps", arguments->fps, "Stills per second")->excludes(current);
+    command->add_option("--fps", arguments->fps, "Stills per second")
+        ->check(countValue())
+        ->excludes(current);
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     command->callback([&context, arguments] {

@@ -92,9 +92,14 @@ std::string gsvSentences(const LogSample& s) {
 
 std::string drlSentence(const LogSample& s) {
     const SYSTEMTIME& t = s.time;
-    return nmeaSentence(textf("TQDRL,0,%d,%d,%d,%d,%02d%02d%02d,%02d%02d%02d,%d,%d", s.recordKind,
-                              s.accelX, s.accelY, s.accelZ, t.wHour, t.wMinute, t.wSecond, t.wDay,
-                              t.wMonth, t.wYear % 100, s.drl8, s.drl9));
+    std::string sentence = nmeaSentence(textf(
+        "TQDRL,0,%d,%d,%d,%d,%02d%02d%02d,%02d%02d%02d,%d,%d", s.recordKind, s.accelX, s.accelY,
+        s.accelZ, t.wHour, t.wMinute, t.wSecond, t.wDay, t.wMonth, t.wYear % 100, s.drl8, s.drl9));
+    if (s.drlChecksumWithDollar)
+        sentence.replace(
+            sentence.size() - 2, 2,
+            textf("%02X", std::stoi(sentence.substr(sentence.size() - 2), nullptr, 16) ^ '$'));
+    return sentence;
 }
 
 }  // namespace

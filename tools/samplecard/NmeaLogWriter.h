@@ -33,6 +33,9 @@ struct LogSample {
     // How far the recorder's clock is ahead of the true local time; the receiver's UTC
     // follows the true time.
     int clockErrorSeconds = 0;
+    // The "$TQDRL" checksum taken over the '$' too, as a recorder computing it another way
+    // would write it (the standard sentences keep theirs).
+    bool drlChecksumWithDollar = false;
 };
 
 // One sample per second from start along the sample drive (SampleDrive.h), so that a log

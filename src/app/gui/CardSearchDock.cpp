@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/gui/CMainFrame.h"
@@ -81,6 +82,17 @@ CardSearchDock::CardSearchDock(CMainFrame& frame)
         if (isVisible() && tabs_->currentIndex() == 1) startReading(AfterReading::ShowTimeline);
     });
     connect(&frame_, &CMainFrame::catalogueCleared, this, &CardSearchDock::forgetCard);
+    cursorTimer_ = new QTimer(this);
+    cursorTimer_->setInterval(200);
+    connect(cursorTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible() && tabs_->currentIndex() == 1) timeline_->setCursor(shownMoment());
+    });
+    connect(this, &QDockWidget::visibilityChanged, cursorTimer_, [this](bool visible) {
+        if (visible)
+            cursorTimer_->start();
+        else
+            cursorTimer_->stop();
+    });
 
     searchAction_ = new QAction(windowTitle(), this);
     searchAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -210,6 +222,10 @@ void CardSearchDock::forgetCard() {
 
 void CardSearchDock::showHits() {
     pane_->showHits(hits_);
+    std::vector<int64_t> marks;
+    for (const CardHit& hit : hits_)
+        marks.push_back(hit.timeMs);
+    timeline_->setMarks(std::move(marks));
     pane_->saveButton()->setEnabled(!hits_.empty());
 }
 
@@ -281,6 +297,21 @@ void CardSearchDock::jumpTo(int64_t timeMs) {
     }
     // As the seek bar does: playing goes on from there.
     session.core().seekTo(timeMs);
+}
+
+std::optional<int64_t> CardSearchDock::shownMoment() {
+    ViewerSession& session = frame_.session().core();
+    switch (LoadedKind(session.loadedKind())) {
+        case LoadedKind::Event:
+        case LoadedKind::Normal:
+            return session.playTimeMs();
+        case LoadedKind::Log:
+            if (const LogRecord* record = session.logRecord(session.currentLogRecord()))
+                return record->time;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
 }
 
 void CardSearchDock::saveHits() {

@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QTabWidget;
+class QTimer;
 
 namespace dl {
 
@@ -75,6 +76,8 @@ class CardSearchDock : public QDockWidget {
     // True when the current drive is that kind of recording and holds the moment.
     bool showingRecordingOf(const CoveringEntry& entry, int64_t timeMs);
     void jumpTo(int64_t timeMs);
+    // The moment the viewer shows: the play time of a recording or the log record's time.
+    std::optional<int64_t> shownMoment();
     void say(const char* key, const char* fallback);
     QWidget* buildTimelineTab();
 
@@ -85,6 +88,7 @@ class CardSearchDock : public QDockWidget {
     QAction* searchAction_;
     QAction* timelineAction_;
     std::function<QString()> chooseCsvPath_;
+    QTimer* cursorTimer_;  // moves the timeline's line with the viewer while it is shown
     std::shared_ptr<const CardTelemetry> card_;  // window thread
     std::string cardRoot_;                       // the card card_ was read from
     std::vector<CardHit> hits_;

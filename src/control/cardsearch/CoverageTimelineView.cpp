@@ -17,7 +17,8 @@ namespace {
 constexpr int kTitleWidth = 84;
 constexpr int kRowHeight = 24;
 constexpr int kRowGap = 6;
-constexpr int kTop = 6;
+constexpr int kMarkHeight = 8;
+constexpr int kTop = 4 + kMarkHeight;
 constexpr int kAxisHeight = 26;
 constexpr int kDragPixels = 4;
 constexpr double kZoomPerNotch = 0.8;
@@ -55,7 +56,24 @@ void CoverageTimelineView::setTimeline(CardTimeline timeline,
 }
 
 void CoverageTimelineView::clear() {
+    cursorMs_.reset();
+    marksMs_.clear();
     setTimeline(CardTimeline{}, titles_, {});
+}
+
+void CoverageTimelineView::setMarks(std::vector<int64_t> timesMs) {
+    marksMs_ = std::move(timesMs);
+    update();
+}
+
+QPoint CoverageTimelineView::markPoint(int64_t timeMs) const {
+    return QPoint(xOf(timeMs), plotRect().top() - 2 - kMarkHeight / 2);
+}
+
+void CoverageTimelineView::setCursor(std::optional<int64_t> timeMs) {
+    if (timeMs == cursorMs_) return;
+    cursorMs_ = timeMs;
+    update();
 }
 
 void CoverageTimelineView::showSpan(int64_t beginMs, int64_t endMs) {
@@ -115,6 +133,8 @@ void CoverageTimelineView::paintEvent(QPaintEvent*) {
     for (int r = 0; r < kTimelineRowCount; ++r)
         paintRow(painter, TimelineRow(r));
     paintAxis(painter);
+    paintCursor(painter);
+    paintMarks(painter);
     if (timeline_.empty) {
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawText(plotRect(), Qt::AlignCenter, tr("No recordings"));
@@ -163,6 +183,31 @@ void CoverageTimelineView::paintAxis(QPainter& painter) {
         painter.drawText(QRect(x - 45, base + 5, 90, kAxisHeight - 6), Qt::AlignHCenter,
                          hourMinuteText(t, withSeconds, withDate));
     }
+}
+
+void CoverageTimelineView::paintCursor(QPainter& painter) {
+    if (!cursorMs_ || timeline_.empty || *cursorMs_ < window_.beginMs() ||
+        *cursorMs_ > window_.endMs())
+        return;
+    QRect plot = plotRect();
+    painter.fillRect(QRect(xOf(*cursorMs_), plot.top(), 2, plot.height()), cursorColour());
+}
+
+void CoverageTimelineView::paintMarks(QPainter& painter) {
+    QRect plot = plotRect();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(markColour());
+    for (int64_t timeMs : marksMs_) {
+        if (timeMs < window_.beginMs() || timeMs > window_.endMs()) continue;
+        int x = xOf(timeMs), bottom = plot.top() - 2;
+        const QPoint triangle[] = {{x - kMarkHeight / 2, bottom - kMarkHeight},
+                                   {x + kMarkHeight / 2, bottom - kMarkHeight},
+                                   {x, bottom}};
+        painter.drawPolygon(triangle, 3);
+    }
+    painter.restore();
 }
 
 void CoverageTimelineView::wheelEvent(QWheelEvent* event) {
