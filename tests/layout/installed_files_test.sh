@@ -35,7 +35,7 @@ page_renders() {
     local page=$prefix/share/man/man1/$1.1.gz warnings
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || return 1
     [ -z "$warnings" ] || { echo "$warnings"; return 1; }
-    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q -- "$2"
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -- "$2" >/dev/null
 }
 check "man drivlook renders with its options" page_renders drivlook --screenshot
 check "man drivlook-cli renders with its subcommands" page_renders drivlook-cli "serve-map"
@@ -54,7 +54,9 @@ complete_line() {
         _drivlook_cli
         printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix" "$1"
 }
-completes() { complete_line "$1" | grep -qx -- "$2"; }
+# grep reads every candidate: with -q it could stop at the first match and, under pipefail,
+# the writer's broken pipe would fail the check.
+completes() { complete_line "$1" | grep -x -- "$2" >/dev/null; }
 check "bash completes a subcommand" completes "drivlook-cli serve-" serve-map
 check "bash completes a subcommand's option" completes "drivlook-cli serve-map --map" --map-type
 check "bash completes after --program-folder" \

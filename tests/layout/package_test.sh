@@ -40,7 +40,7 @@ stripped() {
     local program
     dpkg-deb -x "$deb" "$scratch/root" || return 1
     for program in "$scratch"/root/usr/bin/*; do
-        ! readelf -S "$program" | grep -q '\.symtab' || { echo "$program"; return 1; }
+        ! readelf -S "$program" | grep '\.symtab' >/dev/null || { echo "$program"; return 1; }
     done
 }
 check "its programs are stripped" stripped
