@@ -49,6 +49,9 @@ class CWndSearch : public QWidget {
     void UnselectAll();
     void clearChecks(FileListKind kind);
 
+    // The width the lists need to show every column's texts whole (without scrolling).
+    int neededWidth() const;
+
     // The progress window of a scan or a load.
     void showProgress(const QString& caption, int total);
     void setProgressPos(int pos);
@@ -60,14 +63,18 @@ class CWndSearch : public QWidget {
     // A row was double-clicked or Enter was pressed on the highlighted rows: load these.
     void rowsActivated(FileListKind kind, const std::vector<int>& rows);
     void listShown(FileListKind kind);
+    // The columns were fitted to new rows (neededWidth may have changed).
+    void columnsFitted();
 
   private:
     QWidget* buildTabs();
     QTreeWidget* buildList(FileListKind kind);
     void fitColumns(QTreeWidget* list);
+    int listIndex(const QTreeWidget* list) const;
 
     const LanguageTable& texts_;
     std::array<QTreeWidget*, kFileListCount> lists_{};
+    std::array<std::array<int, 3>, kFileListCount> fittedWidths_{};
     QStackedWidget* stack_;
     QButtonGroup* tabs_;
     FileListKind current_ = FileListKind::Event;

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -21,9 +22,11 @@
 #include "app/gui/GuiLoadingUi.h"
 #include "app/gui/MainCommands.h"
 #include "app/gui/MainMenu.h"
+#include "app/gui/MainToolBar.h"
 #include "app/gui/PlaybackSession.h"
 #include "app/gui/ViewerMapHost.h"
 #include "catalogue/CMgrDBSearch.h"
+#include "codec/qt/QtAudioSink.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogInfo.h"
@@ -47,6 +50,7 @@ namespace {
 constexpr int kMountPollMs = 1500;
 constexpr int kRemovalRetryMs = 200;
 constexpr const char* kWindowSection = "Window";
+constexpr int kStatusShownMs = 10000;
 
 // Widgets that use the playback keys themselves while they have the focus (others say so
 // with the property "drivlookOwnKeys").
@@ -87,10 +91,11 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     catalogue_->setLoadedContent(&session_->core());
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
+    addMainToolBar(*this, *menu_, context_.texts);
     cardSearch_ = new CardSearchDock(*this);
     addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
     cardSearch_->hide();
-    statusBar()->setSizeGripEnabled(true);
+    buildStatusBar();
     setAcceptDrops(true);
     setMinimumSize(skin_.minWidth, skin_.minHeight);
     restoreWindowPlacement();
@@ -105,6 +110,33 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+}
+
+void CMainFrame::buildStatusBar() {
+    statusBar()->setSizeGripEnabled(true);
+    // Without an audio device recordings play silently: the window says so once, for good.
+    soundNotice_ = new QLabel(
+        QString::fromStdString(context_.texts.text(
+            "Message", "NoSoundDevice", "No sound device: recordings play without sound.")),
+        this);
+    soundNotice_->setObjectName("soundNotice");
+    soundNotice_->setVisible(!systemAudioOutputAvailable());
+    statusBar()->addPermanentWidget(soundNotice_);
+    volumeLevel_ = new QLabel(this);
+    volumeLevel_->setObjectName("volumeLevel");
+    statusBar()->addPermanentWidget(volumeLevel_);
+    showVolume(1, 1, false);
+}
+
+void CMainFrame::showStatus(const QString& text) {
+    statusBar()->showMessage(QString(text).remove('&'), kStatusShownMs);
+}
+
+void CMainFrame::showVolume(int level, int steps, bool muted) {
+    const QString name = QString::fromStdString(context_.texts.text("GUI", "Volume", "Volume"));
+    volumeLevel_->setText(
+        muted ? name + ": " + QString::fromStdString(context_.texts.text("ToolTip", "Mute", "Mute"))
+              : QString("%1 %2%").arg(name).arg(steps > 0 ? level * 100 / steps : 0));
 }
 
 void CMainFrame::setMessageSink(MessageSink* sink) {
@@ -151,8 +183,30 @@ void CMainFrame::openCard(const std::string& folder) {
     cardFolder_ = catalogue_->GetCardFolder();
     if (!cardFolder_.empty()) context_.settings.setCardFolder(cardFolder_);
     updateTitle();
-    statusBar()->showMessage(QString::fromStdString(cardFolder_));
-    if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
+    if (!cardFolder_.empty()) {
+        showStatus(openedStatus());
+        emit cardOpened(QString::fromStdString(cardFolder_));
+    }
+}
+
+QString CMainFrame::openedStatus() const {
+    const CatalogueLists& lists = catalogue_->lists();
+    const LanguageTable& texts = context_.texts;
+    auto count = [&](const char* key, const char* name, size_t rows) {
+        return QString(", %1 %2").arg(rows).arg(
+            QString::fromStdString(texts.text("GUI", key, name)));
+    };
+    QString text =
+        QString::fromStdString(texts.text("GUI", "StatusOpened", "Opened") + " " + cardFolder_) +
+        count("Event", "Event", lists.eventRows.size()) +
+        count("Normal", "Normal", lists.normalRows.size()) +
+        count("Memo", "Memo", lists.memoRows.size()) + count("Log", "Log", lists.logRows.size());
+    if (!catalogue_->deletedByScan().empty())
+        text += QString(" (%1 %2)")
+                    .arg(catalogue_->deletedByScan().size())
+                    .arg(QString::fromStdString(
+                        texts.text("GUI", "StatusShortFilesDeleted", "empty files deleted")));
+    return text;
 }
 
 void CMainFrame::ClearCatalogue() {

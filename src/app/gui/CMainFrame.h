@@ -17,6 +17,8 @@
 #include "app/gui/ToolPort.h"
 #include "control/SkinDescription.h"
 
+class QLabel;
+
 namespace dl {
 
 class BlockDevices;
@@ -53,6 +55,13 @@ class CMainFrame : public QMainWindow {
     void setPlayback(PlaybackPort* playback);
     ToolPort& tools() { return *tools_; }
     void setTools(ToolPort* tools);
+
+    // Says in the status bar what just happened (opened, loaded, deleted, failed ...).
+    void showStatus(const QString& text);
+    // The volume level shown in the status bar (0..steps; muted shows "mute").
+    void showVolume(int level, int steps, bool muted);
+    QLabel* soundNotice() const { return soundNotice_; }
+    QLabel* volumeLevel() const { return volumeLevel_; }
 
     // Shows a message with its caption from the language table.
     bool showMessage(const TextRef& caption, const TextRef& message,
@@ -116,6 +125,8 @@ class CMainFrame : public QMainWindow {
     bool workRunning() const;
     void cancelRunningWork();
     void updateTitle();
+    void buildStatusBar();
+    QString openedStatus() const;
 
     AppContext& context_;
     SkinDescription skin_;
@@ -139,6 +150,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CMgrMapSync> mapSync_;
     CNQHtmlView* mapView_ = nullptr;
     CardSearchDock* cardSearch_ = nullptr;
+    QLabel* soundNotice_ = nullptr;
+    QLabel* volumeLevel_ = nullptr;
     CardRemovalWatch removalWatch_;
     bool removalPending_ = false;  // the card went while work ran
     std::function<std::vector<MountEntry>()> mountSource_;
