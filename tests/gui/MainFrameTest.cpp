@@ -12,9 +12,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainMenu.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainMenu.h"
 #include "common/TestSupport.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogSearch.h"

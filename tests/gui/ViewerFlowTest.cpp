@@ -23,11 +23,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/GuiTools.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/GuiTools.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"

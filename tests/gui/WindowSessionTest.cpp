@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "common/TestSupport.h"
 #include "control/CGSensorControl.h"

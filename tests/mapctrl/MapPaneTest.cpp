@@ -20,10 +20,10 @@
 #include <QWebEngineView>
 #include <cmath>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CDlgViewerSetting.h"

@@ -1,9 +1,9 @@
-#include "app/gui/GuiCatalogueUi.h"
+#include "gui/GuiCatalogueUi.h"
 
 #include <QApplication>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
 #include "catalogue/CrashedFileCheck.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"

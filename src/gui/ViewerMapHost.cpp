@@ -1,6 +1,6 @@
-#include "app/gui/ViewerMapHost.h"
+#include "gui/ViewerMapHost.h"
 
-#include "app/gui/PlaybackSession.h"
+#include "gui/PlaybackSession.h"
 #include "mapctrl/DriveMapLog.h"
 
 namespace dl {

@@ -1,7 +1,7 @@
-#include "app/gui/GuiLoadingUi.h"
+#include "gui/GuiLoadingUi.h"
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/AppContext.h"
-#include "app/gui/AppFonts.h"
-#include "app/gui/GuiOptions.h"
-#include "app/gui/MessageSink.h"
+#include "gui/AppFonts.h"
+#include "gui/GuiOptions.h"
+#include "gui/MessageSink.h"
 #include "platform/InstanceLock.h"
 
 namespace dl {

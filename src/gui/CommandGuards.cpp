@@ -1,4 +1,4 @@
-#include "app/gui/CommandGuards.h"
+#include "gui/CommandGuards.h"
 
 namespace dl {
 

@@ -1,4 +1,4 @@
-#include "app/gui/AboutText.h"
+#include "gui/AboutText.h"
 
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"

@@ -1,4 +1,4 @@
-#include "app/gui/MainMenu.h"
+#include "gui/MainMenu.h"
 
 #include <QAction>
 #include <QMenu>

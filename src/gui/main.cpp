@@ -1,7 +1,7 @@
 // The Drivlook viewer.
 #include <QApplication>
 
-#include "app/gui/CDrivlookApp.h"
+#include "gui/CDrivlookApp.h"
 #include "mapctrl/CNQHtmlView.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "app/gui/CardSearchDock.h"
+#include "gui/CardSearchDock.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "cardsearch/EntryRows.h"
 #include "cardsearch/HitsCsv.h"
 #include "cardsearch/TelemetryCache.h"

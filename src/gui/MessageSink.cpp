@@ -1,4 +1,4 @@
-#include "app/gui/MessageSink.h"
+#include "gui/MessageSink.h"
 
 #include <QMessageBox>
 #include <cstdio>

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "app/AppContext.h"
-#include "app/gui/AppFonts.h"
-#include "app/gui/CardRemovalWatch.h"
-#include "app/gui/CommandGuards.h"
-#include "app/gui/MessageSink.h"
-#include "app/gui/PlaybackPort.h"
-#include "app/gui/ToolPort.h"
+#include "gui/AppFonts.h"
+#include "gui/CardRemovalWatch.h"
+#include "gui/CommandGuards.h"
+#include "gui/MessageSink.h"
+#include "gui/PlaybackPort.h"
+#include "gui/ToolPort.h"
 #include "control/SkinDescription.h"
 
 namespace dl {

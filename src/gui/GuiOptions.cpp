@@ -1,4 +1,4 @@
-#include "app/gui/GuiOptions.h"
+#include "gui/GuiOptions.h"
 
 #include <QCommandLineParser>
 

@@ -1,4 +1,4 @@
-#include "app/gui/CardRemovalWatch.h"
+#include "gui/CardRemovalWatch.h"
 
 #include "platform/Trace.h"
 

@@ -1,4 +1,4 @@
-#include "app/gui/MainCommands.h"
+#include "gui/MainCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,11 +12,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/gui/AboutText.h"
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainMenu.h"
-#include "app/gui/PlaybackSession.h"
+#include "gui/AboutText.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"

@@ -1,4 +1,4 @@
-#include "app/gui/CMainFrame.h"
+#include "gui/CMainFrame.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -15,14 +15,14 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CardSearchDock.h"
-#include "app/gui/GuiCatalogueUi.h"
-#include "app/gui/GuiLoadingUi.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/MainMenu.h"
-#include "app/gui/PlaybackSession.h"
-#include "app/gui/ViewerMapHost.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CardSearchDock.h"
+#include "gui/GuiCatalogueUi.h"
+#include "gui/GuiLoadingUi.h"
+#include "gui/MainCommands.h"
+#include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
+#include "gui/ViewerMapHost.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CGSensorControl.h"

@@ -1,10 +1,10 @@
-#include "app/gui/GuiTools.h"
+#include "gui/GuiTools.h"
 
 #include <QListWidget>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/PlaybackSession.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "catalogue/RecordedDataDeletion.h"
 #include "control/CDlgWorkerProgress.h"

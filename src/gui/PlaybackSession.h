@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/AppContext.h"
-#include "app/gui/PanelDisplays.h"
-#include "app/gui/PlaybackPort.h"
-#include "app/gui/QtTickTimer.h"
+#include "gui/PanelDisplays.h"
+#include "gui/PlaybackPort.h"
+#include "gui/QtTickTimer.h"
 #include "control/LogSearch.h"
 #include "playback/ViewerSession.h"
 

@@ -1,10 +1,10 @@
-#include "app/gui/PlaybackSession.h"
+#include "gui/PlaybackSession.h"
 
 #include <QListWidget>
 #include <QMetaObject>
 #include <algorithm>
 
-#include "app/gui/CMainBackPanel.h"
+#include "gui/CMainBackPanel.h"
 #include "codec/qt/QtAudioSink.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"

@@ -1,4 +1,4 @@
-#include "app/gui/CMainBackPanel.h"
+#include "gui/CMainBackPanel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/gui/AppFonts.h"
+#include "gui/AppFonts.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
 #include "control/CNQCarSignal.h"

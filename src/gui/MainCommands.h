@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/CommandGuards.h"
+#include "gui/CommandGuards.h"
 #include "control/CWndSearch.h"
 #include "control/PaneLayout.h"
 

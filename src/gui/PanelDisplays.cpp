@@ -1,8 +1,8 @@
-#include "app/gui/PanelDisplays.h"
+#include "gui/PanelDisplays.h"
 
 #include <QImage>
 
-#include "app/gui/CMainBackPanel.h"
+#include "gui/CMainBackPanel.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQCarSignal.h"
 #include "control/CNQDigit.h"

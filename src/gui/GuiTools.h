@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/gui/ToolPort.h"
+#include "gui/ToolPort.h"
 #include "device/CardBackup.h"
 #include "device/RecordedDataService.h"
 #include "export/print/ExportSubject.h"

@@ -1,4 +1,4 @@
-#include "app/gui/AppFonts.h"
+#include "gui/AppFonts.h"
 
 namespace dl {
 

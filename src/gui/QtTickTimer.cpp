@@ -1,4 +1,4 @@
-#include "app/gui/QtTickTimer.h"
+#include "gui/QtTickTimer.h"
 
 namespace dl {
 

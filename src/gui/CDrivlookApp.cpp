@@ -1,4 +1,4 @@
-#include "app/gui/CDrivlookApp.h"
+#include "gui/CDrivlookApp.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -9,10 +9,10 @@
 
 #include "app/ProgramFolder.h"
 #include "app/StartupChecks.h"
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/GuiTools.h"
-#include "app/gui/MainCommands.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/GuiTools.h"
+#include "gui/MainCommands.h"
 #include "control/CWndSearch.h"
 #include "control/SkinStyle.h"
 #include "platform/FileSearch.h"
