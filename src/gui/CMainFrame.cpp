@@ -35,7 +35,7 @@
 #include "export/print/DialogWorker.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
-#include "mapctrl/MapPageFiles.h"
+#include "mapcore/MapPageFiles.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"

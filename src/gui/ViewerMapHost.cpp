@@ -1,7 +1,7 @@
 #include "gui/ViewerMapHost.h"
 
 #include "gui/PlaybackSession.h"
-#include "mapctrl/DriveMapLog.h"
+#include "mapcore/DriveMapLog.h"
 
 namespace dl {
 

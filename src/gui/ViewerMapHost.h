@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mapctrl/MapHost.h"
+#include "mapcore/MapHost.h"
 
 namespace dl {
 

@@ -5,9 +5,9 @@
 
 #include "app/LanguageTable.h"
 #include "mapctrl/CNQHtmlView.h"
-#include "mapctrl/CNQServerSock.h"
-#include "mapctrl/MapPageFiles.h"
-#include "mapctrl/MapScriptArguments.h"
+#include "mapserver/CNQServerSock.h"
+#include "mapcore/MapPageFiles.h"
+#include "mapcore/MapScriptArguments.h"
 #include "platform/Trace.h"
 
 namespace dl {

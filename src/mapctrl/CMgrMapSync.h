@@ -20,9 +20,9 @@
 #include <memory>
 
 #include "mapctrl/CWebPage.h"
-#include "mapctrl/MapArrowFollow.h"
-#include "mapctrl/MapHost.h"
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapArrowFollow.h"
+#include "mapcore/MapHost.h"
+#include "mapcore/MapReplyBuilder.h"
 
 namespace dl {
 

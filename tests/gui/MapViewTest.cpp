@@ -19,7 +19,7 @@
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
 #include "mapctrl/MapPageScript.h"
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapReplyBuilder.h"
 
 namespace dl {
 namespace {

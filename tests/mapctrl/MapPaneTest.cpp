@@ -30,10 +30,10 @@
 #include "control/CWndSearch.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
-#include "mapctrl/MapArrowFollow.h"
-#include "mapctrl/MapPageFiles.h"
+#include "mapcore/MapArrowFollow.h"
+#include "mapcore/MapPageFiles.h"
 #include "mapctrl/MapPageScript.h"
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapReplyBuilder.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleTiles.h"
 

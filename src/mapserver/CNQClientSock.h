@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapReplyBuilder.h"
 
 class QTcpSocket;
 

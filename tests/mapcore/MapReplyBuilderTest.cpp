@@ -1,4 +1,4 @@
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapReplyBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mapctrl/MbTilesFile.h"
+#include "mapcore/MbTilesFile.h"
 
 namespace dl {
 

@@ -1,4 +1,4 @@
-#include "mapctrl/MapPortChoice.h"
+#include "mapcore/MapPortChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QTcpServer>
 
-#include "mapctrl/MapPortChoice.h"
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapPortChoice.h"
+#include "mapcore/MapReplyBuilder.h"
 
 namespace dl {
 

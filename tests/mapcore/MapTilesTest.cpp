@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "common/TestSupport.h"
-#include "mapctrl/MapPageFiles.h"
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapPageFiles.h"
+#include "mapcore/MapReplyBuilder.h"
 #include "samplecard/SampleTiles.h"
 
 namespace dl {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "mapctrl/MapPoint.h"
+#include "mapcore/MapPoint.h"
 
 namespace dl {
 

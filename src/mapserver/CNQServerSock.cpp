@@ -1,8 +1,8 @@
-#include "mapctrl/CNQServerSock.h"
+#include "mapserver/CNQServerSock.h"
 
 #include <QTcpSocket>
 
-#include "mapctrl/CNQClientSock.h"
+#include "mapserver/CNQClientSock.h"
 
 namespace dl {
 

@@ -1,6 +1,6 @@
-#include "mapctrl/MapPortChoice.h"
+#include "mapcore/MapPortChoice.h"
 
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapReplyBuilder.h"
 #include "platform/Trace.h"
 
 namespace dl {

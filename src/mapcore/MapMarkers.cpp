@@ -1,4 +1,4 @@
-#include "mapctrl/MapMarkers.h"
+#include "mapcore/MapMarkers.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "mapctrl/MapScriptArguments.h"
+#include "mapcore/MapScriptArguments.h"
 
 #include <cstdio>
 

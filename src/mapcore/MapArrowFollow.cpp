@@ -1,4 +1,4 @@
-#include "mapctrl/MapArrowFollow.h"
+#include "mapcore/MapArrowFollow.h"
 
 #include <algorithm>
 #include <cmath>

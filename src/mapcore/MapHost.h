@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "mapctrl/MapPoint.h"
+#include "mapcore/MapPoint.h"
 
 namespace dl {
 

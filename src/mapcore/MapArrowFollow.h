@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "mapctrl/MapPoint.h"
+#include "mapcore/MapPoint.h"
 
 namespace dl {
 

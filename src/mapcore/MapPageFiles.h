@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapReplyBuilder.h"
 
 namespace dl {
 

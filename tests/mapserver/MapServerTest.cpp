@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "MapTestClient.h"
-#include "mapctrl/CNQServerSock.h"
-#include "mapctrl/MapPageFiles.h"
+#include "mapserver/CNQServerSock.h"
+#include "mapcore/MapPageFiles.h"
 
 namespace dl {
 namespace {

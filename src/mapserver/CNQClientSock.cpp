@@ -1,4 +1,4 @@
-#include "mapctrl/CNQClientSock.h"
+#include "mapserver/CNQClientSock.h"
 
 #include <QTcpSocket>
 

@@ -1,4 +1,4 @@
-#include "mapctrl/MbTilesFile.h"
+#include "mapcore/MbTilesFile.h"
 
 #include <sqlite3.h>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "mapctrl/MapPoint.h"
+#include "mapcore/MapPoint.h"
 
 namespace dl {
 

@@ -1,4 +1,4 @@
-#include "mapctrl/MapPageFiles.h"
+#include "mapcore/MapPageFiles.h"
 
 #include <cstdlib>
 

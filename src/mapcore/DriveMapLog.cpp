@@ -1,7 +1,7 @@
-#include "mapctrl/DriveMapLog.h"
+#include "mapcore/DriveMapLog.h"
 
 #include "formats/RecorderTime.h"
-#include "mapctrl/MapMarkers.h"
+#include "mapcore/MapMarkers.h"
 #include "playback/LoadedDrives.h"
 
 namespace dl {
