@@ -2,20 +2,20 @@
 
 #include <QListWidget>
 
-#include "gui/CMainBackPanel.h"
-#include "gui/CMainFrame.h"
-#include "gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "catalogue/RecordedDataDeletion.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
 #include "control/device/DeviceDialogs.h"
+#include "control/export/CDlgPrintPreview.h"
+#include "control/export/CDlgSaveAVI.h"
+#include "control/export/CDlgSaveJpeg.h"
+#include "control/export/CDlgSaveKml.h"
+#include "control/export/TelemetrySave.h"
 #include "export/loaded/LogPreviews.h"
-#include "export/print/CDlgPrintPreview.h"
-#include "export/print/CDlgSaveAVI.h"
-#include "export/print/CDlgSaveJpeg.h"
-#include "export/print/CDlgSaveKml.h"
-#include "export/print/TelemetrySave.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/PlaybackSession.h"
 #include "platform/Trace.h"
 
 namespace dl {

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "gui/ToolPort.h"
+#include "control/export/ExportSubject.h"
 #include "device/CardBackup.h"
 #include "device/RecordedDataService.h"
-#include "export/print/ExportSubject.h"
+#include "gui/ToolPort.h"
 
 namespace dl {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/CommandGuards.h"
 #include "control/CWndSearch.h"
-#include "control/PaneLayout.h"
+#include "gui/CommandGuards.h"
+#include "playback/PaneLayout.h"
 
 namespace dl {
 

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "gui/CMainBackPanel.h"
+#include "app/TimeText.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQCarSignal.h"
 #include "control/CNQDigit.h"
@@ -11,7 +11,7 @@
 #include "control/CWndImgInfoPanel.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
-#include "control/TimeText.h"
+#include "gui/CMainBackPanel.h"
 
 namespace dl {
 

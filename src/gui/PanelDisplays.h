@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "control/PaneOverlay.h"
+#include "drawing/PaneOverlay.h"
 
 #include "platform/SystemTime.h"
 #include "playback/PlaybackLinks.h"

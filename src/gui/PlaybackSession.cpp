@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "gui/CMainBackPanel.h"
+#include "app/TimeText.h"
 #include "codec/qt/QtAudioSink.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
@@ -14,7 +14,7 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSeekBar.h"
-#include "control/TimeText.h"
+#include "gui/CMainBackPanel.h"
 #include "platform/Trace.h"
 
 namespace dl {

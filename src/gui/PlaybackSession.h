@@ -14,7 +14,7 @@
 #include "gui/PanelDisplays.h"
 #include "gui/PlaybackPort.h"
 #include "gui/QtTickTimer.h"
-#include "control/LogSearch.h"
+#include "playback/LogSearch.h"
 #include "playback/ViewerSession.h"
 
 namespace dl {
