@@ -9,12 +9,12 @@
 
 #include "app/ProgramFolder.h"
 #include "app/StartupChecks.h"
+#include "control/CWndSearch.h"
+#include "control/SkinStyle.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
-#include "control/CWndSearch.h"
-#include "control/SkinStyle.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
 

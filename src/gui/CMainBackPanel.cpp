@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "gui/AppFonts.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
 #include "control/CNQCarSignal.h"
@@ -19,6 +18,7 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
 #include "control/CWndSeekBar.h"
+#include "gui/AppFonts.h"
 #include "platform/CpuInfo.h"
 #include "platform/Trace.h"
 

@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "control/SkinDescription.h"
 #include "gui/AppFonts.h"
 #include "gui/CardRemovalWatch.h"
 #include "gui/CommandGuards.h"
 #include "gui/MessageSink.h"
 #include "gui/PlaybackPort.h"
 #include "gui/ToolPort.h"
-#include "control/SkinDescription.h"
 
 namespace dl {
 

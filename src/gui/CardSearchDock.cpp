@@ -10,9 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "gui/CMainFrame.h"
-#include "gui/MainCommands.h"
-#include "gui/PlaybackSession.h"
 #include "cardsearch/EntryRows.h"
 #include "cardsearch/HitsCsv.h"
 #include "cardsearch/TelemetryCache.h"
@@ -20,6 +17,9 @@
 #include "control/cardsearch/CardSearchPane.h"
 #include "control/cardsearch/CoverageTimelineView.h"
 #include "control/device/DialogWorkerHost.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "platform/FileSearch.h"
 #include "platform/UserFolders.h"
 

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 
-#include "gui/CMainBackPanel.h"
-#include "gui/CMainFrame.h"
 #include "catalogue/CrashedFileCheck.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
 #include "control/device/DeviceDialogs.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
 
 namespace dl {
 

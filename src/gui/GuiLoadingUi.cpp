@@ -1,9 +1,9 @@
 #include "gui/GuiLoadingUi.h"
 
-#include "gui/CMainBackPanel.h"
-#include "gui/CMainFrame.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
 
 namespace dl {
 

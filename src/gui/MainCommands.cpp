@@ -12,17 +12,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "gui/AboutText.h"
-#include "gui/CMainBackPanel.h"
-#include "gui/CMainFrame.h"
-#include "gui/MainMenu.h"
-#include "gui/PlaybackSession.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
+#include "gui/AboutText.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "platform/Trace.h"
 

@@ -4,10 +4,10 @@
 #include <QWebEngineView>
 
 #include "app/LanguageTable.h"
-#include "mapctrl/CNQHtmlView.h"
-#include "mapserver/CNQServerSock.h"
 #include "mapcore/MapPageFiles.h"
 #include "mapcore/MapScriptArguments.h"
+#include "mapctrl/CNQHtmlView.h"
+#include "mapserver/CNQServerSock.h"
 #include "platform/Trace.h"
 
 namespace dl {

@@ -19,10 +19,10 @@
 #include <functional>
 #include <memory>
 
-#include "mapctrl/CWebPage.h"
 #include "mapcore/MapArrowFollow.h"
 #include "mapcore/MapHost.h"
 #include "mapcore/MapReplyBuilder.h"
+#include "mapctrl/CWebPage.h"
 
 namespace dl {
 

@@ -2,11 +2,11 @@
 // the About texts and the command line.
 #include <gtest/gtest.h>
 
+#include "common/TestSupport.h"
 #include "gui/AboutText.h"
 #include "gui/CardRemovalWatch.h"
 #include "gui/CommandGuards.h"
 #include "gui/GuiOptions.h"
-#include "common/TestSupport.h"
 #include "platform/Trace.h"
 
 namespace dl {

@@ -20,20 +20,20 @@
 #include <QWebEngineView>
 #include <cmath>
 
-#include "gui/CMainBackPanel.h"
-#include "gui/CMainFrame.h"
-#include "gui/MainCommands.h"
-#include "gui/PlaybackSession.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CWndSearch.h"
-#include "mapctrl/CMgrMapSync.h"
-#include "mapctrl/CNQHtmlView.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "mapcore/MapArrowFollow.h"
 #include "mapcore/MapPageFiles.h"
-#include "mapctrl/MapPageScript.h"
 #include "mapcore/MapReplyBuilder.h"
+#include "mapctrl/CMgrMapSync.h"
+#include "mapctrl/CNQHtmlView.h"
+#include "mapctrl/MapPageScript.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleTiles.h"
 

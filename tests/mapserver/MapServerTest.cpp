@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "MapTestClient.h"
-#include "mapserver/CNQServerSock.h"
 #include "mapcore/MapPageFiles.h"
+#include "mapserver/CNQServerSock.h"
 
 namespace dl {
 namespace {

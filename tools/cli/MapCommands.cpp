@@ -10,12 +10,12 @@
 
 #include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
-#include "mapserver/CNQClientSock.h"
-#include "mapserver/CNQServerSock.h"
 #include "mapcore/DriveMapLog.h"
 #include "mapcore/MapMarkers.h"
 #include "mapcore/MapPageFiles.h"
 #include "mapcore/MapScriptArguments.h"
+#include "mapserver/CNQClientSock.h"
+#include "mapserver/CNQServerSock.h"
 #include "platform/FileSearch.h"
 #include "samplecard/SampleTiles.h"
 
