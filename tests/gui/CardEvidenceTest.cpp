@@ -8,12 +8,12 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "app/gui/CMainFrame.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CDlgViewerSetting.h"
 #include "device/BackupManifest.h"
 #include "device/CardBackup.h"
+#include "gui/CMainFrame.h"
 #include "platform/FileSearch.h"
 #include "platform/WorkerHost.h"
 
