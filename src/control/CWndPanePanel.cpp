@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "control/TimeText.h"
+#include "app/TimeText.h"
 #include "formats/RecorderTime.h"
 
 namespace dl {

@@ -12,15 +12,15 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CNQButton.h"
 #include "control/CWndSearch.h"
 #include "control/SkinStyle.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "platform/FileSearch.h"
 #include "samplecard/CodecPictures.h"
 

@@ -22,11 +22,6 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/MainMenu.h"
-#include "app/gui/PlaybackSession.h"
 #include "catalogue/CardFixture.h"
 #include "codec/qt/QtAudioSink.h"
 #include "common/TestSupport.h"
@@ -35,6 +30,11 @@
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
 #include "formats/RecorderTime.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
 #include "playback/CMgrPlayControl.h"
 #include "samplecard/CodecPictures.h"
 
