@@ -190,7 +190,7 @@ void CMainFrame::openCard(const std::string& folder) {
     cardFolder_ = catalogue_->GetCardFolder();
     if (!cardFolder_.empty()) context_.settings.setCardFolder(cardFolder_);
     updateTitle();
-    cardStatus_ = cardFolder_.empty() ? std::string() : openedStatus().toStdString();
+    cardStatus_ = cardFolder_;
     std::string damaged = damagedFilesText(catalogue_->damagedFiles(), cardFolder_, context_.texts);
     if (!damaged.empty()) cardStatus_ += "  |  " + damaged;
     statusBar()->showMessage(QString::fromStdString(cardStatus_));
@@ -200,19 +200,6 @@ void CMainFrame::openCard(const std::string& folder) {
     else
         backupCheck_->stop();
     if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
-}
-
-QString CMainFrame::openedStatus() const {
-    const CatalogueLists& lists = catalogue_->lists();
-    const LanguageTable& texts = context_.texts;
-    auto count = [&](const char* key, const char* name, size_t rows) {
-        return QString(", %1 %2").arg(rows).arg(
-            QString::fromStdString(texts.text("GUI", key, name)));
-    };
-    return QString::fromStdString(texts.text("GUI", "StatusOpened", "Opened") + " " + cardFolder_) +
-           count("Event", "Event", lists.eventRows.size()) +
-           count("Normal", "Normal", lists.normalRows.size()) +
-           count("Memo", "Memo", lists.memoRows.size()) + count("Log", "Log", lists.logRows.size());
 }
 
 void CMainFrame::showBackupCheck(const std::string& folder, const ManifestCheck& check) {

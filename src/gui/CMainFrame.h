@@ -127,7 +127,6 @@ class CMainFrame : public QMainWindow {
     void cancelRunningWork();
     void updateTitle();
     void buildStatusBar();
-    QString openedStatus() const;
     void showBackupCheck(const std::string& folder, const ManifestCheck& check);
 
     AppContext& context_;

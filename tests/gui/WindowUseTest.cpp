@@ -356,8 +356,8 @@ TEST_F(WindowUseTest, HelpOpensTheManualOrSaysWhereItIs) {
 }
 
 TEST_F(WindowUseTest, TheStatusBarSaysWhatHappenedAndShowsTheVolume) {
-    EXPECT_TRUE(frame->statusBar()->currentMessage().startsWith(
-        "Opened " + QString::fromStdString(card_->root())))
+    EXPECT_TRUE(
+        frame->statusBar()->currentMessage().startsWith(QString::fromStdString(card_->root())))
         << frame->statusBar()->currentMessage().toStdString();
     fileList().setChecked(FileListKind::Event, 0, true);
     frame->commands().loadTicked(FileListKind::Event);
