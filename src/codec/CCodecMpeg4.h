@@ -37,6 +37,10 @@ class CCodecMpeg4 {
     const uint8_t* GetPicture();
     // BGR24, decWidth × (2 × decHeight), for single-field pictures.
     const uint8_t* GetLineDoubled();
+    // The last decoded picture as planar 4:2:0, decWidth × decHeight (two stacked fields
+    // from 480 lines on), valid until the next Decode; null without one. For encoders that
+    // take 4:2:0 themselves, so no BGR picture is made.
+    const YuvPlanes* decodedPlanes() const { return picture_.heldPlanes(); }
     // The picture as the viewer shows it (a single field line-doubled, two stacked fields
     // woven and de-interlaced, deblocked by the rule), written straight into a BGR24 buffer
     // of width × height with rowBytes per line. A size smaller than shownWidth() ×

@@ -53,6 +53,9 @@ class DecodedPicture {
     // belong to fields.
     void yuvWritten(bool interlaced);
     size_t decodeTargetBytes() const { return decoded_.size(); }
+    // The planes of the last decoded picture (null when the decoder wrote BGR), for
+    // encoders that take 4:2:0 themselves.
+    const YuvPlanes* heldPlanes() const { return yuvHeld_ ? &yuv_ : nullptr; }
 
     // The picture to show: below 480 lines the decoded picture, otherwise the frame woven
     // from the two stacked fields and de-interlaced by the options in effect for the play

@@ -87,6 +87,8 @@ std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& tex
         rows.push_back({label("Longitude", "Longitude"), noAngleText(3, 'E')});
         rows.push_back({label("LogInfoSpeedGps", "Speed"), ": - [-]"});
     }
+    if (!p.clockCheck.empty())
+        rows.push_back({label("ClockCheck", "Clock against GPS"), ": " + p.clockCheck});
     return rows;
 }
 

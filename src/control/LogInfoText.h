@@ -21,6 +21,7 @@ struct PositionInfo {
     double longitudeDeg = 0;  // negative = west
     float speedKmh = 0;
     std::optional<float> headingDeg;  // none: unknown (frames carry no heading)
+    std::string clockCheck;           // a log's recorder clock against GPS; no row when empty
 };
 
 struct InfoRow {

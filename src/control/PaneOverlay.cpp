@@ -41,6 +41,25 @@ void drawShadowed(QPainter& painter, int x, int y, const QString& text, const QC
 
 }  // namespace
 
+PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame) {
+    PaneFrameData data;
+    data.eventKind = frame.triggerKind;
+    data.recordType = frame.recPhase;
+    data.frameKind = frame.frameType;
+    data.time = frame.time;
+    data.frameSizeBytes = int(frame.size);
+    data.x = frame.accelX;
+    data.y = frame.accelY;
+    data.z = frame.accelZ;
+    data.gpsValid = frame.gpsValid != 0;
+    data.latitudeDeg = frameLatitude(frame);
+    data.longitudeDeg = frameLongitude(frame);
+    data.carSignal = frame.carSignals;
+    data.speedKmh = frame.speed;
+    data.flag = frame.aux8B;
+    return data;
+}
+
 std::string overlayTimeText(const SYSTEMTIME& t) {
     return format("%d.%.2d.%.2d  %.2d:%.2d:%.2d .%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond, t.wMilliseconds / 10);

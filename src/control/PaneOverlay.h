@@ -10,6 +10,7 @@
 
 #include "app/LanguageTable.h"
 #include "control/PaneLayout.h"
+#include "formats/FrameInfo.h"
 #include "platform/SystemTime.h"
 
 class QPainter;
@@ -36,6 +37,9 @@ struct PaneFrameData {
     std::string eventName;  // the name of the recording's event kind (event recordings)
     std::string fileName;
 };
+
+// The overlay's data of a frame's index entry (no drive, file or frame position).
+PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame);
 
 struct OverlayTexts {
     std::string channelName;

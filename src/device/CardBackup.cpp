@@ -1,8 +1,13 @@
 #include "device/CardBackup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <unordered_map>
 
+#include "device/BackupManifest.h"
 #include "device/RecorderSettings.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
@@ -100,10 +105,74 @@ std::string withCount(std::string text, size_t count) {
     return text;
 }
 
-bool copyItem(const std::string& backupFolder, const BackupItem& item) {
-    std::string target = joinPath(backupFolder, item.relative);
-    return makeFolders(parentFolderOf(target)) && copyFileAtomically(item.source, target);
+// The other half of an index/data pair ("x.vdd" and "x.vdx", "x.add" and "x.adx"), as a
+// lower-case relative path; empty for other files.
+std::string companionOf(const std::string& relative) {
+    static const std::pair<const char*, const char*> kPairs[] = {
+        {".vdd", ".vdx"}, {".vdx", ".vdd"}, {".add", ".adx"}, {".adx", ".add"}};
+    std::string lower = toLowerAscii(relative);
+    for (const auto& [extension, other] : kPairs)
+        if (lower.ends_with(extension)) return lower.substr(0, lower.size() - 4) + other;
+    return {};
 }
+
+// Copies a file, or a pair that is put in place only when both halves are checked.
+class PlanCopier {
+  public:
+    PlanCopier(const std::string& backupFolder, BackupReport& report)
+        : folder_(backupFolder), report_(report) {}
+
+    void copy(const std::vector<const BackupItem*>& items) {
+        std::vector<std::unique_ptr<VerifiedCopy>> copies;
+        const BackupItem* failed = nullptr;
+        std::string failedPath, reason;
+        for (const BackupItem* item : items) {
+            std::string target = joinPath(folder_, item->relative);
+            auto copy = std::make_unique<VerifiedCopy>();
+            if (!makeFolders(parentFolderOf(target))) {
+                failed = item, failedPath = parentFolderOf(target), reason = std::strerror(errno);
+                break;
+            }
+            if (!copy->copy(item->source, target)) {
+                failed = item, failedPath = copy->failedPath(), reason = copy->reason();
+                break;
+            }
+            copies.push_back(std::move(copy));
+        }
+        for (size_t i = 0; !failed && i < copies.size(); ++i)
+            if (!copies[i]->commit())
+                failed = items[i], failedPath = copies[i]->failedPath(),
+                reason = copies[i]->reason();
+        if (failed) {
+            fail(items, failed, failedPath, reason);
+            return;
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            entries_.push_back({copies[i]->sha256(), items[i]->relative});
+            ++report_.copied;
+        }
+    }
+
+    const std::vector<ManifestEntry>& entries() const { return entries_; }
+
+  private:
+    // Every item of a failed group is reported; the one that failed with its reason.
+    void fail(const std::vector<const BackupItem*>& items, const BackupItem* failed,
+              const std::string& failedPath, const std::string& reason) {
+        for (const BackupItem* item : items) {
+            DL_TRACE("Copy Failed : %s", item->source.c_str());
+            if (item == failed)
+                report_.failures.push_back({item->source, failedPath, reason});
+            else
+                report_.failures.push_back({item->source, joinPath(folder_, item->relative),
+                                            "its index or data file could not be copied"});
+        }
+    }
+
+    std::string folder_;
+    BackupReport& report_;
+    std::vector<ManifestEntry> entries_;
+};
 
 }  // namespace
 
@@ -160,19 +229,32 @@ BackupReport runBackup(const std::string& backupFolder, const std::vector<Backup
     host.setProgressPos(0);
     if (!makeBackupTree(backupFolder))
         DL_TRACE("Fail to create the tree in %s", backupFolder.c_str());
+    PlanCopier copier(backupFolder, report);
+    std::unordered_map<std::string, size_t> byPath;
+    for (size_t i = 0; i < plan.size(); ++i)
+        byPath.emplace(toLowerAscii(plan[i].relative), i);
+    std::vector<bool> done(plan.size(), false);
+    int copiedItems = 0;
     for (size_t i = 0; i < plan.size(); ++i) {
+        if (done[i]) continue;
         if (host.cancelRequested()) {
             report.cancelled = true;
             break;
         }
-        if (copyItem(backupFolder, plan[i])) {
-            ++report.copied;
-        } else {
-            DL_TRACE("Copy Failed : %s", plan[i].source.c_str());
-            report.failed.push_back(plan[i].source);
+        std::vector<const BackupItem*> group{&plan[i]};
+        done[i] = true;
+        auto companion = byPath.find(companionOf(plan[i].relative));
+        if (companion != byPath.end() && !done[companion->second]) {
+            group.push_back(&plan[companion->second]);
+            done[companion->second] = true;
         }
-        host.setProgressPos(int(i + 1));
+        copier.copy(group);
+        copiedItems += int(group.size());
+        host.setProgressPos(copiedItems);
     }
+    std::string reason;
+    if (!copier.entries().empty() && !mergeBackupManifest(backupFolder, copier.entries(), reason))
+        report.manifestError = reason;
     host.setProgressPos(0);
     host.finished(report.cancelled ? 2 : 0);
     return report;
@@ -195,16 +277,27 @@ BackupOutcome runBackupFlow(const std::string& cardFolder, const std::string& ba
             message("FolderNotExist", "Folder does not exist, Please select folder again."));
         return BackupOutcome::FolderMissing;
     }
+    if (!folderWritable(backupFolder, "test.dat")) {
+        Question refused = message("FolderNotAuthority", "You don't have access to this folder.");
+        refused.text += " " + backupFolder + ": " + std::strerror(errno);
+        questions.tell(refused);
+        return BackupOutcome::FolderNotWritable;
+    }
     host.cancelFlag() = 0;
     BackupReport report = runBackup(backupFolder, planBackup(cardFolder, selection), host);
     if (report.cancelled) {
         questions.tell(message("BackupCancel", "Backup Cancel"));
         return BackupOutcome::Cancelled;
     }
-    if (!report.failed.empty()) {
+    if (!report.failures.empty() || !report.manifestError.empty()) {
         Question failed =
             message("BackupCopyFail", "Backup finished, but %d file(s) could not be copied.");
-        failed.text = withCount(failed.text, report.failed.size());
+        failed.text = withCount(failed.text, report.failures.size());
+        if (!report.failures.empty())
+            failed.text +=
+                " " + report.failures.front().path + ": " + report.failures.front().reason;
+        else
+            failed.text += " " + report.manifestError;
         questions.tell(failed);
         return BackupOutcome::SomeFailed;
     }

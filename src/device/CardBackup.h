@@ -28,10 +28,19 @@ struct BackupItem {
     std::string relative;  // where it goes below the backup folder ("ch1/event/...")
 };
 
+// A file the backup could not copy: the file that failed (on the card or in the backup)
+// and the system's reason.
+struct BackupFailure {
+    std::string source;
+    std::string path;
+    std::string reason;
+};
+
 struct BackupReport {
     int copied = 0;
-    std::vector<std::string> failed;  // sources that could not be copied
+    std::vector<BackupFailure> failures;
     bool cancelled = false;
+    std::string manifestError;  // the manifest could not be written: file and reason
 };
 
 // The copies a backup makes, the card's settings files first.
@@ -43,16 +52,27 @@ uint64_t backupSizeBytes(const std::vector<BackupItem>& plan);
 // "Backup Data Size : 12.3 MB", or "... : 0 MB" when nothing is selected.
 std::string backupSizeLine(const DeviceTexts& texts, uint64_t bytes);
 
-// Creates the card tree in backupFolder and copies the plan, each file under a temporary
-// name first; a failed copy is traced and skipped; a cancel request stops before the next
-// file. Reports progress 0..plan size and ends with host.finished() (0 done, 2 cancelled).
+// Creates the card tree in backupFolder and copies the plan. Each copy is hashed while it
+// is read from the card and read back to check it, under a temporary name until then; an
+// index file and its data file are put in place together or not at all. A failed copy is
+// reported and skipped; a cancel request stops before the next file. The copied files and
+// their SHA-256 go into the folder's manifest (BackupManifest.h). Reports progress 0..plan
+// size and ends with host.finished() (0 done, 2 cancelled).
 BackupReport runBackup(const std::string& backupFolder, const std::vector<BackupItem>& plan,
                        WorkerHost& host);
 
-enum class BackupOutcome { Done, NothingSelected, FolderMissing, Cancelled, SomeFailed };
+enum class BackupOutcome {
+    Done,
+    NothingSelected,
+    FolderMissing,
+    Cancelled,
+    SomeFailed,
+    FolderNotWritable
+};
 
 // The backup dialog's Start: the checks, the copy, and the result message (caption
-// "Backup"). Copies that failed are counted in their own message instead of "Backup OK".
+// "Backup"). Copies that failed are counted in their own message instead of "Backup OK",
+// with the first failed file and the reason.
 BackupOutcome runBackupFlow(const std::string& cardFolder, const std::string& backupFolder,
                             const BackupSelection& selection, UserQuestions& questions,
                             const DeviceTexts& texts, WorkerHost& host);

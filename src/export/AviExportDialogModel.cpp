@@ -39,7 +39,7 @@ StartCheck AviExportDialogModel::validateStart(const AviExportValues& values) {
     if (!folderExists(values.folder))
         return StartCheck::refuse("FolderNotExist",
                                   "Folder does not exist, Please select folder again.");
-    return {StartCheck::kGo, {}, values.folder};
+    return {StartCheck::kGo, {}, values.folder, {}};
 }
 
 std::optional<MessageText> AviExportDialogModel::displayWarning(int bitsPerPixel) {
@@ -56,6 +56,17 @@ MessageText AviExportDialogModel::completionMessage(int code) {
             return {"Message", "AVIOK", "AVI OK"};
         default:
             return {"Message", "AVIError", "AVI Error"};
+    }
+}
+
+MessageText AviExportDialogModel::mp4CompletionMessage(int code) {
+    switch (code) {
+        case kExportCancelled:
+            return {"Message", "MP4Cancel", "MP4 Cancel"};
+        case kExportDone:
+            return {"Message", "MP4OK", "MP4 OK"};
+        default:
+            return {"Message", "MP4Error", "MP4 Error"};
     }
 }
 

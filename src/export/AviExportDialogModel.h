@@ -36,6 +36,8 @@ class AviExportDialogModel {
 
     static MessageText messageCaption() { return {"GUI", "SaveAVI", "Save as AVI"}; }
     static MessageText completionMessage(int code);
+    // The same for the dialog's MP4 format: "MP4 OK", "MP4 Cancel", "MP4 Error".
+    static MessageText mp4CompletionMessage(int code);
 };
 
 }  // namespace dl

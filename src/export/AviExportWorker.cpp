@@ -7,6 +7,7 @@
 #include "codec/FrameRecord.h"
 #include "export/ExportMessages.h"
 #include "export/FrameSteps.h"
+#include "export/SourceHashes.h"
 #include "platform/FileSearch.h"
 
 namespace dl {
@@ -144,6 +145,7 @@ AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& h
     int rate = rateFor(request_.rate, inputs.frames->frameRate());
 
     AviWriter writer(limits_);
+    writer.setComment(sourcesText(hashes_.of(request_.sourceFiles[size_t(camera)])));
     int outHeight = doubled ? 2 * size.height : size.height;
     if (!writer.Open(pathFor(camera), request_.codec, true, false, size.width, outHeight,
                      float(rate)))

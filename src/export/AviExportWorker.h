@@ -8,10 +8,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "export/AviWriter.h"
 #include "export/ExportMessages.h"
 #include "export/ExportSources.h"
+#include "export/SourceHashes.h"
 #include "platform/WorkerHost.h"
 
 namespace dl {
@@ -27,6 +29,8 @@ struct AviExportRequest {
     int rate = 30;  // frames per second chosen
     int codec = AviWriter::kCodecJpeg;
     int quality = 70;
+    // Each camera's card files; its AVI names them with their digests in its comment.
+    std::array<std::vector<std::string>, 3> sourceFiles{};
 };
 
 // One camera's inputs; a camera without frames has a null source.
@@ -77,6 +81,7 @@ class AviExportWorker {
     AudioSecondSource* audio_;
     AviExportTexts texts_;
     AviWriter::Limits limits_;
+    SourceHashes hashes_;  // the audio files are hashed once for every camera
     FileError error_;
 };
 

@@ -135,6 +135,10 @@ bool AviWriter::writeHeaderList() {
     riff::putU32(head, 0);
     riff::putFourCc(head, "AVI ");
     head += listHeader("hdrl", uint32_t(items.size())) + items;
+    if (!comment_.empty()) {
+        std::string info = chunk("ICMT", comment_ + '\0');
+        head += listHeader("INFO", uint32_t(info.size())) + info;
+    }
     riffOffset_ = 0;
     riffSegments_ = 1;
     return file_->write(head) || fail();

@@ -37,6 +37,8 @@ class AviWriter {
     AviWriter(const AviWriter&) = delete;
     AviWriter& operator=(const AviWriter&) = delete;
 
+    // A comment written into the file's INFO list (ICMT) by the next Open.
+    void setComment(std::string text) { comment_ = std::move(text); }
     // Refuses a negative width or height, a frame rate that is not positive and an
     // unknown codec.
     bool Open(const std::string& path, int codec, bool audio, bool text, int width, int height,
@@ -65,6 +67,8 @@ class AviWriter {
     FileError error() const;
 
   private:
+    std::string comment_;
+
     struct Stream {
         std::string chunkId;  // "00dc", "01wb"
         std::string indexId;  // "ix00", "ix01"

@@ -35,6 +35,10 @@ const uint8_t* Mpeg4FrameDecoder::picture() {
     return packed(codec_.GetPicture(), codec_.decHeight());
 }
 
+const YuvPlanes* Mpeg4FrameDecoder::planes() {
+    return codec_.decodedPlanes();
+}
+
 const uint8_t* Mpeg4FrameDecoder::lineDoubled() {
     return packed(codec_.GetLineDoubled(), 2 * codec_.decHeight());
 }

@@ -20,6 +20,7 @@ class Mpeg4FrameDecoder : public FrameDecoder {
     bool decode(const std::string& record, int width, int height) override;
     const uint8_t* picture() override;
     const uint8_t* lineDoubled() override;
+    const YuvPlanes* planes() override;
 
   private:
     // The codec's rows may be padded; exports want rows of width × 3 bytes.

@@ -45,9 +45,10 @@ struct StartCheck {
     Result result = kGo;
     MessageText message;  // set when refused
     std::string path;     // the file to write, set when go
+    FileError detail;     // the file or folder and the system's reason, when there is one
 
     static StartCheck refuse(const char* key, const char* defaultText) {
-        return {kRefused, {"Message", key, defaultText}, {}};
+        return {kRefused, {"Message", key, defaultText}, {}, {}};
     }
 };
 

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "codec/YuvToBgr.h"
+#include "formats/FrameInfo.h"
 #include "platform/SystemTime.h"
 
 namespace dl {
@@ -15,6 +18,11 @@ struct CameraFrame {
     int64_t timeMs = 0;  // play milliseconds
     SYSTEMTIME time;     // recorder time stamp
     int frameType = 0;   // 1 picture, 2 key frame, 3 predicted frame
+    // The frame's index entry (for the overlay) and its place in its file; null and 0 when
+    // the source has none.
+    const FRAMEINFOVIDEO* info = nullptr;
+    int frameIndex = 0;
+    int frameCount = 0;
 };
 
 // The frames of one camera over all its files, in order.
@@ -32,6 +40,9 @@ class CameraFrameSource {
     virtual bool next(CameraFrame& frame) = 0;
     // The frame record of the frame last returned by next; false when it cannot be read.
     virtual bool readRecord(std::string& record) = 0;
+    // The card files (index and data) of the frame last returned by next; none when the
+    // source has no files.
+    virtual std::vector<std::string> currentFiles() const { return {}; }
 };
 
 // Decodes frame records of one camera into BGR24 pictures (width × 3 bytes per row).
@@ -44,6 +55,9 @@ class FrameDecoder {
     virtual const uint8_t* picture() = 0;
     // The last decoded single field with its lines doubled, width × (2 × height).
     virtual const uint8_t* lineDoubled() = 0;
+    // The last decoded picture as planar 4:2:0 at its stored size, when the decoder has it
+    // (two stacked fields from 480 lines on); null when it has only BGR pictures.
+    virtual const YuvPlanes* planes() { return nullptr; }
 };
 
 // Encodes BGR24 pictures for an export.

@@ -136,6 +136,8 @@ std::string KmlDocumentBuilder::begin(const KmlFix* firstFix) const {
                        texts_.dayName(local.wDayOfWeek).c_str());
     }
     out += "<Document><name>" + xmlEscaped(name) + "</name>\n";
+    if (!style_.description.empty())
+        out += "<description>" + xmlEscaped(style_.description) + "</description>\n";
     out += "<Style id=\"point_style\">\n";
     out += kIconStyleOpen + iconAddress(1) + "</href></Icon></IconStyle></Style>\n";
     out += "<Style id=\"pointRec_style\">\n";

@@ -32,6 +32,8 @@ struct KmlStyle {
     // Icons are iconServer + "/icon/arrow_r_1.png" and "_2.png"; when it is empty they are
     // "icon/arrow_r_1.png" relative to the document, copied beside it by the export.
     std::string iconServer;
+    // The document's description (the source files and their digests); none when empty.
+    std::string description{};
 };
 
 // The icons' folder (relative to the icon server, or to the document) and file names.

@@ -65,7 +65,8 @@ KmlStyle KmlExportValues::style(const std::string& iconServer) const {
             .lineWidth = lineWidth,
             .lineOpacity = lineOpacity,
             .lineColor = kKmlColors[size_t(lineColorIndex) % kKmlColors.size()].value(),
-            .iconServer = iconServer};
+            .iconServer = iconServer,
+            .description = {}};
 }
 
 std::string KmlExportDialogModel::defaultFileName(int64_t firstRecordTimeMs) {
@@ -100,8 +101,12 @@ StartCheck KmlExportDialogModel::validateStart(
     if (!folderExists(values.folder))
         return StartCheck::refuse("FolderNotExist",
                                   "Folder does not exist, Please select folder again.");
-    if (!folderWritable(values.folder, "test.dat"))
-        return StartCheck::refuse("FolderNotAuthority", "You don't have access to this folder.");
+    if (!folderWritable(values.folder, "test.dat")) {
+        StartCheck refused =
+            StartCheck::refuse("FolderNotAuthority", "You don't have access to this folder.");
+        refused.detail = FileError::fromErrno(values.folder);
+        return refused;
+    }
     std::string name = trimmed(values.fileName);
     if (name.empty()) return StartCheck::refuse("EnterFileName", "Please enter the file name.");
     std::string path = joinPath(values.folder, name + ".kml");
@@ -109,12 +114,16 @@ StartCheck KmlExportDialogModel::validateStart(
     if (fileSize(path) >= 0) {
         MessageText question{"Message", "SameFileOverwrite",
                              "Same file exists, Overwrite this file ?"};
-        if (!askOverwrite || !askOverwrite(question)) return {StartCheck::kDeclined, {}, {}};
+        if (!askOverwrite || !askOverwrite(question)) return {StartCheck::kDeclined, {}, {}, {}};
     }
     ReplacingFile probe(path);
-    if (!probe.open()) return StartCheck::refuse("SaveLogFileFail", "Save log file Fail.");
+    if (!probe.open()) {
+        StartCheck refused = StartCheck::refuse("SaveLogFileFail", "Save log file Fail.");
+        refused.detail = probe.error();
+        return refused;
+    }
     probe.abandon();
-    return {StartCheck::kGo, {}, path};
+    return {StartCheck::kGo, {}, path, {}};
 }
 
 void KmlExportDialogModel::storeOnClose(const KmlExportValues& values, ViewerSettings& settings) {

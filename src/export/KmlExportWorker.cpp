@@ -83,6 +83,12 @@ int KmlExportWorker::run(WorkerHost& host) {
         file.abandon();
         return finish(host, kExportCancelled);
     }
+    // The icons only go beside a document that could be written.
+    if (!file.ok()) {
+        error_ = file.error();
+        file.abandon();
+        return finish(host, kExportFailed);
+    }
     if (!copyIcons()) return finish(host, kExportFailed);
     if (!file.commit()) {
         error_ = file.error();

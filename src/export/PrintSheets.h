@@ -28,6 +28,7 @@ struct PrintFrameInfo {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> bgr;
+    std::vector<std::string> sourceFiles;  // the card files the picture comes from
 };
 
 // Page kinds: the loaded-list kind.

@@ -77,9 +77,18 @@ bool VdxCameraFrames::next(CameraFrame& frame) {
     frame.time = info.time;
     frame.timeMs = TimeToMillis(info.time);
     frame.frameType = info.frameType;
+    frame.info = &info;
+    frame.frameIndex = int(frame_);
+    frame.frameCount = files_[file_]->frameCount();
     currentFile_ = file_;
     currentFrame_ = frame_++;
     return true;
+}
+
+std::vector<std::string> VdxCameraFrames::currentFiles() const {
+    const CInfoVdxFile* file = currentFile();
+    if (!file) return {};
+    return {file->path(), file->GetDataPath()};
 }
 
 bool VdxCameraFrames::readRecord(std::string& record) {

@@ -25,6 +25,7 @@ class VdxCameraFrames : public CameraFrameSource {
     void rewind(int64_t startMs) override;
     bool next(CameraFrame& frame) override;
     bool readRecord(std::string& record) override;
+    std::vector<std::string> currentFiles() const override;
 
     // The index entry, file and frame position of the frame last returned by next; null
     // before the first.

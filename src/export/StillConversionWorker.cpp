@@ -4,6 +4,7 @@
 
 #include "codec/FrameRecord.h"
 #include "export/FrameSteps.h"
+#include "export/JpegComment.h"
 #include "export/ReplacingFile.h"
 #include "platform/FileSearch.h"
 
@@ -29,6 +30,7 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
         !encoder_.encode(picture, width, outHeight, request_.quality, record_))
         return true;  // an unusable picture is skipped
     std::string jpeg(reinterpret_cast<const char*>(encoder_.data()), encoder_.size());
+    jpeg = withJpegComment(jpeg, sourcesText(hashes_.of(frames_.currentFiles())));
     error_ = ReplacingFile::writeWhole(stillFileName(request_.folder, frame.time, request_.camera),
                                        jpeg);
     if (!error_.empty()) return false;

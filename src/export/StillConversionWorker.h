@@ -8,6 +8,7 @@
 
 #include "export/ExportMessages.h"
 #include "export/ExportSources.h"
+#include "export/SourceHashes.h"
 #include "platform/SystemTime.h"
 #include "platform/WorkerHost.h"
 
@@ -49,6 +50,7 @@ class StillConversionWorker {
     FrameEncoder& encoder_;
     std::string record_;
     int written_ = 0;
+    SourceHashes hashes_;
     FileError error_;
 };
 

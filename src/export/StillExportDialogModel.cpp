@@ -19,7 +19,7 @@ StartCheck StillExportDialogModel::validateSave(const StillExportValues& values)
     if (!values.printing && !folderExists(values.folder))
         return StartCheck::refuse("FolderNotExist",
                                   "Folder does not exist, Please select folder again.");
-    return {StartCheck::kGo, {}, values.folder};
+    return {StartCheck::kGo, {}, values.folder, {}};
 }
 
 MessageText StillExportDialogModel::messageCaption(bool printing) {

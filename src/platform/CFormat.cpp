@@ -13,19 +13,13 @@ locale_t cLocale() {
     return locale;
 }
 
-// Switches the calling thread to the C locale for the object's lifetime.
-class ThreadCLocale {
-  public:
-    ThreadCLocale() : previous_(uselocale(cLocale())) {}
-    ~ThreadCLocale() { uselocale(previous_); }
-    ThreadCLocale(const ThreadCLocale&) = delete;
-    ThreadCLocale& operator=(const ThreadCLocale&) = delete;
-
-  private:
-    locale_t previous_;
-};
-
 }  // namespace
+
+ThreadCLocale::ThreadCLocale() : previous_(uselocale(cLocale())) {}
+
+ThreadCLocale::~ThreadCLocale() {
+    uselocale(static_cast<locale_t>(previous_));
+}
 
 std::string vformatC(const char* pattern, va_list arguments) {
     ThreadCLocale cNumbers;

@@ -9,6 +9,20 @@
 namespace dl {
 
 std::string formatC(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// Switches the calling thread to the C locale while it lives (libraries that format numbers
+// with printf, such as libx264 writing its settings into the stream, then do the same
+// under every locale).
+class ThreadCLocale {
+  public:
+    ThreadCLocale();
+    ~ThreadCLocale();
+    ThreadCLocale(const ThreadCLocale&) = delete;
+    ThreadCLocale& operator=(const ThreadCLocale&) = delete;
+
+  private:
+    void* previous_;
+};
 std::string vformatC(const char* pattern, va_list arguments);
 
 }  // namespace dl

@@ -10,4 +10,39 @@ namespace dl {
 // then no file is left under a temporary name and an old target is untouched.
 bool copyFileAtomically(const std::string& source, const std::string& target);
 
+// A copy whose bytes are proven: written beside its target under a temporary name, its
+// SHA-256 computed while the source is read, and the copy read back and hashed again. Only
+// commit puts it in the target's place, so copies that belong together (an index and its
+// data file) are committed together or not at all.
+class VerifiedCopy {
+  public:
+    VerifiedCopy() = default;
+    ~VerifiedCopy() { discard(); }
+    VerifiedCopy(const VerifiedCopy&) = delete;
+    VerifiedCopy& operator=(const VerifiedCopy&) = delete;
+
+    // False when reading, writing or the check failed (see failedPath and reason); no
+    // temporary file is left then.
+    bool copy(const std::string& source, const std::string& target);
+    // Renames the checked copy over the target.
+    bool commit();
+    // Removes the temporary file of a copy not committed.
+    void discard();
+
+    const std::string& target() const { return target_; }
+    const std::string& sha256() const { return sha256_; }
+    // The file that failed (the source or the target) and the system's reason.
+    const std::string& failedPath() const { return failedPath_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    bool fail(const std::string& path, const std::string& reason);
+
+    std::string target_;
+    std::string temporary_;
+    std::string sha256_;
+    std::string failedPath_;
+    std::string reason_;
+};
+
 }  // namespace dl

@@ -78,6 +78,8 @@ struct PositionDetails {
     std::string entryName;
     std::optional<SYSTEMTIME> gpsTime;
     std::optional<float> headingDeg;
+    // The log's recorder clock against GPS (zone and error); empty for frames.
+    std::string clockCheck;
 };
 
 // The displayed position as SetPosition spreads it. Called on the tick's thread.

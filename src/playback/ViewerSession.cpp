@@ -6,6 +6,7 @@
 #include "catalogue/CardFolder.h"
 #include "catalogue/EntryInfo.h"
 #include "formats/EntryName.h"
+#include "formats/LogClock.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
@@ -321,8 +322,9 @@ void ViewerSession::showLogRecord(int index) {
     const LogRecord* record = logRecord(index, &fileIndex);
     if (!record) return;
     if (listener_)
-        listener_->positionDetails({fileNameOf(flows_.logs()[size_t(fileIndex)]->path()),
-                                    record->gpsTime, record->course});
+        listener_->positionDetails(
+            {fileNameOf(flows_.logs()[size_t(fileIndex)]->path()), record->gpsTime, record->course,
+             clockCheckText(measureLogClock(flows_.logs()[size_t(fileIndex)]->records()))});
     if (view_) view_->currentEntryChanged(fileIndex);
     clock_.SetPosition(positionOfLogRecord(*record), false, -1);
     showPreviews(record->time);
@@ -365,7 +367,7 @@ void ViewerSession::showMemo(int index) {
         frame.fileName = fileNameOf(path);
         pipeline_.presentStill(0, path, 1, frame);
     }
-    if (listener_) listener_->positionDetails({fileNameOf(path), std::nullopt, std::nullopt});
+    if (listener_) listener_->positionDetails({fileNameOf(path), std::nullopt, std::nullopt, {}});
     clock_.SetPosition(position, false, -1);
     if (view_) {
         view_->currentEntryChanged(index);

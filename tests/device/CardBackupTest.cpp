@@ -1,11 +1,15 @@
 #include "device/CardBackup.h"
 
+#include <cstdlib>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
 #include "common/TestSupport.h"
+#include "device/BackupManifest.h"
 #include "device/DeviceTestSupport.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
@@ -17,13 +21,28 @@ namespace {
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 
-// Every file below folder by its relative path, with its bytes.
+// Every file below folder by its relative path, with its bytes (a backup's manifest aside).
 std::map<std::string, std::string> filesBelow(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != kBackupManifestName)
             files[fs::relative(entry.path(), folder).string()] = test::readFile(entry.path());
     return files;
+}
+
+// sha256sum checks the backup's manifest; the files it names, sorted.
+std::vector<std::string> checkedBySha256sum(const std::string& folder) {
+    std::string listing = folder + "/../sha256sum.out";
+    int status = std::system(
+        ("cd '" + folder + "' && sha256sum -c " + kBackupManifestName + " > '" + listing + "' 2>&1")
+            .c_str());
+    EXPECT_EQ(status, 0) << test::readFile(listing);
+    std::vector<std::string> names;
+    std::stringstream lines(test::readFile(listing));
+    for (std::string line; std::getline(lines, line);)
+        if (line.ends_with(": OK")) names.push_back(line.substr(0, line.size() - 4));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Cancels once a number of files has been copied.
@@ -83,6 +102,7 @@ TEST_F(CardBackupTest, ANormalRecordingOnTwoChannelsCopiesTwoVideoPairsOneAudioP
         EXPECT_EQ(bytes, test::readFile(card() + "/" + path)) << path;
     }
     EXPECT_EQ(copied, expected);
+    EXPECT_EQ(checkedBySha256sum(out()), expected);
     EXPECT_TRUE(isFolder(out() + "/ch3/event"));  // the whole tree, so it opens like a card
 }
 
@@ -96,6 +116,7 @@ TEST_F(CardBackupTest, BackupAllCopiesTheCardButItsProgramFolders) {
     expected.erase("pcsw/setup.exe");
     expected.erase("program/firmware.bin");
     EXPECT_EQ(filesBelow(out()), expected);
+    EXPECT_EQ(checkedBySha256sum(out()).size(), expected.size());
 }
 
 TEST_F(CardBackupTest, CancelKeepsWhatWasCopiedAndLeavesNoPartialFile) {
@@ -104,10 +125,13 @@ TEST_F(CardBackupTest, CancelKeepsWhatWasCopiedAndLeavesNoPartialFile) {
     CancelAfter host(5);
     ASSERT_EQ(backup(selection, host), BackupOutcome::Cancelled);
     EXPECT_EQ(questions_.asked, Calls{"BackupCancel"});
+    // An index and its data file are copied together: the cancel comes after 5 or 6 files.
     std::map<std::string, std::string> files = filesBelow(out());
-    EXPECT_EQ(files.size(), 5u);
+    EXPECT_GE(files.size(), 5u);
+    EXPECT_LE(files.size(), 6u);
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(bytes, test::readFile(card() + "/" + path)) << path;
+    EXPECT_EQ(checkedBySha256sum(out()).size(), files.size());
 }
 
 TEST_F(CardBackupTest, AFailedCopyIsReportedNotBackupOk) {

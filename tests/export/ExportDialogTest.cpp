@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <clocale>
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
@@ -12,6 +13,7 @@
 #include "export/print/CDlgSaveAVI.h"
 #include "export/print/CDlgSaveJpeg.h"
 #include "export/print/CDlgSaveKml.h"
+#include "export/print/TelemetrySave.h"
 
 namespace dl {
 namespace {
@@ -72,6 +74,39 @@ TEST(SaveAviDialog, StartWritesTheTickedCameraAndReportsAviOk) {
         test::streamOfType(test::probeStreams(event.card.out.file("trip_cam1.avi")), "video");
     EXPECT_EQ(video["r_frame_rate"], "5/1");
     EXPECT_EQ(video["nb_read_frames"], "15");
+}
+
+TEST(SaveAviDialog, Mp4FormatWritesOneFileWithTheTickedCamerasInTheGrid) {
+    LoadedEvent event;
+    CDlgSaveAVI dialog(nullptr, event.app, event.subject, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("trip");
+    EXPECT_FALSE(LoadedEvent::find<QComboBox>(dialog, "layout")->isEnabled()) << "AVI chosen";
+    LoadedEvent::find<QComboBox>(dialog, "format")->setCurrentIndex(CDlgSaveAVI::kMp4);
+    LoadedEvent::find<QComboBox>(dialog, "layout")->setCurrentIndex(1);  // 2x2
+    ASSERT_TRUE(dialog.start());
+    EXPECT_FALSE(LoadedEvent::find<QComboBox>(dialog, "format")->isEnabled()) << "exporting";
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
+    EXPECT_EQ(dialog.lastCode(), kExportDone);
+    EXPECT_EQ(event.messages, std::vector<std::string>{"MP4 OK"});
+    EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
+    nlohmann::json probe = test::probeStreams(event.card.out.file("trip.mp4"));
+    nlohmann::json video = test::streamOfType(probe, "video");
+    EXPECT_EQ(video["codec_name"], "h264");
+    EXPECT_EQ(video["width"], 1440);
+    EXPECT_EQ(video["height"], 960);
+    EXPECT_EQ(video["avg_frame_rate"], "15/1");
+    EXPECT_EQ(test::streamOfType(probe, "audio")["codec_name"], "aac");
+
+    // Cancelled at once: the finished file stays as it was and nothing else is left.
+    std::string before = test::readFile(event.card.out.file("trip.mp4"));
+    ASSERT_TRUE(dialog.start());
+    dialog.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
+    EXPECT_EQ(dialog.lastCode(), kExportCancelled);
+    EXPECT_EQ(event.messages.back(), "MP4 Cancel");
+    EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
+    EXPECT_EQ(test::readFile(event.card.out.file("trip.mp4")), before);
 }
 
 struct AviRefusal {
@@ -194,6 +229,50 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SaveKmlDialog,
                              return info.param.name;
                          });
 
+struct TelemetrySaveCase {
+    const char* name;
+    TelemetryFormat format;
+    const char* file;  // chosen in the save dialog, below the output folder
+    bool written;
+    const char* message;  // after the path: the saved one, or the error
+};
+
+class ConvertTelemetry : public testing::TestWithParam<TelemetrySaveCase> {};
+
+TEST_P(ConvertTelemetry, WritesTheChosenFileOrSaysWhyNot) {
+    LoadedEvent event;
+    std::string path = event.card.out.file(GetParam().file);
+    event.prompts.chooseSaveFile = [&path](const std::string&, const std::string& start) {
+        EXPECT_NE(start.find("TQ_20100503_120307"), std::string::npos) << start;
+        return std::optional<std::string>(path);
+    };
+    bool written = runSaveTelemetryCommand(nullptr, event.app, event.subject, GetParam().format,
+                                           event.prompts);
+    EXPECT_EQ(written, GetParam().written);
+    ASSERT_EQ(event.messages.size(), 1u);
+    if (GetParam().written) {
+        EXPECT_EQ(event.messages[0], "Saved:\n" + path);
+        EXPECT_EQ(event.app.settings.logFolder, parentFolderOf(path));
+        if (GetParam().format == TelemetryFormat::Gpx)
+            EXPECT_EQ(test::readKmlLayer(path, "track_points").featureCount, 3);
+        else {
+            std::string table = test::readFile(path);
+            EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4) << "header and 3 records";
+        }
+    } else {
+        EXPECT_EQ(event.messages[0], "Save Error\n" + path + ": " + GetParam().message);
+        EXPECT_FALSE(isRegularFile(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConvertTelemetry,
+    testing::Values(TelemetrySaveCase{"Gpx", TelemetryFormat::Gpx, "route.gpx", true, ""},
+                    TelemetrySaveCase{"Csv", TelemetryFormat::Csv, "log.csv", true, ""},
+                    TelemetrySaveCase{"MissingFolder", TelemetryFormat::Gpx, "none/route.gpx",
+                                      false, "No such file or directory"}),
+    [](const testing::TestParamInfo<TelemetrySaveCase>& info) { return info.param.name; });
+
 TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {
     LoadedEvent event;
     CDlgSaveJpeg dialog(nullptr, event.app, event.subject, false, event.prompts);
@@ -234,6 +313,102 @@ TEST(PrintPreviewDialog, TwoByTwoSheetIntoAPdf) {
     EXPECT_EQ(test::pdfPageCount(pdf), 1);
     EXPECT_NE(test::pdfText(pdf).find(test::withoutBlanks("Preview title")), std::string::npos);
 }
+
+// The viewer takes its locale from the environment; under a decimal-comma locale every
+// exporter writes the same bytes as under C (a PDF the same text).
+struct LocaleCase {
+    const char* name;
+    // Runs the export of the loaded event into folder; the bytes to compare.
+    std::function<std::string(LoadedEvent&, const std::string& folder)> exportInto;
+};
+
+class ExportsUnderDecimalComma : public testing::TestWithParam<LocaleCase> {};
+
+// Sets the process locale (as the viewer's application object does from LANG) for a scope.
+class ProcessLocale {
+  public:
+    explicit ProcessLocale(const char* name) : previous_(setlocale(LC_ALL, nullptr)) {
+        ok_ = setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { setlocale(LC_ALL, previous_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+TEST_P(ExportsUnderDecimalComma, TheSameBytesAsUnderC) {
+    LoadedEvent event;
+    test::TempDir comma, point;
+    std::string commaBytes, pointBytes;
+    {
+        ProcessLocale german("de_DE.UTF-8");
+        ASSERT_TRUE(german.ok()) << "generate the de_DE.UTF-8 locale (scripts/drivlook-dev test)";
+        ASSERT_STREQ(localeconv()->decimal_point, ",");
+        commaBytes = GetParam().exportInto(event, comma.path());
+    }
+    {
+        ProcessLocale c("C");
+        pointBytes = GetParam().exportInto(event, point.path());
+    }
+    ASSERT_FALSE(pointBytes.empty());
+    EXPECT_TRUE(commaBytes == pointBytes) << "the files differ";
+}
+
+std::string runKmlDialog(LoadedEvent& event, const std::string& folder) {
+    CDlgSaveKml dialog(nullptr, event.app, event.subject.logs, event.prompts);
+    dialog.openDocument = nullptr;
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(folder));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("route");
+    LoadedEvent::find<QSpinBox>(dialog, "interval")->setValue(1);
+    EXPECT_TRUE(dialog.start());
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 30000));
+    return test::readFile(folder + "/route.kml");
+}
+
+std::string runTelemetry(LoadedEvent& event, const std::string& folder, TelemetryFormat format) {
+    std::string path = folder + "/telemetry";
+    event.prompts.chooseSaveFile = [&path](const std::string&, const std::string&) {
+        return std::optional<std::string>(path);
+    };
+    runSaveTelemetryCommand(nullptr, event.app, event.subject, format, event.prompts);
+    return test::readFile(path);
+}
+
+std::string runMp4Dialog(LoadedEvent& event, const std::string& folder) {
+    CDlgSaveAVI dialog(nullptr, event.app, event.subject, event.prompts);
+    LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(folder));
+    LoadedEvent::find<QLineEdit>(dialog, "name")->setText("trip");
+    LoadedEvent::find<QComboBox>(dialog, "format")->setCurrentIndex(CDlgSaveAVI::kMp4);
+    EXPECT_TRUE(dialog.start());
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 60000));
+    return test::readFile(folder + "/trip.mp4");
+}
+
+std::string printPdfText(LoadedEvent& event, const std::string& folder) {
+    ExportInputs inputs = event.subject.inputs();
+    PrintContent content;
+    content.pageKind = kPrintEvent;
+    content.frames = collectPrintFrames(inputs, 5, {event.subject.beginMs()});
+    CDlgPrintPreview preview(nullptr, event.app, std::move(content), event.prompts);
+    EXPECT_TRUE(preview.printPages(2, folder + "/sheets.pdf"));
+    return test::pdfText(folder + "/sheets.pdf");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exporters, ExportsUnderDecimalComma,
+    testing::Values(LocaleCase{"Kml", runKmlDialog},
+                    LocaleCase{"Gpx",
+                               [](LoadedEvent& e, const std::string& f) {
+                                   return runTelemetry(e, f, TelemetryFormat::Gpx);
+                               }},
+                    LocaleCase{"Csv",
+                               [](LoadedEvent& e, const std::string& f) {
+                                   return runTelemetry(e, f, TelemetryFormat::Csv);
+                               }},
+                    LocaleCase{"Mp4", runMp4Dialog}, LocaleCase{"Print", printPdfText}),
+    [](const testing::TestParamInfo<LocaleCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dl

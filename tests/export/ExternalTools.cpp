@@ -37,6 +37,21 @@ nlohmann::json streamOfType(const nlohmann::json& probe, const std::string& type
     return nullptr;
 }
 
+std::string decodeVideoFrameBgr(const std::string& path, int frameIndex) {
+    TempDir scratch;
+    std::string raw = scratch.file("frame.bgr");
+    runCommand("ffmpeg -v error -i " + shellQuote(path) + " -vf " +
+               shellQuote("select=eq(n\\," + std::to_string(frameIndex) + ")") +
+               " -vframes 1 -f rawvideo -pix_fmt bgr24 " + shellQuote(raw));
+    return readFile(raw);
+}
+
+nlohmann::json probeFormat(const std::string& path) {
+    CommandResult result = runCommand("ffprobe -v error -show_format -of json " + shellQuote(path));
+    if (result.exitCode != 0) return nullptr;
+    return nlohmann::json::parse(result.out, nullptr, false)["format"];
+}
+
 std::vector<int16_t> decodeAudioSamples(const std::string& path) {
     TempDir scratch;
     std::string raw = scratch.file("audio.raw");

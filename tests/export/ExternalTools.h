@@ -23,6 +23,11 @@ nlohmann::json probeStreams(const std::string& path);
 // The stream of a probe with the given codec_type ("video", "audio"); null when absent.
 nlohmann::json streamOfType(const nlohmann::json& probe, const std::string& type);
 
+// Frame frameIndex (0-based) of a video decoded to BGR24 rows; empty when it fails.
+std::string decodeVideoFrameBgr(const std::string& path, int frameIndex);
+// ffprobe -show_format of a file (duration, tags); null when ffprobe fails.
+nlohmann::json probeFormat(const std::string& path);
+
 // The audio of a file decoded to signed 16-bit mono samples.
 std::vector<int16_t> decodeAudioSamples(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "codec/TestPattern.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/SampleCard.h"
 
 namespace dl::test {
@@ -75,6 +76,23 @@ Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& 
         recording.audioPath = samplecard::writeAudioPair(folder, audio);
     }
     return recording;
+}
+
+bool writeEventAndLogCard(const std::string& cardRoot) {
+    samplecard::PlannedRecording event;
+    event.event = true;
+    event.entryNumber = 4;
+    event.start = samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
+    event.durationSeconds = 3;
+    event.channels = {0, 2};
+    event.eventKind = 1;
+    samplecard::CardPlan plan;
+    plan.recordings.push_back(event);
+    plan.logs.push_back({1, event.start, 60});
+    samplecard::SampleCardOptions options;
+    options.framesPerSecond = 15;
+    options.pictures = samplecard::codecPictures();
+    return samplecard::writeCard(cardRoot, plan, options);
 }
 
 }  // namespace dl::test

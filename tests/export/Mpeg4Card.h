@@ -32,6 +32,11 @@ std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start
                             int framesPerSecond, int frameCount, int resolutionCode,
                             const std::vector<int>& cameras, int audioSeconds);
 
+// A card with a 3 s G-sensor event (entry 4, 12:03:07 on 3 May 2010, local time) on the front
+// and rear cameras at 15 fps with the sample pictures and sound, and a minute of log from the
+// same moment; false when it cannot be written.
+bool writeEventAndLogCard(const std::string& cardRoot);
+
 // A GPS/sensor log of the card (card/log, entry 1) over [start, start + seconds).
 std::string writeEventLog(const std::string& cardRoot, const SYSTEMTIME& start, int seconds);
 

@@ -72,9 +72,10 @@ TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::pdfPageCount(card.pdf), 2);
     std::string text = test::pdfText(card.pdf);
-    for (const char* expected : {"Log Report", "Log Time : 2010 / 05 / 03   (Mon)     12 : 00 : 00",
-                                 "Print Time", "Morning drive", "Total", ": 00:04:59",
-                                 "G-Sensor Graph", "Information", "HDOP", "MAP", "- 2 / 2 -"})
+    for (const char* expected :
+         {"Log Report", "Log Time : 2010 / 05 / 03   (Mon)     12 : 00 : 00", "Print Time",
+          "Morning drive", "Total", ": 00:04:59", "G-Sensor Graph", "Information", "HDOP", "MAP",
+          "- 2 / 2 -", "Clock against GPS", "zone UTC+09:00, clock error +0.000 s"})
         EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
     std::string png = card.out.file("report.png");
     ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));

@@ -36,6 +36,7 @@
 #include "control/CGSensorGraph.h"
 #include "control/CNQButton.h"
 #include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
@@ -44,6 +45,7 @@
 #include "control/device/CDlgSetting.h"
 #include "export/print/CDlgSaveJpeg.h"
 #include "platform/FileSearch.h"
+#include "platform/Sha256.h"
 #include "platform/Trace.h"
 #include "samplecard/CodecPictures.h"
 
@@ -286,7 +288,14 @@ TEST_F(ViewerFlowTest, CurrentImagesOfAMemoSaveItsPictureUnderAStillName) {
     const std::vector<std::string> stills = findEntries(out.path(), "*.jpg");
     ASSERT_EQ(stills.size(), 1u);
     EXPECT_TRUE(fileNameOf(stills[0]).ends_with("_cam1.jpg")) << stills[0];
-    EXPECT_EQ(test::readFile(stills[0]), test::readFile(memo));
+    // The memo's picture, with one comment segment naming the memo and its digest.
+    const std::string still = test::readFile(stills[0]);
+    const std::string named = "Sources (SHA-256):\n" + sha256OfFile(memo).value_or("") + "  memo/" +
+                              fileNameOf(memo) + "\n";
+    const size_t at = still.find(named);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(still.substr(at - 4, 2), (std::string{char(0xFF), char(0xFE)}));
+    EXPECT_EQ(still.substr(0, at - 4) + still.substr(at + named.size()), test::readFile(memo));
 }
 
 TEST_F(ViewerFlowTest, AGraphClickMovesThePositionToTheClickedSample) {
@@ -380,6 +389,12 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     frame->session().selectLogRecord(last.fileIndex, last.recordIndex);
     EXPECT_EQ(frame->session().clock().playTimeMs(),
               records[size_t(last.fileIndex)][size_t(last.recordIndex)].timeMs);
+    // The log's recorder clock against GPS (the sample recorder keeps time).
+    const std::vector<InfoRow>& rows = panel().logInfo()->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().label, "Clock against GPS");
+    EXPECT_NE(rows.back().value.find(", clock error +0.000 s"), std::string::npos)
+        << rows.back().value;
 }
 
 TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {
@@ -494,7 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::Print, FileListKind::Memo, "dl::CDlgPrintPreview"},
         ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
-        ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"}));
+        ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"},
+        ToolDialogCase{GuardedCommand::ConvertGpx, FileListKind::Log, "QFileDialog"},
+        ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, "QFileDialog"}));
 
 }  // namespace
 }  // namespace dl

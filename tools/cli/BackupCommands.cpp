@@ -1,12 +1,16 @@
 // "backup": copies recordings of a card to a folder in the card's tree, as the backup
 // dialog does.
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "catalogue/CMgrDBSearch.h"
 #include "cli/CliArguments.h"
 #include "cli/CliQuestions.h"
+#include "device/BackupManifest.h"
 #include "device/CardBackup.h"
+#include "export/SourceHashes.h"
+#include "platform/FileSearch.h"
 
 namespace dl::cli {
 namespace {
@@ -87,9 +91,71 @@ int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
     return outcome == BackupOutcome::Done ? 0 : 1;
 }
 
+struct VerifyArguments {
+    std::string folder;  // a backup folder, or an exported file
+    std::string card;    // with an exported file: the card it was made from
+    bool json = false;
+};
+
+void printCheck(int verified, const char* what,
+                const std::vector<std::pair<const char*, const std::vector<std::string>*>>& lists,
+                bool intact, bool json) {
+    if (json) {
+        nlohmann::json out = {{"verified", verified}, {"intact", intact}};
+        for (const auto& [label, list] : lists)
+            out[label] = *list;
+        std::cout << out.dump(2) << "\n";
+        return;
+    }
+    std::cout << "verified " << verified << " " << what << "\n";
+    for (const auto& [label, list] : lists)
+        for (const std::string& file : *list)
+            std::cout << label << "\t" << file << "\n";
+}
+
+// An exported file's sources against the card they were read from.
+int runVerifyExport(const VerifyArguments& arguments) {
+    if (arguments.card.empty())
+        throw UserError("an exported file is checked against its CARD: verify FILE CARD");
+    if (!isFolder(arguments.card)) throw UserError("no such folder: " + arguments.card);
+    std::optional<std::string> bytes = readFileBytes(arguments.folder);
+    if (!bytes) throw UserError("cannot read " + arguments.folder);
+    SourcesCheck check = checkSources(*bytes, arguments.card);
+    if (!check.found) throw UserError(arguments.folder + " names no sources");
+    printCheck(check.verified, "sources",
+               {{"changed", &check.changed}, {"missing", &check.missing}}, check.intact(),
+               arguments.json);
+    return check.intact() ? 0 : 1;
+}
+
+// A backup (or a card that has a manifest) against its manifest.
+int runVerifyFolder(const VerifyArguments& arguments) {
+    if (isRegularFile(arguments.folder)) return runVerifyExport(arguments);
+    if (!isFolder(arguments.folder)) throw UserError("no such folder: " + arguments.folder);
+    ManifestCheck check = checkBackupManifest(arguments.folder);
+    if (!check.found)
+        throw UserError("no " + std::string(kBackupManifestName) + " in " + arguments.folder);
+    printCheck(check.verified, "files",
+               {{"changed", &check.changed}, {"missing", &check.missing}, {"extra", &check.extra}},
+               check.intact(), arguments.json);
+    return check.intact() ? 0 : 1;
+}
+
 }  // namespace
 
 void registerBackupCommands(CLI::App& cli, CliContext& context) {
+    auto verify = std::make_shared<VerifyArguments>();
+    CLI::App* verifyCommand = cli.add_subcommand(
+        "verify",
+        "Check a backup (or a card with a manifest) against its SHA256SUMS, or an exported file's "
+        "sources against the card");
+    verifyCommand->add_option("PATH", verify->folder, "Backup folder, or an exported file")
+        ->required();
+    verifyCommand->add_option("CARD", verify->card, "The card an exported file was made from");
+    verifyCommand->add_flag("--json", verify->json, "Print the result as JSON");
+    verifyCommand->callback(
+        [&context, verify] { context.run = [verify] { return runVerifyFolder(*verify); }; });
+
     auto arguments = std::make_shared<BackupArguments>();
     CLI::App* backup = cli.add_subcommand(
         "backup", "Copy recordings of a card to a folder that keeps the card's tree");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/CliArguments.h"
 #include "formats/RecorderTime.h"
 
 namespace dl::cli {
@@ -17,6 +18,20 @@ int parseCameraList(const std::string& text) {
         bits |= 1 << (item[0] - '1');
     }
     return bits;
+}
+
+std::vector<std::unique_ptr<CInfoLogFile>> loadLogFiles(const std::vector<std::string>& paths,
+                                                        int mapType) {
+    std::vector<std::unique_ptr<CInfoLogFile>> logs;
+    for (const std::string& path : paths) {
+        requireFile(path);
+        auto log = std::make_unique<CInfoLogFile>();
+        NullWorkerHost host;
+        if (log->Load(path, host, mapType) != CInfoLogFile::kLoadDone)
+            throw UserError("cannot load the log " + path);
+        logs.push_back(std::move(log));
+    }
+    return logs;
 }
 
 void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog, bool withMemo) {

@@ -26,6 +26,10 @@ struct CardRowChoice {
 // "1,3" as the camera bit set (1 front, 2 interior, 4 rear).
 int parseCameraList(const std::string& text);
 
+// Loads GPS/sensor logs as the viewer does; UserError naming a log that does not load.
+std::vector<std::unique_ptr<CInfoLogFile>> loadLogFiles(const std::vector<std::string>& paths,
+                                                        int mapType);
+
 // Adds CARD and the exclusive --event/--normal (and --log, --memo) row options.
 void addCardRowOptions(CLI::App& command, CardRowChoice& choice, bool withLog,
                        bool withMemo = false);

@@ -14,16 +14,19 @@ void registerCatalogueCommands(CLI::App& cli, CliContext& context);
 void registerLogCommands(CLI::App& cli, CliContext& context);
 void registerVideoExportCommands(CLI::App& cli, CliContext& context);
 void registerKmlExportCommands(CLI::App& cli, CliContext& context);
+void registerTelemetryExportCommands(CLI::App& cli, CliContext& context);
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
 void registerMapCommands(CLI::App& cli, CliContext& context);
 #endif
 #ifdef DRIVLOOK_HAVE_PRINT
 void registerPrintCommands(CLI::App& cli, CliContext& context);
+void registerMp4ExportCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
 void registerSearchCommands(CLI::App& cli, CliContext& context);
+void registerClockCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -40,16 +43,19 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerLogCommands,
         registerVideoExportCommands,
         registerKmlExportCommands,
+        registerTelemetryExportCommands,
 #ifdef DRIVLOOK_HAVE_MAP_SERVER
         registerMapCommands,
 #endif
 #ifdef DRIVLOOK_HAVE_PRINT
         registerPrintCommands,
+        registerMp4ExportCommands,
 #endif
         registerPlayCommands,
         registerLoadCommands,
         registerDecodeCommand,
         registerSearchCommands,
+        registerClockCommands,
     };
     // clang-format on
     return registrars;

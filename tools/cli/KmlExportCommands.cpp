@@ -3,13 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "cli/CliArguments.h"
+#include "cli/CardContent.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
 #include "export/ExportMessages.h"
 #include "export/KmlExportDialogModel.h"
 #include "export/KmlExportWorker.h"
 #include "export/KmlLogSource.h"
+#include "export/SourceHashes.h"
 #include "formats/CInfoLogFile.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
@@ -38,16 +39,11 @@ struct LoadedLogs {
 
 LoadedLogs loadLogs(const std::vector<std::string>& paths, int mapType) {
     LoadedLogs logs;
+    logs.files = loadLogFiles(paths, mapType);
     std::vector<const CInfoLogFile*> loaded;
-    for (const std::string& path : paths) {
-        requireFile(path);
-        auto log = std::make_unique<CInfoLogFile>();
-        NullWorkerHost host;
-        if (log->Load(path, host, mapType) != CInfoLogFile::kLoadDone)
-            throw UserError("cannot load the log " + path);
+    for (const auto& log : logs.files) {
         logs.fixes.push_back(kmlFixesOf(*log));
         loaded.push_back(log.get());
-        logs.files.push_back(std::move(log));
     }
     logs.flaggedSeconds = flaggedSecondsOf(loaded);
     return logs;
@@ -91,10 +87,12 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
         values, [&](const MessageText&) { return arguments.overwrite; });
     if (check.result == StartCheck::kDeclined)
         throw UserError(arguments.out + " exists (--overwrite replaces it)");
-    if (check.result == StartCheck::kRefused) throw UserError(check.message.in(app.texts));
+    if (check.result == StartCheck::kRefused)
+        throw UserError(messageWithError(check.message.in(app.texts), check.detail, " "));
 
     KmlStyle style = values.style(kmlIconServer(app.settings.settingsFile()));
     if (arguments.color) style.lineColor = parseColor(*arguments.color);
+    style.description = sourcesTextOf(arguments.logs);
     LoadedLogs logs = loadLogs(arguments.logs, app.settings.mapType);
     auto flagged = [&logs](int64_t second) { return logs.flaggedSeconds.count(second) != 0; };
     KmlExportWorker worker(check.path, style, KmlTexts::fromTable(app.texts), std::move(logs.fixes),

@@ -1,7 +1,6 @@
 // "print": data sheets of a loaded row into a PDF, as the print command prints them: the
 // chosen frames of an event or normal row (one or four per page, each with its data
 // lines), a memo's still, or a log row's report with its G-sensor graph and GPS page.
-#include <QGuiApplication>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "cli/CardContent.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
+#include "cli/CliGui.h"
 #include "cli/CliProgress.h"
 #include "export/loaded/PrintFrames.h"
 #include "export/print/SheetOutput.h"
@@ -49,25 +49,21 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         print.frames = memoPrintFrames(content.memos(), &unusable);
         if (print.frames.empty())
             throw UserError(messageWithError(printResultMessage(false).in(texts), unusable, " "));
+        print.sources = printSources(print.frames);
         return print;
     }
     if (content.loadedKind() == kPrintLog) {
         auto records = content.log().records();
         print.log.assign(records.begin(), records.end());
+        print.sources = printSources({}, {content.log().path()});
         return print;
     }
     ExportInputs inputs = content.exportInputs();
     print.frames = collectPrintFrames(inputs, parseCameraList(arguments.cameras),
                                       momentsOf(arguments.frames, content));
     if (print.frames.empty()) throw UserError("no picture at the chosen moments");
+    print.sources = printSources(print.frames);
     return print;
-}
-
-// A display-less run draws on the offscreen platform.
-void chooseOffscreenWithoutDisplay() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 int runPrint(CliContext& context, const PrintArguments& arguments) {
@@ -75,11 +71,7 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     CardContent content(app, arguments.row);
     StartCheck check = printCommandCheck(content.loadedKind(), true, app.settings.vendorKind);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
-    chooseOffscreenWithoutDisplay();
-    int argc = 1;
-    char name[] = "drivlook-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication gui(argc, argv);
+    CliGui gui;
 
     PrintContent print = printContent(content, arguments, content.carPulseType(), app.texts);
     PrintPreviewModel model(print.pageKind, int(print.frames.size()));

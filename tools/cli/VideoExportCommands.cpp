@@ -78,15 +78,16 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
         arguments.fps > 30)
         throw UserError("--fps is 1 to 30 and --quality 10 to 100");
 
-    AviExportWorker worker({.folder = values.folder,
-                            .baseName = values.baseName,
-                            .cameraBits = values.cameraBits,
-                            .startMs = startMs,
-                            .endMs = endMs,
-                            .rate = arguments.fps,
-                            .quality = arguments.quality},
-                           inputs.aviCameras(), inputs.audio(),
-                           AviExportTexts::fromTable(app.texts));
+    AviExportWorker worker(
+        {.folder = values.folder,
+         .baseName = values.baseName,
+         .cameraBits = values.cameraBits,
+         .startMs = startMs,
+         .endMs = endMs,
+         .rate = arguments.fps,
+         .quality = arguments.quality,
+         .sourceFiles = aviSourceFiles(inputs, values.cameraBits, startMs, endMs)},
+        inputs.aviCameras(), inputs.audio(), AviExportTexts::fromTable(app.texts));
     int code = runWorker("export-avi", [&](WorkerHost& host) { return worker.run(host); });
     std::string message = AviExportDialogModel::completionMessage(code).in(app.texts);
     if (code != kExportDone) throw UserError(messageWithError(message, worker.error(), " "));
@@ -113,16 +114,7 @@ StillOutcome currentStills(CardContent& content, int cameraBits, int64_t atMs,
     // The loaded drive is the session's current one: its stills are of the decoded pictures.
     CDriveRecInfo& drive = content.drive();
     drive.gotoMillis(atMs, true);
-    StillOutcome outcome;
-    for (int camera = 0; camera < 3; ++camera) {
-        if (!(cameraBits & (1 << camera)) || drive.channel(camera).fileCount() == 0) continue;
-        if (!drive.MakeStill(camera, folder).empty()) {
-            ++outcome.written;
-        } else if (outcome.error.empty()) {
-            outcome.code = kExportFailed;
-            outcome.error = {folder, "the still could not be written"};
-        }
-    }
+    StillOutcome outcome = saveCurrentStills(drive, cameraBits, folder);
     return outcome;
 }
 

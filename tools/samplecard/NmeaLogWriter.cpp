@@ -138,7 +138,10 @@ std::vector<LogSample> makeDriveSamples(const SYSTEMTIME& start, int seconds) {
 }
 
 std::string nmeaSecond(const LogSample& sample) {
-    UtcFields utc = utcOf(sample.time);
+    UtcFields utc = utcOf(
+        sample.clockErrorSeconds == 0
+            ? sample.time
+            : localTimeAt(localMillisOf(sample.time) - int64_t(sample.clockErrorSeconds) * 1000));
     return ggaSentence(sample, utc) + "\r\n" + gsaSentence(sample) + "\r\n" + gsvSentences(sample) +
            rmcSentence(sample, utc) + "\r\n" + drlSentence(sample) + "\r\n";
 }
@@ -166,8 +169,10 @@ LogWriter nmeaLogWriter() {
 LogWriter nmeaLogWriter(DriveMoments moments) {
     return [moments = std::move(moments)](const std::string& path, const PlannedLog& log) {
         std::vector<LogSample> samples = makeDriveSamples(log.start, log.durationSeconds);
-        for (LogSample& sample : samples)
+        for (LogSample& sample : samples) {
             moments.applyToLog(localMillisOf(sample.time), sample);
+            sample.clockErrorSeconds = log.clockErrorSeconds;
+        }
         return writeFileAtomically(path, nmeaLogText(samples));
     };
 }

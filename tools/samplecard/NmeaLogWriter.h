@@ -30,6 +30,9 @@ struct LogSample {
     int accelZ = 1000;
     int drl8 = 0;
     int drl9 = 0;
+    // How far the recorder's clock is ahead of the true local time; the receiver's UTC
+    // follows the true time.
+    int clockErrorSeconds = 0;
     // The "$TQDRL" checksum taken over the '$' too, as a recorder computing it another way
     // would write it (the standard sentences keep theirs).
     bool drlChecksumWithDollar = false;

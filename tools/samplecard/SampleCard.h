@@ -66,6 +66,7 @@ struct PlannedLog {
     int entryNumber = 1;
     SYSTEMTIME start;
     int durationSeconds = 60;
+    int clockErrorSeconds = 0;  // the recorder's clock ahead of the true time
 };
 
 struct CardPlan {

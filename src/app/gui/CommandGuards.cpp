@@ -41,6 +41,10 @@ TextRef commandCaption(GuardedCommand command) {
             return {"ToolTip", "GoogleEarth", "Convert to KML"};
         case GuardedCommand::DeviceSetting:
             return {"GUI", "Setting", "Setting"};
+        case GuardedCommand::ConvertGpx:
+            return {"GUI", "ConvertGpx", "Convert to GPX"};
+        case GuardedCommand::ConvertCsv:
+            return {"GUI", "ConvertCsv", "Convert to CSV"};
     }
     return {};
 }
@@ -65,6 +69,12 @@ GuardOutcome checkCommand(GuardedCommand command, const LoadState& s) {
         case GuardedCommand::DeviceSetting:
             if (!s.cardOpen) return {GuardResult::NeedsCard, commandCaption(command), {}};
             return {};
+        case GuardedCommand::ConvertGpx:
+        case GuardedCommand::ConvertCsv:
+            // The loaded logs, or the frames of the current recording.
+            if (s.kind == LoadedKind::Log)
+                return s.logsLoaded ? GuardOutcome{} : refuse(command, kNoLog);
+            return s.drivesLoaded ? GuardOutcome{} : refuse(command, kNoEvent);
     }
     return {};
 }

@@ -9,7 +9,16 @@
 
 namespace dl {
 
-enum class GuardedCommand { SaveJpeg, SaveAvi, Print, Backup, ConvertKml, DeviceSetting };
+enum class GuardedCommand {
+    SaveJpeg,
+    SaveAvi,
+    Print,
+    Backup,
+    ConvertKml,
+    DeviceSetting,
+    ConvertGpx,
+    ConvertCsv
+};
 
 // A text reference: section, key and the default of the call site.
 struct TextRef {

@@ -15,6 +15,7 @@
 #include "export/print/CDlgSaveAVI.h"
 #include "export/print/CDlgSaveJpeg.h"
 #include "export/print/CDlgSaveKml.h"
+#include "export/print/TelemetrySave.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -98,6 +99,16 @@ bool GuiTools::Print() {
 
 bool GuiTools::ConvertKml() {
     runSaveKmlDialog(&frame_, frame_.context(), exportSubject().logs);
+    return true;
+}
+
+bool GuiTools::ConvertGpx() {
+    runSaveTelemetryCommand(&frame_, frame_.context(), exportSubject(), TelemetryFormat::Gpx);
+    return true;
+}
+
+bool GuiTools::ConvertCsv() {
+    runSaveTelemetryCommand(&frame_, frame_.context(), exportSubject(), TelemetryFormat::Csv);
     return true;
 }
 

@@ -25,6 +25,8 @@ class GuiTools : public ToolPort, private RecordedDataService {
     bool Print() override;
     bool Backup() override;
     bool ConvertKml() override;
+    bool ConvertGpx() override;
+    bool ConvertCsv() override;
     bool DeviceSetting(const std::string& cardFolder) override;
     bool SdInitialize() override;
 

@@ -118,6 +118,8 @@ void MainCommands::connectMenu() {
     onKey("ToolSaveAvi", [this] { runGuarded(GuardedCommand::SaveAvi); });
     onKey("ToolSaveJpg", [this] { runGuarded(GuardedCommand::SaveJpeg); });
     onKey("ToolConvertKml", [this] { runGuarded(GuardedCommand::ConvertKml); });
+    onKey("FileConvertGpx", [this] { runGuarded(GuardedCommand::ConvertGpx); });
+    onKey("FileConvertCsv", [this] { runGuarded(GuardedCommand::ConvertCsv); });
     onKey("ToolBackup", [this] { runGuarded(GuardedCommand::Backup); });
     onKey("HelpHelp", [] { DL_TRACE("Help"); });
     on("HelpVersion", &MainCommands::showAbout);
@@ -208,6 +210,12 @@ void MainCommands::runGuarded(GuardedCommand command) {
             break;
         case GuardedCommand::DeviceSetting:
             done = tools.DeviceSetting(frame_.cardFolder());
+            break;
+        case GuardedCommand::ConvertGpx:
+            done = tools.ConvertGpx();
+            break;
+        case GuardedCommand::ConvertCsv:
+            done = tools.ConvertCsv();
             break;
     }
     if (!done) notAvailable(outcome.caption);

@@ -43,6 +43,8 @@ const std::vector<TopMenu>& menuTable() {
           item("FileLoadEvent", "Event(&E)"), item("FileLoadNormal", "Normal(&N)"),
           item("FileLoadMemo", "Memo(&M)"), item("FileLoadLog", "Log(&L)"), end(),
           item("FileList", "Display File List(&F)"), separator(), item("FilePrint", "Print(&P)"),
+          item("FileConvertGpx", "Convert to GPX(&G)"),
+          item("FileConvertCsv", "Convert to CSV(&V)"),
           item("FileViewerSetting", "Drivlook Setting(&S)"), separator(),
           item("FileExit", "Exit(&X)")}},
         {"MenuEdit",

@@ -16,23 +16,8 @@
 namespace dl {
 
 PaneFrameData paneFrameDataOf(const PaneFrame& pane) {
-    const FRAMEINFOVIDEO& frame = pane.frame;
-    PaneFrameData data;
-    data.eventKind = frame.triggerKind;
-    data.recordType = frame.recPhase;
-    data.frameKind = frame.frameType;
-    data.time = frame.time;
-    data.frameSizeBytes = int(frame.size);
+    PaneFrameData data = paneFrameDataOf(pane.frame);
     data.driveIndex = pane.driveIndex;
-    data.x = frame.accelX;
-    data.y = frame.accelY;
-    data.z = frame.accelZ;
-    data.gpsValid = frame.gpsValid != 0;
-    data.latitudeDeg = frameLatitude(frame);
-    data.longitudeDeg = frameLongitude(frame);
-    data.carSignal = frame.carSignals;
-    data.speedKmh = frame.speed;
-    data.flag = frame.aux8B;
     data.fileIndex = pane.fileIndex;
     data.frameNumber = pane.frameNumber;
     data.frameCount = pane.frameCount;
@@ -113,6 +98,7 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     info.speedKmh = data.speed;
     info.gpsTime = details_.gpsTime;
     info.headingDeg = details_.headingDeg;
+    info.clockCheck = details_.clockCheck;
     panel_.logInfo()->ShowPosition(info);
     panel_.logView()->ShowPosition(info);
 }

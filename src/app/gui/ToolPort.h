@@ -16,6 +16,8 @@ class ToolPort {
     virtual bool Print() = 0;
     virtual bool Backup() = 0;
     virtual bool ConvertKml() = 0;
+    virtual bool ConvertGpx() { return false; }
+    virtual bool ConvertCsv() { return false; }
     virtual bool DeviceSetting(const std::string& cardFolder) = 0;
     virtual bool SdInitialize() = 0;
 };

@@ -35,15 +35,22 @@ class ExportInputs {
     // The audio source; null when there is no audio.
     AudioSecondSource* audio() { return audio_.get(); }
     std::array<AviExportCamera, 3> aviCameras();
+    // The event kind of the recording (its first camera's first file; 0 for normal ones).
+    int eventKind() const;
     // The largest frame rate among the cameras' first files (1 without cameras).
     float largestFrameRate() const;
     // First and last frame times over all cameras (play milliseconds; 0 without frames).
     int64_t firstMs() const { return firstMs_; }
     int64_t lastMs() const { return lastMs_; }
+    // The card files a stretch of the chosen cameras (1 front, 2 interior, 4 rear) is read
+    // from: each camera's index and data files whose frames meet [startMs, endMs] (with the
+    // file the stretch starts in), and the audio files of the stretch.
+    std::vector<std::string> sourceFiles(int cameraBits, int64_t startMs, int64_t endMs) const;
 
   private:
     struct Camera {
-        explicit Camera(std::vector<const CInfoVdxFile*> files) : frames(std::move(files)) {}
+        explicit Camera(std::vector<const CInfoVdxFile*> files) : files(files), frames(files) {}
+        std::vector<const CInfoVdxFile*> files;
         VdxCameraFrames frames;
         CCodecMpeg4 mpeg4;
         CCodecJpg jpeg;
@@ -51,13 +58,19 @@ class ExportInputs {
         JpegFrameDecoder jpegDecoder{jpeg};
         JpegFrameEncoder encoder{jpeg};
         float frameRate = 1;
+        int eventKind = 0;
     };
     void addCamera(int camera, const std::vector<const CInfoVdxFile*>& files);
 
     std::array<std::unique_ptr<Camera>, 3> cameras_;
     std::unique_ptr<AdxAudioSeconds> audio_;
+    std::vector<const CInfoAdxFile*> audioFiles_;
     int64_t firstMs_ = 0;
     int64_t lastMs_ = 0;
 };
+
+// Each chosen camera's sources for its own AVI file: its files and the audio files.
+std::array<std::vector<std::string>, 3> aviSourceFiles(const ExportInputs& inputs, int cameraBits,
+                                                       int64_t startMs, int64_t endMs);
 
 }  // namespace dl

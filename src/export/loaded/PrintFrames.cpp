@@ -42,6 +42,7 @@ std::optional<PrintFrameInfo> printFrameAt(ExportInputs& inputs, int camera, int
         info.width = size.width;
         info.height = doubled ? 2 * size.height : size.height;
         info.bgr.assign(picture, picture + size_t(info.width) * size_t(info.height) * 3);
+        info.sourceFiles = frames.currentFiles();
         taken = std::move(info);
     }
     return taken;
@@ -85,6 +86,7 @@ std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memo
         }
         PrintFrameInfo info;
         info.fileName = fileNameOf(path);
+        info.sourceFiles = {path};
         info.width = jpeg.width();
         info.height = jpeg.height();
         info.bgr.assign(picture, picture + size_t(info.width) * size_t(info.height) * 3);
@@ -100,6 +102,15 @@ std::vector<int64_t> selectionMoments(int64_t startMs, int seconds, int rate) {
     for (int64_t ms = 0; ms < int64_t(seconds) * 1000; ms += stepMs)
         moments.push_back(startMs + ms);
     return moments;
+}
+
+std::vector<ManifestEntry> printSources(const std::vector<PrintFrameInfo>& frames,
+                                        const std::vector<std::string>& logPaths) {
+    std::vector<std::string> paths = logPaths;
+    for (const PrintFrameInfo& frame : frames)
+        paths.insert(paths.end(), frame.sourceFiles.begin(), frame.sourceFiles.end());
+    SourceHashes hashes;
+    return hashes.of(paths);
 }
 
 }  // namespace dl

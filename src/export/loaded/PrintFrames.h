@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/PrintSheets.h"
+#include "export/SourceHashes.h"
 #include "export/loaded/ExportInputs.h"
 
 namespace dl {
@@ -19,6 +20,10 @@ std::vector<PrintFrameInfo> collectPrintFrames(ExportInputs& inputs, int cameraB
 // read or decoded is left out, and the first such memo and why is kept in error.
 std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memoPaths,
                                             FileError* error = nullptr);
+
+// The card files a print job shows, with their digests: the logs' and the pictures'.
+std::vector<ManifestEntry> printSources(const std::vector<PrintFrameInfo>& frames,
+                                        const std::vector<std::string>& logPaths = {});
 
 // The moments of a still selection: from startMs, rate per second for seconds.
 std::vector<int64_t> selectionMoments(int64_t startMs, int seconds, int rate);

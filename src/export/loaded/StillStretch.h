@@ -13,4 +13,8 @@ namespace dl {
 StillOutcome convertStillStretch(ExportInputs& inputs, StillRequest request, int cameraBits,
                                  WorkerHost& host);
 
+// "Current Images": the drive's current picture of every chosen camera it has, each still
+// naming its camera's current files with their digests.
+StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::string& folder);
+
 }  // namespace dl

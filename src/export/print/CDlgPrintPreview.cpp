@@ -184,9 +184,14 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
                 messageWithError(printResultMessage(false).in(app.texts), unusable));
             return false;
         }
+        content.sources = printSources(content.frames);
     } else if (subject.loadedKind == kPrintLog) {
-        for (const CInfoLogFile* log : subject.logs)
+        std::vector<std::string> logPaths;
+        for (const CInfoLogFile* log : subject.logs) {
             content.log.insert(content.log.end(), log->records().begin(), log->records().end());
+            logPaths.push_back(log->path());
+        }
+        content.sources = printSources({}, logPaths);
     } else {
         CDlgSaveJpeg choose(parent, app, subject, true);
         if (choose.exec() != QDialog::Accepted) return false;
@@ -197,6 +202,7 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
                 ? std::vector<int64_t>{subject.playTimeMs}
                 : selectionMoments(selection.startMs, selection.seconds, selection.rate);
         content.frames = collectPrintFrames(inputs, selection.cameraBits, moments);
+        content.sources = printSources(content.frames);
     }
     CDlgPrintPreview preview(parent, app, std::move(content), prompts);
     return preview.exec() == QDialog::Accepted;

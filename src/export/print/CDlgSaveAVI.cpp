@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "export/AviExportDialogModel.h"
+#include "platform/FileSearch.h"
 
 namespace dl {
 
@@ -51,6 +52,14 @@ void CDlgSaveAVI::buildLayout() {
     for (const std::string& item : AviExportDialogModel::qualityItems())
         quality_->addItem(qText(item));
     quality_->setCurrentIndex(AviExportDialogModel::kInitialQualityItem);
+    format_ = new QComboBox(this);
+    format_->setObjectName("format");
+    format_->addItems({"AVI", "MP4"});
+    layout_ = new QComboBox(this);
+    layout_->setObjectName("layout");
+    layout_->addItem(guiText(texts, "SideBySide", "Side by side"));
+    layout_->addItem(guiText(texts, "FourFrameView", "2x2"));
+    connect(format_, &QComboBox::currentIndexChanged, this, [this] { setIdle(true); });
     progress_ = new QProgressBar(this);
     status_ = new QLabel(this);
     startButton_ = new QPushButton(guiText(texts, "Start", "Start"), this);
@@ -68,6 +77,8 @@ void CDlgSaveAVI::buildLayout() {
     form->addRow(guiText(texts, "To", "To"), to_);
     form->addRow(guiText(texts, "Fps", "FPS"), rate_);
     form->addRow(guiText(texts, "ImgQuality", "Quality"), quality_);
+    form->addRow(guiText(texts, "FileFormat", "Format"), format_);
+    form->addRow(guiText(texts, "CameraLayout", "Cameras"), layout_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(startButton_);
     buttons->addWidget(cancelButton_);
@@ -94,6 +105,11 @@ bool CDlgSaveAVI::start() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (auto warning = AviExportDialogModel::displayWarning(screen ? screen->depth() : 24))
         prompts_.showMessage(caption, warning->in(app_.texts));
+    if (mp4Chosen()) {
+        startMp4(values, startMs, endMs);
+        return true;
+    }
+    lastWasMp4_ = false;
     aviWorker_ = std::make_unique<AviExportWorker>(
         AviExportRequest{.folder = values.folder,
                          .baseName = values.baseName,
@@ -101,12 +117,38 @@ bool CDlgSaveAVI::start() {
                          .startMs = startMs,
                          .endMs = endMs,
                          .rate = rate_->currentData().toInt(),
-                         .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex())},
+                         .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex()),
+                         .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs)},
         inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
     setIdle(false);
     AviExportWorker* worker = aviWorker_.get();
     worker_.start([worker](WorkerHost& host) { return worker->run(host); });
     return true;
+}
+
+bool CDlgSaveAVI::mp4Chosen() const {
+    return format_->currentIndex() == kMp4;
+}
+
+// One file with every ticked camera: "folder/base.mp4".
+void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64_t endMs) {
+    lastWasMp4_ = true;
+    int quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex());
+    composer_ = std::make_unique<OverlayComposer>(app_.texts);
+    mp4Worker_ = std::make_unique<Mp4ExportWorker>(
+        Mp4ExportRequest{.path = joinPath(values.folder, values.baseName + ".mp4"),
+                         .cameraBits = values.cameraBits,
+                         .startMs = startMs,
+                         .endMs = endMs,
+                         .layout = layout_->currentIndex() == 1 ? Mp4Layout::Grid : Mp4Layout::Row,
+                         .rate = rate_->currentData().toInt(),
+                         .crf = crfForQuality(quality),
+                         .metadata = {},
+                         .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs)},
+        inputs_.aviCameras(), inputs_.audio(), *composer_, inputs_.eventKind());
+    setIdle(false);
+    Mp4ExportWorker* worker = mp4Worker_.get();
+    worker_.start([worker](WorkerHost& host) { return worker->run(host); });
 }
 
 void CDlgSaveAVI::exportEnded(int code) {
@@ -115,14 +157,19 @@ void CDlgSaveAVI::exportEnded(int code) {
     status_->clear();
     setIdle(true);
     if (code == kExportDone) app_.settings.setAviFolder(folder_.edit->text().toStdString());
+    MessageText message = lastWasMp4_ ? AviExportDialogModel::mp4CompletionMessage(code)
+                                      : AviExportDialogModel::completionMessage(code);
+    FileError error;
+    if (code == kExportFailed) error = lastWasMp4_ ? mp4Worker_->error() : aviWorker_->error();
     prompts_.showMessage(AviExportDialogModel::messageCaption().in(app_.texts),
-                         AviExportDialogModel::completionMessage(code).in(app_.texts));
+                         messageWithError(message.in(app_.texts), error));
 }
 
 void CDlgSaveAVI::setIdle(bool idle) {
-    for (QWidget* widget : std::initializer_list<QWidget*>{folder_.row, name_, from_, to_, rate_,
-                                                           quality_, startButton_, closeButton_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             folder_.row, name_, from_, to_, rate_, quality_, format_, startButton_, closeButton_})
         widget->setEnabled(idle);
+    layout_->setEnabled(idle && mp4Chosen());
     for (size_t camera = 0; camera < 3; ++camera)
         cameras_[camera]->setEnabled(idle && inputs_.hasCamera(int(camera)));
     cancelButton_->setEnabled(!idle);

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "export/JpegComment.h"
 #include "export/ReplacingFile.h"
+#include "export/SourceHashes.h"
 #include "export/StillConversionWorker.h"
 #include "export/StillExportDialogModel.h"
 #include "export/loaded/StillStretch.h"
@@ -147,21 +149,9 @@ bool CDlgSaveJpeg::save() {
 // memos loaded the shown memo's picture, copied under a still's name.
 StillOutcome CDlgSaveJpeg::saveCurrentImages(const StillSelection& choice) {
     if (subject_.loadedKind == kMemoKind) return saveMemoStill();
-    StillOutcome outcome;
-    if (!subject_.hasDrive()) return outcome;
-    const std::string folder = folder_.edit->text().toStdString();
-    for (int camera = 0; camera < 3; ++camera) {
-        if (!(choice.cameraBits & (1 << camera)) ||
-            subject_.drive->channel(camera).fileCount() == 0)
-            continue;
-        if (!subject_.drive->MakeStill(camera, folder).empty()) {
-            ++outcome.written;
-        } else if (outcome.error.empty()) {
-            outcome.code = kExportFailed;
-            outcome.error = {folder, "the still could not be written"};
-        }
-    }
-    return outcome;
+    if (!subject_.hasDrive()) return {};
+    return saveCurrentStills(*subject_.drive, choice.cameraBits,
+                             folder_.edit->text().toStdString());
 }
 
 StillOutcome CDlgSaveJpeg::saveMemoStill() {
@@ -175,8 +165,9 @@ StillOutcome CDlgSaveJpeg::saveMemoStill() {
         outcome.error = {memo, "the memo's picture cannot be read"};
         return outcome;
     }
-    outcome.error = ReplacingFile::writeWhole(
-        stillFileName(folder_.edit->text().toStdString(), *time, 0), *bytes);
+    outcome.error =
+        ReplacingFile::writeWhole(stillFileName(folder_.edit->text().toStdString(), *time, 0),
+                                  withJpegComment(*bytes, sourcesTextOf({memo})));
     outcome.code = outcome.error.empty() ? kExportDone : kExportFailed;
     outcome.written = outcome.error.empty() ? 1 : 0;
     return outcome;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "export/KmlLogSource.h"
+#include "export/SourceHashes.h"
 #include "platform/DesktopApplications.h"
 
 namespace dl {
@@ -134,16 +135,20 @@ bool CDlgSaveKml::start() {
         return prompts_.askYesNo(caption, text.in(app_.texts));
     });
     if (check.result == StartCheck::kRefused)
-        prompts_.showMessage(caption, check.message.in(app_.texts));
+        prompts_.showMessage(caption, messageWithError(check.message.in(app_.texts), check.detail));
     if (check.result != StartCheck::kGo) return false;
     std::vector<std::vector<KmlFix>> fixes;
     for (const CInfoLogFile* log : logs_)
         fixes.push_back(kmlFixesOf(*log));
     std::set<int64_t> flagged = flaggedSecondsOf(logs_);
     path_ = check.path;
+    KmlStyle style = current.style(kmlIconServer(app_.settings.settingsFile()));
+    std::vector<std::string> sources;
+    for (const CInfoLogFile* log : logs_)
+        sources.push_back(log->path());
+    style.description = sourcesTextOf(sources);
     kmlWorker_ = std::make_unique<KmlExportWorker>(
-        check.path, current.style(kmlIconServer(app_.settings.settingsFile())),
-        KmlTexts::fromTable(app_.texts), std::move(fixes),
+        check.path, style, KmlTexts::fromTable(app_.texts), std::move(fixes),
         [flagged](int64_t second) { return flagged.count(second) != 0; });
     kmlWorker_->setIconSource(kmlIconSource(app_.programFolder));
     KmlExportWorker* worker = kmlWorker_.get();

@@ -1,6 +1,7 @@
 #include "export/print/DialogPrompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace dl {
@@ -27,8 +28,11 @@ DialogPrompts DialogPrompts::withDefaults(QWidget* parent) const {
         prompts.chooseSaveFile = [parent, q](
                                      const std::string& caption,
                                      const std::string& start) -> std::optional<std::string> {
-            QString file =
-                QFileDialog::getSaveFileName(parent, q(caption), q(start), "PDF (*.pdf)");
+            // The kind of file the suggested name has.
+            QString suffix = QFileInfo(q(start)).suffix().toLower();
+            QString filter = suffix.isEmpty() ? QString("PDF (*.pdf)")
+                                              : suffix.toUpper() + " (*." + suffix + ")";
+            QString file = QFileDialog::getSaveFileName(parent, q(caption), q(start), filter);
             if (file.isEmpty()) return std::nullopt;
             return file.toStdString();
         };

@@ -5,10 +5,33 @@
 
 #include "export/ExportMessages.h"
 #include "export/ReplacingFile.h"
+#include "export/SourceHashes.h"
 
 namespace dl {
 
 namespace {
+
+QByteArray xmlText(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped().toUtf8();
+}
+
+// The document's XMP packet: its title and, as its description, the sources with their
+// digests (what `pdfinfo -meta` shows).
+QByteArray sourcesXmp(const std::string& title, const std::vector<ManifestEntry>& sources) {
+    QByteArray xmp =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>";
+    xmp += xmlText(title);
+    xmp += "</rdf:li></rdf:Alt></dc:title>\n<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>";
+    xmp += xmlText(sourcesText(sources));
+    xmp +=
+        "</rdf:li></rdf:Alt></dc:description>\n</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n"
+        "<?xpacket end='w'?>";
+    return xmp;
+}
 
 int finish(WorkerHost& host, int code) {
     host.finished(code);
@@ -49,6 +72,8 @@ int printSheetsToPdf(const std::string& path, const std::string& documentName,
         QPdfWriter pdf(&buffer);
         pdf.setTitle(QString::fromStdString(documentName));
         pdf.setCreator(QStringLiteral("Drivlook"));
+        if (!painter.content().sources.empty())
+            pdf.setDocumentXmpMetadata(sourcesXmp(documentName, painter.content().sources));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Portrait);
         pdf.setResolution(300);

@@ -6,6 +6,8 @@
 #include "app/LanguageTable.h"
 #include "control/CGSensorGraph.h"
 #include "control/GSensorData.h"
+#include "export/SourceHashes.h"
+#include "formats/LogClock.h"
 
 namespace dl {
 
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int kLineHeight = 12;
 constexpr int kTextSize = 8;
+constexpr int kSourceLineHeight = 6;  // the sources' footer lines
+constexpr int kSourceTextSize = 5;
 
 QRect qRect(const PrintRect& rect) {
     return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
@@ -60,11 +64,33 @@ void SheetPainter::paintPage(QPainter& painter, int page, const QRect& target) c
         page == 1 ? paintLogReport(painter) : paintGpsPage(painter);
     else
         paintFrameSheet(painter, page);
+    paintSources(painter);
     setTextSize(painter, kTextSize);
     QRect numberBox(0, pageNumberBaseline(kPageHeight), kPageWidth, kLineHeight);
     painter.drawText(numberBox, Qt::AlignHCenter | Qt::AlignTop,
                      qText(pageNumberText(page, model_.pageCount())));
     painter.restore();
+}
+
+int SheetPainter::sourcesHeight() const {
+    if (content_.sources.empty()) return 0;
+    return int(content_.sources.size() + 1) * kSourceLineHeight + 4;
+}
+
+int SheetPainter::paintSources(QPainter& painter) const {
+    int height = sourcesHeight();
+    if (height == 0) return 0;
+    PrintRect frame = pageFrameRect(kPageWidth, kPageHeight);
+    setTextSize(painter, kSourceTextSize);
+    int y = frame.bottom - height + 2;
+    std::string text = sourcesText(content_.sources);
+    for (size_t start = 0; start < text.size(); y += kSourceLineHeight) {
+        size_t end = text.find('\n', start);
+        painter.drawText(QRect(frame.left + 6, y, frame.width() - 12, kSourceLineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, qText(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return height;
 }
 
 void SheetPainter::paintHeader(QPainter& painter) const {
@@ -80,12 +106,13 @@ void SheetPainter::paintHeader(QPainter& painter) const {
 void SheetPainter::paintFrameSheet(QPainter& painter, int page) const {
     std::vector<int> frames = model_.framesOnPage(page);
     if (content_.pageKind == kPrintMemo) {
-        PrintRect cell = pageFrameRect(kPageWidth, kPageHeight);
+        PrintRect cell = pageFrameRect(kPageWidth, kPageHeight - sourcesHeight());
         if (!frames.empty()) paintCell(painter, cell, content_.frames[size_t(frames.front())]);
         return;
     }
     paintHeader(painter);
-    std::vector<PrintRect> cells = frameCells(model_.framesPerPage(), kPageWidth, kPageHeight);
+    std::vector<PrintRect> cells =
+        frameCells(model_.framesPerPage(), kPageWidth, kPageHeight - sourcesHeight());
     for (size_t i = 0; i < frames.size() && i < cells.size(); ++i)
         paintCell(painter, cells[i], content_.frames[size_t(frames[i])]);
 }
@@ -168,11 +195,14 @@ void SheetPainter::paintGpsPage(QPainter& painter) const {
     std::vector<PrintLine> lines = gpsInformationLines(*record, texts_);
     std::string map = lines.back().label;
     lines.pop_back();
+    lines.push_back({texts_.text("GUI", "ClockCheck", "Clock against GPS"),
+                     clockCheckText(measureLogClock(content_.log))});
     paintLines(painter, frame.left + 30, frame.top + 20, frame.width() - 60, lines);
     int mapTop = frame.top + 30 + int(lines.size()) * (kLineHeight + 2);
     setTextSize(painter, 10, true);
     painter.drawText(QRect(frame.left + 30, mapTop, 200, 16), Qt::AlignLeft, qText(map));
-    QRect mapBox(frame.left + 30, mapTop + 20, frame.width() - 60, frame.bottom - mapTop - 60);
+    QRect mapBox(frame.left + 30, mapTop + 20, frame.width() - 60,
+                 frame.bottom - mapTop - 60 - sourcesHeight());
     painter.drawRect(mapBox);
     paintRoute(painter, mapBox.adjusted(10, 10, -10, -10), *record);
 }

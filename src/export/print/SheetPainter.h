@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/PrintSheets.h"
+#include "platform/Sha256.h"
 
 namespace dl {
 
@@ -20,6 +21,8 @@ struct PrintContent {
     int carPulseType = -1;
     int64_t printTimeMs = 0;
     int zoomLevel = 3;  // of the G-sensor graph
+    // The card files shown, with their digests: a footer on every page and the PDF's metadata.
+    std::vector<ManifestEntry> sources;
 };
 
 class SheetPainter {
@@ -33,10 +36,14 @@ class SheetPainter {
 
     // Draws a 1-based page over target (the device's page in device units).
     void paintPage(QPainter& painter, int page, const QRect& target) const;
+    const PrintContent& content() const { return content_; }
 
   private:
     void paintFrameSheet(QPainter& painter, int page) const;
     void paintHeader(QPainter& painter) const;
+    // The sources' lines at the bottom of the page frame; returns their height.
+    int paintSources(QPainter& painter) const;
+    int sourcesHeight() const;
     void paintCell(QPainter& painter, const PrintRect& cell, const PrintFrameInfo& info) const;
     void paintLines(QPainter& painter, int left, int top, int width,
                     const std::vector<PrintLine>& lines) const;

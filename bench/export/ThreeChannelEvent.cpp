@@ -1,0 +1,103 @@
+#include "ThreeChannelEvent.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "Mpeg4Card.h"
+#include "codec/FrameRecord.h"
+#include "codec/G711Decoder.h"
+#include "formats/RecorderTime.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl::bench {
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The MPEG-4 payloads of the frame records back to back, as ffmpeg reads them.
+std::string writeElementaryStream(const std::filesystem::path& folder, const CInfoVdxFile& file,
+                                  int channel) {
+    std::string data = readAll(file.GetDataPath());
+    std::string stream;
+    for (const FRAMEINFOVIDEO& frame : file.frames()) {
+        const auto* record = reinterpret_cast<const uint8_t*>(data.data()) + frame.offset;
+        Segment comment = findRecordComment(record, frame.size);
+        size_t payload = comment.offset + comment.length;
+        stream.append(reinterpret_cast<const char*>(record) + payload, frame.size - payload);
+    }
+    std::string path = (folder / ("ch" + std::to_string(channel + 1) + ".m4v")).string();
+    std::ofstream(path, std::ios::binary) << stream;
+    return path;
+}
+
+}  // namespace
+
+int benchSeconds() {
+    const char* seconds = std::getenv("DRIVLOOK_BENCH_SECONDS");
+    return seconds ? std::atoi(seconds) : 60;
+}
+
+ThreeChannelEvent::ThreeChannelEvent() {
+    folder = std::filesystem::temp_directory_path() / "drivlook-export-bench";
+    std::filesystem::create_directories(folder);
+    SYSTEMTIME start = samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30);
+    for (int channel = 0; channel < 3; ++channel) {
+        std::string channelFolder = (folder / ("ch" + std::to_string(channel + 1))).string();
+        test::Mpeg4Recording files =
+            test::writeMpeg4Recording(channelFolder, start, kBenchFps, benchSeconds() * kBenchFps,
+                                      4, channel == 0 ? benchSeconds() : 0);
+        video[size_t(channel)].Load(files.videoPath, 0);
+        if (!files.audioPath.empty()) {
+            audio.Load(files.audioPath);
+            std::vector<uint8_t> alaw = alawPayloadOfBlocks(readAll(files.audioPath));
+            alawSound = (folder / "sound.alaw").string();
+            std::ofstream(alawSound, std::ios::binary)
+                .write(reinterpret_cast<const char*>(alaw.data()), std::streamsize(alaw.size()));
+        }
+        elementaryStreams[size_t(channel)] =
+            writeElementaryStream(folder, video[size_t(channel)], channel);
+    }
+}
+
+ThreeChannelEvent::~ThreeChannelEvent() {
+    // DRIVLOOK_BENCH_KEEP keeps the recording and the exports for a look.
+    if (!std::getenv("DRIVLOOK_BENCH_KEEP")) std::filesystem::remove_all(folder);
+}
+
+int64_t ThreeChannelEvent::startMs() const {
+    return TimeToMillis(video[0].GetFirstTime());
+}
+
+const ThreeChannelEvent& threeChannelEvent() {
+    static ThreeChannelEvent recorded;
+    return recorded;
+}
+
+double ffmpegCpuSeconds(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    std::smatch match;
+    std::regex times("utime=([0-9.]+)s stime=([0-9.]+)s");
+    if (!std::regex_search(output, match, times)) return 0;
+    return std::stod(match[1]) + std::stod(match[2]);
+}
+
+uintmax_t folderBytes(const std::filesystem::path& folder) {
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        bytes += entry.file_size();
+    return bytes;
+}
+
+}  // namespace dl::bench

@@ -1,0 +1,35 @@
+#pragma once
+// The manifest a backup keeps of what it copied: "SHA256SUMS" at the backup folder's root,
+// one line per file with its SHA-256 and its path below the folder, in the text format
+// `sha256sum -c` checks. Checking a folder against it lists the files that changed, that are
+// missing and that were added.
+
+#include <string>
+#include <vector>
+
+#include "platform/Sha256.h"
+
+namespace dl {
+
+inline constexpr const char* kBackupManifestName = "SHA256SUMS";
+
+bool hasBackupManifest(const std::string& folder);
+// The folder's manifest entries (none when it has no manifest).
+std::vector<ManifestEntry> readBackupManifest(const std::string& folder);
+// Writes the folder's manifest beside it and renames it into place, keeping the entries of
+// files not named in entries; false (with the reason) when it cannot be written.
+bool mergeBackupManifest(const std::string& folder, const std::vector<ManifestEntry>& entries,
+                         std::string& reason);
+
+struct ManifestCheck {
+    bool found = false;                                // the folder has a manifest
+    int verified = 0;                                  // files whose bytes match
+    std::vector<std::string> changed, missing, extra;  // relative paths, sorted
+
+    bool intact() const { return found && changed.empty() && missing.empty(); }
+};
+// Reads every file the manifest names and compares; files below the folder it does not name
+// are extra (the manifest itself is not).
+ManifestCheck checkBackupManifest(const std::string& folder);
+
+}  // namespace dl

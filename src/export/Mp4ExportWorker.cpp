@@ -1,0 +1,268 @@
+#include "export/Mp4ExportWorker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "codec/FrameRecord.h"
+#include "codec/G711Decoder.h"
+#include "export/SourceHashes.h"
+
+namespace dl {
+
+namespace {
+
+// A camera whose last frame is older than this shows a blank cell (a gap in the recording).
+constexpr int64_t kStaleMs = 2000;
+constexpr int kSamplesPerSecond = Mp4Writer::kInputSampleRate;
+
+// The size a record's picture is shown at: single fields get their lines doubled.
+PictureSize shownSize(const PictureSize& stored) {
+    bool doubled = 2 * stored.height < stored.width;
+    return {stored.width, doubled ? 2 * stored.height : stored.height};
+}
+
+}  // namespace
+
+// One camera's walk through its frames: every frame up to an output time is taken (MPEG-4
+// frames decoded in order, since predicted frames need their references; a JPEG frame only
+// when it is shown), and the last one taken is the camera's picture.
+struct Mp4ExportWorker::CameraWalk {
+    int camera = 0;
+    AviExportCamera inputs;
+    bool decodeEveryFrame = true;
+    CameraFrame next;
+    bool hasNext = false;
+
+    bool taken = false;  // a frame has been taken
+    int64_t takenMs = 0;
+    CameraView view;
+    std::string record;
+    PictureSize stored;
+    bool decoded = false;
+    bool decodePending = false;
+
+    void start(int64_t startMs) {
+        inputs.frames->rewind(startMs);
+        hasNext = inputs.frames->next(next);
+    }
+
+    void advanceTo(int64_t timeMs) {
+        while (hasNext && next.timeMs <= timeMs) {
+            take(next);
+            hasNext = inputs.frames->next(next);
+        }
+    }
+
+    void take(const CameraFrame& frame) {
+        taken = true;
+        takenMs = frame.timeMs;
+        view.frame = frame.info ? *frame.info : FRAMEINFOVIDEO{};
+        if (!frame.info) view.frame.time = frame.time;
+        view.frameIndex = frame.frameIndex;
+        view.frameCount = frame.frameCount;
+        decoded = decodePending = false;
+        if (!inputs.frames->readRecord(record)) return;
+        stored =
+            pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+        if (decodeEveryFrame)
+            decoded = inputs.decoder->decode(record, stored.width, stored.height);
+        else
+            decodePending = true;
+    }
+
+    // The picture at timeMs: as planar 4:2:0 when the decoder has it and it fills the cell,
+    // else as BGR.
+    const CameraView& viewAt(int64_t timeMs, const CanvasRect& cell) {
+        view.camera = camera;
+        view.bgr = nullptr;
+        view.planes = nullptr;
+        if (!taken || timeMs - takenMs > kStaleMs) return view;
+        if (decodePending) {
+            decoded = inputs.decoder->decode(record, stored.width, stored.height);
+            decodePending = false;
+        }
+        if (!decoded) return view;
+        PictureSize shown = shownSize(stored);
+        view.width = shown.width;
+        view.height = shown.height;
+        view.storedHeight = stored.height;
+        if (shown.width == cell.width && shown.height == cell.height)
+            view.planes = inputs.decoder->planes();
+        if (!view.planes)
+            view.bgr = shown.height != stored.height ? inputs.decoder->lineDoubled()
+                                                     : inputs.decoder->picture();
+        return view;
+    }
+};
+
+int crfForQuality(int qualityPercent) {
+    return std::clamp(int(std::lround(51 - 0.4 * qualityPercent)), 0, 51);
+}
+
+int64_t recordingEndMs(int64_t lastFrameMs, float frameRate) {
+    int64_t intervalMs = frameRate > 0 ? int64_t(std::ceil(1000.0 / frameRate)) : 1000;
+    return lastFrameMs + intervalMs - 1;
+}
+
+Mp4ExportWorker::Mp4ExportWorker(Mp4ExportRequest request, std::array<AviExportCamera, 3> cameras,
+                                 AudioSecondSource* audio, FrameComposer& composer, int eventKind)
+    : request_(std::move(request)),
+      cameras_(cameras),
+      audio_(audio),
+      composer_(composer),
+      eventKind_(eventKind) {}
+
+std::vector<int> Mp4ExportWorker::composedCameras() const {
+    std::vector<int> chosen;
+    for (int camera = 0; camera < 3; ++camera) {
+        const AviExportCamera& inputs = cameras_[size_t(camera)];
+        if ((request_.cameraBits & (1 << camera)) && inputs.frames && inputs.decoder)
+            chosen.push_back(camera);
+    }
+    return chosen;
+}
+
+bool Mp4ExportWorker::prepare() {
+    std::vector<int> cameras = composedCameras();
+    if (cameras.empty()) {
+        error_ = {request_.path, "no chosen camera has frames"};
+        return false;
+    }
+    int cellWidth = 0, cellHeight = 0;
+    float fastest = 1;
+    for (int camera : cameras) {
+        CameraFrameSource& frames = *cameras_[size_t(camera)].frames;
+        std::string first;
+        PictureSize stored;
+        if (frames.firstRecord(first))
+            stored =
+                pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+        PictureSize shown = shownSize(stored);
+        cellWidth = std::max(cellWidth, shown.width);
+        cellHeight = std::max(cellHeight, shown.height);
+        fastest = std::max(fastest, frames.frameRate());
+    }
+    rate_ = request_.rate > 0 ? request_.rate : std::clamp(int(std::lround(fastest)), 1, 60);
+    canvas_ = mp4Canvas(request_.layout, cameras, cellWidth, cellHeight);
+    return true;
+}
+
+int Mp4ExportWorker::finish(WorkerHost& host, int code) {
+    host.setProgressPos(0);
+    host.setStatusText("");
+    host.finished(code);
+    return code;
+}
+
+namespace {
+
+// The drive's sound as 8 kHz samples, second by second, silence where there is none.
+class SoundTrack {
+  public:
+    SoundTrack(AudioSecondSource* audio, int64_t startMs) : audio_(audio), startMs_(startMs) {}
+
+    // Hands the writer the samples up to sampleCount (from the stretch's start).
+    bool writeUpTo(int64_t sampleCount, Mp4Writer& writer) {
+        while (written_ < sampleCount) {
+            int64_t second = written_ / kSamplesPerSecond;
+            if (second != loadedSecond_) load(second);
+            size_t offset = size_t(written_ % kSamplesPerSecond);
+            size_t count = size_t(
+                std::min<int64_t>(kSamplesPerSecond - int64_t(offset), sampleCount - written_));
+            if (!writer.writeAudio(samples_.data() + offset, count)) return false;
+            written_ += int64_t(count);
+        }
+        return true;
+    }
+
+  private:
+    void load(int64_t second) {
+        loadedSecond_ = second;
+        samples_.assign(kSamplesPerSecond, 0);
+        std::string alaw;
+        if (!audio_ || !audio_->secondAt(startMs_ + second * 1000, alaw)) return;
+        size_t count = std::min<size_t>(alaw.size(), kSamplesPerSecond);
+        const int16_t* decoded = g711_.Decode(reinterpret_cast<const uint8_t*>(alaw.data()), count);
+        std::copy(decoded, decoded + count, samples_.begin());
+    }
+
+    AudioSecondSource* audio_;
+    int64_t startMs_;
+    G711Decoder g711_;
+    std::vector<int16_t> samples_;
+    int64_t loadedSecond_ = -1;
+    int64_t written_ = 0;
+};
+
+}  // namespace
+
+int Mp4ExportWorker::run(WorkerHost& host) {
+    framesWritten_ = 0;
+    error_ = {};
+    if (request_.endMs < request_.startMs || !prepare()) {
+        if (error_.empty()) error_ = {request_.path, "the stretch is empty"};
+        return finish(host, kExportFailed);
+    }
+    int64_t spanMs = request_.endMs - request_.startMs + 1;
+    int64_t frameCount = std::max<int64_t>(1, (spanMs * rate_ + 500) / 1000);
+    host.setProgressRange(0, int(spanMs / 1000 + 1));
+
+    Mp4Writer writer;
+    Mp4Settings settings{.width = canvas_.width,
+                         .height = canvas_.height,
+                         .framesPerSecond = rate_,
+                         .audio = true,
+                         .preset = request_.preset,
+                         .crf = request_.crf,
+                         .metadata = request_.metadata};
+    if (std::string sources = sourcesTextOf(request_.sourceFiles); !sources.empty())
+        settings.metadata.emplace_back("comment", sources);
+    if (!writer.open(request_.path, settings)) {
+        error_ = writer.error();
+        return finish(host, kExportFailed);
+    }
+    std::vector<CameraWalk> walks;
+    for (int camera : composedCameras()) {
+        CameraWalk walk;
+        walk.camera = camera;
+        walk.inputs = cameras_[size_t(camera)];
+        walk.decodeEveryFrame = walk.inputs.frames->codecKind() != 1;
+        walk.view.eventKind = eventKind_;
+        walks.push_back(std::move(walk));
+    }
+    for (CameraWalk& walk : walks)
+        walk.start(request_.startMs);
+
+    // A frame shows at an output time it precedes by up to half an output frame (frame times
+    // are cut to whole milliseconds and the camera's clock wanders).
+    int64_t earlyMs = 500 / rate_;
+    std::vector<CameraView> views(walks.size());
+    SoundTrack sound(audio_, request_.startMs);
+    for (int64_t frame = 0; frame < frameCount; ++frame) {
+        if (host.cancelRequested()) {
+            writer.abandon();
+            return finish(host, kExportCancelled);
+        }
+        int64_t timeMs = request_.startMs + frame * 1000 / rate_;
+        for (size_t i = 0; i < walks.size(); ++i) {
+            walks[i].advanceTo(timeMs + earlyMs);
+            views[i] = walks[i].viewAt(timeMs, canvas_.cells[i].rect);
+        }
+        YuvFrame picture = writer.frameToDraw();
+        if (picture.y) composer_.compose(canvas_, views, picture);
+        if (!picture.y || !writer.writeFrame() ||
+            !sound.writeUpTo((frame + 1) * kSamplesPerSecond / rate_, writer)) {
+            error_ = writer.error();
+            return finish(host, kExportFailed);
+        }
+        ++framesWritten_;
+        host.setProgressPos(int((timeMs - request_.startMs) / 1000 + 1));
+    }
+    if (!writer.close()) {
+        error_ = writer.error();
+        return finish(host, kExportFailed);
+    }
+    return finish(host, kExportDone);
+}
+
+}  // namespace dl

@@ -1,0 +1,73 @@
+#include "formats/LogClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/CFormat.h"
+
+namespace dl {
+
+namespace {
+
+constexpr int64_t kDayMs = 86400000;
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + int64_t(dayOfEra) - 719468;
+}
+
+}  // namespace
+
+std::string LogClock::zoneText(int zoneMinutes) {
+    int magnitude = std::abs(zoneMinutes);
+    return formatC("%c%.2d:%.2d", zoneMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+}
+
+int64_t fieldsAsUtcMs(const SYSTEMTIME& t) {
+    int64_t days = daysFromCivil(t.wYear, t.wMonth, t.wDay);
+    return days * kDayMs + ((t.wHour * 60 + t.wMinute) * 60 + t.wSecond) * 1000LL + t.wMilliseconds;
+}
+
+int64_t recorderFieldsMs(const LogRecord& record) {
+    int64_t seconds = record.time / 1000;
+    return record.time + int64_t(localUtcOffsetMinutes(std::time_t(seconds))) * 60000;
+}
+
+int64_t gpsUtcMs(const LogRecord& record) {
+    const SYSTEMTIME& t = record.gpsTime;
+    if (!record.valid || t.wYear < 2000 || !isValidDateTime(t)) return 0;
+    return fieldsAsUtcMs(t);
+}
+
+LogClock measureLogClock(std::span<const LogRecord> records) {
+    std::vector<int64_t> offsets;
+    offsets.reserve(records.size());
+    for (const LogRecord& record : records)
+        if (int64_t utc = gpsUtcMs(record); utc != 0 && record.time > 0)
+            offsets.push_back(recorderFieldsMs(record) - utc);
+    LogClock clock;
+    if (offsets.empty()) return clock;
+    std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+    clock.measured = true;
+    clock.samples = int(offsets.size());
+    clock.offsetMs = offsets[offsets.size() / 2];
+    clock.zoneMinutes = int(std::llround(double(clock.offsetMs) / (15 * 60000.0))) * 15;
+    clock.errorMs = clock.offsetMs - int64_t(clock.zoneMinutes) * 60000;
+    return clock;
+}
+
+std::string clockCheckText(const LogClock& clock) {
+    if (!clock.measured) return "no GPS time";
+    return "zone UTC" + LogClock::zoneText(clock.zoneMinutes) +
+           formatC(", clock error %+.3f s", double(clock.errorMs) / 1000.0) +
+           (clockNeedsWarning(clock) ? " (over 2 s)" : "");
+}
+
+}  // namespace dl

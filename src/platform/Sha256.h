@@ -1,0 +1,45 @@
+#pragma once
+// SHA-256 digests (through OpenSSL's libcrypto), for backup manifests and the source hashes
+// exports carry.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dl {
+
+class Sha256 {
+  public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void update(const void* data, size_t size);
+    // The digest of everything added, as 64 lower-case hex digits; the object starts over.
+    std::string hex();
+
+  private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
+
+// The digest of a whole regular file; nullopt when it cannot be read.
+std::optional<std::string> sha256OfFile(const std::string& path);
+
+// A line of a `sha256sum` listing: a file's digest and its path below the listing's folder.
+struct ManifestEntry {
+    std::string sha256;    // 64 lower-case hex digits
+    std::string relative;  // "ch1/event/0004,….vdd"
+    friend bool operator==(const ManifestEntry&, const ManifestEntry&) = default;
+};
+
+// The manifest's lines ("<hash>  <path>"; a name with a backslash or a line break in
+// sha256sum's escaped form, the line starting with a backslash).
+std::string manifestText(const std::vector<ManifestEntry>& entries);
+// The entries of a manifest's text; lines that are not entries are skipped.
+std::vector<ManifestEntry> parseManifest(const std::string& text);
+
+}  // namespace dl

@@ -1,0 +1,110 @@
+// "export-mp4": a stretch of a loaded event, normal or log row as one MP4 file with the
+// chosen cameras side by side (or in the viewer's 2 × 2 grid) and the overlay burned in.
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "cli/CardContent.h"
+#include "cli/CliCommon.h"
+#include "cli/CliGui.h"
+#include "cli/CliProgress.h"
+#include "export/AviExportDialogModel.h"
+#include "export/Mp4ExportWorker.h"
+#include "export/print/OverlayComposer.h"
+#include "platform/FileSearch.h"
+#include "platform/InterruptWatch.h"
+
+namespace dl::cli {
+
+namespace {
+
+struct Mp4Arguments {
+    CardRowChoice row;
+    std::string cameras = "1,2,3", out, from, to, layout = "row";
+    int fps = 0;
+    bool json = false;
+};
+
+void printResult(const Mp4ExportWorker& worker, const std::string& path, int64_t startMs,
+                 int64_t endMs, const std::string& message, bool json) {
+    if (!json) {
+        std::cout << message << " " << path << " (" << worker.framesWritten() << " frames, "
+                  << worker.canvas().width << "x" << worker.canvas().height << ")\n";
+        return;
+    }
+    std::cout << nlohmann::json{{"file", path},
+                                {"fromMs", startMs},
+                                {"from", cliTimeText(startMs)},
+                                {"toMs", endMs},
+                                {"to", cliTimeText(endMs)},
+                                {"frames", worker.framesWritten()},
+                                {"rate", worker.rate()},
+                                {"width", worker.canvas().width},
+                                {"height", worker.canvas().height},
+                                {"message", message}}
+                     .dump(2)
+              << "\n";
+}
+
+int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
+    AppContext& app = context.app();
+    CardContent content(app, arguments.row);
+    ExportInputs inputs = content.exportInputs();
+    int64_t startMs = arguments.from.empty() ? content.beginMs() : parseCliTime(arguments.from);
+    // Without --to, to the end of the recording's last frame (a log's last second).
+    int64_t endMs = content.loadedKind() == 4
+                        ? content.endMs()
+                        : recordingEndMs(content.endMs(), inputs.largestFrameRate());
+    if (!arguments.to.empty()) endMs = parseCliTime(arguments.to) + 999;
+    std::string folder = parentFolderOf(arguments.out);
+    AviExportValues values{folder.empty() ? "." : folder, fileNameOf(arguments.out),
+                           parseCameraList(arguments.cameras), int((endMs - startMs + 1) / 1000)};
+    StartCheck check = AviExportDialogModel::validateStart(values);
+    if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
+    if (arguments.fps < 0 || arguments.fps > 60) throw UserError("--fps is 1 to 60");
+
+    CliGui gui;
+    OverlayComposer composer(app.texts);
+    Mp4ExportWorker worker({.path = arguments.out,
+                            .cameraBits = values.cameraBits,
+                            .startMs = startMs,
+                            .endMs = endMs,
+                            .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
+                            .rate = arguments.fps,
+                            .metadata = {},
+                            .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs)},
+                           inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
+    StderrProgressHost host("export-mp4");
+    int code = 0;
+    {
+        InterruptWatch watch(host.cancelFlag());
+        code = worker.run(host);
+    }
+    std::string message = AviExportDialogModel::mp4CompletionMessage(code).in(app.texts);
+    if (code != kExportDone) throw UserError(messageWithError(message, worker.error(), " "));
+    printResult(worker, arguments.out, startMs, endMs, message, arguments.json);
+    return 0;
+}
+
+}  // namespace
+
+void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
+    auto arguments = std::make_shared<Mp4Arguments>();
+    CLI::App* command = cli.add_subcommand(
+        "export-mp4", "Write a stretch of a loaded row as one MP4 with every chosen camera");
+    addCardRowOptions(*command, arguments->row, true);
+    command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
+    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"");
+    command->add_option("--to", arguments->to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)");
+    command->add_option("--out", arguments->out, "The MP4 file to write")->required();
+    command->add_option("--layout", arguments->layout, "Cameras side by side or in a 2x2 grid")
+        ->check(CLI::IsMember({"row", "grid"}));
+    command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
+    command->add_flag("--json", arguments->json, "Print the result as JSON");
+    command->callback([&context, arguments] {
+        requireOneRow(arguments->row);
+        context.run = [&context, arguments] { return runExportMp4(context, *arguments); };
+    });
+}
+
+}  // namespace dl::cli
