@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "mapctrl/MapPageFiles.h"
-#include "mapctrl/MapReplyBuilder.h"
+#include "mapcore/MapPageFiles.h"
+#include "mapcore/MapReplyBuilder.h"
 #include "samplecard/SampleTiles.h"
 
 namespace {

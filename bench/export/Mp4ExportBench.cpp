@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "ThreeChannelEvent.h"
+#include "drawing/OverlayComposer.h"
 #include "export/ExportCodecs.h"
 #include "export/Mp4ExportWorker.h"
 #include "export/RecordingSources.h"
-#include "export/print/OverlayComposer.h"
 #include "platform/ProcessUsage.h"
 #include "platform/WorkerHost.h"
 

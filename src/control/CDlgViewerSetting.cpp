@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "mapctrl/MapPageFiles.h"
+#include "mapcore/MapPageFiles.h"
 
 namespace dl {
 

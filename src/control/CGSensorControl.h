@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "app/LanguageTable.h"
-#include "control/CGSensorGraph.h"
+#include "drawing/CGSensorGraph.h"
 
 class QToolButton;
 

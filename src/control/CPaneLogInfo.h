@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "control/LogInfoText.h"
+#include "playback/LogInfoText.h"
 
 namespace dl {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/LanguageTable.h"
-#include "control/LogSearch.h"
+#include "playback/LogSearch.h"
 
 class QCheckBox;
 class QLineEdit;

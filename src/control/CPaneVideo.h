@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "control/PaneOverlay.h"
+#include "drawing/PaneOverlay.h"
 
 namespace dl {
 

@@ -1,29 +1,8 @@
 #include "control/CWndImgInfoPanel.h"
 
 #include <QPainter>
-#include <cstdio>
-
-#include "control/LogInfoText.h"
-#include "platform/CFormat.h"
 
 namespace dl {
-
-ImgInfoLines imgInfoLines(int speedKmh, double latitudeDeg, double longitudeDeg,
-                          const LanguageTable& texts) {
-    ImgInfoLines lines;
-    char text[96];
-    snprintf(text, sizeof text, "%s : %d km/h", texts.text("GUI", "Speed", "Speed").c_str(),
-             speedKmh);
-    lines.speed = text;
-    Dms lat = toDms(latitudeDeg, 'N', 'S');
-    Dms lon = toDms(longitudeDeg, 'E', 'W');
-    // The degree sign in UTF-8 stands where the format has its %c.
-    lines.latitude = formatC("GPS %.2d \u00B0 %.2d' %.2f\" %c", lat.degrees, lat.minutes,
-                             lat.seconds, lat.hemisphere);
-    lines.longitude = formatC("     %.3d \u00B0 %.2d' %.2f\" %c", lon.degrees, lon.minutes,
-                              lon.seconds, lon.hemisphere);
-    return lines;
-}
 
 CWndImgInfoPanel::CWndImgInfoPanel(const LanguageTable& texts, QWidget* parent)
     : QWidget(parent), texts_(texts) {

@@ -5,16 +5,9 @@
 #include <string>
 
 #include "app/LanguageTable.h"
+#include "playback/LogInfoText.h"
 
 namespace dl {
-
-struct ImgInfoLines {
-    std::string speed;
-    std::string latitude;
-    std::string longitude;
-};
-ImgInfoLines imgInfoLines(int speedKmh, double latitudeDeg, double longitudeDeg,
-                          const LanguageTable& texts);
 
 class CWndImgInfoPanel : public QWidget {
     Q_OBJECT

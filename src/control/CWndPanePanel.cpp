@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "control/TimeText.h"
+#include "app/TimeText.h"
 
 namespace dl {
 

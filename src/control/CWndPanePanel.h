@@ -10,7 +10,7 @@
 
 #include "app/LanguageTable.h"
 #include "control/CPaneVideo.h"
-#include "control/PaneLayout.h"
+#include "playback/PaneLayout.h"
 
 namespace dl {
 

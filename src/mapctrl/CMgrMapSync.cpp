@@ -4,10 +4,10 @@
 #include <QWebEngineView>
 
 #include "app/LanguageTable.h"
+#include "mapcore/MapPageFiles.h"
+#include "mapcore/MapScriptArguments.h"
 #include "mapctrl/CNQHtmlView.h"
-#include "mapctrl/CNQServerSock.h"
-#include "mapctrl/MapPageFiles.h"
-#include "mapctrl/MapScriptArguments.h"
+#include "mapserver/CNQServerSock.h"
 #include "platform/Trace.h"
 
 namespace dl {

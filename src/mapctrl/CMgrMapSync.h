@@ -19,10 +19,10 @@
 #include <functional>
 #include <memory>
 
+#include "mapcore/MapArrowFollow.h"
+#include "mapcore/MapHost.h"
+#include "mapcore/MapReplyBuilder.h"
 #include "mapctrl/CWebPage.h"
-#include "mapctrl/MapArrowFollow.h"
-#include "mapctrl/MapHost.h"
-#include "mapctrl/MapReplyBuilder.h"
 
 namespace dl {
 

@@ -6,8 +6,8 @@
 #include "control/CDlgViewerSetting.h"
 #include "control/CWndImgInfoPanel.h"
 #include "control/CWndPlayTimePanel.h"
-#include "control/PaneOverlay.h"
 #include "control/SkinDescription.h"
+#include "drawing/PaneOverlay.h"
 #include "platform/ProfileFile.h"
 
 namespace dl {

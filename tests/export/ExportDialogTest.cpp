@@ -8,12 +8,12 @@
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
+#include "control/export/CDlgPrintPreview.h"
+#include "control/export/CDlgSaveAVI.h"
+#include "control/export/CDlgSaveJpeg.h"
+#include "control/export/CDlgSaveKml.h"
+#include "control/export/TelemetrySave.h"
 #include "export/loaded/PrintFrames.h"
-#include "export/print/CDlgPrintPreview.h"
-#include "export/print/CDlgSaveAVI.h"
-#include "export/print/CDlgSaveJpeg.h"
-#include "export/print/CDlgSaveKml.h"
-#include "export/print/TelemetrySave.h"
 
 namespace dl {
 namespace {

@@ -12,14 +12,14 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainMenu.h"
 #include "common/TestSupport.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainMenu.h"
 #include "platform/ProfileFile.h"
 
 namespace dl {

@@ -9,17 +9,17 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CWndSearch.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
+#include "mapcore/MapReplyBuilder.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
 #include "mapctrl/MapPageScript.h"
-#include "mapctrl/MapReplyBuilder.h"
 
 namespace dl {
 namespace {

@@ -2,11 +2,11 @@
 // the About texts and the command line.
 #include <gtest/gtest.h>
 
-#include "app/gui/AboutText.h"
-#include "app/gui/CardRemovalWatch.h"
-#include "app/gui/CommandGuards.h"
-#include "app/gui/GuiOptions.h"
 #include "common/TestSupport.h"
+#include "gui/AboutText.h"
+#include "gui/CardRemovalWatch.h"
+#include "gui/CommandGuards.h"
+#include "gui/GuiOptions.h"
 #include "platform/Trace.h"
 
 namespace dl {

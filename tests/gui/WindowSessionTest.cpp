@@ -9,10 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/gui/CMainBackPanel.h"
-#include "app/gui/CMainFrame.h"
-#include "app/gui/MainCommands.h"
-#include "app/gui/PlaybackSession.h"
+#include "app/TimeText.h"
 #include "catalogue/CMgrDBSearch.h"
 #include "common/TestSupport.h"
 #include "control/CGSensorControl.h"
@@ -24,8 +21,11 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
 #include "control/CWndSeekBar.h"
-#include "control/TimeText.h"
 #include "formats/EntryName.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "platform/Trace.h"
 #include "playback/SessionFixture.h"
 #include "samplecard/PictureStamp.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "common/TestSupport.h"
-#include "mapctrl/MapTestClient.h"
+#include "mapserver/MapTestClient.h"
 
 namespace dl {
 namespace {

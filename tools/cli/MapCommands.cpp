@@ -10,12 +10,12 @@
 
 #include "cli/CardLoading.h"
 #include "cli/CliCommon.h"
-#include "mapctrl/CNQClientSock.h"
-#include "mapctrl/CNQServerSock.h"
-#include "mapctrl/DriveMapLog.h"
-#include "mapctrl/MapMarkers.h"
-#include "mapctrl/MapPageFiles.h"
-#include "mapctrl/MapScriptArguments.h"
+#include "mapcore/DriveMapLog.h"
+#include "mapcore/MapMarkers.h"
+#include "mapcore/MapPageFiles.h"
+#include "mapcore/MapScriptArguments.h"
+#include "mapserver/CNQClientSock.h"
+#include "mapserver/CNQServerSock.h"
 #include "platform/FileSearch.h"
 #include "samplecard/SampleTiles.h"
 

@@ -8,9 +8,9 @@
 #include "cli/CliCommon.h"
 #include "cli/CliGui.h"
 #include "cli/CliProgress.h"
+#include "drawing/OverlayComposer.h"
 #include "export/AviExportDialogModel.h"
 #include "export/Mp4ExportWorker.h"
-#include "export/print/OverlayComposer.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
 

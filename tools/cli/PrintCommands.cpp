@@ -11,9 +11,9 @@
 #include "cli/CliGui.h"
 #include "cli/CliProgress.h"
 #include "export/loaded/PrintFrames.h"
-#include "export/print/SheetOutput.h"
 #include "platform/InterruptWatch.h"
 #include "platform/SystemTime.h"
+#include "print/SheetOutput.h"
 
 namespace dl::cli {
 

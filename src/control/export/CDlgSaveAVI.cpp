@@ -1,0 +1,184 @@
+#include "control/export/CDlgSaveAVI.h"
+
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "export/AviExportDialogModel.h"
+#include "platform/FileSearch.h"
+
+namespace dl {
+
+CDlgSaveAVI::CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& subject,
+                         DialogPrompts prompts)
+    : QDialog(parent),
+      app_(app),
+      subject_(subject),
+      prompts_(prompts.withDefaults(this)),
+      inputs_(subject.inputs()) {
+    setWindowTitle(guiText(app.texts, "SaveAVI", "Save as AVI"));
+    buildLayout();
+    connect(&worker_, &DialogWorker::progressRange, progress_, &QProgressBar::setRange);
+    connect(&worker_, &DialogWorker::progressPos, progress_, &QProgressBar::setValue);
+    connect(&worker_, &DialogWorker::statusText, status_, &QLabel::setText);
+    connect(&worker_, &DialogWorker::done, this, &CDlgSaveAVI::exportEnded);
+    connect(startButton_, &QPushButton::clicked, this, [this] { start(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    setIdle(true);
+}
+
+void CDlgSaveAVI::buildLayout() {
+    const LanguageTable& texts = app_.texts;
+    folder_ = makeFolderRow(this, app_.settings.aviFolder, texts, prompts_);
+    int64_t fromMs = subject_.playTimeMs > 0 ? subject_.playTimeMs : subject_.beginMs();
+    name_ = new QLineEdit(qText(AviExportDialogModel::defaultBaseName(
+                              systemTimeFromLocalMillis(fromMs).value_or(SYSTEMTIME{}))),
+                          this);
+    name_->setObjectName("name");
+    cameras_ = makeCameraBoxes(this, texts,
+                               {inputs_.hasCamera(0), inputs_.hasCamera(1), inputs_.hasCamera(2)});
+    from_ = makeTimeEdit(this, fromMs, "from");
+    to_ = makeTimeEdit(this, subject_.endMs(), "to");
+    rate_ = new QComboBox(this);
+    rate_->setObjectName("rate");
+    for (int rate : AviExportDialogModel::rateItems(inputs_.largestFrameRate()))
+        rate_->addItem(QString::number(rate), rate);
+    rate_->setCurrentIndex(rate_->count() - 1);
+    quality_ = new QComboBox(this);
+    quality_->setObjectName("quality");
+    for (const std::string& item : AviExportDialogModel::qualityItems())
+        quality_->addItem(qText(item));
+    quality_->setCurrentIndex(AviExportDialogModel::kInitialQualityItem);
+    format_ = new QComboBox(this);
+    format_->setObjectName("format");
+    format_->addItems({"AVI", "MP4"});
+    layout_ = new QComboBox(this);
+    layout_->setObjectName("layout");
+    layout_->addItem(guiText(texts, "SideBySide", "Side by side"));
+    layout_->addItem(guiText(texts, "FourFrameView", "2x2"));
+    connect(format_, &QComboBox::currentIndexChanged, this, [this] { setIdle(true); });
+    progress_ = new QProgressBar(this);
+    status_ = new QLabel(this);
+    startButton_ = new QPushButton(guiText(texts, "Start", "Start"), this);
+    cancelButton_ = new QPushButton(guiText(texts, "Cancel", "Cancel"), this);
+    closeButton_ = new QPushButton(guiText(texts, "Close", "Close"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(guiText(texts, "AVIFolder", "AVI File Folder"), folder_.row);
+    form->addRow(guiText(texts, "AVIName", "AVI File Name"), name_);
+    auto* cameraRow = new QHBoxLayout;
+    for (QCheckBox* box : cameras_)
+        cameraRow->addWidget(box);
+    form->addRow(cameraRow);
+    form->addRow(guiText(texts, "From", "From"), from_);
+    form->addRow(guiText(texts, "To", "To"), to_);
+    form->addRow(guiText(texts, "Fps", "FPS"), rate_);
+    form->addRow(guiText(texts, "ImgQuality", "Quality"), quality_);
+    form->addRow(guiText(texts, "FileFormat", "Format"), format_);
+    form->addRow(guiText(texts, "CameraLayout", "Cameras"), layout_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(startButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    layout->addLayout(buttons);
+}
+
+bool CDlgSaveAVI::start() {
+    if (worker_.running()) return false;
+    const std::string caption = AviExportDialogModel::messageCaption().in(app_.texts);
+    int64_t startMs = timeMsOf(from_);
+    int64_t endMs = timeMsOf(to_) + 999;
+    AviExportValues values{folder_.edit->text().toStdString(), name_->text().toStdString(),
+                           cameraBitsOf(cameras_), int((endMs - startMs) / 1000)};
+    StartCheck check = AviExportDialogModel::validateStart(values);
+    if (check.result != StartCheck::kGo) {
+        prompts_.showMessage(caption, check.message.in(app_.texts));
+        return false;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (auto warning = AviExportDialogModel::displayWarning(screen ? screen->depth() : 24))
+        prompts_.showMessage(caption, warning->in(app_.texts));
+    if (mp4Chosen()) {
+        startMp4(values, startMs, endMs);
+        return true;
+    }
+    lastWasMp4_ = false;
+    aviWorker_ = std::make_unique<AviExportWorker>(
+        AviExportRequest{.folder = values.folder,
+                         .baseName = values.baseName,
+                         .cameraBits = values.cameraBits,
+                         .startMs = startMs,
+                         .endMs = endMs,
+                         .rate = rate_->currentData().toInt(),
+                         .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex()),
+                         .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs)},
+        inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
+    setIdle(false);
+    AviExportWorker* worker = aviWorker_.get();
+    worker_.start([worker](WorkerHost& host) { return worker->run(host); });
+    return true;
+}
+
+bool CDlgSaveAVI::mp4Chosen() const {
+    return format_->currentIndex() == kMp4;
+}
+
+// One file with every ticked camera: "folder/base.mp4".
+void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64_t endMs) {
+    lastWasMp4_ = true;
+    int quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex());
+    composer_ = std::make_unique<OverlayComposer>(app_.texts);
+    mp4Worker_ = std::make_unique<Mp4ExportWorker>(
+        Mp4ExportRequest{.path = joinPath(values.folder, values.baseName + ".mp4"),
+                         .cameraBits = values.cameraBits,
+                         .startMs = startMs,
+                         .endMs = endMs,
+                         .layout = layout_->currentIndex() == 1 ? Mp4Layout::Grid : Mp4Layout::Row,
+                         .rate = rate_->currentData().toInt(),
+                         .crf = crfForQuality(quality),
+                         .metadata = {},
+                         .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs)},
+        inputs_.aviCameras(), inputs_.audio(), *composer_, inputs_.eventKind());
+    setIdle(false);
+    Mp4ExportWorker* worker = mp4Worker_.get();
+    worker_.start([worker](WorkerHost& host) { return worker->run(host); });
+}
+
+void CDlgSaveAVI::exportEnded(int code) {
+    lastCode_ = code;
+    progress_->setValue(progress_->minimum());
+    status_->clear();
+    setIdle(true);
+    if (code == kExportDone) app_.settings.setAviFolder(folder_.edit->text().toStdString());
+    MessageText message = lastWasMp4_ ? AviExportDialogModel::mp4CompletionMessage(code)
+                                      : AviExportDialogModel::completionMessage(code);
+    FileError error;
+    if (code == kExportFailed) error = lastWasMp4_ ? mp4Worker_->error() : aviWorker_->error();
+    prompts_.showMessage(AviExportDialogModel::messageCaption().in(app_.texts),
+                         messageWithError(message.in(app_.texts), error));
+}
+
+void CDlgSaveAVI::setIdle(bool idle) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             folder_.row, name_, from_, to_, rate_, quality_, format_, startButton_, closeButton_})
+        widget->setEnabled(idle);
+    layout_->setEnabled(idle && mp4Chosen());
+    for (size_t camera = 0; camera < 3; ++camera)
+        cameras_[camera]->setEnabled(idle && inputs_.hasCamera(int(camera)));
+    cancelButton_->setEnabled(!idle);
+}
+
+bool runSaveAviDialog(QWidget* parent, AppContext& app, const ExportSubject& subject) {
+    CDlgSaveAVI dialog(parent, app, subject);
+    dialog.exec();
+    return dialog.lastCode() == kExportDone;
+}
+
+}  // namespace dl

@@ -1,0 +1,69 @@
+#include "control/export/ExportDialogParts.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+
+namespace dl {
+
+QString guiText(const LanguageTable& texts, const char* key, const char* defaultText) {
+    return QString::fromStdString(texts.text("GUI", key, defaultText));
+}
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const LanguageTable& texts,
+                        const DialogPrompts& prompts) {
+    FolderRow row;
+    row.row = new QWidget(parent);
+    row.edit = new QLineEdit(qText(folder), row.row);
+    row.edit->setObjectName("folder");
+    row.browse = new QPushButton(guiText(texts, "Browse", "Browse"), row.row);
+    auto* layout = new QHBoxLayout(row.row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(row.edit);
+    layout->addWidget(row.browse);
+    std::string caption = texts.text("GUI", "SelectFolder", "Select Folder");
+    QLineEdit* edit = row.edit;
+    QObject::connect(row.browse, &QPushButton::clicked, row.row, [edit, caption, prompts] {
+        if (auto chosen = prompts.chooseFolder(caption, edit->text().toStdString()))
+            edit->setText(qText(*chosen));
+    });
+    return row;
+}
+
+std::array<QCheckBox*, 3> makeCameraBoxes(QWidget* parent, const LanguageTable& texts,
+                                          const std::array<bool, 3>& present) {
+    std::array<QCheckBox*, 3> boxes{};
+    for (size_t camera = 0; camera < 3; ++camera) {
+        boxes[camera] =
+            new QCheckBox(QString::fromStdString(channelName(int(camera), texts)), parent);
+        boxes[camera]->setObjectName(QString("camera%1").arg(camera + 1));
+        boxes[camera]->setEnabled(present[camera]);
+        boxes[camera]->setChecked(present[camera]);
+    }
+    return boxes;
+}
+
+int cameraBitsOf(const std::array<QCheckBox*, 3>& boxes) {
+    int bits = 0;
+    for (size_t camera = 0; camera < 3; ++camera)
+        if (boxes[camera]->isChecked()) bits |= 1 << camera;
+    return bits;
+}
+
+QDateTimeEdit* makeTimeEdit(QWidget* parent, int64_t timeMs, const char* objectName) {
+    auto* edit = new QDateTimeEdit(QDateTime::fromMSecsSinceEpoch(timeMs), parent);
+    edit->setObjectName(objectName);
+    edit->setDisplayFormat("yyyy.MM.dd HH:mm:ss");
+    return edit;
+}
+
+int64_t timeMsOf(const QDateTimeEdit* edit) {
+    QDateTime time = edit->dateTime();
+    time.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    return time.toMSecsSinceEpoch();
+}
+
+}  // namespace dl

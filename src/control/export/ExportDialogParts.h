@@ -1,0 +1,38 @@
+#pragma once
+// Widgets the export dialogs share: the folder row with its Browse button, the three
+// camera boxes, the time pickers over play milliseconds, and the texts of the table.
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "app/LanguageTable.h"
+#include "control/export/DialogPrompts.h"
+
+namespace dl {
+
+QString guiText(const LanguageTable& texts, const char* key, const char* defaultText);
+QString qText(const std::string& text);
+
+// The folder edit and its Browse button (picker captioned "Select Folder").
+struct FolderRow {
+    QLineEdit* edit = nullptr;
+    QPushButton* browse = nullptr;
+    QWidget* row = nullptr;
+};
+FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const LanguageTable& texts,
+                        const DialogPrompts& prompts);
+
+// "Front", "Interior", "Rear"; a camera without files is disabled and unticked.
+std::array<QCheckBox*, 3> makeCameraBoxes(QWidget* parent, const LanguageTable& texts,
+                                          const std::array<bool, 3>& present);
+int cameraBitsOf(const std::array<QCheckBox*, 3>& boxes);
+
+QDateTimeEdit* makeTimeEdit(QWidget* parent, int64_t timeMs, const char* objectName);
+int64_t timeMsOf(const QDateTimeEdit* edit);
+
+}  // namespace dl

@@ -1,0 +1,125 @@
+#include "drawing/PaneOverlay.h"
+
+#include <QPainter>
+#include <cstdio>
+
+#include "platform/CFormat.h"
+
+namespace dl {
+
+namespace {
+
+const QColor kOverlayText(200, 200, 200);
+const QColor kHighlightText(255, 255, 0);
+
+// Stamps use a decimal point whatever the user's locale (exports burn them into files).
+std::string format(const char* pattern, auto... values) {
+    return formatC(pattern, values...);
+}
+
+std::string recordTypeLabel(const PaneFrameData& frame, bool memosLoaded,
+                            const LanguageTable& texts) {
+    if (memosLoaded) return texts.text("GUI", "RecMemo", "MEMO");
+    switch (frame.recordType) {
+        case 1:
+            return texts.text("GUI", "RecNormal", "NOR");
+        case 2:
+            return texts.text("GUI", "RecPre", "PRE");
+        case 3:
+            return texts.text("GUI", "RecPost", "POST");
+        default:
+            return texts.text("GUI", "RecMemo", "MEMO");
+    }
+}
+
+void drawShadowed(QPainter& painter, int x, int y, const QString& text, const QColor& colour) {
+    painter.setPen(QColor(0, 0, 0, 170));
+    painter.drawText(x + 1, y + 1, text);
+    painter.setPen(colour);
+    painter.drawText(x, y, text);
+}
+
+}  // namespace
+
+PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame) {
+    PaneFrameData data;
+    data.eventKind = frame.triggerKind;
+    data.recordType = frame.recPhase;
+    data.frameKind = frame.frameType;
+    data.time = frame.time;
+    data.frameSizeBytes = int(frame.size);
+    data.x = frame.accelX;
+    data.y = frame.accelY;
+    data.z = frame.accelZ;
+    data.gpsValid = frame.gpsValid != 0;
+    data.latitudeDeg = frameLatitude(frame);
+    data.longitudeDeg = frameLongitude(frame);
+    data.carSignal = frame.carSignals;
+    data.speedKmh = frame.speed;
+    data.flag = frame.aux8B;
+    return data;
+}
+
+std::string overlayTimeText(const SYSTEMTIME& t) {
+    return format("%d.%.2d.%.2d  %.2d:%.2d:%.2d .%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, t.wMilliseconds / 10);
+}
+
+OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& context,
+                          const LanguageTable& texts) {
+    OverlayTexts out;
+    bool thumbnails = context.layout == PaneLayoutKind::Thumbnails;
+    out.channelName = channelName(context.channel, texts);
+    out.frameCounter = format("%d/%d", frame.frameNumber + 1, frame.frameCount);
+    if (context.debug) {
+        out.debugFrame = format(context.accelerated ? "%dK-%s" : "%dk-%s",
+                                frame.frameSizeBytes / 1000, frameKindLetter(frame.frameKind));
+        out.debugSpeed = format("%d km/h", frame.speedKmh);
+    }
+    out.x = format("%.2f", frame.x);
+    out.y = format("%.2f", frame.y);
+    out.z = format("%.2f", frame.z - 1.0);
+    if (!thumbnails) out.time = overlayTimeText(frame.time);
+    std::string label = recordTypeLabel(frame, context.memosLoaded, texts);
+    bool plain = context.memosLoaded || frame.recordType == 1 || thumbnails;
+    out.typeLabel = plain ? "[" + label + "]" : context.eventName + " [" + label + "]";
+    return out;
+}
+
+void drawOverlay(QPainter& painter, const QRect& area, const OverlayTexts& t,
+                 const OverlayMetrics& m, const QFont& font, bool highlighted) {
+    painter.save();
+    painter.setFont(font);
+    QFontMetrics fm(font);
+    QColor colour = highlighted ? kHighlightText : kOverlayText;
+    int left = area.left() + m.marginPx;
+    int right = area.right() - m.marginPx;
+    int top = area.top() + m.marginPx + fm.ascent();
+    int bottom = area.bottom() - m.marginPx - fm.descent();
+    auto rightAligned = [&](int y, const std::string& text) {
+        QString s = QString::fromStdString(text);
+        drawShadowed(painter, right - fm.horizontalAdvance(s), y, s, colour);
+    };
+    drawShadowed(painter, left, top, QString::fromStdString(t.channelName), colour);
+    if (!t.debugFrame.empty()) {
+        rightAligned(top, t.debugFrame);
+        rightAligned(top + m.lineStepPx, t.debugSpeed);
+    }
+    rightAligned(bottom, t.frameCounter);
+    const std::pair<const char*, const std::string*> axes[] = {
+        {"Z:", &t.z}, {"Y:", &t.y}, {"X:", &t.x}};
+    int valueWidth = fm.horizontalAdvance("-0.00");
+    for (int i = 0; i < 3; ++i) {
+        int y = bottom - (i + 1) * m.lineStepPx;
+        drawShadowed(painter, right - valueWidth - m.labelWidthPx / 2, y, axes[i].first, colour);
+        rightAligned(y, *axes[i].second);
+    }
+    if (!t.time.empty()) {
+        int centre = area.center().x() - (m.font == OverlayFontSize::Large ? 100 : 80);
+        drawShadowed(painter, centre, bottom, QString::fromStdString(t.time), colour);
+    }
+    drawShadowed(painter, left, bottom, QString::fromStdString(t.typeLabel), colour);
+    painter.restore();
+}
+
+}  // namespace dl

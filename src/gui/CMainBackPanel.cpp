@@ -1,0 +1,295 @@
+#include "gui/CMainBackPanel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "control/CGSensorControl.h"
+#include "control/CNQButton.h"
+#include "control/CNQCarSignal.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CWndImgInfoPanel.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "control/CWndSeekBar.h"
+#include "gui/AppFonts.h"
+#include "platform/CpuInfo.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+struct StripButton {
+    const char* name;
+    ButtonGlyph glyph;
+    const char* tipKey;
+    const char* tipText;
+};
+
+const StripButton kStripButtons[] = {
+    {"Play", ButtonGlyph::Play, "Play", "Play"},
+    {"Pause", ButtonGlyph::Pause, "Pause", "Pause"},
+    {"Stop", ButtonGlyph::Stop, "Stop", "Stop"},
+    {"BackPlay", ButtonGlyph::BackPlay, "BackPlay", "Back play"},
+    {"PlayFast", ButtonGlyph::PlayFast, "PlayFast", "Fast Play"},
+    {"BackFast", ButtonGlyph::BackFast, "BackFast", "Fast back play"},
+    {"Next", ButtonGlyph::Next, "Next", "Next frame"},
+    {"Previous", ButtonGlyph::Previous, "Previous", "Previous frame"},
+    {"VolumeDown", ButtonGlyph::VolumeDown, "VolumeDown", "Volume Down"},
+    {"VolumeUp", ButtonGlyph::VolumeUp, "VolumeUp", "Volume Up"},
+    {"Mute", ButtonGlyph::Mute, "Mute", "Mute"},
+};
+
+// The layout buttons at the right end of the strip.
+const StripButton kLayoutButtons[] = {
+    {"QuadView", ButtonGlyph::QuadView, "2x2View", "Quad View"},
+    {"FrontView", ButtonGlyph::SingleView, "FrontView", "Front View"},
+    {"InteriorView", ButtonGlyph::SingleView, "InteriorView", "Interior View"},
+    {"RearView", ButtonGlyph::SingleView, "RearView", "Rear View"},
+    {"ThumbView", ButtonGlyph::ThumbView, "4x4View", "4x4 View"},
+};
+
+CpuLevel measureCpuLevel() {
+    CpuLevel level = cpuLevelFromRates(readCpuClockRatesMhz());
+    DL_TRACE("CPU Level : %d MHz, Core:%d, Level:%d", level.averageMhz, level.processors,
+             level.level);
+    return level;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    auto* title = new QLabel(text, parent);
+    title->setObjectName("sectionTitle");
+    return title;
+}
+
+}  // namespace
+
+CMainBackPanel::CMainBackPanel(AppContext& context, const SkinDescription& skin,
+                               const AppFonts& fonts, QWidget* parent)
+    : QWidget(parent), context_(context), skin_(skin), fonts_(fonts) {
+    setObjectName("mainBackPanel");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(skin.spacing, skin.spacing, skin.spacing, skin.spacing);
+    outer->setSpacing(skin.spacing);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(skin.spacing);
+    top->addWidget(buildLeftColumn());
+    top->addWidget(buildVideoColumn(), 1);
+    top->addWidget(buildSideColumn());
+    outer->addLayout(top, 1);
+    bottomRow_ = new QWidget(this);
+    auto* bottom = new QHBoxLayout(bottomRow_);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(skin.spacing);
+    bottom->addWidget(buildGraph(), 1);
+    bottom->addWidget(buildLogTabs());
+    outer->addWidget(bottomRow_);
+    scaleColumns();
+}
+
+QString CMainBackPanel::gui(const char* key, const char* text) const {
+    return QString::fromStdString(context_.texts.text("GUI", key, text));
+}
+
+QWidget* CMainBackPanel::buildLeftColumn() {
+    leftColumn_ = new QWidget(this);
+    leftColumn_->setObjectName("leftPanel");
+    leftColumn_->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(leftColumn_);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    fileList_ = new CWndSearch(context_.texts, leftColumn_);
+    layout->addWidget(fileList_, 3);
+    layout->addWidget(sectionTitle(gui("LoadedList", "Loaded"), leftColumn_));
+    loadedList_ = new QListWidget(leftColumn_);
+    loadedList_->setObjectName("loadedList");
+    layout->addWidget(loadedList_, 1);
+    return leftColumn_;
+}
+
+QWidget* CMainBackPanel::buildVideoColumn() {
+    auto* column = new QWidget(this);
+    column->setObjectName("videoColumn");
+    column->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    panes_ = new CWndPanePanel(context_.texts, measureCpuLevel(), column);
+    panes_->setOverlayFonts(fonts_.base, fonts_.normal, fonts_.large);
+    panes_->setDebug(context_.debug);
+    imageInfo_ = new CWndImgInfoPanel(context_.texts);
+    panes_->setInfoWidget(imageInfo_);
+    logView_ = new CPaneLogInfo(context_.texts);
+    panes_->setLogViewWidget(logView_);
+    layout->addWidget(panes_, 1);
+    seekBar_ = new CWndSeekBar(column);
+    layout->addWidget(seekBar_);
+    layout->addWidget(buildButtonStrip());
+    return column;
+}
+
+CNQButton* CMainBackPanel::button(const std::string& name) const {
+    auto found = buttons_.find(name);
+    return found == buttons_.end() ? nullptr : found->second;
+}
+
+QWidget* CMainBackPanel::buildButtonStrip() {
+    auto* strip = new QWidget(this);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto make = [&](const StripButton& entry) {
+        auto tip =
+            QString::fromStdString(context_.texts.text("ToolTip", entry.tipKey, entry.tipText));
+        auto* button = new CNQButton(entry.glyph, tip, strip);
+        button->setAccent(skin_.accent);
+        button->setFixedSize(skin_.buttonHeight + 2, skin_.buttonHeight);
+        button->setObjectName(QString("button") + entry.name);
+        buttons_[entry.name] = button;
+        return button;
+    };
+    for (const auto& name : skin_.buttons) {
+        if (name == "|") {
+            row->addSpacing(10);
+            continue;
+        }
+        for (const auto& entry : kStripButtons) {
+            if (name == entry.name) row->addWidget(make(entry));
+        }
+    }
+    row->addStretch(1);
+    const char* letters[] = {"", "1", "2", "3", ""};
+    for (int i = 0; i < 5; ++i) {
+        CNQButton* button = make(kLayoutButtons[i]);
+        button->setText(letters[i]);
+        row->addWidget(button);
+    }
+    return strip;
+}
+
+QWidget* CMainBackPanel::buildSideColumn() {
+    sideColumn_ = new QWidget(this);
+    sideColumn_->setObjectName("sidePanel");
+    sideColumn_->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(sideColumn_);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    mapArea_ = new QWidget(sideColumn_);
+    mapArea_->setObjectName("mapArea");
+    mapArea_->setAttribute(Qt::WA_StyledBackground);
+    auto* mapLayout = new QVBoxLayout(mapArea_);
+    mapLayout->setContentsMargins(1, 1, 1, 1);
+    auto* placeholder = new QLabel(gui("MAP", "MAP"), mapArea_);
+    placeholder->setObjectName("mapPlaceholder");
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setStyleSheet("color: #4a5360; font-weight: 700; letter-spacing: 2px;");
+    mapLayout->addWidget(placeholder);
+    layout->addWidget(mapArea_, 1);
+    playTime_ = new CWndPlayTimePanel(sideColumn_);
+    playTime_->setFixedHeight(skin_.playTimeHeight);
+    playTime_->setDateOrder(context_.settings.dateDesc);
+    layout->addWidget(playTime_);
+    layout->addWidget(buildDigits());
+    return sideColumn_;
+}
+
+void CMainBackPanel::setMapWidget(QWidget* map) {
+    auto* layout = mapArea_->layout();
+    while (auto* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(map);
+}
+
+QWidget* CMainBackPanel::buildDigits() {
+    auto* box = new QWidget(sideColumn_);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    struct DigitSpec {
+        const char* name;
+        QString caption;
+        QString unit;
+    };
+    const DigitSpec specs[] = {
+        {"DigitDateTime", gui("DateTime", "Date Time"), ""},
+        {"DigitSpeed", gui("Speed", "Speed"), "km/h"},
+        {"DigitX", "X", "g"},
+        {"DigitY", "Y", "g"},
+        {"DigitZ", "Z", "g"},
+        {"DigitGps", gui("GPS", "GPS"), ""},
+    };
+    for (const auto& entry : specs) {
+        auto* digit = new CNQDigit(entry.caption, entry.unit, box);
+        digit->setObjectName(entry.name);
+        digit->setFont(fonts_.normal);
+        digit->setFixedHeight(skin_.digitHeight);
+        digits_[entry.name] = digit;
+        const SkinCell& cell = skin_.cells.at(entry.name);
+        grid->addWidget(digit, cell.row, cell.column, 1, cell.columnSpan);
+    }
+    digits_["DigitX"]->setValueColour(QColor(255, 90, 90));
+    digits_["DigitY"]->setValueColour(QColor(90, 230, 90));
+    digits_["DigitZ"]->setValueColour(QColor(110, 150, 255));
+    carSignal_ = new CNQCarSignal(context_.texts, box);
+    carSignal_->setObjectName("CarSignal");
+    carSignal_->setFont(fonts_.base);
+    carSignal_->setFixedHeight(skin_.digitHeight);
+    const SkinCell& cell = skin_.cells.at("CarSignal");
+    grid->addWidget(carSignal_, cell.row, cell.column, 1, cell.columnSpan);
+    return box;
+}
+
+QWidget* CMainBackPanel::buildGraph() {
+    graphBox_ = new QWidget(this);
+    graphBox_->setObjectName("bottomPanel");
+    graphBox_->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(graphBox_);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setSpacing(4);
+    layout->addWidget(sectionTitle(gui("GSensorGraph", "G-Sensor Graph"), graphBox_));
+    graph_ = new CGSensorControl(context_.texts, graphBox_);
+    GSensorGraphStyle style;
+    style.font = fonts_.base;
+    graph_->setGraphStyle(style);
+    layout->addWidget(graph_, 1);
+    return graphBox_;
+}
+
+QWidget* CMainBackPanel::buildLogTabs() {
+    logColumn_ = new QWidget(this);
+    logColumn_->setObjectName("bottomPanel");
+    logColumn_->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(logColumn_);
+    layout->setContentsMargins(8, 6, 8, 8);
+    logTabs_ = new QTabWidget(logColumn_);
+    logInfo_ = new CPaneLogInfo(context_.texts, logTabs_);
+    logSearch_ = new CPaneLogSearch(context_.texts, logTabs_);
+    logTabs_->addTab(logInfo_, gui("LogInfo", "Log Info"));
+    logTabs_->addTab(logSearch_, gui("LogSearch", "Log Search"));
+    layout->addWidget(logTabs_);
+    return logColumn_;
+}
+
+void CMainBackPanel::scaleColumns() {
+    // The skin's sizes are for a 1280-pixel-wide window; wider windows widen the columns.
+    double scale = std::max(1.0, width() / 1280.0);
+    leftColumn_->setFixedWidth(int(skin_.fileListWidth * scale));
+    sideColumn_->setFixedWidth(int(skin_.sideWidth * scale));
+    logColumn_->setFixedWidth(int(std::max(skin_.sideWidth, skin_.logPaneWidth) * scale));
+    bottomRow_->setFixedHeight(int(skin_.graphHeight * std::max(1.0, height() / 800.0)));
+}
+
+void CMainBackPanel::resizeEvent(QResizeEvent*) {
+    scaleColumns();
+}
+
+}  // namespace dl

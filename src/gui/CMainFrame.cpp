@@ -1,0 +1,347 @@
+#include "gui/CMainFrame.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "catalogue/CMgrDBSearch.h"
+#include "control/CDlgWorkerProgress.h"
+#include "control/CGSensorControl.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "control/export/DialogWorker.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CardSearchDock.h"
+#include "gui/GuiCatalogueUi.h"
+#include "gui/GuiLoadingUi.h"
+#include "gui/MainCommands.h"
+#include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
+#include "gui/ViewerMapHost.h"
+#include "mapcore/MapPageFiles.h"
+#include "mapctrl/CMgrMapSync.h"
+#include "mapctrl/CNQHtmlView.h"
+#include "platform/FileSearch.h"
+#include "platform/ProfileFile.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+constexpr int kMountPollMs = 1500;
+constexpr int kRemovalRetryMs = 200;
+constexpr const char* kWindowSection = "Window";
+
+// Widgets that use the playback keys themselves while they have the focus (others say so
+// with the property "drivlookOwnKeys").
+bool keepsPlaybackKeys(QWidget* focus) {
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractItemView*>(focus) ||
+           qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+           (focus && focus->property("drivlookOwnKeys").toBool());
+}
+
+std::optional<std::string> droppedFolder(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return std::nullopt;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) continue;
+        std::string path = url.toLocalFile().toStdString();
+        if (isFolder(path)) return path;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts, QWidget* parent)
+    : QMainWindow(parent), context_(context), skin_(std::move(skin)), fonts_(std::move(fonts)) {
+    setObjectName("mainFrame");
+    ownMessages_ = std::make_unique<BoxMessageSink>(this);
+    messages_ = ownMessages_.get();
+    panel_ = new CMainBackPanel(context_, skin_, fonts_, this);
+    setCentralWidget(panel_);
+    panel_->playTime()->setDayNameSource(
+        [this](int day) { return GetDayName(day, context_.texts); });
+    systemDevices_ = std::make_unique<SystemBlockDevices>();
+    catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, *systemDevices_);
+    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *systemDevices_,
+                                                context_.loadedKind);
+    loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
+    session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
+    playback_ = session_.get();
+    catalogue_->setLoadedContent(&session_->core());
+    menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
+    commands_ = std::make_unique<MainCommands>(*this);
+    cardSearch_ = new CardSearchDock(*this);
+    addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
+    cardSearch_->hide();
+    statusBar()->setSizeGripEnabled(true);
+    setAcceptDrops(true);
+    setMinimumSize(skin_.minWidth, skin_.minHeight);
+    restoreWindowPlacement();
+    updateTitle();
+    qApp->installEventFilter(this);
+
+    mountSource_ = [] { return readMountTable(); };
+    connect(&mountTimer_, &QTimer::timeout, this, &CMainFrame::checkMountTable);
+    checkMountTable();
+    mountTimer_.start(kMountPollMs);
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+}
+
+void CMainFrame::setMessageSink(MessageSink* sink) {
+    messages_ = sink ? sink : ownMessages_.get();
+}
+void CMainFrame::setPlayback(PlaybackPort* playback) {
+    playback_ = playback ? playback : session_.get();
+}
+void CMainFrame::setBlockDevices(const BlockDevices* devices) {
+    const BlockDevices& used = devices ? *devices : *systemDevices_;
+    session_->core().destroyAll();
+    catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, used);
+    catalogue_ =
+        std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, used, context_.loadedKind);
+    catalogue_->setLoadedContent(&session_->core());
+}
+void CMainFrame::setTools(ToolPort* tools) {
+    tools_ = tools ? tools : &nullTools_;
+}
+
+bool CMainFrame::showMessage(const TextRef& caption, const TextRef& message,
+                             MessageSink::Buttons buttons) {
+    return messages_->show(QString::fromStdString(caption.resolve(context_.texts)),
+                           QString::fromStdString(message.resolve(context_.texts)), buttons);
+}
+
+void CMainFrame::updateTitle() {
+    QString title = QString::fromStdString("Drivlook - " + context_.settings.shownModelName);
+    if (!cardFolder_.empty()) title += " - " + QString::fromStdString(cardFolder_);
+    setWindowTitle(title);
+}
+
+std::string CMainFrame::chooseCardFolder() {
+    if (chooseFolder_) return chooseFolder_();
+    QString title = QString::fromStdString(
+        context_.texts.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    QString start = QString::fromStdString(context_.settings.cardFolder);
+    return QFileDialog::getExistingDirectory(this, title, start).toStdString();
+}
+
+void CMainFrame::openCard(const std::string& folder) {
+    if (folder.empty()) return;
+    catalogue_->openCard(folder, true);
+    cardFolder_ = catalogue_->GetCardFolder();
+    if (!cardFolder_.empty()) context_.settings.setCardFolder(cardFolder_);
+    updateTitle();
+    statusBar()->showMessage(QString::fromStdString(cardFolder_));
+    if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
+}
+
+void CMainFrame::ClearCatalogue() {
+    catalogue_->ClearCatalogue();
+}
+
+void CMainFrame::clearViews() {
+    panel_->fileList()->clearAll();
+    panel_->loadedList()->clear();
+    panel_->panes()->SetLayout(PaneLayoutKind::Grid, panel_->panes()->channel());
+    panel_->panes()->blankAll();
+    panel_->panes()->setDrivesLoaded(false);
+    panel_->panes()->setMemosLoaded(false);
+    panel_->graph()->clear();
+    panel_->logSearch()->clearResults();
+    panel_->logInfo()->ShowPosition(PositionInfo{});
+    panel_->playTime()->setPlayTime(currentLocalTime());
+    context_.loadedKind = static_cast<int>(LoadedKind::None);
+    emit catalogueCleared();
+}
+
+bool CMainFrame::startMapView() {
+    const int mapType = context_.settings.mapType;
+    const bool pageType =
+        mapType == kMapTypeGoogle || mapType == kMapTypeNaver || mapType == kMapTypeOpenStreetMap;
+    if (mapSync_ || !pageType) return false;
+    std::vector<std::string> missing = missingMapFiles(context_.programFolder, mapType);
+    if (!missing.empty())
+        messages().show("Drivlook",
+                        QString::fromStdString(
+                            context_.texts.text("Message", "MapFileMissing", "Map file missing") +
+                            " : " + missing.front()));
+    mapView_ = new CNQHtmlView;
+    mapView_->setObjectName("mapView");
+    panel_->setMapWidget(mapView_);
+    mapHost_ = std::make_unique<ViewerMapHost>(*session_);
+    MapSyncOptions options;
+    options.mapType = mapType;
+    options.texts = &context_.texts;
+    mapSync_ =
+        std::make_unique<CMgrMapSync>(*mapHost_, *mapView_,
+                                      loadMapAssets(context_.programFolder, defaultLeafletFolder(),
+                                                    context_.settings.offlineMapFile),
+                                      options);
+    session_->positions().onMapFollow = [this] { mapSync_->PostMapSyncWorkingMap(); };
+    session_->onDriveShown = [this] { mapSync_->RebuildRoute(); };
+    connect(this, &CMainFrame::contentLoaded, this, [this] {
+        mapHost_->rebuildMarkers();
+        mapSync_->CheckMapAvailable();
+        mapSync_->SetPhase(CMgrMapSync::kPhasePlaceMarkers);
+        mapSync_->StartMap();
+    });
+    mapSync_->CheckMapAvailable();
+    mapSync_->StartMap();
+    return true;
+}
+
+LoadState CMainFrame::loadState() const {
+    LoadState state;
+    state.kind = static_cast<LoadedKind>(context_.loadedKind.load());
+    state.cardOpen = !cardFolder_.empty();
+    state.vendorKind = context_.settings.vendorKind;
+    state.drivesLoaded = session_->driveCount() > 0;
+    for (const auto& log : session_->flows().logs())
+        state.logsLoaded = state.logsLoaded || !log->records().empty();
+    for (int channel = 0; channel < 3; ++channel)
+        state.previewShown = state.previewShown || panel_->panes()->pane(channel)->hasPicture();
+    state.previewShown = state.previewShown && state.kind == LoadedKind::Log;
+    state.memoSelected = state.kind == LoadedKind::Memo && panel_->loadedList()->currentRow() >= 0;
+    return state;
+}
+
+void CMainFrame::setMountSource(std::function<std::vector<MountEntry>()> source) {
+    mountSource_ = std::move(source);
+    removalWatch_ = CardRemovalWatch();
+    checkMountTable();
+}
+
+bool CMainFrame::workRunning() const {
+    return session_->core().loading() || QApplication::activeModalWidget() != nullptr;
+}
+
+void CMainFrame::cancelRunningWork() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<CDlgWorkerProgress*>(window)) progress->requestCancel();
+        for (auto* progress : window->findChildren<CDlgWorkerProgress*>())
+            progress->requestCancel();
+        for (auto* worker : window->findChildren<DialogWorker*>())
+            worker->cancel();
+    }
+}
+
+void CMainFrame::checkMountTable() {
+    if (!mountSource_) return;
+    if (removalWatch_.onMountTable(mountSource_(), cardFolder_, checkDiskRunning_ != 0))
+        removalPending_ = true;
+    if (!removalPending_) return;
+    // Work may still read or fill what is loaded (a load, an export, a backup): it is
+    // asked to stop, and the card is let go once nothing runs any more.
+    if (workRunning()) {
+        cancelRunningWork();
+        QTimer::singleShot(kRemovalRetryMs, this, &CMainFrame::checkMountTable);
+        return;
+    }
+    removalPending_ = false;
+    playback_->Stop();
+    ClearCatalogue();
+    catalogue_->forgetCardFolder();
+    cardFolder_.clear();
+    updateTitle();
+    statusBar()->clearMessage();
+    showMessage(kAppTitle, {"Message", "MediaRemoved", "Media has been removed."});
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFolder(event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    if (auto folder = droppedFolder(event->mimeData())) {
+        event->acceptProposedAction();
+        commands_->openCardFolder(*folder);
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !isActiveWindow())
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (keepsPlaybackKeys(QApplication::focusWidget()) && key->key() != Qt::Key_F11)
+        return QMainWindow::eventFilter(watched, event);
+    if (handleKey(key->key(), key->modifiers())) return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
+        if (key == Qt::Key_L && (modifiers & Qt::ControlModifier)) {
+            commands_->loadTicked(panel_->fileList()->currentList());
+            return true;
+        }
+        return false;
+    }
+    switch (key) {
+        case Qt::Key_Space:
+            commands_->playPause();
+            return true;
+        case Qt::Key_Left:
+            playback_->Previous();
+            return true;
+        case Qt::Key_Right:
+            playback_->Next();
+            return true;
+        case Qt::Key_F11:
+            commands_->enlargeHighlighted();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::restoreWindowPlacement() {
+    const std::string& file = context_.settings.settingsFile();
+    int width = ProfileFile::readInt(file, kWindowSection, "Width", skin_.windowWidth);
+    int height = ProfileFile::readInt(file, kWindowSection, "Height", skin_.windowHeight);
+    resize(std::max(width, skin_.minWidth), std::max(height, skin_.minHeight));
+    int x = ProfileFile::readInt(file, kWindowSection, "X", -1);
+    int y = ProfileFile::readInt(file, kWindowSection, "Y", -1);
+    // Only a place that lies on a screen of this machine is taken over.
+    if (x >= 0 && y >= 0 && QGuiApplication::screenAt(QPoint(x + 40, y + 40))) move(x, y);
+    if (ProfileFile::readInt(file, kWindowSection, "Maximized", 0))
+        setWindowState(Qt::WindowMaximized);
+}
+
+void CMainFrame::saveWindowPlacement() const {
+    const ViewerSettings& settings = context_.settings;
+    QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.writeInt(kWindowSection, "X", pos().x());
+    settings.writeInt(kWindowSection, "Y", pos().y());
+    settings.writeInt(kWindowSection, "Width", normal.width());
+    settings.writeInt(kWindowSection, "Height", normal.height());
+    settings.writeInt(kWindowSection, "Maximized", isMaximized() ? 1 : 0);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    mountTimer_.stop();
+    playback_->Stop();
+    saveWindowPlacement();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace dl

@@ -1,0 +1,98 @@
+#include "gui/GuiCatalogueUi.h"
+
+#include <QApplication>
+
+#include "catalogue/CrashedFileCheck.h"
+#include "control/CDlgWorkerProgress.h"
+#include "control/CWndSearch.h"
+#include "control/device/DeviceDialogs.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+
+namespace dl {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::vector<FileListRow> fileListRows(const std::vector<CatalogueRow>& rows) {
+    std::vector<FileListRow> shown;
+    shown.reserve(rows.size());
+    for (const CatalogueRow& row : rows)
+        shown.push_back({row.number, row.time, row.detail, row.path});
+    return shown;
+}
+
+}  // namespace
+
+std::optional<std::string> GuiCatalogueUi::chooseFolder(const std::string&) {
+    std::string folder = frame_.chooseCardFolder();
+    if (folder.empty()) return std::nullopt;
+    return folder;
+}
+
+void GuiCatalogueUi::showMessage(const std::string& text) {
+    frame_.messages().show(qs(kAppTitle.resolve(frame_.context().texts)), qs(text));
+}
+
+bool GuiCatalogueUi::askOkCancel(const std::string& text) {
+    return frame_.messages().show(qs(kAppTitle.resolve(frame_.context().texts)), qs(text),
+                                  MessageSink::Buttons::OkCancel);
+}
+
+bool GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFolder) {
+    const LanguageTable& texts = frame_.context().texts;
+    CDlgWorkerProgress dialog(qs(texts.text("GUI", "CheckFileValid", "Check file validation")),
+                              qs(texts.text("GUI", "Cancel", "Cancel")), &frame_);
+    dialog.setObjectName("crashCheckDialog");
+    // The check's status texts are whole captions ("Check file validation - Audio").
+    dialog.setCaptionForStatus([](const QString& status) { return status; });
+    CrashCheckResult result;
+    dialog.run([&](WorkerHost& host) { result = CrashedFileCheck(texts, cardFolder).run(host); });
+    return result.crashFound;
+}
+
+void GuiCatalogueUi::runCheckDisk(const std::string& cardFolder) {
+    frame_.setCheckDiskRunning(1);
+    runCheckDiskDialog(&frame_, frame_.context(), cardFolder);
+    frame_.setCheckDiskRunning(0);
+}
+
+void GuiCatalogueUi::setWaitCursor(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void GuiCatalogueUi::showScanProgress(const std::string& caption, int total) {
+    frame_.panel()->fileList()->showProgress(qs(caption), total);
+}
+
+void GuiCatalogueUi::setScanProgressPos(int position) {
+    frame_.panel()->fileList()->setProgressPos(position);
+}
+
+void GuiCatalogueUi::hideScanProgress(const std::string&) {
+    frame_.panel()->fileList()->hideProgress();
+}
+
+void GuiCatalogueUi::showLists(const CatalogueLists& lists, CatalogueTab shown) {
+    CWndSearch* window = frame_.panel()->fileList();
+    std::vector<CatalogueRow> normalRows;
+    for (const auto& group : lists.normalRows)
+        normalRows.push_back(group.row);
+    window->setRows(FileListKind::Event, fileListRows(lists.eventRows));
+    window->setRows(FileListKind::Normal, fileListRows(normalRows));
+    window->setRows(FileListKind::Memo, fileListRows(lists.memoRows));
+    window->setRows(FileListKind::Log, fileListRows(lists.logRows));
+    window->showList(static_cast<FileListKind>(shown));
+}
+
+void GuiCatalogueUi::clearViews() {
+    frame_.clearViews();
+}
+
+}  // namespace dl

@@ -1,0 +1,315 @@
+#include "gui/MainCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "catalogue/CMgrDBSearch.h"
+#include "control/CDlgViewerSetting.h"
+#include "control/CGSensorControl.h"
+#include "control/CNQButton.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CWndPanePanel.h"
+#include "gui/AboutText.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
+#include "mapctrl/CMgrMapSync.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+struct LoadTexts {
+    TextRef caption;
+    TextRef noSelection;
+};
+
+LoadTexts loadTexts(FileListKind kind) {
+    switch (kind) {
+        case FileListKind::Event:
+            return {{"GUI", "EventFileLoad", "EVENT File Loading"},
+                    {"Message", "NoSelectedEvent", "No Event is selected"}};
+        case FileListKind::Normal:
+            return {{"GUI", "NormalFileLoad", "NORMAL File Loading"},
+                    {"Message", "NoSelectedNormal", "No Normal is selected"}};
+        case FileListKind::Memo:
+            return {{"GUI", "MemoFileLoad", "MEMO File Loading"},
+                    {"Message", "NoSelectedMemo", "No Memo is selected"}};
+        case FileListKind::Log:
+            return {{"GUI", "LogFileLoadCaption", "LOG File Loading"},
+                    {"Message", "NoSelectedLog", "No Log is selected"}};
+    }
+    return {};
+}
+
+const char* homepageOf(int vendorKind) {
+    return vendorKind == 1 ? "https://www.tarsilon.example/drivlook"
+                           : "https://www.driverecorder.example/drivlook";
+}
+
+}  // namespace
+
+MainCommands::MainCommands(CMainFrame& frame) : QObject(&frame), frame_(frame) {
+    connectMenu();
+    connectButtons();
+}
+
+void MainCommands::on(const char* key, void (MainCommands::*handler)()) {
+    onKey(key, [this, handler] { (this->*handler)(); });
+}
+
+template <typename F>
+void MainCommands::onKey(const char* key, F handler) {
+    if (QAction* action = frame_.menu().action(key))
+        connect(action, &QAction::triggered, this, handler);
+}
+
+void MainCommands::connectMenu() {
+    CMainBackPanel* panel = frame_.panel();
+    on("FileSelectFolder", &MainCommands::selectCardFolder);
+    onKey("FileLoadEvent", [this] { loadTicked(FileListKind::Event); });
+    onKey("FileLoadNormal", [this] { loadTicked(FileListKind::Normal); });
+    onKey("FileLoadMemo", [this] { loadTicked(FileListKind::Memo); });
+    onKey("FileLoadLog", [this] { loadTicked(FileListKind::Log); });
+    on("FileList", &MainCommands::toggleFileList);
+    onKey("FilePrint", [this] { runGuarded(GuardedCommand::Print); });
+    on("FileViewerSetting", &MainCommands::showViewerSettings);
+    onKey("FileExit", [this] { frame_.close(); });
+    onKey("EditSelectAll", [panel] { panel->fileList()->SelectAll(); });
+    onKey("EditUnselectAll", [panel] { panel->fileList()->UnselectAll(); });
+    for (int channel = 0; channel < 3; ++channel) {
+        std::string key = "ViewLayoutSingle" + std::to_string(channel + 1);
+        onKey(key.c_str(), [this, channel] { setLayout(PaneLayoutKind::Single, channel); });
+    }
+    onKey("ViewLayoutThumb", [this, panel] {
+        setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
+    });
+    onKey("ViewLayoutQuad", [this] { setLayout(PaneLayoutKind::Grid, 0); });
+    for (int level = 1; level <= 4; ++level) {
+        std::string key = "ViewGSgraphScale" + std::to_string(level);
+        onKey(key.c_str(), [panel, level] { panel->graph()->setZoomLevel(level); });
+    }
+    onKey("PlayPlay", [this] { frame_.playback().Play(); });
+    onKey("PlayFastPlay", [this] { frame_.playback().FastForward(); });
+    onKey("PlayNextFrame", [this] { frame_.playback().Next(); });
+    onKey("PlayReversePlay", [this] { frame_.playback().Back(); });
+    onKey("PlayPreviousFrame", [this] { frame_.playback().Previous(); });
+    onKey("PlayFastReverse", [this] { frame_.playback().FastBackward(); });
+    onKey("PlayStop", [this] { frame_.playback().Stop(); });
+    onKey("VolumeDown", [this] { frame_.playback().VolumeDown(); });
+    onKey("VolumeUp", [this] { frame_.playback().VolumeUp(); });
+    onKey("VolumeMute", [this] { frame_.playback().Mute(); });
+    onKey("ToolSetting", [this] { runGuarded(GuardedCommand::DeviceSetting); });
+    onKey("ToolSdInit", [this] {
+        if (!frame_.tools().SdInitialize())
+            notAvailable({"PullDownMenu", "ToolSdInit", "SD Initialize(&S)"});
+    });
+    onKey("ToolSaveAvi", [this] { runGuarded(GuardedCommand::SaveAvi); });
+    onKey("ToolSaveJpg", [this] { runGuarded(GuardedCommand::SaveJpeg); });
+    onKey("ToolConvertKml", [this] { runGuarded(GuardedCommand::ConvertKml); });
+    onKey("FileConvertGpx", [this] { runGuarded(GuardedCommand::ConvertGpx); });
+    onKey("FileConvertCsv", [this] { runGuarded(GuardedCommand::ConvertCsv); });
+    onKey("ToolBackup", [this] { runGuarded(GuardedCommand::Backup); });
+    onKey("HelpHelp", [] { DL_TRACE("Help"); });
+    on("HelpVersion", &MainCommands::showAbout);
+    onKey("HelpHomepage", [this] {
+        QDesktopServices::openUrl(QUrl(homepageOf(frame_.context().settings.vendorKind)));
+    });
+}
+
+void MainCommands::connectButtons() {
+    CMainBackPanel* panel = frame_.panel();
+    auto bind = [&](const char* name, auto handler) {
+        if (CNQButton* button = panel->button(name))
+            connect(button, &CNQButton::clicked, this, handler);
+    };
+    bind("Play", [this] { frame_.playback().Play(); });
+    bind("Pause", [this] { frame_.playback().Pause(); });
+    bind("Stop", [this] { frame_.playback().Stop(); });
+    bind("BackPlay", [this] { frame_.playback().Back(); });
+    bind("PlayFast", [this] { frame_.playback().FastForward(); });
+    bind("BackFast", [this] { frame_.playback().FastBackward(); });
+    bind("Next", [this] { frame_.playback().Next(); });
+    bind("Previous", [this] { frame_.playback().Previous(); });
+    bind("VolumeDown", [this] { frame_.playback().VolumeDown(); });
+    bind("VolumeUp", [this] { frame_.playback().VolumeUp(); });
+    bind("Mute", [this] { frame_.playback().Mute(); });
+    bind("QuadView", [this] { setLayout(PaneLayoutKind::Grid, 0); });
+    bind("FrontView", [this] { setLayout(PaneLayoutKind::Single, 0); });
+    bind("InteriorView", [this] { setLayout(PaneLayoutKind::Single, 1); });
+    bind("RearView", [this] { setLayout(PaneLayoutKind::Single, 2); });
+    bind("ThumbView", [this, panel] {
+        setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
+    });
+    connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->loadedList(), &QListWidget::itemClicked, this,
+            [this, panel](QListWidgetItem* item) {
+                frame_.session().loadedEntryChosen(panel->loadedList()->row(item), [this](int row) {
+                    frame_.catalogue().SetCurDriveInfo(row);
+                });
+            });
+    connect(panel->logSearch(), &CPaneLogSearch::invalidInput, this, [this] {
+        frame_.showMessage({"ToolTip", "SearchLog", "Search Log"},
+                           {"Message", "InvalidInputdata", "Invalid value."});
+    });
+    connect(panel->logSearch(), &CPaneLogSearch::recordSelected, this,
+            [this](int file, int record) { frame_.session().selectLogRecord(file, record); });
+    connect(panel->graph(), &CGSensorControl::sampleSelected, this,
+            [this](int index) { frame_.session().gotoSample(index); });
+    connect(panel->panes(), &CWndPanePanel::stopPlaybackRequested, this,
+            [this] { frame_.playback().Stop(); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailGridOpened, this,
+            [this](int channel) { frame_.session().thumbnailsOpened(channel); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailGridClosed, this,
+            [this] { frame_.session().thumbnailsClosed(); });
+    connect(panel->panes(), &CWndPanePanel::layoutChanged, this,
+            [this](int layout, int) { frame_.session().setLayout(layout); });
+    connect(panel->graph(), &CGSensorControl::firstSampleRequested, this,
+            [this] { frame_.session().gotoSample(0); });
+}
+
+void MainCommands::runGuarded(GuardedCommand command) {
+    GuardOutcome outcome = checkCommand(command, frame_.loadState());
+    if (outcome.result == GuardResult::NeedsCard) {
+        openCardFolder(frame_.chooseCardFolder());
+        if (frame_.cardFolder().empty()) return;
+        outcome = checkCommand(command, frame_.loadState());
+    }
+    if (outcome.result == GuardResult::Refused) {
+        frame_.showMessage(outcome.caption, outcome.message);
+        return;
+    }
+    ToolPort& tools = frame_.tools();
+    bool done = false;
+    switch (command) {
+        case GuardedCommand::SaveJpeg:
+            done = tools.SaveJpeg();
+            break;
+        case GuardedCommand::SaveAvi:
+            done = tools.SaveAvi();
+            break;
+        case GuardedCommand::Print:
+            done = tools.Print();
+            break;
+        case GuardedCommand::Backup:
+            done = tools.Backup();
+            break;
+        case GuardedCommand::ConvertKml:
+            done = tools.ConvertKml();
+            break;
+        case GuardedCommand::DeviceSetting:
+            done = tools.DeviceSetting(frame_.cardFolder());
+            break;
+        case GuardedCommand::ConvertGpx:
+            done = tools.ConvertGpx();
+            break;
+        case GuardedCommand::ConvertCsv:
+            done = tools.ConvertCsv();
+            break;
+    }
+    if (!done) notAvailable(outcome.caption);
+}
+
+void MainCommands::notAvailable(const TextRef& what) {
+    const LanguageTable& texts = frame_.context().texts;
+    QString text = QString::fromStdString(what.resolve(texts) + " : " +
+                                          texts.text("GUI", "NotAvailable", "not available yet"));
+    frame_.statusBar()->showMessage(text.remove('&'));
+    DL_TRACE("%s", qPrintable(text));
+}
+
+void MainCommands::selectCardFolder() {
+    openCardFolder(frame_.chooseCardFolder());
+}
+
+void MainCommands::openCardFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    frame_.playback().Stop();
+    frame_.openCard(folder);
+}
+
+void MainCommands::loadTicked(FileListKind kind) {
+    CWndSearch* list = frame_.panel()->fileList();
+    LoadTexts texts = loadTexts(kind);
+    if (list->checkedRows(kind).empty()) {
+        frame_.showMessage(texts.caption, texts.noSelection);
+        return;
+    }
+    loadRows(kind, list->checkedRows(kind));
+}
+
+bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
+    PlaybackSession& session = frame_.session();
+    CMgrDBSearch& catalogue = frame_.catalogue();
+    const int result = session.load(int(kind), catalogue.lists(), rows);
+    if (result != CDlgLoading::kLoaded) return false;
+    emit frame_.contentLoaded();
+    return true;
+}
+
+void MainCommands::playPause() {
+    PlaybackPort& play = frame_.playback();
+    if (play.playState() == 1)
+        play.Play();
+    else
+        play.Pause();
+}
+
+void MainCommands::enlargeHighlighted() {
+    CWndPanePanel* panes = frame_.panel()->panes();
+    if (panes->layout() == PaneLayoutKind::Single)
+        setLayout(PaneLayoutKind::Grid, 0);
+    else
+        setLayout(PaneLayoutKind::Single, panes->highlightedChannel());
+}
+
+void MainCommands::setLayout(PaneLayoutKind layout, int channel) {
+    frame_.panel()->panes()->SetLayout(layout, channel);
+}
+
+void MainCommands::toggleFileList() {
+    QWidget* list = frame_.panel()->fileList()->parentWidget();
+    list->setVisible(list->isHidden());
+}
+
+void MainCommands::showAbout() {
+    AppContext& context = frame_.context();
+    AboutText about = aboutText(context.texts, context.settings, frame_.cardFolder(),
+                                QApplication::applicationVersion().toStdString());
+    QDialog box(&frame_);
+    box.setObjectName("aboutBox");
+    box.setWindowTitle(QString::fromStdString(about.caption));
+    auto* layout = new QVBoxLayout(&box);
+    auto* title = new QLabel("Drivlook", &box);
+    title->setFont(frame_.fonts().heading);
+    layout->addWidget(title);
+    for (const auto* line : {&about.recorderLine, &about.viewerLine, &about.notice})
+        layout->addWidget(new QLabel(QString::fromStdString(*line), &box));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(about.okText));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    box.exec();
+}
+
+void MainCommands::showViewerSettings() {
+    AppContext& context = frame_.context();
+    const std::string offlineMap = context.settings.offlineMapFile;
+    CDlgViewerSetting dialog(context.texts, context.settings, &frame_);
+    if (dialog.exec() == QDialog::Accepted) frame_.session().settingsChanged();
+    if (frame_.mapSync() && context.settings.offlineMapFile != offlineMap)
+        frame_.mapSync()->SetOfflineMap(context.settings.offlineMapFile);
+}
+
+}  // namespace dl

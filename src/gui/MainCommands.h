@@ -1,0 +1,51 @@
+#pragma once
+// The handlers of the main menu and of the panel's buttons. Each checks its guard, shows
+// the outcome through the frame's message sink and hands the work to the core.
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "control/CWndSearch.h"
+#include "gui/CommandGuards.h"
+#include "playback/PaneLayout.h"
+
+namespace dl {
+
+class CMainFrame;
+
+class MainCommands : public QObject {
+    Q_OBJECT
+  public:
+    explicit MainCommands(CMainFrame& frame);
+
+    // A guarded export or device command: the guard's message, or the tool's work.
+    void runGuarded(GuardedCommand command);
+    // Open-card command: choose a folder, then open it.
+    void selectCardFolder();
+    void openCardFolder(const std::string& folder);
+    // The load command of a list: the no-selection message, or the load flow.
+    void loadTicked(FileListKind kind);
+    // The load flow of a list on the given rows (0-based); true when they were loaded.
+    bool loadRows(FileListKind kind, const std::vector<int>& rows);
+    void playPause();
+    // F11: the highlighted channel enlarged; again: back to the 2 x 2 grid.
+    void enlargeHighlighted();
+    void setLayout(PaneLayoutKind layout, int channel);
+    void showAbout();
+    void showViewerSettings();
+    void toggleFileList();
+
+  private:
+    // Says in the status bar that a command's work is not in this build yet.
+    void notAvailable(const TextRef& what);
+    void connectMenu();
+    void connectButtons();
+    void on(const char* key, void (MainCommands::*handler)());
+    template <typename F>
+    void onKey(const char* key, F handler);
+
+    CMainFrame& frame_;
+};
+
+}  // namespace dl

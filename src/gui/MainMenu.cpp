@@ -1,0 +1,138 @@
+#include "gui/MainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <vector>
+
+namespace dl {
+
+namespace {
+
+// One entry of a menu: an item, a submenu (items until the matching End) or a separator.
+enum class EntryKind { Item, Submenu, End, Separator };
+
+struct MenuEntry {
+    EntryKind kind;
+    MenuItemSpec item;
+};
+
+struct TopMenu {
+    const char* titleKey;  // "MenuFile" ...: the default text is "&File" ...
+    std::vector<MenuEntry> entries;
+};
+
+MenuEntry item(const char* key, const char* text, const char* shortcut = "",
+               const char* hint = "") {
+    return {EntryKind::Item, {key, text, shortcut, hint}};
+}
+MenuEntry submenu(const char* key, const char* text) {
+    return {EntryKind::Submenu, {key, text, "", ""}};
+}
+MenuEntry end() {
+    return {EntryKind::End, {}};
+}
+MenuEntry separator() {
+    return {EntryKind::Separator, {}};
+}
+
+const std::vector<TopMenu>& menuTable() {
+    static const std::vector<TopMenu> table = {
+        {"MenuFile",
+         {item("FileSelectFolder", "Select Data Folder(&O)", "Ctrl+O"), submenu("FileLoad", "Load"),
+          item("FileLoadEvent", "Event(&E)"), item("FileLoadNormal", "Normal(&N)"),
+          item("FileLoadMemo", "Memo(&M)"), item("FileLoadLog", "Log(&L)"), end(),
+          item("FileList", "Display File List(&F)"), separator(), item("FilePrint", "Print(&P)"),
+          item("FileConvertGpx", "Convert to GPX(&G)"),
+          item("FileConvertCsv", "Convert to CSV(&V)"),
+          item("FileViewerSetting", "Drivlook Setting(&S)"), separator(),
+          item("FileExit", "Exit(&X)")}},
+        {"MenuEdit",
+         {item("EditSelectAll", "Select All(&S)"), item("EditUnselectAll", "Unselect All(&U)")}},
+        {"MenuView",
+         {submenu("ViewLayout", "Layout"), submenu("ViewLayoutSingle", "Single view(&S)"),
+          item("ViewLayoutSingle1", "Front view(&F)"),
+          item("ViewLayoutSingle2", "Interior view(&I)"),
+          item("ViewLayoutSingle3", "Rear view(&R)"), end(),
+          item("ViewLayoutThumb", "Thumbnail view(&D)"), item("ViewLayoutQuad", "Quad view(&Q)"),
+          end(), submenu("ViewGSgraph", "G-Sensor Graph"), item("ViewGSgraphScale1", "Scale 1(&1)"),
+          item("ViewGSgraphScale2", "Scale 2(&2)"), item("ViewGSgraphScale3", "Scale 3(&3)"),
+          item("ViewGSgraphScale4", "Scale 4(&4)"), end()}},
+        {"MenuPlay",
+         {item("PlayPlay", "Play(&Y)", "", "Space"), item("PlayFastPlay", "Fast Play(&A)"),
+          item("PlayNextFrame", "Next Frame(&N)", "", "Right"),
+          item("PlayReversePlay", "Reverse Play(&B)"),
+          item("PlayPreviousFrame", "Previous Frame(&P)", "", "Left"),
+          item("PlayFastReverse", "Fast Reverse Play(&R)"), item("PlayStop", "Stop(&S)"),
+          separator(), item("VolumeDown", "Volume Down(&-)"), item("VolumeUp", "Volume Up(&+)"),
+          item("VolumeMute", "Mute(&M)")}},
+        {"MenuTool",
+         {item("ToolSetting", "Device Setting(&D)"), item("ToolSdInit", "SD Initialize(&S)"),
+          separator(), item("ToolSaveAvi", "Save AVI(&T)"), item("ToolSaveJpg", "Save Jpeg(&J)"),
+          item("ToolConvertKml", "Google File(&L)"), item("ToolBackup", "Backup(&B)")}},
+        {"MenuHelp",
+         {item("HelpHelp", "Help(&H)"), item("HelpVersion", "Version(&A)"),
+          item("HelpHomepage", "Homepage(&U)")}},
+    };
+    return table;
+}
+
+}  // namespace
+
+MainMenu::MainMenu(QMenuBar* menuBar, const LanguageTable& texts) {
+    auto text = [&](const MenuItemSpec& menuItem) {
+        return QString::fromStdString(
+            texts.text("PullDownMenu", menuItem.key, menuItem.defaultText));
+    };
+    for (const auto& top : menuTable()) {
+        QString title = QString::fromStdString(
+            texts.text("PullDownMenu", top.titleKey, std::string("&") + (top.titleKey + 4)));
+        std::vector<QMenu*> stack{menuBar->addMenu(title)};
+        for (const auto& entry : top.entries) {
+            QMenu* menu = stack.back();
+            switch (entry.kind) {
+                case EntryKind::Submenu: {
+                    QMenu* sub = menu->addMenu(text(entry.item));
+                    sub->menuAction()->setObjectName(entry.item.key);
+                    actions_[entry.item.key] = sub->menuAction();
+                    stack.push_back(sub);
+                    break;
+                }
+                case EntryKind::End:
+                    stack.pop_back();
+                    break;
+                case EntryKind::Separator:
+                    menu->addSeparator();
+                    break;
+                case EntryKind::Item: {
+                    QString label = text(entry.item);
+                    if (*entry.item.keyHint) label += QString("\t") + entry.item.keyHint;
+                    QAction* action = menu->addAction(label);
+                    action->setObjectName(entry.item.key);
+                    if (*entry.item.shortcut)
+                        action->setShortcut(QKeySequence(entry.item.shortcut));
+                    actions_[entry.item.key] = action;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+QAction* MainMenu::action(const std::string& key) const {
+    auto found = actions_.find(key);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+std::vector<std::string> MainMenu::itemKeys() {
+    std::vector<std::string> keys;
+    for (const auto& top : menuTable()) {
+        for (const auto& entry : top.entries) {
+            if (entry.kind == EntryKind::Item || entry.kind == EntryKind::Submenu)
+                keys.push_back(entry.item.key);
+        }
+    }
+    return keys;
+}
+
+}  // namespace dl

@@ -1,0 +1,213 @@
+#include "gui/PlaybackSession.h"
+
+#include <QListWidget>
+#include <QMetaObject>
+#include <algorithm>
+
+#include "app/TimeText.h"
+#include "codec/qt/QtAudioSink.h"
+#include "control/CGSensorControl.h"
+#include "control/CNQButton.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSeekBar.h"
+#include "gui/CMainBackPanel.h"
+#include "platform/Trace.h"
+
+namespace dl {
+
+namespace {
+
+// The buttons that move through a recording; Play and Pause also start a memo's sound.
+const std::vector<const char*> kMovingButtons{"BackFast", "BackPlay", "PlayFast"};
+const std::vector<const char*> kPlayButtons{"BackFast", "BackPlay", "Pause",
+                                            "Play",     "PlayFast", "Stop"};
+
+}  // namespace
+
+PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, LoadingUi& loadingUi)
+    : panel_(panel),
+      context_(context),
+      panes_(panel),
+      positions_(panel, context.texts),
+      videoTimer_([this] { session_->tick(); }),
+      logTimer_([this] { session_->logTick(); }),
+      session_(std::make_unique<ViewerSession>(context, loadingUi, time_,
+                                               [] { return makeSystemAudioSink(); })) {
+    session_->setFrameSink(&panes_);
+    session_->setPositionListener(&positions_);
+    session_->setView(this);
+    CMgrPlayControl& clock = session_->clock();
+    clock.setVideoTimer(&videoTimer_);
+    clock.setLogTimer(&logTimer_);
+    panel_.panes()->setPlayStateSource([this] { return session_->clock().playState(); });
+    panel_.logSearch()->setRecordSource([this] { return searchRecords(); });
+    // Play rests while the seek bar is dragged and goes on from where it was let go.
+    CWndSeekBar* seekBar = panel_.seekBar();
+    QObject::connect(seekBar, &CWndSeekBar::seekStarted, &wakeContext_, [this] {
+        stateBeforeSeek_ = session_->clock().playState();
+        if (stateBeforeSeek_ != CMgrPlayControl::kStopped) session_->Pause();
+    });
+    QObject::connect(seekBar, &CWndSeekBar::seekRequested, &wakeContext_,
+                     [this](int64_t timeMs) { session_->seekTo(timeMs); });
+    QObject::connect(seekBar, &CWndSeekBar::seekFinished, &wakeContext_, [this] {
+        if (stateBeforeSeek_ != CMgrPlayControl::kStopped)
+            session_->clock().playAt(stateBeforeSeek_);
+        stateBeforeSeek_ = CMgrPlayControl::kStopped;
+    });
+    // One channel enlarged: its pane sets the acceleration digits.
+    QObject::connect(panel_.panes(), &CWndPanePanel::accelerationShown, &wakeContext_,
+                     [this](float x, float y, float z) {
+                         panel_.digit("DigitX")->setValue(accelerationText(x));
+                         panel_.digit("DigitY")->setValue(accelerationText(y));
+                         panel_.digit("DigitZ")->setValue(accelerationText(z));
+                     });
+}
+
+PlaybackSession::~PlaybackSession() {
+    session_->Stop();
+    session_->setView(nullptr);
+    session_.reset();
+}
+
+bool PlaybackSession::available() const {
+    return session_->driveCount() > 0 || session_->logRecordCount() > 0;
+}
+
+int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
+    const int result = session_->load(listKind, lists, rows);
+    if (result == CDlgLoading::kLoaded && session_->driveCount() > 0 && onDriveShown)
+        onDriveShown();
+    return result;
+}
+
+void PlaybackSession::loadedEntryChosen(int row, const std::function<void(int)>& selectDrive) {
+    const int kind = session_->loadedKind();
+    if (kind == 1 || kind == 2) {
+        if (row != session_->currentDriveIndex()) {
+            selectDrive(row);
+            if (onDriveShown) onDriveShown();
+        }
+        return;
+    }
+    session_->chooseEntry(row);
+}
+
+std::vector<std::vector<LogSearchRecord>> PlaybackSession::searchRecords() const {
+    std::vector<std::vector<LogSearchRecord>> files;
+    for (const auto& log : session_->flows().logs()) {
+        std::vector<LogSearchRecord>& records = files.emplace_back();
+        for (const LogRecord& record : log->records())
+            records.push_back({record.time, record.valid != 0, record.speed, record.accelX,
+                               record.accelY, record.accelZ});
+    }
+    return files;
+}
+
+void PlaybackSession::thumbnailsOpened(int channel) {
+    // The grid's steps replace playing: the play buttons rest until it closes.
+    enableButtons(kPlayButtons, false);
+    session_->thumbnailsOpened(channel, panes_);
+}
+
+void PlaybackSession::thumbnailsClosed() {
+    session_->thumbnailsClosed();
+    enableButtons(kPlayButtons, true);
+    if (session_->loadedKind() == 3) enableButtons(kMovingButtons, false);
+}
+
+void PlaybackSession::settingsChanged() {
+    session_->setPictureOptions({context_.settings.deblock, context_.settings.deInterlace});
+}
+
+// ---- what the session shows ---------------------------------------------------------------
+
+void PlaybackSession::loadedEntriesChanged(const std::vector<std::string>& lines) {
+    QListWidget* list = panel_.loadedList();
+    list->clear();
+    for (const std::string& line : lines)
+        list->addItem(QString::fromStdString(line));
+}
+
+void PlaybackSession::currentEntryChanged(int row) {
+    panel_.loadedList()->setCurrentRow(row);
+}
+
+void PlaybackSession::contentChanged(int kind) {
+    panel_.panes()->setDrivesLoaded(kind == 1 || kind == 2);
+    panel_.panes()->setMemosLoaded(kind == 3);
+    panel_.logSearch()->clearResults();
+    if (kind == 0) {
+        panel_.loadedList()->clear();
+        panel_.panes()->blankAll();
+        panel_.playTime()->setPlayTime(currentLocalTime());
+    }
+}
+
+void PlaybackSession::graphChanged() {
+    const std::vector<GSample>& samples = session_->graphSamples();
+    if (session_->graphSource() == GSensorSource::None)
+        panel_.graph()->clear();
+    else
+        panel_.graph()->fill(samples, session_->graphSource(), session_->graphKeyChannel());
+}
+
+void PlaybackSession::timelineChanged() {
+    panel_.seekBar()->setTimeline(session_->timeline());
+    panel_.seekBar()->setPlayTime(session_->playTimeMs());
+}
+
+void PlaybackSession::playTimeMoved(int64_t timeMs) {
+    if (auto time = systemTimeFromLocalMillis(timeMs)) panel_.playTime()->setPlayTime(*time);
+    panel_.seekBar()->setPlayTime(timeMs);
+}
+
+void PlaybackSession::playButtonsEnabled(bool enabled) {
+    enableButtons(kMovingButtons, enabled);
+}
+
+void PlaybackSession::enableButtons(const std::vector<const char*>& names, bool enabled) {
+    for (const char* name : names)
+        if (CNQButton* button = panel_.button(name)) button->setEnabled(enabled);
+}
+
+// Called on a decode worker's thread: the pictures are presented on the window's thread.
+void PlaybackSession::picturesReady() {
+    if (presentQueued_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        &wakeContext_,
+        [this] {
+            presentQueued_ = false;
+            session_->presentPictures();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- volume -------------------------------------------------------------------------------
+
+void PlaybackSession::VolumeDown() {
+    volume_ = std::max(0, volume_ - 1);
+    DL_TRACE("Volume : %d", volume_);
+    applyVolume();
+}
+
+void PlaybackSession::VolumeUp() {
+    volume_ = std::min(kVolumeSteps, volume_ + 1);
+    DL_TRACE("Volume : %d", volume_);
+    applyVolume();
+}
+
+void PlaybackSession::Mute() {
+    muted_ = !muted_;
+    DL_TRACE("Mute : %d", muted_ ? 1 : 0);
+    applyVolume();
+}
+
+void PlaybackSession::applyVolume() {
+    session_->setVolume(muted_ ? 0.0 : double(volume_) / kVolumeSteps);
+}
+
+}  // namespace dl

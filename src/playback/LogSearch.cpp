@@ -1,0 +1,75 @@
+#include "playback/LogSearch.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/TimeText.h"
+#include "playback/LogInfoText.h"
+
+namespace dl {
+
+namespace {
+
+// Rounded to two decimals the way it is shown ("%.2f" read back).
+double shownValue(double value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", value);
+    return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
+std::optional<double> parseThreshold(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (end == begin || (end && *end != '\0') || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+bool passesSpeed(const LogSearchRecord& record, int thresholdKmh) {
+    if (!record.gpsValid) return false;
+    int speed = roundedSpeed(record.speedKmh);
+    return thresholdKmh > 0 ? speed >= thresholdKmh : speed == 0;
+}
+
+bool passesAcceleration(const LogSearchRecord& record, const LogSearchCriteria& c) {
+    if (!c.useX && !c.useY && !c.useZ) return false;
+    if (c.useX && shownValue(std::fabs(record.x)) < c.xG) return false;
+    if (c.useY && shownValue(std::fabs(record.y)) < c.yG) return false;
+    if (c.useZ && shownValue(std::fabs(record.z - 1.0)) < c.zG) return false;
+    return true;
+}
+
+std::vector<LogSearchHit> RunSearch(const std::vector<std::vector<LogSearchRecord>>& files,
+                                    const LogSearchCriteria& criteria) {
+    std::vector<LogSearchHit> hits;
+    if (!criteria.useSpeed && !criteria.useAcceleration) return hits;
+    bool onlySpeed = criteria.useSpeed && !criteria.useAcceleration;
+    for (int f = 0; f < static_cast<int>(files.size()); ++f) {
+        bool inRun = false;
+        for (int r = 0; r < static_cast<int>(files[f].size()); ++r) {
+            const auto& record = files[f][r];
+            bool pass = (!criteria.useSpeed || passesSpeed(record, criteria.speedKmh)) &&
+                        (!criteria.useAcceleration || passesAcceleration(record, criteria));
+            bool listed = pass && !(onlySpeed && inRun);
+            inRun = pass;
+            if (listed) hits.push_back({static_cast<int>(hits.size()) + 1, record.timeMs, f, r});
+        }
+    }
+    return hits;
+}
+
+std::string hitTimeText(int64_t timeMs) {
+    SYSTEMTIME t = stampOf(timeMs);
+    char text[48];
+    snprintf(text, sizeof text, "%d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
+             t.wMinute, t.wSecond);
+    return text;
+}
+
+}  // namespace dl
