@@ -42,16 +42,18 @@ bool CWebPage::CallScript(const QString& name, const QStringList& arguments, Don
         return false;
     }
     if (!isScriptName(name)) return false;
-    page_->runJavaScript(scriptFor(name, arguments), [done](const QVariant& returned) {
-        if (!done) return;
-        const QVariantMap map = returned.toMap();
-        ScriptResult result;
-        result.ok = map.value("ok").toBool();
-        result.value = map.value("value");
-        result.error = map.contains("ok") ? map.value("error").toString()
-                                          : QStringLiteral("the page did not answer");
-        done(result);
-    });
+    page_->runJavaScript(scriptFor(name, arguments),
+                         [done, alive = std::weak_ptr<char>(alive_)](const QVariant& returned) {
+                             if (!done || alive.expired()) return;
+                             const QVariantMap map = returned.toMap();
+                             ScriptResult result;
+                             result.ok = map.value("ok").toBool();
+                             result.value = map.value("value");
+                             result.error = map.contains("ok")
+                                                ? map.value("error").toString()
+                                                : QStringLiteral("the page did not answer");
+                             done(result);
+                         });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QWebEnginePage;
 
@@ -39,6 +40,10 @@ class CWebPage {
 
   private:
     QPointer<QWebEnginePage> page_;
+    // Answers that arrive after this object is gone are dropped: the browser calls pending
+    // callbacks, with no result, when its page is destroyed, which may be after the owner
+    // of the callbacks.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace dl

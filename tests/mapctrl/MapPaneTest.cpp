@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -33,6 +34,7 @@
 #include "mapcore/MapReplyBuilder.h"
 #include "mapctrl/CMgrMapSync.h"
 #include "mapctrl/CNQHtmlView.h"
+#include "mapctrl/CWebPage.h"
 #include "mapctrl/MapPageScript.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleTiles.h"
@@ -275,6 +277,21 @@ TEST_F(MapPaneTest, PlayingMovesTheArrowOncePerScreenPixelAtMostFiveTimesASecond
         screenPixelsBetween(stopped, {0, 0, last["lat"].toDouble(), last["lng"].toDouble(), 2},
                             last["zoom"].toDouble()),
         1.0);
+}
+
+// The browser answers pending script calls, with no result, when its page is destroyed;
+// by then the map that asked may be gone (the window closes the map before its view).
+TEST(MapScriptAnswers, ComingAfterTheMapIsGoneAreDropped) {
+    auto* page = new QWebEnginePage;
+    bool answered = false;
+    {
+        CWebPage script;
+        ASSERT_TRUE(script.SetDocument(page));
+        ASSERT_TRUE(
+            script.CallScript("initialize", {}, [&](const ScriptResult&) { answered = true; }));
+    }
+    delete page;
+    EXPECT_FALSE(answered);
 }
 
 }  // namespace
