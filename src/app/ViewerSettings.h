@@ -62,6 +62,9 @@ class ViewerSettings {
     int kmlLineOpacity = 100;
     int kmlLineColor = 255;
     int browserSecurityFlag = 0;
+    // Opening a card leaves files too short to hold a record where they are and names them,
+    // instead of deleting them ("SYSTEM", "KeepDamagedFiles").
+    int keepDamagedFiles = 0;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();

@@ -1,5 +1,7 @@
 #include "catalogue/CMgrDBSearch.h"
 
+#include <algorithm>
+
 #include "catalogue/CardFolder.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
@@ -25,7 +27,40 @@ bool hasFiles(const std::string& root, const std::string& relative, const std::s
     return folder && !FolderListing(*folder).filesWithExtension(extension).empty();
 }
 
+std::string withCount(std::string text, size_t count) {
+    size_t mark = text.find("$$$");
+    if (mark != std::string::npos) text.replace(mark, 3, std::to_string(count));
+    return text;
+}
+
+std::string shownPaths(const std::vector<std::string>& paths, const std::string& cardFolder) {
+    constexpr size_t kShown = 3;
+    std::string shown;
+    for (size_t i = 0; i < paths.size() && i < kShown; ++i) {
+        std::string path = paths[i];
+        if (path.size() > cardFolder.size() + 1 &&
+            path.compare(0, cardFolder.size(), cardFolder) == 0)
+            path.erase(0, cardFolder.size() + 1);
+        shown += (i ? ", " : "") + path;
+    }
+    return paths.size() > kShown ? shown + ", ..." : shown;
+}
+
 }  // namespace
+
+std::string damagedFilesText(const DamagedFileReport& damaged, const std::string& cardFolder,
+                             const LanguageTable& texts) {
+    std::string text;
+    auto add = [&](const std::vector<std::string>& paths, const char* key, const char* fallback) {
+        if (paths.empty()) return;
+        if (!text.empty()) text += "; ";
+        text += withCount(texts.text("Message", key, fallback), paths.size()) + ": " +
+                shownPaths(paths, cardFolder);
+    };
+    add(damaged.deleted, "DamagedFilesDeleted", "Damaged files deleted ($$$)");
+    add(damaged.left, "DamagedFilesLeft", "Damaged files left on the card ($$$)");
+    return text;
+}
 
 CardSetIni readCardSetIni(const std::string& root) {
     CardSetIni values;
@@ -70,9 +105,18 @@ void CMgrDBSearch::SelectCardFolder() {
 
 void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) {
     if (!chosenFolder.empty()) cardFolder_ = cardFolderFromChoice(chosenFolder);
-    if (checkCrashed && isOnRemovableDrive(cardFolder_)) checkCrashedFiles();
+    DamagedFileReport crashCheckDamage;
+    if (checkCrashed && isOnRemovableDrive(cardFolder_)) crashCheckDamage = checkCrashedFiles();
     if (IsRecorderFolder(cardFolder_)) {
         ScanCatalogue();
+        // The check's findings first; a file both left alone is named once.
+        std::erase_if(damaged_.left, [&crashCheckDamage](const std::string& path) {
+            return std::find(crashCheckDamage.left.begin(), crashCheckDamage.left.end(), path) !=
+                   crashCheckDamage.left.end();
+        });
+        for (auto [from, to] : {std::pair{&crashCheckDamage.deleted, &damaged_.deleted},
+                                std::pair{&crashCheckDamage.left, &damaged_.left}})
+            to->insert(to->begin(), from->begin(), from->end());
         return;
     }
     ClearCatalogue();
@@ -85,16 +129,19 @@ bool CMgrDBSearch::isOnRemovableDrive(const std::string& folder) const {
     return volume && volume->removable;
 }
 
-void CMgrDBSearch::checkCrashedFiles() {
+DamagedFileReport CMgrDBSearch::checkCrashedFiles() {
     ui_.setWaitCursor(true);
     DL_TRACE("Check Crashed File in SD Card");
-    bool crashed = ui_.runCrashedFileCheck(cardFolder_);
+    CrashCheckResult check =
+        ui_.runCrashedFileCheck(cardFolder_, damagedFilesFor(cardFolder_, damagedPolicy_));
     ui_.setWaitCursor(false);
     DL_TRACE("End of check");
-    if (crashed && ui_.askOkCancel(texts_.text(
-                       "Message", "RunCheckDisk",
-                       "Crashed files are detected in sd card. do you want to run checkdisk ?")))
+    if (check.crashFound &&
+        ui_.askOkCancel(
+            texts_.text("Message", "RunCheckDisk",
+                        "Crashed files are detected in sd card. do you want to run checkdisk ?")))
         ui_.runCheckDisk(cardFolder_);
+    return std::move(check.damaged);
 }
 
 bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
@@ -109,9 +156,11 @@ void CMgrDBSearch::ScanCatalogue() {
     ClearCatalogue();
     ui_.setWaitCursor(true);
     UiScanProgress progress(ui_, texts_.text("ToolTip", "Open", "Open"));
-    CatalogueScanResult result = CatalogueScanner(texts_, indexTimes_).scan(cardFolder_, &progress);
+    CatalogueScanResult result =
+        CatalogueScanner(texts_, indexTimes_)
+            .scan(cardFolder_, &progress, damagedFilesFor(cardFolder_, damagedPolicy_));
     lists_ = std::move(result.lists);
-    deletedByScan_ = std::move(result.deleted);
+    damaged_ = std::move(result.damaged);
     ui_.setWaitCursor(false);
     ui_.hideScanProgress(texts_.text("GUI", "EventFileLoad", "EVENT File Loading"));
     setIni_ = readCardSetIni(cardFolder_);
@@ -120,7 +169,7 @@ void CMgrDBSearch::ScanCatalogue() {
 
 void CMgrDBSearch::ClearCatalogue() {
     lists_ = CatalogueLists();
-    deletedByScan_.clear();
+    damaged_ = {};
     if (loaded_) loaded_->destroyAll();
     ui_.clearViews();
     ui_.showLists(lists_, CatalogueTab::Event);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "app/ViewerSettings.h"
 #include "catalogue/CatalogueScanner.h"
 #include "catalogue/CatalogueUi.h"
 #include "platform/BlockDevices.h"
@@ -28,6 +29,17 @@ CardSetIni readCardSetIni(const std::string& root);
 
 // A chosen folder as the card folder: a trailing slash is dropped (but "/" stays).
 std::string cardFolderFromChoice(const std::string& chosen);
+
+// What opening the card did with damaged files, for the status bar: "Damaged files deleted
+// (2): ch1/event/0007,….vdd, ch1/event/0007,….vdx", the same for those left on the card;
+// empty when there were none. Paths are shown below the card folder, at most three of each.
+std::string damagedFilesText(const DamagedFileReport& damaged, const std::string& cardFolder,
+                             const LanguageTable& texts);
+
+// The viewer setting's choice for damaged files.
+inline DamagedFiles damagedFilesOf(const ViewerSettings& settings) {
+    return settings.keepDamagedFiles ? DamagedFiles::Keep : DamagedFiles::Delete;
+}
 
 class CMgrDBSearch {
   public:
@@ -55,8 +67,11 @@ class CMgrDBSearch {
     // No card is open any more (the card was removed).
     void forgetCardFolder() { cardFolder_.clear(); }
     const CatalogueLists& lists() const { return lists_; }
-    // Files the last scan deleted as too short.
-    const std::vector<std::string>& deletedByScan() const { return deletedByScan_; }
+    // What opening the card does with files too short to hold a record. A folder that holds
+    // a backup manifest is kept as it is whatever the choice.
+    void setDamagedFiles(DamagedFiles damaged) { damagedPolicy_ = damaged; }
+    // The files the last opening (crashed-file check and scan) deleted or left as damaged.
+    const DamagedFileReport& damagedFiles() const { return damaged_; }
     const CardSetIni& setIni() const { return setIni_; }
     // Reads the card's set.ini again (after the device settings were saved).
     void reloadSetIni() { setIni_ = readCardSetIni(cardFolder_); }
@@ -70,7 +85,7 @@ class CMgrDBSearch {
 
   private:
     bool isOnRemovableDrive(const std::string& folder) const;
-    void checkCrashedFiles();
+    DamagedFileReport checkCrashedFiles();
 
     const LanguageTable& texts_;
     CatalogueUi& ui_;
@@ -81,7 +96,8 @@ class CMgrDBSearch {
 
     std::string cardFolder_;
     CatalogueLists lists_;
-    std::vector<std::string> deletedByScan_;
+    DamagedFiles damagedPolicy_ = DamagedFiles::Delete;
+    DamagedFileReport damaged_;
     CardSetIni setIni_;
 };
 

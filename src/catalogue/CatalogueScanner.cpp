@@ -14,15 +14,17 @@ namespace dl {
 struct CatalogueScanner::Pass {
     ScanProgress* progress = nullptr;
     int position = 0;
-    std::vector<std::string>* deleted = nullptr;
+    DamagedFiles policy = DamagedFiles::Delete;
+    DamagedFileReport* damaged = nullptr;
 
     void advance() {
         ++position;
         if (progress) progress->setPosition(position);
     }
-    bool keep(const FileCheckResult& check, const std::string& path) {
-        if (check.deleted) deleted->push_back(path);
-        return check.outcome == FileCheck::Passed;
+    FileCheckResult dataCheck(const std::string& path) {
+        FileCheckResult check = dataFileCheck(path, policy);
+        check.report(path, *damaged);
+        return check;
     }
 };
 
@@ -66,16 +68,16 @@ std::vector<std::string> CatalogueScanner::channelRecordings(const std::string& 
     std::vector<std::string> listed;
     for (const std::string& data : folder.filesWithExtension(".vdd")) {
         if (counted) pass.advance();
-        FileCheckResult check = dataFileCheck(data);
+        FileCheckResult check = pass.dataCheck(data);
         std::string index = companionPath(folder, data, ".vdx");
-        if (check.outcome == FileCheck::Deleted) {
-            if (check.deleted) pass.deleted->push_back(data);
-            if (deleteFile(index)) pass.deleted->push_back(index);
+        if (check.outcome == FileCheck::TooShort) {
+            // The index of a recording with no data goes with it; a kept one stays unnamed.
+            if (check.deleted && deleteFile(index)) pass.damaged->deleted.push_back(index);
             continue;
         }
         if (check.outcome == FileCheck::Failed) continue;
-        FileCheckResult indexCheck = indexFileCheck(index);
-        if (indexCheck.deleted) pass.deleted->push_back(index);
+        FileCheckResult indexCheck = indexFileCheck(index, pass.policy);
+        indexCheck.report(index, *pass.damaged);
         if (indexCheck.outcome != FileCheck::Failed) listed.push_back(data);
     }
     return listed;
@@ -113,7 +115,7 @@ std::vector<std::string> CatalogueScanner::checkedDataFiles(const std::string& f
     std::vector<std::string> listed;
     for (const std::string& path : FolderListing(folder).filesWithExtension(extension)) {
         pass.advance();
-        if (pass.keep(dataFileCheck(path), path)) listed.push_back(path);
+        if (pass.dataCheck(path).outcome == FileCheck::Passed) listed.push_back(path);
     }
     return listed;
 }
@@ -130,9 +132,10 @@ std::vector<NormalFileSpan> CatalogueScanner::normalSpans(
     return spans;
 }
 
-CatalogueScanResult CatalogueScanner::scan(const std::string& root, ScanProgress* progress) {
+CatalogueScanResult CatalogueScanner::scan(const std::string& root, ScanProgress* progress,
+                                           DamagedFiles damaged) {
     CatalogueScanResult result;
-    Pass pass{progress, 0, &result.deleted};
+    Pass pass{progress, 0, damaged, &result.damaged};
     if (progress)
         progress->start(countFiles(root, "ch1/event", ".vdd") +
                         countFiles(root, "ch1/normal", ".vdd") + countFiles(root, "memo", ".jpg") +

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the four catalogue lists from a card folder: checks every file (deleting those too
-// short to hold a record), falls back to the CH2/CH3 folders when CH1 holds no recording,
-// adds the event marker files of the normal folders, sorts and groups.
+// short to hold a record, or leaving them when damaged files are kept), falls back to the CH2/CH3
+// folders when CH1 holds no recording, adds the event marker files of the normal folders, sorts and
+// groups.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "catalogue/CatalogueFileChecks.h"
 #include "catalogue/CatalogueLists.h"
 
 namespace dl {
@@ -34,7 +36,7 @@ class ScanProgress {
 
 struct CatalogueScanResult {
     CatalogueLists lists;
-    std::vector<std::string> deleted;  // files the checks deleted, in the order deleted
+    DamagedFileReport damaged;  // files too short to hold a record, deleted or left
 };
 
 class CatalogueScanner {
@@ -43,7 +45,8 @@ class CatalogueScanner {
                               IndexTimesReader indexTimes = readIndexRecordTimes)
         : texts_(texts), indexTimes_(std::move(indexTimes)) {}
 
-    CatalogueScanResult scan(const std::string& root, ScanProgress* progress = nullptr);
+    CatalogueScanResult scan(const std::string& root, ScanProgress* progress = nullptr,
+                             DamagedFiles damaged = DamagedFiles::Delete);
 
   private:
     struct Pass;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalogue/CatalogueLists.h"
+#include "catalogue/CrashedFileCheck.h"
 
 namespace dl {
 
@@ -21,9 +22,10 @@ class CatalogueUi {
     // A question with OK and Cancel; true for OK.
     virtual bool askOkCancel(const std::string& text) = 0;
 
-    // Runs the crashed-file check dialog on the card modally; true when a crashed file was
-    // found and the check was not cancelled.
-    virtual bool runCrashedFileCheck(const std::string& cardFolder) = 0;
+    // Runs the crashed-file check dialog on the card modally; crashFound is set when a
+    // crashed file was found and the check was not cancelled.
+    virtual CrashCheckResult runCrashedFileCheck(const std::string& cardFolder,
+                                                 DamagedFiles damaged) = 0;
     // Runs the check-disk dialog on the card modally (the main window marks the check as
     // running meanwhile).
     virtual void runCheckDisk(const std::string& cardFolder) = 0;

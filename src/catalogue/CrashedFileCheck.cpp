@@ -80,7 +80,7 @@ bool CrashedFileCheck::fileIsCrashed(const std::string& path, CrashCheckResult& 
     FileProbe probe = probeFile(path, true);
     if (!probe.opened) return true;
     if (probe.sizeBytes >= kMinCheckedFileBytes) return !probe.byteRead;
-    if (isRecordingPairFile(path) && deleteFile(path)) result.deleted.push_back(path);
+    if (isRecordingPairFile(path)) removeDamagedFile(path, damaged_, result.damaged);
     return false;
 }
 

@@ -45,6 +45,11 @@ bool applyMapChoice(ViewerSettings& settings, int choiceIndex) {
     return settings.writeInt("MAP", "MapType", settings.mapType);
 }
 
+bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles) {
+    settings.keepDamagedFiles = keepDamagedFiles ? 1 : 0;
+    return settings.writeInt("SYSTEM", "KeepDamagedFiles", settings.keepDamagedFiles);
+}
+
 std::string describeOfflineMap(const std::string& path, bool& usable) {
     usable = true;
     if (path.empty()) return {};
@@ -79,6 +84,7 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     form->addRow(gui("Deinterlace", "Deinterlace"), deinterlace_);
     layout->addWidget(group);
     addMapGroup(texts);
+    addEvidenceGroup(texts);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(gui("OK", "OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(gui("Cancel", "Cancel"));
@@ -122,6 +128,20 @@ void CDlgViewerSetting::addMapGroup(const LanguageTable& texts) {
     layout()->addWidget(mapGroup);
 }
 
+// A card kept as evidence: damaged files are left on it.
+void CDlgViewerSetting::addEvidenceGroup(const LanguageTable& texts) {
+    auto gui = [&](const char* key, const char* text) {
+        return QString::fromStdString(texts.text("GUI", key, text));
+    };
+    auto* group = new QGroupBox(gui("CardAndClock", "Card and clock"), this);
+    auto* column = new QVBoxLayout(group);
+    keepDamaged_ = new QCheckBox(gui("KeepDamagedFiles", "Leave damaged files on the card"), group);
+    keepDamaged_->setObjectName("keepDamagedFiles");
+    keepDamaged_->setChecked(settings_.keepDamagedFiles != 0);
+    column->addWidget(keepDamaged_);
+    layout()->addWidget(group);
+}
+
 void CDlgViewerSetting::chooseOfflineMap() {
     const QString path = QFileDialog::getOpenFileName(this, windowTitle(), offlineMap_->text(),
                                                       QStringLiteral("MBTiles (*.mbtiles);;* (*)"));
@@ -144,6 +164,7 @@ void CDlgViewerSetting::accept() {
     }
     applyVideoQuality(settings_, deblock_->isChecked(), deinterlace_->currentIndex());
     applyMapChoice(settings_, map_->currentIndex());
+    applyEvidenceChoices(settings_, keepDamaged_->isChecked());
     const std::string offlineMap = offlineMap_->text().trimmed().toStdString();
     if (offlineMap != settings_.offlineMapFile) settings_.setOfflineMapFile(offlineMap);
     QDialog::accept();

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer settings dialog: deblocking and the de-interlace method, stored in the viewer
-// settings (section "SYSTEM"); the map page and the offline map file (section "MAP").
+// settings (section "SYSTEM"); the map page and the offline map file (section "MAP"); what
+// opening a card does with damaged files ("SYSTEM").
 
 #include <QDialog>
 
@@ -36,6 +37,9 @@ bool applyMapChoice(ViewerSettings& settings, int choiceIndex);
 // cannot be used; empty for no file.
 std::string describeOfflineMap(const std::string& path, bool& usable);
 
+// Stores the evidence choices and writes KeepDamagedFiles of section "SYSTEM".
+bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles);
+
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
   public:
@@ -47,6 +51,7 @@ class CDlgViewerSetting : public QDialog {
     QComboBox* mapList() const { return map_; }
     QLineEdit* offlineMapEdit() const { return offlineMap_; }
     QLabel* offlineMapStatus() const { return offlineMapStatus_; }
+    QCheckBox* keepDamagedBox() const { return keepDamaged_; }
 
     // Stores the choices; an offline map file that cannot be used keeps the dialog open
     // with the reason shown under it.
@@ -54,6 +59,7 @@ class CDlgViewerSetting : public QDialog {
 
   private:
     void addMapGroup(const LanguageTable& texts);
+    void addEvidenceGroup(const LanguageTable& texts);
     void chooseOfflineMap();
     bool showOfflineMapStatus();
 
@@ -63,6 +69,7 @@ class CDlgViewerSetting : public QDialog {
     QComboBox* map_;
     QLineEdit* offlineMap_;
     QLabel* offlineMapStatus_;
+    QCheckBox* keepDamaged_ = nullptr;
 };
 
 }  // namespace dl

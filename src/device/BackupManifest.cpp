@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
@@ -21,10 +22,6 @@ std::string manifestPath(const std::string& folder) {
 }
 
 }  // namespace
-
-bool hasBackupManifest(const std::string& folder) {
-    return isRegularFile(manifestPath(folder));
-}
 
 std::vector<ManifestEntry> readBackupManifest(const std::string& folder) {
     std::optional<std::string> text = readFileBytes(manifestPath(folder));
@@ -46,13 +43,14 @@ bool mergeBackupManifest(const std::string& folder, const std::vector<ManifestEn
     return false;
 }
 
-ManifestCheck checkBackupManifest(const std::string& folder) {
+ManifestCheck checkBackupManifest(const std::string& folder, const std::atomic<bool>* cancel) {
     namespace fs = std::filesystem;
     ManifestCheck check;
     check.found = hasBackupManifest(folder);
     if (!check.found) return check;
     std::set<std::string> named;
     for (const ManifestEntry& entry : readBackupManifest(folder)) {
+        if (cancel && cancel->load()) return check;
         named.insert(entry.relative);
         std::optional<std::string> actual = sha256OfFile(joinPath(folder, entry.relative));
         if (!actual)
@@ -72,6 +70,41 @@ ManifestCheck checkBackupManifest(const std::string& folder) {
     for (auto* list : {&check.changed, &check.missing, &check.extra})
         std::sort(list->begin(), list->end());
     return check;
+}
+
+namespace {
+
+// "changed (2): a, b, c, ..." with at most three names.
+std::string namedList(const std::string& label, const std::vector<std::string>& files) {
+    constexpr size_t kShown = 3;
+    std::string text = label + " (" + std::to_string(files.size()) + "): ";
+    for (size_t i = 0; i < files.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + files[i];
+    return files.size() > kShown ? text + ", ..." : text;
+}
+
+}  // namespace
+
+std::string manifestCheckText(const ManifestCheck& check, const LanguageTable& texts) {
+    std::string text;
+    if (check.intact()) {
+        text = texts.text("Message", "BackupVerified", "Backup verified: $$$ files");
+        if (size_t mark = text.find("$$$"); mark != std::string::npos)
+            text.replace(mark, 3, std::to_string(check.verified));
+    } else {
+        text = texts.text("Message", "BackupDiffers", "Backup differs from its manifest");
+        const char* separator = ": ";
+        for (auto [key, fallback, files] :
+             {std::tuple{"BackupChanged", "changed", &check.changed},
+              std::tuple{"BackupMissing", "missing", &check.missing}}) {
+            if (files->empty()) continue;
+            text += separator + namedList(texts.text("Message", key, fallback), *files);
+            separator = "; ";
+        }
+    }
+    if (!check.extra.empty())
+        text += "; " + namedList(texts.text("Message", "BackupAdded", "added since"), check.extra);
+    return text;
 }
 
 }  // namespace dl

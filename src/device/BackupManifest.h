@@ -4,16 +4,15 @@
 // `sha256sum -c` checks. Checking a folder against it lists the files that changed, that are
 // missing and that were added.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "app/LanguageTable.h"
 #include "platform/Sha256.h"
 
 namespace dl {
 
-inline constexpr const char* kBackupManifestName = "SHA256SUMS";
-
-bool hasBackupManifest(const std::string& folder);
 // The folder's manifest entries (none when it has no manifest).
 std::vector<ManifestEntry> readBackupManifest(const std::string& folder);
 // Writes the folder's manifest beside it and renames it into place, keeping the entries of
@@ -29,7 +28,14 @@ struct ManifestCheck {
     bool intact() const { return found && changed.empty() && missing.empty(); }
 };
 // Reads every file the manifest names and compares; files below the folder it does not name
-// are extra (the manifest itself is not).
-ManifestCheck checkBackupManifest(const std::string& folder);
+// are extra (the manifest itself is not). A set cancel flag ends the reading early (the
+// result is then incomplete).
+ManifestCheck checkBackupManifest(const std::string& folder,
+                                  const std::atomic<bool>* cancel = nullptr);
+
+// What opening a backup says of it: "Backup verified: 12 files", or what differs from its
+// manifest ("Backup differs from its manifest: changed (1): ch1/event/…; missing (1): …"),
+// with files added since the backup named too.
+std::string manifestCheckText(const ManifestCheck& check, const LanguageTable& texts);
 
 }  // namespace dl

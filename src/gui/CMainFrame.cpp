@@ -38,6 +38,7 @@
 #include "mapctrl/CNQHtmlView.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
+#include "platform/Sha256.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -85,6 +86,10 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
     playback_ = session_.get();
     catalogue_->setLoadedContent(&session_->core());
+    backupCheck_ = std::make_unique<OpenedBackupCheck>(
+        [this](const std::string& folder, const ManifestCheck& check) {
+            showBackupCheck(folder, check);
+        });
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
     cardSearch_ = new CardSearchDock(*this);
@@ -105,6 +110,7 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    backupCheck_->stop();
 }
 
 void CMainFrame::setMessageSink(MessageSink* sink) {
@@ -147,12 +153,31 @@ std::string CMainFrame::chooseCardFolder() {
 
 void CMainFrame::openCard(const std::string& folder) {
     if (folder.empty()) return;
+    catalogue_->setDamagedFiles(damagedFilesOf(context_.settings));
     catalogue_->openCard(folder, true);
     cardFolder_ = catalogue_->GetCardFolder();
     if (!cardFolder_.empty()) context_.settings.setCardFolder(cardFolder_);
     updateTitle();
-    statusBar()->showMessage(QString::fromStdString(cardFolder_));
+    cardStatus_ = cardFolder_;
+    std::string damaged = damagedFilesText(catalogue_->damagedFiles(), cardFolder_, context_.texts);
+    if (!damaged.empty()) cardStatus_ += "  |  " + damaged;
+    statusBar()->showMessage(QString::fromStdString(cardStatus_));
+    // A backup is checked against its manifest while the viewer is used.
+    if (!cardFolder_.empty() && hasBackupManifest(cardFolder_))
+        backupCheck_->start(cardFolder_);
+    else
+        backupCheck_->stop();
     if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
+}
+
+void CMainFrame::showBackupCheck(const std::string& folder, const ManifestCheck& check) {
+    if (folder != cardFolder_) return;
+    std::string text = manifestCheckText(check, context_.texts);
+    cardStatus_ += "  |  " + text;
+    statusBar()->showMessage(QString::fromStdString(cardStatus_));
+    if (!check.intact())
+        messages_->show(QString::fromStdString(kAppTitle.resolve(context_.texts)),
+                        QString::fromStdString(folder + "\n" + text));
 }
 
 void CMainFrame::ClearCatalogue() {
@@ -258,6 +283,7 @@ void CMainFrame::checkMountTable() {
         return;
     }
     removalPending_ = false;
+    backupCheck_->stop();
     playback_->Stop();
     ClearCatalogue();
     catalogue_->forgetCardFolder();

@@ -14,6 +14,7 @@
 #include "gui/CardRemovalWatch.h"
 #include "gui/CommandGuards.h"
 #include "gui/MessageSink.h"
+#include "gui/OpenedBackupCheck.h"
 #include "gui/PlaybackPort.h"
 #include "gui/ToolPort.h"
 
@@ -115,6 +116,7 @@ class CMainFrame : public QMainWindow {
     bool workRunning() const;
     void cancelRunningWork();
     void updateTitle();
+    void showBackupCheck(const std::string& folder, const ManifestCheck& check);
 
     AppContext& context_;
     SkinDescription skin_;
@@ -128,6 +130,7 @@ class CMainFrame : public QMainWindow {
     NullTools nullTools_;
     ToolPort* tools_ = &nullTools_;
     std::string cardFolder_;
+    std::string cardStatus_;  // the status bar's text of the opened card
     int checkDiskRunning_ = 0;
     std::unique_ptr<BlockDevices> systemDevices_;
     std::unique_ptr<GuiCatalogueUi> catalogueUi_;
@@ -138,6 +141,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CMgrMapSync> mapSync_;
     CNQHtmlView* mapView_ = nullptr;
     CardSearchDock* cardSearch_ = nullptr;
+    std::unique_ptr<OpenedBackupCheck> backupCheck_;
     CardRemovalWatch removalWatch_;
     bool removalPending_ = false;  // the card went while work ran
     std::function<std::vector<MountEntry>()> mountSource_;

@@ -42,7 +42,8 @@ bool GuiCatalogueUi::askOkCancel(const std::string& text) {
                                   MessageSink::Buttons::OkCancel);
 }
 
-bool GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFolder) {
+CrashCheckResult GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFolder,
+                                                     DamagedFiles damaged) {
     const LanguageTable& texts = frame_.context().texts;
     CDlgWorkerProgress dialog(qs(texts.text("GUI", "CheckFileValid", "Check file validation")),
                               qs(texts.text("GUI", "Cancel", "Cancel")), &frame_);
@@ -50,8 +51,9 @@ bool GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFolder) {
     // The check's status texts are whole captions ("Check file validation - Audio").
     dialog.setCaptionForStatus([](const QString& status) { return status; });
     CrashCheckResult result;
-    dialog.run([&](WorkerHost& host) { result = CrashedFileCheck(texts, cardFolder).run(host); });
-    return result.crashFound;
+    dialog.run(
+        [&](WorkerHost& host) { result = CrashedFileCheck(texts, cardFolder, damaged).run(host); });
+    return result;
 }
 
 void GuiCatalogueUi::runCheckDisk(const std::string& cardFolder) {

@@ -18,7 +18,8 @@ class GuiCatalogueUi : public CatalogueUi {
     std::optional<std::string> chooseFolder(const std::string& title) override;
     void showMessage(const std::string& text) override;
     bool askOkCancel(const std::string& text) override;
-    bool runCrashedFileCheck(const std::string& cardFolder) override;
+    CrashCheckResult runCrashedFileCheck(const std::string& cardFolder,
+                                         DamagedFiles damaged) override;
     void runCheckDisk(const std::string& cardFolder) override;
     void setWaitCursor(bool busy) override;
     void showScanProgress(const std::string& caption, int total) override;

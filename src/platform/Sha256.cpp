@@ -124,4 +124,8 @@ std::vector<ManifestEntry> parseManifest(const std::string& text) {
     return entries;
 }
 
+bool hasBackupManifest(const std::string& folder) {
+    return isRegularFile(joinPath(folder, kBackupManifestName));
+}
+
 }  // namespace dl

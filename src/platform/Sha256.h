@@ -42,4 +42,9 @@ std::string manifestText(const std::vector<ManifestEntry>& entries);
 // The entries of a manifest's text; lines that are not entries are skipped.
 std::vector<ManifestEntry> parseManifest(const std::string& text);
 
+// The manifest a backup keeps at its folder's root.
+inline constexpr const char* kBackupManifestName = "SHA256SUMS";
+// The folder holds a backup manifest: it is kept as evidence and never changed on opening.
+bool hasBackupManifest(const std::string& folder);
+
 }  // namespace dl

@@ -49,9 +49,11 @@ class RecordingUi : public CatalogueUi {
         questions.push_back(text);
         return answerOk;
     }
-    bool runCrashedFileCheck(const std::string&) override {
+    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override {
         ++crashChecks;
-        return crashFound;
+        CrashCheckResult result;
+        result.crashFound = crashFound;
+        return result;
     }
     void runCheckDisk(const std::string&) override { ++checkDisks; }
     void showLists(const CatalogueLists&, CatalogueTab tab) override { shownTab = tab; }

@@ -164,7 +164,7 @@ TEST_F(CatalogueScan, ShortFilesAreDeletedAsTheChecksSay) {
     const CatalogueLists& lists = open();
     EXPECT_EQ(fileNames(lists.eventPaths),
               (Names{"0004,2012.05.01.10.21.40.vdd", "0006,2012.05.01.10.30.40.edx"}));
-    Names deleted = catalogue.deletedByScan();
+    Names deleted = catalogue.damagedFiles().deleted;
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, (Names{shortIndex, shortData, itsIndex, memo}));
     for (const std::string& path : {shortData, itsIndex, shortIndex, memo})

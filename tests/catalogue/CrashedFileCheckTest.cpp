@@ -41,7 +41,7 @@ TEST_F(CrashCheck, SoundCardWalksEveryStage) {
     CrashCheckResult result = run();
     EXPECT_FALSE(result.crashFound);
     EXPECT_EQ(result.stageReached, 7);
-    EXPECT_TRUE(result.deleted.empty());
+    EXPECT_TRUE(result.damaged.deleted.empty());
     EXPECT_EQ(host.finishedCode, kWorkerDone);
     EXPECT_EQ(host.statusTexts,
               (std::vector<std::string>{
@@ -73,7 +73,7 @@ TEST_F(CrashCheck, TinyRecordingFilesAreDeletedTinySettingsAreNot) {
     CrashCheckResult result = run();
     EXPECT_FALSE(result.crashFound);
     EXPECT_EQ(result.stageReached, 7);
-    EXPECT_EQ(result.deleted, (std::vector<std::string>{tinyAudio, tinyVideo}));
+    EXPECT_EQ(result.damaged.deleted, (std::vector<std::string>{tinyAudio, tinyVideo}));
     EXPECT_FALSE(isRegularFile(tinyVideo));
     EXPECT_TRUE(isRegularFile(card.folder("config/set.ini")));
 }

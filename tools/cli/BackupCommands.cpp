@@ -29,7 +29,7 @@ class QuietCatalogueUi : public CatalogueUi {
     std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
     void showMessage(const std::string&) override {}
     bool askOkCancel(const std::string&) override { return false; }
-    bool runCrashedFileCheck(const std::string&) override { return false; }
+    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override { return {}; }
     void runCheckDisk(const std::string&) override {}
 };
 
@@ -79,6 +79,7 @@ int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
     QuietCatalogueUi ui;
     SystemBlockDevices devices;
     CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    catalogue.setDamagedFiles(damagedFilesOf(app.settings));
     catalogue.openCard(arguments.card, false);
     if (catalogue.GetCardFolder().empty())
         throw UserError("not a recorder card: " + arguments.card);

@@ -34,7 +34,7 @@ class CliLoadingScreen : public CatalogueUi, public LoadingUi {
         showMessage(text);
         return false;
     }
-    bool runCrashedFileCheck(const std::string&) override { return false; }
+    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override { return {}; }
     void runCheckDisk(const std::string&) override {}
     void showMessage(const std::string&, const std::string& text) override { showMessage(text); }
 
@@ -63,6 +63,7 @@ class CardLoading {
           session_(app, screen_, time ? *time : steadyTime_, std::move(sinks)) {
         requireFolder(card);
         catalogue_.setLoadedContent(&session_);
+        catalogue_.setDamagedFiles(damagedFilesOf(app.settings));
         catalogue_.openCard(card, false);
         if (catalogue_.GetCardFolder().empty()) {
             screen_.reported();

@@ -29,7 +29,7 @@ class CliCatalogueUi : public CatalogueUi {
         showMessage(text);
         return false;
     }
-    bool runCrashedFileCheck(const std::string&) override { return false; }
+    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override { return {}; }
     void runCheckDisk(const std::string&) override {}
 
     std::vector<std::string> messages;
@@ -83,12 +83,25 @@ void printLists(const CatalogueLists& lists, const LanguageTable& texts) {
     printList(listHeaders(CatalogueTab::Log, texts), lists.logRows);
 }
 
-int runScan(CliContext& context, const std::string& card, bool asJson) {
+// The viewer's setting, or kept when the command says so.
+DamagedFiles damagedFilesChosen(const AppContext& app, bool keepDamaged) {
+    return keepDamaged ? DamagedFiles::Keep : damagedFilesOf(app.settings);
+}
+
+void printDamaged(const DamagedFileReport& damaged) {
+    for (const std::string& path : damaged.deleted)
+        std::cout << "deleted\t" << path << "\n";
+    for (const std::string& path : damaged.left)
+        std::cout << "damaged\t" << path << "\n";
+}
+
+int runScan(CliContext& context, const std::string& card, bool asJson, bool keepDamaged) {
     requireFolder(card);
     AppContext& app = context.app();
     CliCatalogueUi ui(false);
     NoDevices devices;
     CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    catalogue.setDamagedFiles(damagedFilesChosen(app, keepDamaged));
     catalogue.openCard(card, false);
     bool valid = !catalogue.GetCardFolder().empty();
     if (asJson) {
@@ -102,7 +115,8 @@ int runScan(CliContext& context, const std::string& card, bool asJson) {
         json document = {{"card", card},
                          {"valid", valid},
                          {"messages", ui.messages},
-                         {"deleted", catalogue.deletedByScan()},
+                         {"deleted", catalogue.damagedFiles().deleted},
+                         {"damaged", catalogue.damagedFiles().left},
                          {"setIni", setIni},
                          {"lists", listsJson(catalogue.lists())}};
         std::cout << document.dump(2) << "\n";
@@ -111,30 +125,30 @@ int runScan(CliContext& context, const std::string& card, bool asJson) {
     for (const std::string& message : ui.messages)
         std::cerr << message << "\n";
     if (asJson) return 0;
-    for (const std::string& path : catalogue.deletedByScan())
-        std::cout << "deleted\t" << path << "\n";
+    printDamaged(catalogue.damagedFiles());
     printLists(catalogue.lists(), app.texts);
     return 0;
 }
 
-int runCheck(CliContext& context, const std::string& card, bool asJson) {
+int runCheck(CliContext& context, const std::string& card, bool asJson, bool keepDamaged) {
     requireFolder(card);
     NullWorkerHost host;
-    CrashCheckResult result = CrashedFileCheck(context.app().texts, card).run(host);
+    DamagedFiles damaged = damagedFilesFor(card, damagedFilesChosen(context.app(), keepDamaged));
+    CrashCheckResult result = CrashedFileCheck(context.app().texts, card, damaged).run(host);
     if (asJson) {
         json document = {{"card", card},
                          {"crashFound", result.crashFound},
                          {"stage", result.stageReached},
                          {"stageText", result.stageText},
                          {"crashedFile", result.crashedFile},
-                         {"deleted", result.deleted}};
+                         {"deleted", result.damaged.deleted},
+                         {"damaged", result.damaged.left}};
         std::cout << document.dump(2) << "\n";
         return 0;
     }
     std::cout << "stage\t" << result.stageReached << "\t" << result.stageText << "\n";
     if (result.crashFound) std::cout << "crashed\t" << result.crashedFile << "\n";
-    for (const std::string& path : result.deleted)
-        std::cout << "deleted\t" << path << "\n";
+    printDamaged(result.damaged);
     return 0;
 }
 
@@ -156,24 +170,29 @@ void registerCatalogueCommands(CLI::App& cli, CliContext& context) {
         std::string card;
         bool json = false;
         bool yes = false;
+        bool keepDamaged = false;
     };
     auto arguments = std::make_shared<Arguments>();
 
     CLI::App* scan = cli.add_subcommand("scan", "Validate a card and print its four lists");
     scan->add_option("CARD", arguments->card, "Card or backup folder")->required();
     scan->add_flag("--json", arguments->json, "Print one JSON document");
+    scan->add_flag("--keep-damaged", arguments->keepDamaged,
+                   "List files too short to hold a record instead of deleting them");
     scan->callback([&context, arguments] {
         context.run = [&context, arguments] {
-            return runScan(context, arguments->card, arguments->json);
+            return runScan(context, arguments->card, arguments->json, arguments->keepDamaged);
         };
     });
 
     CLI::App* check = cli.add_subcommand("check", "Look for crashed files on a card");
     check->add_option("CARD", arguments->card, "Card folder")->required();
     check->add_flag("--json", arguments->json, "Print one JSON document");
+    check->add_flag("--keep-damaged", arguments->keepDamaged,
+                    "List tiny recording files instead of deleting them");
     check->callback([&context, arguments] {
         context.run = [&context, arguments] {
-            return runCheck(context, arguments->card, arguments->json);
+            return runCheck(context, arguments->card, arguments->json, arguments->keepDamaged);
         };
     });
 

@@ -37,6 +37,7 @@ int runClock(CliContext& context, const ClockArguments& arguments) {
     CliLoadingScreen screen;
     NoRemovableDevices devices;
     CMgrDBSearch catalogue(app.texts, screen, devices, app.loadedKind);
+    catalogue.setDamagedFiles(damagedFilesOf(app.settings));
     catalogue.openCard(arguments.card, false);
     if (catalogue.GetCardFolder().empty())
         throw UserError("not a recorder card: " + arguments.card);
