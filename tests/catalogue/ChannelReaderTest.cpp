@@ -66,7 +66,7 @@ TEST_F(ChannelReader, GathersTheFilesThatMeetADrivesWindow) {
     std::vector<std::pair<int64_t, int64_t>> spans;  // each file's first and last frame
     for (int number = 1; number <= 3; ++number) {
         CInfoVdxFile pair;
-        ASSERT_TRUE(pair.Load(card.entryFile("ch1/normal", number, ".vdd")));
+        ASSERT_TRUE(pair.Load(card.entryFile("ch1/normal", number, ".vdd"), 0));
         spans.emplace_back(TimeToMillis(pair.GetFirstTime()), TimeToMillis(pair.GetLastTime()));
     }
     struct WindowCase {
