@@ -16,6 +16,8 @@ using deblocking::kFlatDifference;
 using deblocking::kReach;
 
 constexpr int kBlockSize = 8;
+// Rows of the plane turned on their side at a time: one group of the vectorised kernels.
+constexpr int kBandRows = 32;
 
 // x / 8 rounded to the nearest whole number, halves away from zero.
 int roundedEighth(int x) {
@@ -139,39 +141,49 @@ void Deblocker::run(const Plane& luma, const Plane& cb, const Plane& cr,
 void Deblocker::filterPlane(const Plane& plane, int macroblockShift,
                             const QuantiserTable& quantisers, bool stackedFields, SimdLevel level) {
     if (plane.width < 2 * kBlockSize || plane.height < 2 * kBlockSize) return;
-    // The quantisers along an edge at a line of the plane (sideways: at a column).
-    auto edgeQuantisers = [&](int edge, bool sideways) {
-        const uint8_t* table = quantisers.values.data();
-        const int across = edge >> macroblockShift;
-        if (sideways)
-            return EdgeQuantisers{table + std::min(across, quantisers.columns - 1),
-                                  quantisers.columns, macroblockShift, quantisers.rows};
-        return EdgeQuantisers{table + std::min(across, quantisers.rows - 1) * quantisers.columns, 1,
-                              macroblockShift, quantisers.columns};
+    const uint8_t* table = quantisers.values.data();
+    // The quantisers along a vertical edge at a column, for the rows of the band from top.
+    auto verticalEdgeQuantisers = [&](int edge, int top) {
+        const int firstRow = std::min(top >> macroblockShift, quantisers.rows - 1);
+        const int column = std::min(edge >> macroblockShift, quantisers.columns - 1);
+        return EdgeQuantisers{table + firstRow * quantisers.columns + column, quantisers.columns,
+                              macroblockShift, quantisers.rows - firstRow};
+    };
+    // The quantisers along a horizontal edge at a row.
+    auto horizontalEdgeQuantisers = [&](int edge) {
+        const int row = std::min(edge >> macroblockShift, quantisers.rows - 1);
+        return EdgeQuantisers{table + row * quantisers.columns, 1, macroblockShift,
+                              quantisers.columns};
     };
 
-    // Vertical edges: rows of the plane turned on its side.
-    const int sidewaysStride = roundUpTo32(plane.height);
-    // Kept at the size of the largest plane: growing it again for every luma plane would
-    // clear it each time.
-    const size_t sidewaysBytes =
-        static_cast<size_t>(sidewaysStride) * static_cast<size_t>(roundUpTo16(plane.width));
-    if (transposed_.size() < sidewaysBytes) transposed_.resize(sidewaysBytes);
-    transpose(plane.data, plane.stride, transposed_.data(), sidewaysStride, plane.width,
-              plane.height, level);
-    for (int edge = kBlockSize; edge + kReach <= plane.width; edge += kBlockSize) {
-        filterRowEdge(transposed_.data(), sidewaysStride, plane.height, edge,
-                      edgeQuantisers(edge, true), level);
-    }
-    transpose(transposed_.data(), sidewaysStride, plane.data, plane.stride, plane.height,
-              plane.width, level);
-
-    // Horizontal edges, within each field.
+    // The horizontal edges, within each field, top to bottom.
+    horizontalEdges_.clear();
     const int fieldHeight = stackedFields ? plane.height / 2 : plane.height;
-    for (int top = 0; top + fieldHeight <= plane.height; top += fieldHeight) {
-        for (int edge = top + kBlockSize; edge + kReach <= top + fieldHeight; edge += kBlockSize) {
-            filterRowEdge(plane.data, plane.stride, plane.width, edge, edgeQuantisers(edge, false),
-                          level);
+    for (int top = 0; top + fieldHeight <= plane.height; top += fieldHeight)
+        for (int edge = top + kBlockSize; edge + kReach <= top + fieldHeight; edge += kBlockSize)
+            horizontalEdges_.push_back(edge);
+
+    // Band by band of rows: the band is turned on its side so that its vertical edges are
+    // filtered as rows, and turned back; then every horizontal edge whose rows are all done
+    // follows while the band is still in the cache. Vertical edges never reach across rows,
+    // so this filters exactly as all vertical edges first, then all horizontal ones.
+    const size_t bandBytes = size_t(kBandRows) * size_t(roundUpTo16(plane.width));
+    if (band_.size() < bandBytes) band_.resize(bandBytes);
+    size_t nextHorizontal = 0;
+    for (int top = 0; top < plane.height; top += kBandRows) {
+        const int rows = std::min(kBandRows, plane.height - top);
+        uint8_t* bandTop = plane.data + static_cast<ptrdiff_t>(top) * plane.stride;
+        transpose(bandTop, plane.stride, band_.data(), kBandRows, plane.width, rows, level);
+        for (int edge = kBlockSize; edge + kReach <= plane.width; edge += kBlockSize)
+            filterRowEdge(band_.data(), kBandRows, kBandRows, edge,
+                          verticalEdgeQuantisers(edge, top), level);
+        transpose(band_.data(), kBandRows, bandTop, plane.stride, rows, plane.width, level);
+        for (; nextHorizontal < horizontalEdges_.size() &&
+               horizontalEdges_[nextHorizontal] + kReach <= top + rows;
+             ++nextHorizontal) {
+            const int edge = horizontalEdges_[nextHorizontal];
+            filterRowEdge(plane.data, plane.stride, plane.width, edge,
+                          horizontalEdgeQuantisers(edge), level);
         }
     }
 }

@@ -10,8 +10,8 @@
 // - elsewhere a step across the edge that is smaller than QP is reduced by moving v4 and v5
 //   toward each other, no further than their half difference and never beyond what the
 //   neighbouring blocks' own slopes allow.
-// Vertical edges are filtered first (the plane is transposed so that both passes work on
-// rows), then horizontal edges; the edge between two stacked fields is left alone.
+// Vertical edges are filtered first (bands of rows are transposed so that both passes work
+// on rows), then horizontal edges; the edge between two stacked fields is left alone.
 
 #include <cstdint>
 #include <vector>
@@ -60,7 +60,8 @@ class Deblocker {
     void filterPlane(const Plane& plane, int macroblockShift, const QuantiserTable& quantisers,
                      bool stackedFields, SimdLevel level);
 
-    std::vector<uint8_t> transposed_;  // the plane turned on its side for the vertical edges
+    std::vector<uint8_t> band_;         // a band of rows turned on its side
+    std::vector<int> horizontalEdges_;  // the rows of the horizontal edges of a plane
 };
 
 }  // namespace dl

@@ -193,12 +193,16 @@ void CMainFrame::openCard(const std::string& folder) {
     cardStatus_ = cardFolder_;
     std::string damaged = damagedFilesText(catalogue_->damagedFiles(), cardFolder_, context_.texts);
     if (!damaged.empty()) cardStatus_ += "  |  " + damaged;
-    statusBar()->showMessage(QString::fromStdString(cardStatus_));
     // A backup is checked against its manifest while the viewer is used.
-    if (!cardFolder_.empty() && hasBackupManifest(cardFolder_))
+    std::string checking;
+    if (!cardFolder_.empty() && hasBackupManifest(cardFolder_)) {
         backupCheck_->start(cardFolder_);
-    else
+        checking = "  |  " + context_.texts.text("Message", "BackupChecking",
+                                                 "Checking the backup against its manifest...");
+    } else {
         backupCheck_->stop();
+    }
+    statusBar()->showMessage(QString::fromStdString(cardStatus_ + checking));
     if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
 }
 

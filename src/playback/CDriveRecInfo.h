@@ -95,6 +95,10 @@ class CDriveRecInfo : private FileBoundaryListener {
     // and StepPrev move the grid instead of all channels. None: the normal panes.
     void setThumbnailGrid(ThumbnailGrid* grid) { grid_ = grid; }
     int driveIndex() const { return links_.driveIndex; }
+    // Decodes the panes' pictures; none when the drive is not attached to a session.
+    FramePresenter* presenter() const { return links_.presenter; }
+    // The play clock's time, or the drive's beginning without a clock.
+    int64_t playTimeMs() const;
     // Puts one channel on the frame that belongs to a time (GotoTime's landing rule);
     // false when it cannot be placed (it is then closed, unless it is the event list's key
     // channel).
@@ -122,9 +126,6 @@ class CDriveRecInfo : private FileBoundaryListener {
     // The same for an explicit time, handing back the undecoded chunk.
     AudioBlock GetAudioBlockAt(const SYSTEMTIME& time);
 
-    // Writes a still of a channel into folder; the file's path, empty when none was written.
-    std::string MakeStill(int channel, const std::string& folder);
-
     // The scratch flags of the last step (tests and traces).
     const std::array<bool, kChannels>& skipFlags() const { return skip_; }
     const std::array<bool, kChannels>& movedFlags() const { return moved_; }
@@ -133,7 +134,6 @@ class CDriveRecInfo : private FileBoundaryListener {
     // FileBoundaryListener: the key channel of a normal drive moved to another file.
     bool followsChannel(int channelIndex) const override;
     void channelFileChanged(int channelIndex) override;
-    int64_t playTimeMs() const;
     int playState() const;
     void land(int channel);
     void setPosition(const FRAMEINFOVIDEO& frame);

@@ -3,6 +3,12 @@
 #include "platform/Trace.h"
 
 namespace dl {
+namespace {
+
+// Buffers kept for the pictures to come: one being shown, one on its way, one spare.
+constexpr size_t kSpareBuffers = 2;
+
+}  // namespace
 
 ChannelDecodeWorker::ChannelDecodeWorker(int channel, const PlayStateSource& playState,
                                          std::function<void()> wake)
@@ -35,7 +41,10 @@ void ChannelDecodeWorker::push(DecodeJob job) {
 void ChannelDecodeWorker::dropUpTo(uint64_t serial) {
     std::lock_guard lock(mutex_);
     droppedUpTo_ = std::max(droppedUpTo_, serial);
-    if (mailbox_ && mailbox_->serial <= droppedUpTo_) mailbox_.reset();
+    if (mailbox_ && mailbox_->serial <= droppedUpTo_) {
+        keepSpare(mailbox_->picture);
+        mailbox_.reset();
+    }
 }
 
 std::optional<DecodedFrame> ChannelDecodeWorker::take() {
@@ -43,6 +52,25 @@ std::optional<DecodedFrame> ChannelDecodeWorker::take() {
     std::optional<DecodedFrame> taken = std::move(mailbox_);
     mailbox_.reset();
     return taken;
+}
+
+void ChannelDecodeWorker::recycle(ShownPicture picture) {
+    std::lock_guard lock(mutex_);
+    keepSpare(picture);
+}
+
+void ChannelDecodeWorker::keepSpare(ShownPicture& picture) {
+    if (picture.bgr.capacity() > 0 && spares_.size() < kSpareBuffers)
+        spares_.push_back(std::move(picture.bgr));
+    picture = ShownPicture{};
+}
+
+std::vector<uint8_t> ChannelDecodeWorker::spareBuffer() {
+    std::lock_guard lock(mutex_);
+    if (spares_.empty()) return {};
+    std::vector<uint8_t> spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
 }
 
 void ChannelDecodeWorker::waitUntilIdle() {
@@ -83,7 +111,7 @@ void ChannelDecodeWorker::runBatch(std::vector<DecodeJob>& batch) {
     frame.serial = batch.back().serial;
     frame.frame = std::move(batch.back().frame);
     frame.key = batch.back().key;
-    if (shown) frame.picture = decoders_.shown(channel_);
+    if (shown) frame.picture = decoders_.takeShown(channel_, spareBuffer());
     deliver(std::move(frame));
 }
 
@@ -111,7 +139,11 @@ bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
 void ChannelDecodeWorker::deliver(DecodedFrame frame) {
     {
         std::lock_guard lock(mutex_);
-        if (frame.serial <= droppedUpTo_) return;
+        if (frame.serial <= droppedUpTo_) {
+            keepSpare(frame.picture);
+            return;
+        }
+        if (mailbox_) keepSpare(mailbox_->picture);
         mailbox_ = std::move(frame);
     }
     if (wake_) wake_();

@@ -5,9 +5,14 @@
 // frame, so no job is ever dropped; a batch of waiting jobs is cut at the last one that
 // starts with a frame that decodes on its own, and only the last job's picture is made.
 //
-// Threads: push(), dropUpTo(), take() and waitUntilIdle() are called on the session's
-// thread; run() is the worker's loop. Everything below mutex_ is shared and guarded by it;
-// decoders_ and reader_ belong to the worker thread.
+// A picture is rendered straight into a buffer the session's thread hands back once it has
+// shown the next picture (recycle()), so playing copies and allocates no pictures.
+//
+// Threads: push(), dropUpTo(), take(), recycle() and waitUntilIdle() are called on the
+// session's thread; run() is the worker's loop. Everything below mutex_ is shared and
+// guarded by it; decoders_ and reader_ belong to the worker thread. A picture's buffer
+// belongs to one side at a time: it changes hands only through the mailbox and the spares,
+// under mutex_.
 
 #include <condition_variable>
 #include <cstdint>
@@ -71,6 +76,8 @@ class ChannelDecodeWorker {
     void dropUpTo(uint64_t serial);
     // The newest finished picture not taken yet.
     std::optional<DecodedFrame> take();
+    // Gives a taken picture's buffer back once nothing refers to it any more.
+    void recycle(ShownPicture picture);
     void waitUntilIdle();
 
   private:
@@ -79,6 +86,9 @@ class ChannelDecodeWorker {
     // Feeds the records of one job; the last record of the last job is decoded for showing.
     bool feedJob(const DecodeJob& job, bool shown);
     void deliver(DecodedFrame frame);
+    // A buffer of an earlier picture, or none.
+    std::vector<uint8_t> spareBuffer();
+    void keepSpare(ShownPicture& picture);  // with mutex_ held
 
     const int channel_;
     const PlayStateSource& playState_;
@@ -94,6 +104,7 @@ class ChannelDecodeWorker {
     bool stopping_ = false;
     uint64_t droppedUpTo_ = 0;
     std::optional<DecodedFrame> mailbox_;
+    std::vector<std::vector<uint8_t>> spares_;
 
     std::thread thread_;  // last: starts once everything above exists
 };

@@ -1,12 +1,9 @@
-// CDriveRecInfo's decoding for the panes, audio delivery and stills.
+// CDriveRecInfo's decoding for the panes and audio delivery.
 #include <cstdio>
 #include <cstdlib>
 
-#include "codec/CCodecJpg.h"
-#include "export/StillConversionWorker.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileSearch.h"
-#include "platform/ProfileFile.h"
 #include "platform/Trace.h"
 #include "playback/CDriveRecInfo.h"
 
@@ -97,33 +94,6 @@ AudioBlock CDriveRecInfo::GetAudioBlock(int offsetSeconds) {
 
 AudioBlock CDriveRecInfo::GetAudioBlockAt(const SYSTEMTIME& time) {
     return deliverAudio(TimeToMillis(time), 0, false);
-}
-
-// ---- stills ---------------------------------------------------------------------------
-
-std::string CDriveRecInfo::MakeStill(int c, const std::string& folder) {
-    if (c < 0 || c >= kChannels) return {};
-    CDriveRecChannel& channel = channels_[size_t(c)];
-    const FRAMEINFOVIDEO* frame = channel.currentFrame();
-    if (!frame) return {};
-    if (channel.currentCodecKind() == 1) {
-        const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
-        if (!data) return {};
-        const SYSTEMTIME time = systemTimeFromLocalMillis(playTimeMs()).value_or(frame->time);
-        const std::string path = stillFileName(folder, time, c);
-        const std::string bytes(reinterpret_cast<const char*>(data), frame->size);
-        return writeFileAtomically(path, bytes) ? path : std::string();
-    }
-    // The picture of this drive's frame as its pane shows it, never another drive's.
-    std::vector<uint8_t> bgr;
-    int width = 0, height = 0;
-    if (!links_.presenter || !links_.presenter->currentPicture(*this, c, bgr, width, height))
-        return {};
-    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
-    if (!data) return {};
-    const std::string path = stillFileName(folder, frame->time, c);
-    CCodecJpg jpeg;
-    return jpeg.SaveJpeg(height, width, bgr.data(), data, frame->size, path) ? path : std::string();
 }
 
 }  // namespace dl

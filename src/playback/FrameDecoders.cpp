@@ -62,6 +62,14 @@ bool FrameDecoders::decode(int channel, int codingKind, const uint8_t* record, s
     return codingKind == 1 && jpeg_.Decode(record, length) && render(channel, jpeg_);
 }
 
+ShownPicture FrameDecoders::takeShown(int channel, std::vector<uint8_t> spare) {
+    ShownPicture& shown = shown_.at(size_t(channel));
+    ShownPicture taken = std::move(shown);
+    shown = ShownPicture{};
+    shown.bgr = std::move(spare);
+    return taken;
+}
+
 // The picture as shown (a field line-doubled, stacked fields woven and de-interlaced) is
 // written straight into the channel's shown picture, in one pass.
 template <typename Codec>

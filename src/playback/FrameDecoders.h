@@ -42,6 +42,9 @@ class FrameDecoders {
     // Feeds an MPEG-4 record to the channel's decoder without keeping the picture.
     bool feed(int channel, const uint8_t* record, size_t length);
     const ShownPicture& shown(int channel) const { return shown_.at(size_t(channel)); }
+    // Hands the channel's shown picture over; the next picture is rendered into spare (a
+    // buffer of an earlier picture: one of the same size is reused without clearing).
+    ShownPicture takeShown(int channel, std::vector<uint8_t> spare);
     CCodecJpg& jpeg() { return jpeg_; }
 
   private:

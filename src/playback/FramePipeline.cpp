@@ -96,6 +96,7 @@ void FramePipeline::presentBlank(int c) {
     blanked_[size_t(c)] = true;
     requested_[size_t(c)].reset();
     workers_[size_t(c)]->dropUpTo(serial_[size_t(c)]);
+    workers_[size_t(c)]->recycle(std::move(shown_[size_t(c)].picture));
     shown_[size_t(c)] = Shown{};
     shown_[size_t(c)].frame.channel = c;
     if (sink_) sink_->showBlank(c);
@@ -120,6 +121,8 @@ void FramePipeline::presentPictures() {
 
 void FramePipeline::show(int c, DecodedFrame decoded) {
     Shown& shown = shown_[size_t(c)];
+    // The picture shown until now goes back to the worker for the pictures to come.
+    workers_[size_t(c)]->recycle(std::move(shown.picture));
     if (decoded.picture.empty()) {
         // The frame could not be read or decoded: only this channel goes blank.
         shown = Shown{};

@@ -93,19 +93,4 @@ int printSheetsToPdf(const std::string& path, const std::string& documentName,
     return code;
 }
 
-int printSheetsToPrinter(QPrinter& printer, const std::string& documentName,
-                         const SheetPainter& painter, int pageCount, WorkerHost& host,
-                         FileError* error) {
-    const std::string printerName = printer.printerName().toStdString();
-    if (printer.pageLayout().orientation() == QPageLayout::Landscape) {
-        if (error) *error = {printerName, "landscape pages are not supported"};
-        return finish(host, kExportFailed);
-    }
-    printer.setDocName(QString::fromStdString(documentName));
-    int code = printSheetPages(printer, painter, 1, pageCount, host);
-    if (code != kExportDone) printer.abort();
-    if (code == kExportFailed && error) *error = {printerName, "the printer refused the job"};
-    return code;
-}
-
 }  // namespace dl

@@ -1,11 +1,10 @@
 #pragma once
-// Print jobs: the pages of a SheetPainter onto a printer or into a PDF file. Progress is
+// Print jobs: the pages of a SheetPainter onto a paged device or into a PDF file. Progress is
 // one step per page; the host's cancel flag stops the job between pages. A PDF is written
 // in full beside its target and only then moved into place, so a failed or cancelled job
 // leaves no partial file and never replaces a good one.
 
 #include <QPagedPaintDevice>
-#include <QPrinter>
 #include <string>
 
 #include "export/ExportMessages.h"
@@ -24,10 +23,5 @@ int printSheetPages(QPagedPaintDevice& device, const SheetPainter& painter, int 
 int printSheetsToPdf(const std::string& path, const std::string& documentName,
                      const SheetPainter& painter, int pageCount, WorkerHost& host,
                      FileError* error = nullptr);
-
-// The job on a configured printer; a landscape page set-up is refused (kExportFailed).
-int printSheetsToPrinter(QPrinter& printer, const std::string& documentName,
-                         const SheetPainter& painter, int pageCount, WorkerHost& host,
-                         FileError* error = nullptr);
 
 }  // namespace dl

@@ -6,6 +6,8 @@
 #include "CardFixture.h"
 #include "formats/CAudioTrack.h"
 #include "formats/CDriveRecChannel.h"
+#include "formats/CInfoVdxFile.h"
+#include "formats/PairGathering.h"
 #include "formats/RecorderTime.h"
 #include "samplecard/RecordLayout.h"
 #include "samplecard/SampleDrive.h"
@@ -56,6 +58,38 @@ TEST_F(ChannelReader, BuildsTheContinuousRecording) {
     EXPECT_EQ(first, card.entryFile("ch1/normal", 1, ".vdd"));
     EXPECT_EQ(last, card.entryFile("ch1/normal", 3, ".vdd"));
     EXPECT_FALSE(channel.BuildFromCatalogue(card.files("ch1/normal", ".vdd"), "/no/such.vdd"));
+}
+
+// Loading a drive gathers each channel's files by the time window the drive covers.
+TEST_F(ChannelReader, GathersTheFilesThatMeetADrivesWindow) {
+    const std::string folder = card.folder("ch1/normal");
+    std::vector<std::pair<int64_t, int64_t>> spans;  // each file's first and last frame
+    for (int number = 1; number <= 3; ++number) {
+        CInfoVdxFile pair;
+        ASSERT_TRUE(pair.Load(card.entryFile("ch1/normal", number, ".vdd"), 0));
+        spans.emplace_back(TimeToMillis(pair.GetFirstTime()), TimeToMillis(pair.GetLastTime()));
+    }
+    struct WindowCase {
+        const char* name;
+        TimeWindowMs window;
+        std::vector<int> files;  // entry numbers taken, in time order
+    };
+    const WindowCase cases[] = {
+        {"WholeGroup", {spans[0].first, spans[2].second}, {1, 2, 3}},
+        {"InsideTheMiddleFile", {spans[1].first + 500, spans[1].second - 500}, {2}},
+        {"FromOneFilesEndToTheNextsStart", {spans[0].second, spans[1].first}, {1, 2}},
+        {"AfterTheLastFile", {spans[2].second + 1000, spans[2].second + 5000}, {}},
+    };
+    for (const WindowCase& c : cases) {
+        CDriveRecChannel channel(0, buffers, &listener);
+        EXPECT_EQ(channel.AddFilesInWindow(folder, c.window), !c.files.empty()) << c.name;
+        std::vector<std::string> taken, expected;
+        for (const CInfoVdxFile& file : channel.files())
+            taken.push_back(file.GetDataPath());
+        for (int number : c.files)
+            expected.push_back(card.entryFile("ch1/normal", number, ".vdd"));
+        EXPECT_EQ(taken, expected) << c.name;
+    }
 }
 
 TEST_F(ChannelReader, SteppingAcrossFilesNotifiesOnlyForTheKeyChannel) {

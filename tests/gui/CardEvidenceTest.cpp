@@ -75,8 +75,12 @@ TEST_P(OpeningEvidence, DeletesOrLeavesTheCutRecordingAndChecksABackup) {
 
     frame->openCard(folder);
     EXPECT_EQ(isRegularFile(cut), !c.deleted);
-    if (c.backup)
+    if (c.backup) {
+        // Until the check ends (its result comes through the window's event loop).
+        EXPECT_TRUE(frame->statusBar()->currentMessage().endsWith(
+            "  |  Checking the backup against its manifest..."));
         QTRY_VERIFY_WITH_TIMEOUT(frame->statusBar()->currentMessage().contains("Backup"), 30000);
+    }
     std::string status = frame->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(status.rfind(folder, 0), 0u) << status;
     std::string expected;

@@ -32,6 +32,7 @@
 #include "gui/CardSearchDock.h"
 #include "gui/GuiTools.h"
 #include "gui/PlaybackSession.h"
+#include "gui/WindowFixture.h"
 #include "platform/FileSearch.h"
 #include "samplecard/RecordingWriter.h"
 #include "samplecard/SampleDrive.h"
@@ -39,7 +40,7 @@
 namespace dl {
 namespace {
 
-class CardSearchWindowTest : public ::testing::Test {
+class CardSearchWindowTest : public test::WindowFixture {
   protected:
     static void SetUpTestSuite() { card_ = new test::PlantedCard; }
     static void TearDownTestSuite() {
@@ -48,13 +49,7 @@ class CardSearchWindowTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
-        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
-                                             AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
-        frame->setMountSource([this] { return mountTable; });
-        frame->resize(1280, 900);
-        frame->show();
+        showWindow(1280, 900);
         frame->openCard(card_->root());
     }
 
@@ -81,15 +76,8 @@ class CardSearchWindowTest : public ::testing::Test {
     }
 
     SYSTEMTIME shownPlayTime() { return panel().playTime()->playTime(); }
-    CMainBackPanel& panel() { return *frame->panel(); }
 
     static test::PlantedCard* card_;
-    test::TempDir config;
-    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
-    AppContext context;
-    RecordingMessageSink messages;
-    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
-    std::unique_ptr<CMainFrame> frame;
 };
 
 test::PlantedCard* CardSearchWindowTest::card_ = nullptr;

@@ -44,6 +44,7 @@
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
+#include "gui/WindowFixture.h"
 #include "platform/FileSearch.h"
 #include "platform/Sha256.h"
 #include "platform/Trace.h"
@@ -60,7 +61,7 @@ samplecard::SampleCardOptions pictureCard() {
     return options;
 }
 
-class ViewerFlowTest : public ::testing::Test {
+class ViewerFlowTest : public test::WindowFixture {
   protected:
     static void SetUpTestSuite() {
         test::setTimeZone("UTC");
@@ -71,17 +72,6 @@ class ViewerFlowTest : public ::testing::Test {
         card_ = nullptr;
     }
 
-    void SetUp() override {
-        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
-        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
-                                             AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
-        frame->setMountSource([this] { return mountTable; });
-        frame->resize(1280, 800);
-        frame->show();
-    }
-
-    CMainBackPanel& panel() { return *frame->panel(); }
     CWndSearch& fileList() { return *panel().fileList(); }
 
     void openAndLoadEvent(int row = 0) {
@@ -98,12 +88,6 @@ class ViewerFlowTest : public ::testing::Test {
     }
 
     static test::SampleCard* card_;
-    test::TempDir config;
-    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
-    AppContext context;
-    RecordingMessageSink messages;
-    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
-    std::unique_ptr<CMainFrame> frame;
 };
 
 test::SampleCard* ViewerFlowTest::card_ = nullptr;

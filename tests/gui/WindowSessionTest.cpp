@@ -26,6 +26,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
+#include "gui/WindowFixture.h"
 #include "platform/Trace.h"
 #include "playback/SessionFixture.h"
 #include "samplecard/PictureStamp.h"
@@ -34,7 +35,7 @@
 namespace dl {
 namespace {
 
-class WindowSession : public ::testing::Test {
+class WindowSession : public test::WindowFixture {
   protected:
     static void SetUpTestSuite() {
         test::setTimeZone("UTC");
@@ -46,18 +47,7 @@ class WindowSession : public ::testing::Test {
         card_ = nullptr;
     }
 
-    void SetUp() override {
-        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
-        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
-                                             AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
-        frame->setMountSource([this] { return mountTable; });
-        frame->resize(1280, 800);
-        frame->show();
-    }
-
     static std::string root() { return card_->file("card"); }
-    CMainBackPanel& panel() { return *frame->panel(); }
     ViewerSession& session() { return frame->session().core(); }
     CWndPanePanel& panes() { return *panel().panes(); }
 
@@ -89,12 +79,6 @@ class WindowSession : public ::testing::Test {
     }
 
     static test::TempDir* card_;
-    test::TempDir config;
-    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
-    AppContext context;
-    RecordingMessageSink messages;
-    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
-    std::unique_ptr<CMainFrame> frame;
 };
 
 test::TempDir* WindowSession::card_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "DriveFixture.h"
 #include "export/StillConversionWorker.h"
+#include "export/loaded/StillStretch.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -168,10 +169,10 @@ TEST(MakeStill, NameCarriesHundredthsAndTheChannelTag) {
 TEST(MakeStill, JpegChannelWritesTheStoredFrame) {
     LoadedFixture f({{0, 10, 10, 1, 1}});
     f.drive.gotoMillis(f.drive.beginMs() + 500);
-    const std::string path = f.drive.MakeStill(0, f.dir.path());
+    const std::string path = MakeStill(f.drive, 0, f.dir.path());
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(test::readFile(path).substr(0, 2), "\xFF\xD8");
-    EXPECT_TRUE(f.drive.MakeStill(1, f.dir.path()).empty());
+    EXPECT_TRUE(MakeStill(f.drive, 1, f.dir.path()).empty());
 }
 
 }  // namespace

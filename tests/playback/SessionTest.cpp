@@ -5,6 +5,7 @@
 
 #include "SessionFixture.h"
 #include "codec/CCodecJpg.h"
+#include "export/loaded/StillStretch.h"
 #include "formats/EntryName.h"
 #include "platform/FileSearch.h"
 
@@ -54,7 +55,7 @@ TEST(Session, GoingBackToADriveShowsItsOwnPicturesAndStills) {
     EXPECT_EQ(shownTimes(f, first.beginMs()), currentFrameTimes(first));
     // The still of the front camera is this drive's picture, not the other drive's.
     test::TempDir out;
-    const std::string still = first.MakeStill(0, out.path());
+    const std::string still = MakeStill(first, 0, out.path());
     ASSERT_FALSE(still.empty());
     const std::string bytes = test::readFile(still);
     CCodecJpg jpeg;

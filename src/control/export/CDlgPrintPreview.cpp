@@ -12,6 +12,7 @@
 
 #include "control/export/CDlgSaveJpeg.h"
 #include "control/export/ExportSubject.h"
+#include "control/export/PrinterOutput.h"
 #include "export/loaded/PrintFrames.h"
 #include "print/SheetOutput.h"
 

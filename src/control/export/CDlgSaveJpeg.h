@@ -1,6 +1,6 @@
 #pragma once
 // The still export dialog: folder, cameras, "Current Images" or "Selected Images" (From,
-// seconds, rate) and "Print Images". Save writes the current pictures through the drive's
+// seconds, rate) and "Print Images". Save writes the current pictures through
 // MakeStill, or converts the stretch camera by camera on a worker thread; in print mode it
 // only checks the choice and closes with it.
 

@@ -1,9 +1,37 @@
 #include "export/loaded/StillStretch.h"
 
+#include "codec/CCodecJpg.h"
 #include "export/JpegComment.h"
 #include "export/SourceHashes.h"
+#include "platform/ProfileFile.h"
+#include "platform/SystemTime.h"
 
 namespace dl {
+
+std::string MakeStill(CDriveRecInfo& drive, int c, const std::string& folder) {
+    if (c < 0 || c >= CDriveRecInfo::kChannels) return {};
+    CDriveRecChannel& channel = drive.channel(c);
+    const FRAMEINFOVIDEO* frame = channel.currentFrame();
+    if (!frame) return {};
+    if (channel.currentCodecKind() == 1) {
+        const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
+        if (!data) return {};
+        const SYSTEMTIME time = systemTimeFromLocalMillis(drive.playTimeMs()).value_or(frame->time);
+        const std::string path = stillFileName(folder, time, c);
+        const std::string bytes(reinterpret_cast<const char*>(data), frame->size);
+        return writeFileAtomically(path, bytes) ? path : std::string();
+    }
+    // The picture of this drive's frame as its pane shows it, never another drive's.
+    std::vector<uint8_t> bgr;
+    int width = 0, height = 0;
+    FramePresenter* presenter = drive.presenter();
+    if (!presenter || !presenter->currentPicture(drive, c, bgr, width, height)) return {};
+    const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
+    if (!data) return {};
+    const std::string path = stillFileName(folder, frame->time, c);
+    CCodecJpg jpeg;
+    return jpeg.SaveJpeg(height, width, bgr.data(), data, frame->size, path) ? path : std::string();
+}
 
 StillOutcome convertStillStretch(ExportInputs& inputs, StillRequest request, int cameraBits,
                                  WorkerHost& host) {
@@ -25,7 +53,7 @@ StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::
     for (int camera = 0; camera < 3; ++camera) {
         const CDriveRecChannel& channel = drive.channel(camera);
         if (!(cameraBits & (1 << camera)) || channel.fileCount() == 0) continue;
-        std::string path = drive.MakeStill(camera, folder);
+        std::string path = MakeStill(drive, camera, folder);
         const int file = channel.currentFile();
         if (!path.empty() && file >= 0 && file < channel.fileCount()) {
             const CInfoVdxFile& source = channel.file(file);

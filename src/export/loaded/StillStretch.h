@@ -13,6 +13,11 @@ namespace dl {
 StillOutcome convertStillStretch(ExportInputs& inputs, StillRequest request, int cameraBits,
                                  WorkerHost& host);
 
+// Writes a still of a drive's channel into folder: an intra-coded (JPEG) frame as it is
+// stored, named by the play time; any other frame as its pane shows it, encoded as JPEG with
+// the source frame's segments. The file's path, empty when none was written.
+std::string MakeStill(CDriveRecInfo& drive, int channel, const std::string& folder);
+
 // "Current Images": the drive's current picture of every chosen camera it has, each still
 // naming its camera's current files with their digests.
 StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::string& folder);

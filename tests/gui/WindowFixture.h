@@ -1,0 +1,46 @@
+#pragma once
+// The main window as the window tests start it: shown offscreen over a private settings
+// folder, with its messages recorded and the mount table under the test's control.
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <memory>
+#include <vector>
+
+#include "app/AppContext.h"
+#include "common/TestSupport.h"
+#include "control/SkinDescription.h"
+#include "gui/AppFonts.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MessageSink.h"
+#include "platform/BlockDevices.h"
+
+namespace dl::test {
+
+class WindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override { showWindow(1280, 800); }
+
+    void showWindow(int width, int height) {
+        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
+        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
+                                             AppFonts::fromSystemFont(QFont()));
+        frame->setMessageSink(&messages);
+        frame->setMountSource([this] { return mountTable; });
+        frame->resize(width, height);
+        frame->show();
+    }
+
+    CMainBackPanel& panel() { return *frame->panel(); }
+
+    TempDir config;
+    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    AppContext context;
+    RecordingMessageSink messages;
+    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+}  // namespace dl::test
