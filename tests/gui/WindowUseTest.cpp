@@ -35,6 +35,7 @@
 #include "gui/MainCommands.h"
 #include "gui/MainMenu.h"
 #include "gui/PlaybackSession.h"
+#include "gui/WindowFixture.h"
 #include "playback/CMgrPlayControl.h"
 #include "samplecard/CodecPictures.h"
 
@@ -49,7 +50,7 @@ samplecard::SampleCardOptions pictureCard() {
     return options;
 }
 
-class WindowUseTest : public ::testing::Test {
+class WindowUseTest : public test::WindowFixture {
   protected:
     static void SetUpTestSuite() {
         test::setTimeZone("UTC");
@@ -61,19 +62,12 @@ class WindowUseTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
-        frame = std::make_unique<CMainFrame>(context, SkinDescription{},
-                                             AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
-        frame->setMountSource([this] { return mountTable; });
-        frame->resize(1280, 800);
-        frame->show();
+        WindowFixture::SetUp();
         QApplication::setActiveWindow(frame.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
         frame->openCard(card_->root());
     }
 
-    CMainBackPanel& panel() { return *frame->panel(); }
     CWndSearch& fileList() { return *panel().fileList(); }
     QTreeWidget* events() { return fileList().list(FileListKind::Event); }
 
@@ -91,12 +85,6 @@ class WindowUseTest : public ::testing::Test {
     }
 
     static test::SampleCard* card_;
-    test::TempDir config;
-    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
-    AppContext context;
-    RecordingMessageSink messages;
-    std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
-    std::unique_ptr<CMainFrame> frame;
 };
 
 test::SampleCard* WindowUseTest::card_ = nullptr;
