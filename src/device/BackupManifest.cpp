@@ -52,13 +52,7 @@ ManifestCheck checkBackupManifest(const std::string& folder, const std::atomic<b
     for (const ManifestEntry& entry : readBackupManifest(folder)) {
         if (cancel && cancel->load()) return check;
         named.insert(entry.relative);
-        std::optional<std::string> actual = sha256OfFile(joinPath(folder, entry.relative));
-        if (!actual)
-            check.missing.push_back(entry.relative);
-        else if (*actual != entry.sha256)
-            check.changed.push_back(entry.relative);
-        else
-            ++check.verified;
+        check.count(entry, sha256OfFile(joinPath(folder, entry.relative)));
     }
     std::error_code error;
     for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder, error)) {

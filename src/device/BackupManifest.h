@@ -20,10 +20,9 @@ std::vector<ManifestEntry> readBackupManifest(const std::string& folder);
 bool mergeBackupManifest(const std::string& folder, const std::vector<ManifestEntry>& entries,
                          std::string& reason);
 
-struct ManifestCheck {
-    bool found = false;                                // the folder has a manifest
-    int verified = 0;                                  // files whose bytes match
-    std::vector<std::string> changed, missing, extra;  // relative paths, sorted
+struct ManifestCheck : DigestTally {
+    bool found = false;              // the folder has a manifest
+    std::vector<std::string> extra;  // relative paths; every list sorted
 
     bool intact() const { return found && changed.empty() && missing.empty(); }
 };

@@ -93,13 +93,7 @@ SourcesCheck checkSources(const std::string& exportedBytes, const std::string& c
     check.found = !entries.empty();
     for (const ManifestEntry& entry : entries) {
         std::optional<std::string> path = resolvePath(cardFolder, entry.relative, EntryKind::File);
-        std::optional<std::string> actual = path ? sha256OfFile(*path) : std::nullopt;
-        if (!actual)
-            check.missing.push_back(entry.relative);
-        else if (*actual != entry.sha256)
-            check.changed.push_back(entry.relative);
-        else
-            ++check.verified;
+        check.count(entry, path ? sha256OfFile(*path) : std::nullopt);
     }
     return check;
 }

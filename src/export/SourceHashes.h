@@ -42,10 +42,8 @@ std::string sourcesTextOf(const std::vector<std::string>& paths);
 // The entries of the first source list found in an exported file's bytes.
 std::vector<ManifestEntry> sourcesInFile(const std::string& bytes);
 
-struct SourcesCheck {
+struct SourcesCheck : DigestTally {
     bool found = false;  // the file names its sources
-    int verified = 0;
-    std::vector<std::string> changed, missing;  // relative paths
 
     bool intact() const { return found && changed.empty() && missing.empty(); }
 };

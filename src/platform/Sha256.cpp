@@ -128,4 +128,13 @@ bool hasBackupManifest(const std::string& folder) {
     return isRegularFile(joinPath(folder, kBackupManifestName));
 }
 
+void DigestTally::count(const ManifestEntry& entry, const std::optional<std::string>& actual) {
+    if (!actual)
+        missing.push_back(entry.relative);
+    else if (*actual != entry.sha256)
+        changed.push_back(entry.relative);
+    else
+        ++verified;
+}
+
 }  // namespace dl

@@ -36,6 +36,16 @@ struct ManifestEntry {
     friend bool operator==(const ManifestEntry&, const ManifestEntry&) = default;
 };
 
+// Files checked against their listed digests: how many match, and which changed or could not
+// be read.
+struct DigestTally {
+    int verified = 0;
+    std::vector<std::string> changed, missing;  // relative paths
+
+    // Counts entry against the digest its file has now (nullopt: missing or unreadable).
+    void count(const ManifestEntry& entry, const std::optional<std::string>& actual);
+};
+
 // The manifest's lines ("<hash>  <path>"; a name with a backslash or a line break in
 // sha256sum's escaped form, the line starting with a backslash).
 std::string manifestText(const std::vector<ManifestEntry>& entries);

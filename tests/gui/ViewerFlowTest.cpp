@@ -53,25 +53,8 @@
 namespace dl {
 namespace {
 
-samplecard::SampleCardOptions pictureCard() {
-    samplecard::SampleCardOptions options;
-    options.pictures = samplecard::codecPictures();
-    options.framesPerSecond = 4;  // small pictures at a low rate keep the encoding short
-    options.resolutionCode = 2;
-    return options;
-}
-
-class ViewerFlowTest : public test::WindowFixture {
+class ViewerFlowTest : public test::PictureCardWindowFixture {
   protected:
-    static void SetUpTestSuite() {
-        test::setTimeZone("UTC");
-        card_ = new test::SampleCard(pictureCard());
-    }
-    static void TearDownTestSuite() {
-        delete card_;
-        card_ = nullptr;
-    }
-
     CWndSearch& fileList() { return *panel().fileList(); }
 
     void openAndLoadEvent(int row = 0) {
@@ -86,11 +69,7 @@ class ViewerFlowTest : public test::WindowFixture {
     QString lastMessage() const {
         return messages.messages.empty() ? QString() : messages.messages.back().text;
     }
-
-    static test::SampleCard* card_;
 };
-
-test::SampleCard* ViewerFlowTest::card_ = nullptr;
 
 // Each list view shows exactly the rows the catalogue produced, in its order.
 class OpenedListTest : public ViewerFlowTest, public ::testing::WithParamInterface<FileListKind> {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/SkinDescription.h"
 #include "gui/AppFonts.h"
@@ -16,6 +17,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/MessageSink.h"
 #include "platform/BlockDevices.h"
+#include "samplecard/CodecPictures.h"
 
 namespace dl::test {
 
@@ -41,6 +43,29 @@ class WindowFixture : public ::testing::Test {
     RecordingMessageSink messages;
     std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
     std::unique_ptr<CMainFrame> frame;
+};
+
+// The window over a card whose recordings carry real pictures (small, at a low rate so the
+// encoding stays short), written once per test suite in UTC.
+class PictureCardWindowFixture : public WindowFixture {
+  protected:
+    static samplecard::SampleCardOptions pictureCard() {
+        samplecard::SampleCardOptions options;
+        options.pictures = samplecard::codecPictures();
+        options.framesPerSecond = 4;
+        options.resolutionCode = 2;
+        return options;
+    }
+    static void SetUpTestSuite() {
+        setTimeZone("UTC");
+        card_ = new SampleCard(pictureCard());
+    }
+    static void TearDownTestSuite() {
+        delete card_;
+        card_ = nullptr;
+    }
+
+    static inline SampleCard* card_ = nullptr;
 };
 
 }  // namespace dl::test

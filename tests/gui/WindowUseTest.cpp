@@ -42,25 +42,8 @@
 namespace dl {
 namespace {
 
-samplecard::SampleCardOptions pictureCard() {
-    samplecard::SampleCardOptions options;
-    options.pictures = samplecard::codecPictures();
-    options.framesPerSecond = 4;  // small pictures at a low rate keep the encoding short
-    options.resolutionCode = 2;
-    return options;
-}
-
-class WindowUseTest : public test::WindowFixture {
+class WindowUseTest : public test::PictureCardWindowFixture {
   protected:
-    static void SetUpTestSuite() {
-        test::setTimeZone("UTC");
-        card_ = new test::SampleCard(pictureCard());
-    }
-    static void TearDownTestSuite() {
-        delete card_;
-        card_ = nullptr;
-    }
-
     void SetUp() override {
         WindowFixture::SetUp();
         QApplication::setActiveWindow(frame.get());
@@ -83,11 +66,7 @@ class WindowUseTest : public test::WindowFixture {
     QString lastMessage() const {
         return messages.messages.empty() ? QString() : messages.messages.back().text;
     }
-
-    static test::SampleCard* card_;
 };
-
-test::SampleCard* WindowUseTest::card_ = nullptr;
 
 // How a user asks for the highlighted row 1 to be loaded.
 enum class LoadGesture { LoadButton, DoubleClick, EnterKey };

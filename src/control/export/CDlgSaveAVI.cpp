@@ -79,15 +79,7 @@ void CDlgSaveAVI::buildLayout() {
     form->addRow(guiText(texts, "ImgQuality", "Quality"), quality_);
     form->addRow(guiText(texts, "FileFormat", "Format"), format_);
     form->addRow(guiText(texts, "CameraLayout", "Cameras"), layout_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(startButton_);
-    buttons->addWidget(cancelButton_);
-    buttons->addWidget(closeButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(progress_);
-    layout->addWidget(status_);
-    layout->addLayout(buttons);
+    layOutExportDialog(this, form, progress_, status_, {startButton_, cancelButton_, closeButton_});
 }
 
 bool CDlgSaveAVI::start() {

@@ -88,15 +88,7 @@ void CDlgSaveKml::buildLayout(const KmlExportValues& values) {
     form->addRow(guiText(texts, "SaveFolder", "Folder"), folder_.row);
     form->addRow(guiText(texts, "FileName", "File Name"), name_);
     form->addRow(runEarth_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(startButton_);
-    buttons->addWidget(cancelButton_);
-    buttons->addWidget(closeButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(progress_);
-    layout->addWidget(status_);
-    layout->addLayout(buttons);
+    layOutExportDialog(this, form, progress_, status_, {startButton_, cancelButton_, closeButton_});
 }
 
 KmlExportValues CDlgSaveKml::values() const {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace dl {
 
@@ -51,6 +52,18 @@ int cameraBitsOf(const std::array<QCheckBox*, 3>& boxes) {
     for (size_t camera = 0; camera < 3; ++camera)
         if (boxes[camera]->isChecked()) bits |= 1 << camera;
     return bits;
+}
+
+void layOutExportDialog(QWidget* dialog, QLayout* form, QWidget* progress, QWidget* status,
+                        const std::array<QPushButton*, 3>& buttons) {
+    auto* buttonRow = new QHBoxLayout;
+    for (QPushButton* button : buttons)
+        buttonRow->addWidget(button);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(progress);
+    layout->addWidget(status);
+    layout->addLayout(buttonRow);
 }
 
 QDateTimeEdit* makeTimeEdit(QWidget* parent, int64_t timeMs, const char* objectName) {

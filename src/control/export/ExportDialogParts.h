@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -31,6 +32,11 @@ FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const Langua
 std::array<QCheckBox*, 3> makeCameraBoxes(QWidget* parent, const LanguageTable& texts,
                                           const std::array<bool, 3>& present);
 int cameraBitsOf(const std::array<QCheckBox*, 3>& boxes);
+
+// The dialog's layout: the form, the progress bar and status line under it, and the
+// Start, Cancel and Close buttons in a row at the bottom.
+void layOutExportDialog(QWidget* dialog, QLayout* form, QWidget* progress, QWidget* status,
+                        const std::array<QPushButton*, 3>& buttons);
 
 QDateTimeEdit* makeTimeEdit(QWidget* parent, int64_t timeMs, const char* objectName);
 int64_t timeMsOf(const QDateTimeEdit* edit);
