@@ -76,7 +76,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     // SessionView
     void loadedEntriesChanged(const std::vector<std::string>& lines) override;
     void currentEntryChanged(int row) override;
-    void contentChanged(int kind) override;
+    void contentChanged(LoadedKind kind) override;
     void graphChanged() override;
     void timelineChanged() override;
     void playTimeMoved(int64_t timeMs) override;

@@ -52,7 +52,7 @@ void CDriveRecInfo::attach(DriveLinks links) {
 }
 
 bool CDriveRecInfo::followsChannel(int channelIndex) const {
-    return driveKind_ == 2 && channelIndex == keyChannel_;
+    return driveKind_ == RecordingKind::Normal && channelIndex == keyChannel_;
 }
 
 void CDriveRecInfo::channelFileChanged(int channelIndex) {
@@ -64,7 +64,7 @@ void CDriveRecInfo::reset() {
         channel.clear();
     audio_.clear();
     codingMode_ = 1;
-    driveKind_ = 0;
+    driveKind_ = RecordingKind::None;
     keyChannel_ = 0;
     beginMs_ = endMs_ = 0;
     beginTime_ = endTime_ = SYSTEMTIME{};
@@ -184,7 +184,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
 
 int CDriveRecInfo::StepNext() {
     if (grid_) return grid_->stepNext();
-    if (driveKind_ == 1) {
+    if (driveKind_ == RecordingKind::Event) {
         bool allAtLast = true;
         for (const CDriveRecChannel& channel : channels_)
             if (channel.fileCount() > 0 &&
@@ -234,7 +234,7 @@ int CDriveRecInfo::StepNext() {
 int CDriveRecInfo::StepPrev() {
     if (grid_) return grid_->stepPrev();
     const CDriveRecChannel& key = channels_[size_t(keyChannel_)];
-    if (driveKind_ == 1 && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
+    if (driveKind_ == RecordingKind::Event && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
         DL_TRACE("First Frame");
         return 0;
     }

@@ -46,6 +46,9 @@ struct AudioBlock {
     bool decoded = false;
 };
 
+// What a drive was loaded from: one event recording, or a group of normal recordings.
+enum class RecordingKind { None = 0, Event = 1, Normal = 2 };
+
 class CDriveRecInfo : private FileBoundaryListener {
   public:
     static constexpr int kChannels = 3;
@@ -72,8 +75,8 @@ class CDriveRecInfo : private FileBoundaryListener {
     void setCodingMode(int mode) { codingMode_ = mode; }
     // 2 as soon as a file of any channel is inter-coded, else 1.
     void updateCodingMode();
-    int driveKind() const { return driveKind_; }
-    void setDriveKind(int kind) { driveKind_ = kind; }
+    RecordingKind driveKind() const { return driveKind_; }
+    void setDriveKind(RecordingKind kind) { driveKind_ = kind; }
     int keyChannel() const { return keyChannel_; }
     void setKeyChannel(int channel) { keyChannel_ = channel; }
     const std::string& chosenPath() const { return chosenPath_; }
@@ -161,7 +164,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     int64_t beginMs_ = 0;
     int64_t endMs_ = 0;
     int codingMode_ = 1;
-    int driveKind_ = 0;
+    RecordingKind driveKind_ = RecordingKind::None;
     int keyChannel_ = 0;
     std::unique_ptr<ChannelReadBuffers> ownBuffers_;
     ChannelReadBuffers& buffers_;

@@ -246,15 +246,15 @@ const FRAMEINFOVIDEO* CMgrPlayControl::keyFrameNear(int64_t stampMs) const {
 
 void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) {
     const int64_t stampMs = TimeToMillis(frame.time);
-    const int kind = catalogue_.loadedKind();
+    const LoadedKind kind = catalogue_.loadedKind();
     if (driveIndex < 0) {
         position_ = frame;
         lastDriveIndex_ = -1;
-        if (kind == 4) playTimeMs_ = stampMs;
+        if (kind == LoadedKind::Log) playTimeMs_ = stampMs;
         if (listener_) {
             listener_->positionChanged(frame, kNoValue, kNoValue, kNoValue);
             listener_->graphCursorMoved(stampMs);
-            if (kind == 4) listener_->mapFollow();
+            if (kind == LoadedKind::Log) listener_->mapFollow();
         }
         return;
     }
@@ -262,13 +262,13 @@ void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback
     const FRAMEINFOVIDEO previous = position_;
     playTimeMs_ = stampMs;
     lastDriveIndex_ = driveIndex;
-    const bool video = kind == 1 || kind == 2;
+    const bool video = holdsDrives(kind);
     const FRAMEINFOVIDEO* key = video && fromPlayback ? keyFrameNear(stampMs) : nullptr;
     position_ = key ? *key : frame;
     position_.time = frame.time;
     showPosition(position_, key == nullptr && video && fromPlayback,
                  key ? TimeToMillis(key->time) : stampMs);
-    if (kind == 2 && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
+    if (kind == LoadedKind::Normal && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
     const int state = state_;
     const bool followingState = state == 2 || state == 3 || state == 8 || state == 9;
     if (position_.gpsValid && !sameGps(previous, position_) && followingState && listener_)
@@ -303,22 +303,22 @@ PlayMapPoint CMgrPlayControl::GetGpsPosition() const {
 
 void CMgrPlayControl::GotoVideo(int first, int second) {
     DL_TRACE("............................... Goto Video DirveIdx:%d, FrameIdx:%d", first, second);
-    const int kind = catalogue_.loadedKind();
-    if (kind == 4) {
+    const LoadedKind kind = catalogue_.loadedKind();
+    if (kind == LoadedKind::Log) {
         stopLog();
         catalogue_.selectLogRecord(first);
         return;
     }
-    if (kind != 1 && kind != 2) return;
-    const int driveIndex = kind == 2 ? int(uint32_t(first) >> 16) : first;
+    if (!holdsDrives(kind)) return;
+    const int driveIndex = kind == LoadedKind::Normal ? int(uint32_t(first) >> 16) : first;
     CDriveRecInfo* drive = catalogue_.drive(driveIndex);
     if (!drive) return;
     Stop();
     if (catalogue_.currentDriveIndex() != driveIndex) catalogue_.selectDrive(driveIndex);
-    const int channelIndex = kind == 2 ? (first & 0xFFFF) : drive->keyChannel();
-    const int fileIndex = kind == 2 ? int(uint32_t(second) >> 16) : 0;
-    int frameIndex = kind == 2 ? (second & 0xFFFF) : second;
-    if (kind == 2 && frameIndex == 0xFFFF) frameIndex = -1;
+    const int channelIndex = kind == LoadedKind::Normal ? (first & 0xFFFF) : drive->keyChannel();
+    const int fileIndex = kind == LoadedKind::Normal ? int(uint32_t(second) >> 16) : 0;
+    int frameIndex = kind == LoadedKind::Normal ? (second & 0xFFFF) : second;
+    if (kind == LoadedKind::Normal && frameIndex == 0xFFFF) frameIndex = -1;
     if (channelIndex < 0 || channelIndex > 2) return;
     const CDriveRecChannel& channel = drive->channel(channelIndex);
     if (fileIndex < 0 || fileIndex >= channel.fileCount()) return;

@@ -92,7 +92,7 @@ class CMgrPlayControl : public DriveClock {
     static int logInterval(int state);
 
   private:
-    bool logMode() const { return catalogue_.loadedKind() == 4; }
+    bool logMode() const { return catalogue_.loadedKind() == LoadedKind::Log; }
     void command(int nextState);
     void startVideo();
     void stopVideo();

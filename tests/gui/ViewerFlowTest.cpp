@@ -159,7 +159,7 @@ TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
     openAndLoadEvent();
     settlePictures();
     EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Event));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Event);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     EXPECT_TRUE(panel().loadedList()->item(0)->text().contains(",  2012.05.01 "))
         << panel().loadedList()->item(0)->text().toStdString();
@@ -179,7 +179,7 @@ TEST_F(ViewerFlowTest, LoadingANormalGroupShowsItsKeyChannelAndSteps) {
     frame->commands().loadTicked(FileListKind::Normal);
     settlePictures();
     EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     CDriveRecInfo* drive = frame->session().drives().currentDrive();
     ASSERT_NE(drive, nullptr);
@@ -232,7 +232,7 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
     fileList().setChecked(FileListKind::Memo, 1, true);
     frame->commands().loadTicked(FileListKind::Memo);
     settlePictures();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Memo));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Memo);
     EXPECT_EQ(panel().loadedList()->count(), 2);
     EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
     EXPECT_EQ(panel().loadedList()->currentRow(), 0);
@@ -346,7 +346,7 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     fileList().setChecked(FileListKind::Log, 0, true);
     frame->commands().loadTicked(FileListKind::Log);
     settlePictures();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Log));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Log);
     EXPECT_EQ(panel().loadedList()->count(), 1);
     const GSensorData& graph = panel().graph()->data();
     ASSERT_FALSE(graph.empty());

@@ -72,7 +72,7 @@ class DriveEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(DriveEnd, StopsOnlyAtEndPlus1000) {
     LoadedFixture f({{0, 30}});
-    f.drive.setDriveKind(2);
+    f.drive.setDriveKind(RecordingKind::Normal);
     f.drive.gotoMillis(f.drive.beginMs() + 2000);
     f.clock.playMs = f.drive.endMs() + GetParam().pastEndMs;
     EXPECT_EQ(f.drive.StepNext(), GetParam().expected);

@@ -37,7 +37,7 @@ struct ClockFixture {
         std::atomic<int> status{0};
         loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans, audioBlocks),
                        status);
-        drives.setLoadedKind(1);
+        drives.setLoadedKind(LoadedKind::Event);
         drives.attachAll(&clock, nullptr);
         clock.setListener(&listener);
         drives.SetCurDriveInfo(0);
@@ -170,7 +170,7 @@ struct LogCatalogue : LoadedDrives {
 
 TEST(LogTimer, FiveRecordsAtState4AdvanceAndStopAfterTheLast) {
     LogCatalogue logs;
-    logs.setLoadedKind(4);
+    logs.setLoadedKind(LoadedKind::Log);
     VirtualTimeSource time;
     CMgrPlayControl clock(logs, time);
     clock.FastForward();
@@ -199,7 +199,7 @@ TEST(GpsPosition, RoundTripsDecimalDegrees) {
 
 TEST(GotoVideo, NormalArgumentsArePacked) {
     ClockFixture f;
-    f.drives.setLoadedKind(2);
+    f.drives.setLoadedKind(LoadedKind::Normal);
     f.clock.GotoVideo((0 << 16) | 1, (0 << 16) | 20);
     EXPECT_EQ(f.drive().channel(1).currentFrameIndex(), 20);
     EXPECT_EQ(f.clock.playTimeMs(), f.drive().beginMs() + 2000);
