@@ -260,7 +260,7 @@ bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
 
 void MainCommands::playPause() {
     PlaybackPort& play = frame_.playback();
-    if (play.playState() == 1)
+    if (play.playState() == PlayState::Stopped)
         play.Play();
     else
         play.Pause();

@@ -14,13 +14,13 @@ int64_t distance(int64_t a, int64_t b) {
     return std::llabs(a - b);
 }
 
-int64_t forwardTolerance(int speed) {
-    switch (speed) {
-        case 5:
+int64_t forwardTolerance(PlayState state) {
+    switch (state) {
+        case PlayState::Forward4x:
             return 2950;
-        case 6:
+        case PlayState::Forward8x:
             return 4950;
-        case 7:
+        case PlayState::Forward16x:
             return 8950;
         default:
             return 1950;
@@ -90,8 +90,8 @@ int64_t CDriveRecInfo::playTimeMs() const {
     return links_.clock ? links_.clock->playTimeMs() : beginMs_;
 }
 
-int CDriveRecInfo::playState() const {
-    return links_.clock ? links_.clock->playState() : 1;
+PlayState CDriveRecInfo::playState() const {
+    return links_.clock ? links_.clock->playState() : PlayState::Stopped;
 }
 
 void CDriveRecInfo::setPosition(const FRAMEINFOVIDEO& frame) {
@@ -114,8 +114,8 @@ void CDriveRecInfo::clearFlags() {
     atEnd_.fill(false);
 }
 
-int CDriveRecInfo::playTick(int state, int64_t targetMs) {
-    return state >= 2 && state <= 7 ? PlayForward(state, targetMs) : PlayBackward(targetMs);
+int CDriveRecInfo::playTick(PlayState state, int64_t targetMs) {
+    return isForward(state) ? PlayForward(state, targetMs) : PlayBackward(targetMs);
 }
 
 // ---- jumps ----------------------------------------------------------------------------
@@ -277,19 +277,19 @@ int CDriveRecInfo::StepPrev() {
 
 // ---- clock ticks ----------------------------------------------------------------------
 
-int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
+int CDriveRecInfo::PlayForward(PlayState state, int64_t targetMs) {
     const int64_t playMs = playTimeMs();
     if (playMs >= endMs_ + kEndAllowanceMs || targetMs >= endMs_ + kEndAllowanceMs) {
         DL_TRACE("PlayTimer Overflow");
-        if (speed >= 4 && speed <= 7) endFlush();
+        if (state >= PlayState::Forward2x && isForward(state)) endFlush();
         if (links_.presenter) links_.presenter->repaintAll();
         return 0;
     }
-    const int64_t tolerance = forwardTolerance(speed);
+    const int64_t tolerance = forwardTolerance(state);
     const int64_t referenceMs = this->referenceMs(targetMs, tolerance);
     clearFlags();
     for (int c = 0; c < kChannels; ++c)
-        stepChannelForward(c, speed, targetMs, tolerance);
+        stepChannelForward(c, state, targetMs, tolerance);
     for (int c = 0; c < kChannels; ++c)
         if (moved_[size_t(c)] && !skip_[size_t(c)] &&
             distance(channels_[size_t(c)].currentFrameMs(), referenceMs) > tolerance)
@@ -342,7 +342,8 @@ bool CDriveRecInfo::gapAt(int c, int direction, int64_t toleranceMs) const {
     return neighbour && distance(*neighbour, channels_[size_t(c)].currentFrameMs()) > toleranceMs;
 }
 
-void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64_t tolerance) {
+void CDriveRecInfo::stepChannelForward(int c, PlayState state, int64_t targetMs,
+                                       int64_t tolerance) {
     CDriveRecChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
     const int64_t referenceMs = this->referenceMs(targetMs, tolerance);
@@ -368,15 +369,15 @@ void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64
     }
     if (waiting) return;
     if (codingMode_ == 2)
-        moved_[size_t(c)] = speed <= 4 ? channel.Next() : channel.NextKey(targetMs);
+        moved_[size_t(c)] =
+            state <= PlayState::Forward2x ? channel.Next() : channel.NextKey(targetMs);
     else
         moved_[size_t(c)] = channel.SeekForward(targetMs);
 }
 
 void CDriveRecInfo::blankDistant(int64_t timeMs) {
     if (!links_.presenter) return;
-    const int state = playState();
-    const int64_t tolerance = state == 7 || state == 13 ? 2950 : 1950;
+    const int64_t tolerance = speed(playState()) == 6 ? 2950 : 1950;
     for (int c = 0; c < kChannels; ++c) {
         const CDriveRecChannel& channel = channels_[size_t(c)];
         if (!channel.hasCurrentFrame() ||

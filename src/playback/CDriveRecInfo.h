@@ -116,10 +116,10 @@ class CDriveRecInfo : private FileBoundaryListener {
     // One frame back on every channel, predicted frames included (the session decodes them
     // from their key frame).
     int StepPrev();
-    int PlayForward(int speed, int64_t targetMs);
+    int PlayForward(PlayState state, int64_t targetMs);
     int PlayBackward(int64_t targetMs);
-    // The catalogue's dispatch of a tick: states 2..7 forward, others backward.
-    int playTick(int state, int64_t targetMs);
+    // The catalogue's dispatch of a tick: forward states forward, others backward.
+    int playTick(PlayState state, int64_t targetMs);
     void DecodeCurrentFrames();
 
     void SeekAudio(const SYSTEMTIME& time, int offsetSeconds);
@@ -137,7 +137,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     // FileBoundaryListener: the key channel of a normal drive moved to another file.
     bool followsChannel(int channelIndex) const override;
     void channelFileChanged(int channelIndex) override;
-    int playState() const;
+    PlayState playState() const;
     void land(int channel);
     void setPosition(const FRAMEINFOVIDEO& frame);
     // The time the tolerances are measured from: the displayed position, or the target when
@@ -148,7 +148,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     // The recording has a hole longer than the tolerance right after (before) the channel's
     // current frame.
     bool gapAt(int channel, int direction, int64_t toleranceMs) const;
-    void stepChannelForward(int channel, int speed, int64_t targetMs, int64_t toleranceMs);
+    void stepChannelForward(int channel, PlayState state, int64_t targetMs, int64_t toleranceMs);
     void stepChannelBackward(int channel, int64_t targetMs);
     // Blanks the channels whose frame lies too far from the time to be shown for it.
     void blankDistant(int64_t timeMs);

@@ -21,19 +21,16 @@ struct StateRow {
     int log;
 };
 
-// States 2..13.
+// The moving states, ForwardHalf (2) to Backward16x (13).
 constexpr StateRow kStates[] = {
     {1, 50, 50, 2000},  {2, 25, 25, 1000},  {4, 12, 33, 500},     {8, 100, 33, 250},
     {16, 50, 33, 125},  {32, 25, 33, 62},   {-1, 1000, 50, 2000}, {-2, 500, 25, 1000},
     {-4, 250, 33, 500}, {-8, 100, 33, 250}, {-16, 50, 33, 125},   {-32, 25, 33, 62},
 };
 
-const StateRow* rowOf(int state) {
-    return state >= 2 && state <= 13 ? &kStates[state - 2] : nullptr;
-}
-
-bool isForward(int state) {
-    return state >= 2 && state <= 7;
+const StateRow* rowOf(PlayState state) {
+    if (!isForward(state) && !isBackward(state)) return nullptr;
+    return &kStates[int(state) - int(PlayState::ForwardHalf)];
 }
 
 bool sameGps(const FRAMEINFOVIDEO& a, const FRAMEINFOVIDEO& b) {
@@ -59,7 +56,7 @@ CMgrPlayControl::~CMgrPlayControl() {
     stopLog();
 }
 
-int64_t CMgrPlayControl::scaledElapsed(int state, int64_t elapsedMs) {
+int64_t CMgrPlayControl::scaledElapsed(PlayState state, int64_t elapsedMs) {
     const StateRow* row = rowOf(state);
     if (!row) return 0;
     if (row->factorTimesTwo == 1 || row->factorTimesTwo == -1)
@@ -67,13 +64,13 @@ int64_t CMgrPlayControl::scaledElapsed(int state, int64_t elapsedMs) {
     return elapsedMs * (row->factorTimesTwo / 2);
 }
 
-int CMgrPlayControl::videoInterval(int state, int codingMode) {
+int CMgrPlayControl::videoInterval(PlayState state, int codingMode) {
     const StateRow* row = rowOf(state);
     if (!row) return 0;
     return codingMode == 1 ? row->intraOnly : row->interCoded;
 }
 
-int CMgrPlayControl::logInterval(int state) {
+int CMgrPlayControl::logInterval(PlayState state) {
     const StateRow* row = rowOf(state);
     return row ? row->log : 0;
 }
@@ -84,7 +81,7 @@ SYSTEMTIME CMgrPlayControl::GetPlayTime() const {
 
 // ---- commands -------------------------------------------------------------------------
 
-void CMgrPlayControl::command(int nextState) {
+void CMgrPlayControl::command(PlayState nextState) {
     if (layout_ == 3) return;
     if (logMode()) {
         if (catalogue_.logRecordCount() <= 0) return;
@@ -97,20 +94,24 @@ void CMgrPlayControl::command(int nextState) {
 }
 
 void CMgrPlayControl::Play() {
-    command(state_ == 3 ? 2 : 3);
+    command(state_ == PlayState::Forward ? PlayState::ForwardHalf : PlayState::Forward);
 }
 void CMgrPlayControl::Back() {
-    command(state_ == 9 ? 8 : 9);
+    command(state_ == PlayState::Backward ? PlayState::BackwardHalf : PlayState::Backward);
 }
 
 void CMgrPlayControl::FastForward() {
-    const int state = state_;
-    command(state >= 4 && state <= 6 ? state + 1 : 4);
+    const PlayState state = state_;
+    command(state >= PlayState::Forward2x && state <= PlayState::Forward8x
+                ? PlayState(int(state) + 1)
+                : PlayState::Forward2x);
 }
 
 void CMgrPlayControl::FastBackward() {
-    const int state = state_;
-    command(state >= 10 && state <= 12 ? state + 1 : 10);
+    const PlayState state = state_;
+    command(state >= PlayState::Backward2x && state <= PlayState::Backward8x
+                ? PlayState(int(state) + 1)
+                : PlayState::Backward2x);
 }
 
 void CMgrPlayControl::Pause() {
@@ -269,8 +270,9 @@ void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback
     showPosition(position_, key == nullptr && video && fromPlayback,
                  key ? TimeToMillis(key->time) : stampMs);
     if (kind == LoadedKind::Normal && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
-    const int state = state_;
-    const bool followingState = state == 2 || state == 3 || state == 8 || state == 9;
+    // The map follows at half and normal speed, either way.
+    const int stateSpeed = speed(state_);
+    const bool followingState = stateSpeed == 1 || stateSpeed == 2;
     if (position_.gpsValid && !sameGps(previous, position_) && followingState && listener_)
         listener_->mapFollow();
 }

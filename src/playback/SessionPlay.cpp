@@ -62,7 +62,7 @@ void ViewerSession::notifyPlayTime() {
 void ViewerSession::seekTo(int64_t timeMs) {
     CDriveRecInfo* drive = drives_.currentDrive();
     if (!drive) return;
-    const int state = clock_.playState();
+    const PlayState state = clock_.playState();
     const bool playing = clock_.videoTimerRunning();
     if (playing) clock_.Pause();
     drive->gotoMillis(timeMs);

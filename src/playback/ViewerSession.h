@@ -151,7 +151,7 @@ class ViewerSession : public LoadedContent,
     void startSound() override;
     void stopSound() override;
     // PlayStateSource (read by the decode workers)
-    int playState() const override { return clock_.playState(); }
+    int playState() const override { return int(clock_.playState()); }
 
     void unloading();
     void contentLoaded(LoadedKind kind);

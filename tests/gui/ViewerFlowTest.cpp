@@ -204,11 +204,11 @@ TEST_F(ViewerFlowTest, SteppingAndPlayingMoveTheDigitsGraphCursorAndPlayTime) {
     EXPECT_NE(panel().digit("DigitDateTime")->value(), beginTime);
 
     frame->playback().Play();
-    EXPECT_EQ(frame->playback().playState(), 3);
+    EXPECT_EQ(frame->playback().playState(), PlayState::Forward);
     QTest::qWait(600);
     frame->playback().Pause();
     EXPECT_GT(session.clock().playTimeMs(), steppedMs);
-    EXPECT_EQ(frame->playback().playState(), 1);
+    EXPECT_EQ(frame->playback().playState(), PlayState::Stopped);
 }
 
 TEST_F(ViewerFlowTest, ChoosingALoadedEntryMakesItCurrent) {
