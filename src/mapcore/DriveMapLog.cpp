@@ -42,7 +42,7 @@ std::vector<CInfoMapObject> DriveMarkers(LoadedDrives& drives, LoadedKind loaded
     return BuildEventMarkers(count, [&](int row) {
         DriveEntryLog log(*drives.drive(row));
         return loadedKind == LoadedKind::Normal ? NormalEntryMarker(row, log)
-                                              : EventEntryMarker(row, log);
+                                                : EventEntryMarker(row, log);
     });
 }
 

@@ -234,7 +234,8 @@ int CDriveRecInfo::StepNext() {
 int CDriveRecInfo::StepPrev() {
     if (grid_) return grid_->stepPrev();
     const CDriveRecChannel& key = channels_[size_t(keyChannel_)];
-    if (driveKind_ == RecordingKind::Event && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
+    if (driveKind_ == RecordingKind::Event && key.fileCount() > 0 &&
+        key.file(0).currentIndex() < 1) {
         DL_TRACE("First Frame");
         return 0;
     }

@@ -80,26 +80,24 @@ void LoadFlows::unloadAll() {
 // ---- drives -----------------------------------------------------------------------------
 
 int LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kEventDrive, LoadedKind::Event,
-                                "EventFileLoading",       "EVENT File Loading",
-                                "EventFileLoad",          "EVENT File Loading",
-                                "NoSelectedEvent",        "No Event is selected",
-                                "EventLoadCancel",        "Event Loading Cancel",
-                                "EventLoadError",         "Event Loading Error",
-                                "Complete Loading Event."};
+    static const DriveFlow flow{
+        CDlgLoading::kEventDrive, LoadedKind::Event,      "EventFileLoading",
+        "EVENT File Loading",     "EventFileLoad",        "EVENT File Loading",
+        "NoSelectedEvent",        "No Event is selected", "EventLoadCancel",
+        "Event Loading Cancel",   "EventLoadError",       "Event Loading Error",
+        "Complete Loading Event."};
     const std::vector<std::string> paths =
         pathsOfRows(lists.eventRows, rows, [](const CatalogueRow& row) { return row.path; });
     return loadDrives(flow, paths, {});
 }
 
 int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kNormalDrive, LoadedKind::Normal,
-                                "NormalFileLoading",       "NORMAL File Loading",
-                                "NormalFileLoad",          "NORMAL File Loading",
-                                "NoSelectedNormal",        "No Normal is selected",
-                                "NormalLoadCancel",        "Normal Loading Cancel",
-                                "NormalLoadError",         "Normal Loading Error",
-                                "Complete Loading Normal."};
+    static const DriveFlow flow{
+        CDlgLoading::kNormalDrive, LoadedKind::Normal,      "NormalFileLoading",
+        "NORMAL File Loading",     "NormalFileLoad",        "NORMAL File Loading",
+        "NoSelectedNormal",        "No Normal is selected", "NormalLoadCancel",
+        "Normal Loading Cancel",   "NormalLoadError",       "Normal Loading Error",
+        "Complete Loading Normal."};
     std::vector<std::string> paths;
     std::vector<std::vector<std::string>> groups;
     for (int row : rows) {

@@ -5,10 +5,7 @@
 
 namespace dl {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- commands -----------------------------------------------------------------------------
 

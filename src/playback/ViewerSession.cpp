@@ -12,10 +12,7 @@
 
 namespace dl {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // The flows' screen: messages and dialogs go to the session's prompts; the flows' moments
 // of unloading and loading are the session's own. The running dialog is kept so that a
@@ -222,7 +219,8 @@ void ViewerSession::showEntryDetails() {
     PositionDetails details;
     if (CDriveRecInfo* drive = drives_.currentDrive()) {
         const CDriveRecChannel& key = drive->channel(drive->keyChannel());
-        const bool following = drive->driveKind() == RecordingKind::Normal && key.currentFile() >= 0;
+        const bool following =
+            drive->driveKind() == RecordingKind::Normal && key.currentFile() >= 0;
         details.entryName = following ? fileNameOf(key.file(key.currentFile()).GetDataPath())
                                       : fileNameOf(drive->chosenPath());
     }
@@ -231,7 +229,8 @@ void ViewerSession::showEntryDetails() {
 
 void ViewerSession::keyFileChanged(int channel) {
     CDriveRecInfo* drive = drives_.currentDrive();
-    if (!drive || drive->driveKind() != RecordingKind::Normal || channel != drive->keyChannel()) return;
+    if (!drive || drive->driveKind() != RecordingKind::Normal || channel != drive->keyChannel())
+        return;
     DL_TRACE("KeyChannel[%d] VDX file is changed.", channel);
     fillDriveGraph();
     showEntryDetails();

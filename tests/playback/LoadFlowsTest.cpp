@@ -76,7 +76,7 @@ struct EventFlowCase {
     int drivesLeft;
     int currentDrive;
     LoadedKind kindAfter;  // loadedKind starts at Normal
-    const char* message;  // "" none
+    const char* message;   // "" none
 };
 
 class EventFlow : public LoadFlowsTest, public testing::WithParamInterface<EventFlowCase> {};

@@ -141,12 +141,13 @@ TEST_P(KeyFileChange, IsReportedOnlyForANormalDrivesKeyChannel) {
     EXPECT_EQ(notified, c.notified);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KeyFileChange,
-                         testing::Values(BoundaryCase{"NormalKey0", RecordingKind::Normal, 0, 1, {0, 0}},
-                                         BoundaryCase{"NormalKey1", RecordingKind::Normal, 1, 1, {1, 1}},
-                                         // An event drive stops at its first file's end.
-                                         BoundaryCase{"Event", RecordingKind::Event, 0, 0, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeyFileChange,
+    testing::Values(BoundaryCase{"NormalKey0", RecordingKind::Normal, 0, 1, {0, 0}},
+                    BoundaryCase{"NormalKey1", RecordingKind::Normal, 1, 1, {1, 1}},
+                    // An event drive stops at its first file's end.
+                    BoundaryCase{"Event", RecordingKind::Event, 0, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dl
