@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "app/LoadedKind.h"
 #include "app/ViewerSettings.h"
 #include "catalogue/CatalogueScanner.h"
 #include "catalogue/CatalogueUi.h"
