@@ -104,7 +104,17 @@ void CMgrDBSearch::SelectCardFolder() {
 }
 
 void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) {
-    if (!chosenFolder.empty()) cardFolder_ = cardFolderFromChoice(chosenFolder);
+    if (!chosenFolder.empty()) {
+        const std::string chosen = cardFolderFromChoice(chosenFolder);
+        // Another folder that is not a card is refused before anything is let go: the card
+        // that is open, its lists and what is loaded stay as they are.
+        if (chosen != cardFolder_ && !hasRecorderFolders(chosen)) {
+            ui_.showMessage(
+                texts_.text("Message", "InvalidSDFolder", "Invalid drive recorder folder."));
+            return;
+        }
+        cardFolder_ = chosen;
+    }
     DamagedFileReport crashCheckDamage;
     if (checkCrashed && isOnRemovableDrive(cardFolder_)) crashCheckDamage = checkCrashedFiles();
     if (IsRecorderFolder(cardFolder_)) {

@@ -52,7 +52,8 @@ class CMgrDBSearch {
     void OpenCardFolder();
     // The same without the crashed-file check.
     void SelectCardFolder();
-    // Opens a given folder as the card (the chooser's part already done).
+    // Opens a given folder as the card (the chooser's part already done). A chosen folder
+    // without the recorder's tree is refused with a message and changes nothing.
     void openCard(const std::string& chosenFolder, bool checkCrashedFiles);
 
     // True when root has the recorder's folder tree; tells the user when it holds no file.

@@ -67,16 +67,6 @@ ListHeaders listHeaders(CatalogueTab tab, const LanguageTable& texts) {
 
 namespace {
 
-std::string durationText(int64_t seconds, const std::string& minuteText,
-                         const std::string& secondText) {
-    char text[64];
-    if (seconds >= 60)
-        std::snprintf(text, sizeof text, "%d %s", int((seconds + 30) / 60), minuteText.c_str());
-    else
-        std::snprintf(text, sizeof text, "%d %s", int(seconds), secondText.c_str());
-    return text;
-}
-
 CatalogueRow plainRow(const std::string& path, std::string detail) {
     return {entryNumberText(GetEntryNumber(path)), GetEntryTimeText(path), std::move(detail), path};
 }
@@ -85,8 +75,7 @@ CatalogueRow plainRow(const std::string& path, std::string detail) {
 
 std::string groupDurationText(std::optional<int64_t> seconds, const LanguageTable& texts) {
     if (!seconds || *seconds < 0) return "";
-    return durationText(*seconds, texts.text("GUI", "Minute", "Min"),
-                        texts.text("GUI", "Second", "Sec"));
+    return lengthText(*seconds, durationUnits(texts));
 }
 
 std::vector<CatalogueRow> eventRowsOf(const std::vector<std::string>& paths,
@@ -116,7 +105,7 @@ std::vector<CatalogueRow> memoRowsOf(const std::vector<std::string>& paths,
 
 std::vector<CatalogueRow> logRowsOf(const std::vector<std::string>& paths,
                                     const LanguageTable& texts) {
-    LogDurationTexts units{texts.text("GUI", "Minute", "Min"), texts.text("GUI", "Second", "Sec")};
+    const LogDurationTexts units = durationUnits(texts);
     std::vector<CatalogueRow> rows;
     rows.reserve(paths.size());
     for (const std::string& path : paths)
@@ -127,8 +116,7 @@ std::vector<CatalogueRow> logRowsOf(const std::vector<std::string>& paths,
 std::vector<NormalGroupRow> normalRowsOf(const std::vector<NormalFileSpan>& spans,
                                          std::vector<int>& groups, const LanguageTable& texts) {
     groups = GroupNormalFiles(spans);
-    std::string minuteText = texts.text("GUI", "Minute", "Min");
-    std::string secondText = texts.text("GUI", "Second", "Sec");
+    const LogDurationTexts units = durationUnits(texts);
     std::vector<NormalGroupRow> rows;
     size_t first = 0;
     while (first < spans.size()) {
@@ -146,7 +134,7 @@ std::vector<NormalGroupRow> normalRowsOf(const std::vector<NormalFileSpan>& span
                       entryNumberText(GetEntryNumber(path)).c_str(), row.fileCount);
         std::string detail;
         if (row.durationSeconds && *row.durationSeconds >= 0)
-            detail = durationText(*row.durationSeconds, minuteText, secondText);
+            detail = lengthText(*row.durationSeconds, units);
         row.row = {number, GetEntryTimeText(path), detail, path};
         rows.push_back(std::move(row));
         first = end;

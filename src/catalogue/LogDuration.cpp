@@ -69,24 +69,32 @@ std::optional<LogValidTimes> logValidTimes(const std::string& path) {
         wordsOf(std::string_view(reinterpret_cast<const char*>(file.data()), file.size())));
 }
 
+LogDurationTexts durationUnits(const LanguageTable& texts) {
+    return {texts.text("GUI", "Minute", "Min"), texts.text("GUI", "Second", "Sec")};
+}
+
+std::string lengthText(int64_t seconds, const LogDurationTexts& units) {
+    char text[32];
+    if (seconds < 60) {
+        std::snprintf(text, sizeof text, "%d ", int(seconds));
+        return text + units.second;
+    }
+    std::snprintf(text, sizeof text, "%d ", int((seconds + 30) / 60));
+    return text + units.minute;
+}
+
 std::string logDurationText(const std::string& path, const LogDurationTexts& units) {
     MappedFile file;
     std::optional<int64_t> seconds;
     if (file.open(path) && file.data())
         seconds = durationSeconds(
             wordsOf(std::string_view(reinterpret_cast<const char*>(file.data()), file.size())));
-    char text[64];
-    int64_t d = seconds.value_or(0);
-    if (seconds && d < 60)
-        std::snprintf(text, sizeof text, "%d ", int(d));
-    else
-        std::snprintf(text, sizeof text, "%d ", int(d / 60));
-    return text + (seconds && d < 60 ? units.second : units.minute);
+    if (!seconds) return "0 " + units.minute;
+    return lengthText(*seconds, units);
 }
 
 std::string GetLogDuration(const std::string& path, const LanguageTable& texts) {
-    return logDurationText(
-        path, {texts.text("GUI", "Minute", "Min"), texts.text("GUI", "Second", "Sec")});
+    return logDurationText(path, durationUnits(texts));
 }
 
 }  // namespace dl

@@ -14,6 +14,11 @@ struct LogDurationTexts {
     std::string minute;  // ("GUI", Minute, "Min")
     std::string second;  // ("GUI", Second, "Sec")
 };
+LogDurationTexts durationUnits(const LanguageTable& texts);
+
+// The one way every list writes a length in seconds: "N Sec" below a minute, else the
+// minutes rounded to the nearest one, "N Min" (so a group, its loaded drive and a log agree).
+std::string lengthText(int64_t seconds, const LogDurationTexts& units);
 
 // "N Sec" below a minute, else "N Min"; "0 Min" when the file cannot be read or holds no
 // valid time.

@@ -21,9 +21,9 @@ void CPaneLogSearch::buildCriteria() {
         return QString::fromStdString(texts_.text("GUI", key, text));
     };
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setContentsMargins(6, 4, 6, 4);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
+    grid->setVerticalSpacing(1);
     useSpeed_ = new QCheckBox(gui("GPSSpeedOver", "GPS Speed over"), this);
     speed_ = new QLineEdit("80", this);
     speed_->setFixedWidth(52);
@@ -53,8 +53,16 @@ void CPaneLogSearch::buildCriteria() {
     results_->setColumnWidth(0, 48);
     results_->setColumnWidth(1, 150);
     results_->setColumnWidth(2, 50);
+    // Room for a few hits whatever the window's size (the panel grows the row to fit).
+    constexpr int kShownHits = 3;
+    results_->setMinimumHeight(results_->header()->sizeHint().height() +
+                               kShownHits * (fontMetrics().height() + 6) + 4);
     grid->addWidget(results_, 4, 0, 1, 4);
     grid->setRowStretch(4, 1);
+    note_ = new QLabel(this);
+    note_->setObjectName("searchNote");
+    note_->hide();
+    grid->addWidget(note_, 5, 0, 1, 4);
     grid->setColumnStretch(3, 1);
     connect(search, &QPushButton::clicked, this, &CPaneLogSearch::RunSearch);
     connect(results_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -93,13 +101,25 @@ void CPaneLogSearch::RunSearch() {
         emit invalidInput();
         return;
     }
-    hits_ = dl::RunSearch(records_ ? records_() : std::vector<std::vector<LogSearchRecord>>{}, *c);
+    const auto records = records_ ? records_() : std::vector<std::vector<LogSearchRecord>>{};
+    hits_ = dl::RunSearch(records, *c);
     showHits();
+    if (!hits_.empty()) return;
+    // An empty table alone looks like a search that did not run: say why it is empty.
+    size_t recordCount = 0;
+    for (const auto& file : records)
+        recordCount += file.size();
+    note_->setText(QString::fromStdString(
+        recordCount == 0
+            ? texts_.text("Message", "NoLoadedLog", "No Log is loaded.")
+            : texts_.text("Message", "NoSearchHit", "No record meets the ticked criteria.")));
+    note_->show();
 }
 
 void CPaneLogSearch::clearResults() {
     hits_.clear();
     results_->clear();
+    note_->hide();
 }
 
 void CPaneLogSearch::showHits() {

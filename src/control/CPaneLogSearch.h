@@ -9,6 +9,7 @@
 #include "playback/LogSearch.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
 
@@ -29,6 +30,8 @@ class CPaneLogSearch : public QWidget {
     void clearResults();
     const std::vector<LogSearchHit>& hits() const { return hits_; }
     QTreeWidget* resultList() const { return results_; }
+    // What the pane says under an empty result list (hidden when there are hits).
+    QLabel* note() const { return note_; }
 
     QCheckBox* speedBox() const { return useSpeed_; }
     QCheckBox* axisBox(int axis) const { return axisBoxes_[axis]; }
@@ -52,6 +55,7 @@ class CPaneLogSearch : public QWidget {
     QCheckBox* axisBoxes_[3];
     QLineEdit* axisEdits_[3];
     QTreeWidget* results_;
+    QLabel* note_;
 };
 
 }  // namespace dl

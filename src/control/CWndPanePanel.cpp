@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/TimeText.h"
+#include "formats/RecorderTime.h"
 
 namespace dl {
 
@@ -22,7 +23,7 @@ CWndPanePanel::CWndPanePanel(const LanguageTable& texts, CpuLevel cpuLevel, QWid
     : QWidget(parent), texts_(texts), cpuLevel_(cpuLevel) {
     setObjectName("panePanel");
     setAttribute(Qt::WA_StyledBackground);
-    setMinimumSize(320, 240);
+    setMinimumSize(280, 210);
     for (int i = 0; i < kPaneCount; ++i)
         panes_[i] = new CPaneVideo(i, this);
     deferredPaint_.setSingleShot(true);
@@ -246,6 +247,12 @@ void CWndPanePanel::onPaneRightClick(CPaneVideo& pane) {
 
 void CWndPanePanel::onPaneLeftClick(CPaneVideo& pane) {
     if (layout_ == PaneLayoutKind::Grid && pane.index() < 3) setHighlightedPane(pane.index());
+    // A click on a thumbnail leaves the grid at that frame.
+    if (layout_ == PaneLayoutKind::Thumbnails && pane.hasPicture() && !memosLoaded_) {
+        const int64_t timeMs = TimeToMillis(pane.frame().time);
+        SetLayout(returnLayout_, returnChannel_);
+        emit thumbnailChosen(timeMs);
+    }
 }
 
 void CWndPanePanel::paintEvent(QPaintEvent*) {

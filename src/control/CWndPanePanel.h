@@ -69,6 +69,8 @@ class CWndPanePanel : public QWidget {
     // disabled, and the catalogue fills the sixteen panes around the current position.
     void thumbnailGridOpened(int channel);
     void thumbnailGridClosed();
+    // A thumbnail was clicked: the grid has closed and the position goes to its frame.
+    void thumbnailChosen(int64_t frameTimeMs);
     void stopPlaybackRequested();
     // Layout 2 only: the enlarged channel's acceleration (X, Y, Z - 1).
     void accelerationShown(float x, float y, float z);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -48,6 +50,8 @@ CWndSearch::CWndSearch(const LanguageTable& texts, QWidget* parent)
         lists_[i] = buildList(static_cast<FileListKind>(i));
         stack_->addWidget(lists_[i]);
     }
+    for (QTreeWidget* target : lists_)
+        fitColumns(target);
     layout->addWidget(stack_, 1);
 
     progress_ = new QWidget(this);
@@ -120,25 +124,55 @@ QTreeWidget* CWndSearch::buildList(FileListKind kind) {
                            QString::fromStdString(texts_.text("GUI", t.header2Key, t.header2Text)),
                            "Path"});
     list->setColumnHidden(kPathColumn, true);
-    fitColumns(list);
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
-        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    list->header()->setStretchLastSection(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Double-click and Enter (the view's activation) load the row, as list views do; Enter
+    // on several highlighted rows loads them all.
+    connect(list, &QTreeWidget::activated, this, [this, kind, list](const QModelIndex& index) {
+        std::vector<int> rows = highlightedRows(kind);
+        if (!list->selectionModel()->isRowSelected(index.row(), index.parent()))
+            rows = {index.row()};
+        emit rowsActivated(kind, rows);
     });
     return list;
 }
 
 void CWndSearch::fitColumns(QTreeWidget* list) {
-    QFontMetrics metrics(list->font());
-    int widths[3] = {0, 0, 0};
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        for (int c = 0; c < 3; ++c)
-            widths[c] =
-                std::max(widths[c], metrics.horizontalAdvance(list->topLevelItem(i)->text(c)));
+    // Each column as wide as its widest text or header, the first with room for the check
+    // box; the last column takes what is left.
+    const QFontMetrics metrics(list->font());
+    const QFontMetrics headerMetrics(list->header()->font());
+    constexpr int kCellPadding = 12, kHeaderPadding = 14;
+    const int checkBox = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + 8;
+    for (int column = 0; column < kPathColumn; ++column) {
+        int width =
+            headerMetrics.horizontalAdvance(list->headerItem()->text(column)) + kHeaderPadding;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            width = std::max(width, metrics.horizontalAdvance(list->topLevelItem(i)->text(column)) +
+                                        kCellPadding + (column == 0 ? checkBox : 0));
+        list->setColumnWidth(column, width);
+        // Kept apart: the last column's width grows to fill the view.
+        fittedWidths_[size_t(listIndex(list))][size_t(column)] = width;
     }
-    // Room for the check box in the first column.
-    list->setColumnWidth(0, std::max(70, widths[0] * 3 / 2 + 24));
-    list->setColumnWidth(1, std::max(100, widths[1] + 30));
-    list->setColumnWidth(2, std::max(70, widths[2] + 20));
+}
+
+int CWndSearch::listIndex(const QTreeWidget* list) const {
+    for (int i = 0; i < kFileListCount; ++i)
+        if (lists_[size_t(i)] == list) return i;
+    return 0;
+}
+
+int CWndSearch::neededWidth() const {
+    int widest = 0;
+    for (int i = 0; i < kFileListCount; ++i) {
+        const QTreeWidget* target = lists_[size_t(i)];
+        int sum = 0;
+        for (int width : fittedWidths_[size_t(i)])
+            sum += width;
+        widest = std::max(widest, sum + 2 * target->frameWidth() +
+                                      target->verticalScrollBar()->sizeHint().width());
+    }
+    return widest;
 }
 
 void CWndSearch::setRows(FileListKind kind, const std::vector<FileListRow>& rows) {
@@ -155,6 +189,7 @@ void CWndSearch::setRows(FileListKind kind, const std::vector<FileListRow>& rows
     }
     target->addTopLevelItems(items);
     fitColumns(target);
+    emit columnsFitted();
 }
 
 void CWndSearch::clearAll() {
@@ -183,6 +218,20 @@ std::vector<int> CWndSearch::checkedRows(FileListKind kind) const {
         if (target->topLevelItem(i)->checkState(0) == Qt::Checked) rows.push_back(i);
     }
     return rows;
+}
+
+std::vector<int> CWndSearch::highlightedRows(FileListKind kind) const {
+    std::vector<int> rows;
+    QTreeWidget* target = list(kind);
+    for (int i = 0; i < target->topLevelItemCount(); ++i) {
+        if (target->topLevelItem(i)->isSelected()) rows.push_back(i);
+    }
+    return rows;
+}
+
+std::vector<int> CWndSearch::rowsToLoad(FileListKind kind) const {
+    std::vector<int> rows = checkedRows(kind);
+    return rows.empty() ? highlightedRows(kind) : rows;
 }
 
 void CWndSearch::setChecked(FileListKind kind, int row, bool checked) {

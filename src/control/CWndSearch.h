@@ -40,10 +40,17 @@ class CWndSearch : public QWidget {
     int rowCount(FileListKind kind) const;
     // Ticked rows of a list in display order.
     std::vector<int> checkedRows(FileListKind kind) const;
+    // Highlighted (selected) rows of a list in display order.
+    std::vector<int> highlightedRows(FileListKind kind) const;
+    // What the Load button loads: the ticked rows, or the highlighted ones when none is ticked.
+    std::vector<int> rowsToLoad(FileListKind kind) const;
     void setChecked(FileListKind kind, int row, bool checked);
     void SelectAll();
     void UnselectAll();
     void clearChecks(FileListKind kind);
+
+    // The width the lists need to show every column's texts whole (without scrolling).
+    int neededWidth() const;
 
     // The progress window of a scan or a load.
     void showProgress(const QString& caption, int total);
@@ -53,15 +60,21 @@ class CWndSearch : public QWidget {
 
   signals:
     void loadRequested(FileListKind kind);
+    // A row was double-clicked or Enter was pressed on the highlighted rows: load these.
+    void rowsActivated(FileListKind kind, const std::vector<int>& rows);
     void listShown(FileListKind kind);
+    // The columns were fitted to new rows (neededWidth may have changed).
+    void columnsFitted();
 
   private:
     QWidget* buildTabs();
     QTreeWidget* buildList(FileListKind kind);
     void fitColumns(QTreeWidget* list);
+    int listIndex(const QTreeWidget* list) const;
 
     const LanguageTable& texts_;
     std::array<QTreeWidget*, kFileListCount> lists_{};
+    std::array<std::array<int, 3>, kFileListCount> fittedWidths_{};
     QStackedWidget* stack_;
     QButtonGroup* tabs_;
     FileListKind current_ = FileListKind::Event;

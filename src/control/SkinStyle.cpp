@@ -1,6 +1,62 @@
 #include "control/SkinStyle.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
 namespace dl {
+
+namespace {
+
+// Fusion draws a check box's frame a shade darker than the window, which vanishes on the
+// dark panels: this style draws the box of check boxes and list rows in the skin's colours,
+// a light frame when clear and an accent-filled box with a white tick when ticked.
+class SkinProxyStyle : public QProxyStyle {
+  public:
+    SkinProxyStyle(const SkinDescription& skin)
+        : QProxyStyle(QStyleFactory::create("Fusion")), skin_(skin) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool ticked = option->state & State_On;
+        const bool enabled = option->state & State_Enabled;
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(
+            QPen(enabled ? (ticked ? skin_.accent : skin_.mutedText) : skin_.border, 1.5));
+        painter->setBrush(ticked ? skin_.accent.darker(enabled ? 110 : 200) : skin_.listBase);
+        painter->drawRoundedRect(box, 3, 3);
+        if (ticked || (option->state & State_NoChange)) {
+            QPainterPath tick;
+            const qreal w = box.width(), h = box.height();
+            if (ticked) {
+                tick.moveTo(box.left() + w * 0.22, box.top() + h * 0.52);
+                tick.lineTo(box.left() + w * 0.42, box.top() + h * 0.72);
+                tick.lineTo(box.left() + w * 0.78, box.top() + h * 0.30);
+            } else {
+                tick.moveTo(box.left() + w * 0.25, box.center().y());
+                tick.lineTo(box.right() - w * 0.25, box.center().y());
+            }
+            painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        }
+        painter->restore();
+    }
+
+  private:
+    SkinDescription skin_;
+};
+
+}  // namespace
 
 QPalette skinPalette(const SkinDescription& skin) {
     QPalette palette;
@@ -33,6 +89,13 @@ QMenu::item { padding: 5px 26px 5px 22px; border-radius: 4px; }
 QMenu::item:selected { background: %ACCENTDARK%; }
 QMenu::item:disabled { color: %MUTED%; }
 QMenu::separator { height: 1px; background: %BORDER%; margin: 4px 8px; }
+QToolBar#mainToolBar { background: %PANEL%; border: none; border-bottom: 1px solid %BORDER%;
+    spacing: 4px; padding: 2px 6px; }
+QToolBar#mainToolBar QToolButton { color: %TEXT%; background: transparent;
+    border: 1px solid transparent; border-radius: 4px; padding: 3px 8px; }
+QToolBar#mainToolBar QToolButton:hover { border-color: %ACCENT%; background: #323942; }
+QToolBar#mainToolBar QToolButton:pressed { background: %ACCENTDARK%; }
+#searchNote { color: %MUTED%; padding: 2px; }
 QToolTip { background: %PANEL%; color: %TEXT%; border: 1px solid %BORDER%; padding: 3px; }
 #sidePanel, #leftPanel, #bottomPanel, #videoColumn { background: %PANEL%; border-radius: 8px; }
 #panePanel { background: #0b0d10; }
@@ -65,7 +128,8 @@ QLineEdit, QComboBox { background: %BASE%; color: %TEXT%; border: 1px solid %BOR
     border-radius: 4px; padding: 2px 4px; }
 QCheckBox { color: %TEXT%; spacing: 6px; }
 QLabel { color: %TEXT%; }
-QProgressBar { background: %BASE%; border: 1px solid %BORDER%; border-radius: 4px; }
+QProgressBar { background: %BASE%; border: 1px solid %BORDER%; border-radius: 4px;
+    color: %TEXT%; text-align: center; }
 QProgressBar::chunk { background: %ACCENT%; border-radius: 3px; }
 #progressWindow { background: %BASE%; border: 1px solid %BORDER%; border-radius: 6px; }
 #mapArea { background: #0b0d10; border: 1px solid %BORDER%; border-radius: 6px; color: %MUTED%; }
@@ -86,6 +150,12 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
     sheet.replace("%BORDER%", skin.border.name());
     sheet.replace("%BASE%", skin.listBase.name());
     return sheet;
+}
+
+void applySkin(const SkinDescription& skin) {
+    qApp->setStyle(new SkinProxyStyle(skin));
+    qApp->setPalette(skinPalette(skin));
+    qApp->setStyleSheet(skinStyleSheet(skin));
 }
 
 }  // namespace dl

@@ -10,5 +10,8 @@ namespace dl {
 
 QPalette skinPalette(const SkinDescription& skin);
 QString skinStyleSheet(const SkinDescription& skin);
+// Gives the application the skin's look: the Fusion style with check boxes that stand out
+// on the dark panels, the palette and the style sheet.
+void applySkin(const SkinDescription& skin);
 
 }  // namespace dl

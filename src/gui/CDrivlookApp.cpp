@@ -58,9 +58,7 @@ bool CDrivlookApp::InitInstance() {
     QApplication::setFont(fonts_.base);
 
     SkinDescription skin = SkinDescription::load(joinPath(programFolder, kSkinFileName));
-    qApp->setStyle("Fusion");
-    qApp->setPalette(skinPalette(skin));
-    qApp->setStyleSheet(skinStyleSheet(skin));
+    applySkin(skin);
     frame_ = std::make_unique<CMainFrame>(context_, skin, fonts_);
     tools_ = std::make_unique<GuiTools>(*frame_);
     frame_->setTools(tools_.get());
@@ -111,10 +109,7 @@ void CDrivlookApp::playFor(double seconds) {
 void CDrivlookApp::runScript() {
     if (!options_.card.isEmpty()) frame_->commands().openCardFolder(options_.card.toStdString());
     if (auto request = parseLoadRequest(options_.load)) loadRows(*request);
-    if (options_.layout) {
-        auto layout = static_cast<PaneLayoutKind>(*options_.layout);
-        frame_->commands().setLayout(layout, 0);
-    }
+    if (options_.layout) frame_->commands().pressLayoutButton(*options_.layout);
     if (options_.playSeconds) playFor(*options_.playSeconds);
     bool saved = options_.screenshot.isEmpty() || saveScreenshot(options_.screenshot);
     if (options_.quit) {

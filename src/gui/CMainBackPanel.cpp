@@ -18,6 +18,7 @@
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
 #include "control/CWndSeekBar.h"
+#include "control/FlowLayout.h"
 #include "gui/AppFonts.h"
 #include "platform/CpuInfo.h"
 #include "platform/Trace.h"
@@ -106,6 +107,7 @@ QWidget* CMainBackPanel::buildLeftColumn() {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     fileList_ = new CWndSearch(context_.texts, leftColumn_);
+    connect(fileList_, &CWndSearch::columnsFitted, this, &CMainBackPanel::scaleColumns);
     layout->addWidget(fileList_, 3);
     layout->addWidget(sectionTitle(gui("LoadedList", "Loaded"), leftColumn_));
     loadedList_ = new QListWidget(leftColumn_);
@@ -142,29 +144,34 @@ CNQButton* CMainBackPanel::button(const std::string& name) const {
 
 QWidget* CMainBackPanel::buildButtonStrip() {
     auto* strip = new QWidget(this);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    strip->setObjectName("buttonStrip");
+    // The buttons wrap to a second row in a narrow window instead of overlapping.
+    auto* row = new FlowLayout(strip, 2);
+    auto gap = [&](int width) {
+        auto* space = new QWidget(strip);
+        space->setFixedSize(width, skin_.buttonHeight);
+        row->addWidget(space);
+    };
     auto make = [&](const StripButton& entry) {
         auto tip =
             QString::fromStdString(context_.texts.text("ToolTip", entry.tipKey, entry.tipText));
         auto* button = new CNQButton(entry.glyph, tip, strip);
         button->setAccent(skin_.accent);
-        button->setFixedSize(skin_.buttonHeight + 2, skin_.buttonHeight);
+        button->setFixedSize(skin_.buttonHeight - 2, skin_.buttonHeight);
         button->setObjectName(QString("button") + entry.name);
         buttons_[entry.name] = button;
         return button;
     };
     for (const auto& name : skin_.buttons) {
         if (name == "|") {
-            row->addSpacing(10);
+            gap(8);
             continue;
         }
         for (const auto& entry : kStripButtons) {
             if (name == entry.name) row->addWidget(make(entry));
         }
     }
-    row->addStretch(1);
+    gap(14);
     const char* letters[] = {"", "1", "2", "3", ""};
     for (int i = 0; i < 5; ++i) {
         CNQButton* button = make(kLayoutButtons[i]);
@@ -281,11 +288,19 @@ QWidget* CMainBackPanel::buildLogTabs() {
 
 void CMainBackPanel::scaleColumns() {
     // The skin's sizes are for a 1280-pixel-wide window; wider windows widen the columns.
+    // The file list is never narrower than its columns need, nor the bottom row lower than
+    // the log search with a few hits needs.
     double scale = std::max(1.0, width() / 1280.0);
-    leftColumn_->setFixedWidth(int(skin_.fileListWidth * scale));
+    const QMargins margins = leftColumn_->layout()->contentsMargins();
+    leftColumn_->setFixedWidth(
+        std::max(int(skin_.fileListWidth * scale),
+                 fileList_->neededWidth() + margins.left() + margins.right()));
     sideColumn_->setFixedWidth(int(skin_.sideWidth * scale));
     logColumn_->setFixedWidth(int(std::max(skin_.sideWidth, skin_.logPaneWidth) * scale));
-    bottomRow_->setFixedHeight(int(skin_.graphHeight * std::max(1.0, height() / 800.0)));
+    const QMargins logMargins = logColumn_->layout()->contentsMargins();
+    bottomRow_->setFixedHeight(
+        std::max(int(skin_.graphHeight * std::max(1.0, height() / 800.0)),
+                 logTabs_->minimumSizeHint().height() + logMargins.top() + logMargins.bottom()));
 }
 
 void CMainBackPanel::resizeEvent(QResizeEvent*) {

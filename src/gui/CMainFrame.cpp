@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 
 #include "catalogue/CMgrDBSearch.h"
+#include "codec/qt/QtAudioSink.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogInfo.h"
@@ -31,6 +33,7 @@
 #include "gui/GuiLoadingUi.h"
 #include "gui/MainCommands.h"
 #include "gui/MainMenu.h"
+#include "gui/MainToolBar.h"
 #include "gui/PlaybackSession.h"
 #include "gui/ViewerMapHost.h"
 #include "mapcore/MapPageFiles.h"
@@ -48,6 +51,7 @@ namespace {
 constexpr int kMountPollMs = 1500;
 constexpr int kRemovalRetryMs = 200;
 constexpr const char* kWindowSection = "Window";
+constexpr int kStatusShownMs = 10000;
 
 // Widgets that use the playback keys themselves while they have the focus (others say so
 // with the property "drivlookOwnKeys").
@@ -92,10 +96,11 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
         });
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
+    addMainToolBar(*this, *menu_, context_.texts);
     cardSearch_ = new CardSearchDock(*this);
     addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
     cardSearch_->hide();
-    statusBar()->setSizeGripEnabled(true);
+    buildStatusBar();
     setAcceptDrops(true);
     setMinimumSize(skin_.minWidth, skin_.minHeight);
     restoreWindowPlacement();
@@ -111,6 +116,33 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     backupCheck_->stop();
+}
+
+void CMainFrame::buildStatusBar() {
+    statusBar()->setSizeGripEnabled(true);
+    // Without an audio device recordings play silently: the window says so once, for good.
+    soundNotice_ = new QLabel(
+        QString::fromStdString(context_.texts.text(
+            "Message", "NoSoundDevice", "No sound device: recordings play without sound.")),
+        this);
+    soundNotice_->setObjectName("soundNotice");
+    soundNotice_->setVisible(!systemAudioOutputAvailable());
+    statusBar()->addPermanentWidget(soundNotice_);
+    volumeLevel_ = new QLabel(this);
+    volumeLevel_->setObjectName("volumeLevel");
+    statusBar()->addPermanentWidget(volumeLevel_);
+    showVolume(1, 1, false);
+}
+
+void CMainFrame::showStatus(const QString& text) {
+    statusBar()->showMessage(QString(text).remove('&'), kStatusShownMs);
+}
+
+void CMainFrame::showVolume(int level, int steps, bool muted) {
+    const QString name = QString::fromStdString(context_.texts.text("GUI", "Volume", "Volume"));
+    volumeLevel_->setText(
+        muted ? name + ": " + QString::fromStdString(context_.texts.text("ToolTip", "Mute", "Mute"))
+              : QString("%1 %2%").arg(name).arg(steps > 0 ? level * 100 / steps : 0));
 }
 
 void CMainFrame::setMessageSink(MessageSink* sink) {
@@ -309,6 +341,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) reactivateAfterDialog(watched);
     if (event->type() != QEvent::KeyPress || !isActiveWindow())
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -316,6 +349,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     if (handleKey(key->key(), key->modifiers())) return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::reactivateAfterDialog(QObject* hidden) {
+    // Without a window manager that hands the focus back, the window stayed inactive after
+    // a dialog or message box closed, and its shortcuts (Ctrl+O ...) went dead until the
+    // menu was used.
+    auto* dialog = qobject_cast<QWidget*>(hidden);
+    if (!dialog || dialog == this || !dialog->isWindow() || !dialog->isModal() || !isVisible())
+        return;
+    if (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog)
+        activateWindow();
 }
 
 bool CMainFrame::handleKey(int key, Qt::KeyboardModifiers modifiers) {

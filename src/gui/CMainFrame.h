@@ -18,6 +18,8 @@
 #include "gui/PlaybackPort.h"
 #include "gui/ToolPort.h"
 
+class QLabel;
+
 namespace dl {
 
 class BlockDevices;
@@ -54,6 +56,13 @@ class CMainFrame : public QMainWindow {
     void setPlayback(PlaybackPort* playback);
     ToolPort& tools() { return *tools_; }
     void setTools(ToolPort* tools);
+
+    // Says in the status bar what just happened (opened, loaded, deleted, failed ...).
+    void showStatus(const QString& text);
+    // The volume level shown in the status bar (0..steps; muted shows "mute").
+    void showVolume(int level, int steps, bool muted);
+    QLabel* soundNotice() const { return soundNotice_; }
+    QLabel* volumeLevel() const { return volumeLevel_; }
 
     // Shows a message with its caption from the language table.
     bool showMessage(const TextRef& caption, const TextRef& message,
@@ -113,9 +122,11 @@ class CMainFrame : public QMainWindow {
     void restoreWindowPlacement();
     void saveWindowPlacement() const;
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void reactivateAfterDialog(QObject* hidden);
     bool workRunning() const;
     void cancelRunningWork();
     void updateTitle();
+    void buildStatusBar();
     void showBackupCheck(const std::string& folder, const ManifestCheck& check);
 
     AppContext& context_;
@@ -141,6 +152,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CMgrMapSync> mapSync_;
     CNQHtmlView* mapView_ = nullptr;
     CardSearchDock* cardSearch_ = nullptr;
+    QLabel* soundNotice_ = nullptr;
+    QLabel* volumeLevel_ = nullptr;
     std::unique_ptr<OpenedBackupCheck> backupCheck_;
     CardRemovalWatch removalWatch_;
     bool removalPending_ = false;  // the card went while work ran

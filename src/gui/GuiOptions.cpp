@@ -30,7 +30,10 @@ GuiOptions parseGuiOptions(const QStringList& arguments) {
     QCommandLineOption card("card", "Open this card folder.", "DIR");
     QCommandLineOption load("load", "Load rows of a list: event|normal|memo|log:ROW[,ROW].",
                             "WHAT");
-    QCommandLineOption layout("layout", "Video layout 1..4.", "N");
+    QCommandLineOption layout("layout",
+                              "Video layout 1..5 in the order of the layout buttons: quad, front, "
+                              "interior, rear, thumbnails.",
+                              "N");
     QCommandLineOption play("play", "Play for this many seconds.", "SECONDS");
     QCommandLineOption screenshot("screenshot", "Save a screenshot of the window.", "FILE.png");
     QCommandLineOption quit("quit", "Quit after the other options have run.");
@@ -52,10 +55,10 @@ GuiOptions parseGuiOptions(const QStringList& arguments) {
     if (parser.isSet(layout)) {
         bool ok = false;
         int value = parser.value(layout).toInt(&ok);
-        if (ok && value >= 1 && value <= 4)
+        if (ok && value >= 1 && value <= kLayoutButtonCount)
             options.layout = value;
         else
-            options.error = "--layout takes 1, 2, 3 or 4";
+            options.error = "--layout takes 1 to 5 (quad, front, interior, rear, thumbnails)";
     }
     if (parser.isSet(play)) {
         bool ok = false;

@@ -11,10 +11,14 @@
 
 namespace dl {
 
+// The layout buttons at the end of the button strip, numbered 1.. from the left: quad view,
+// front, interior and rear view, thumbnails.
+inline constexpr int kLayoutButtonCount = 5;
+
 struct GuiOptions {
     QString card;
-    QString load;  // "event|normal|memo|log:ROW[,ROW]"
-    std::optional<int> layout;
+    QString load;               // "event|normal|memo|log:ROW[,ROW]"
+    std::optional<int> layout;  // the layout button it presses, 1..kLayoutButtonCount
     std::optional<double> playSeconds;
     QString screenshot;
     bool quit = false;

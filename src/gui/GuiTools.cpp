@@ -152,6 +152,16 @@ void GuiTools::deleteRecordedFiles(const std::string& cardFolder) {
     dialog.run([&](WorkerHost& host) { result = RecordedDataDeletion(cardFolder).run(host); });
     for (const std::string& path : result.failed)
         DL_TRACE("cannot delete %s", path.c_str());
+    QString status = QString::fromStdString(texts.text("GUI", "StatusDeleted", "Deleted")) +
+                     QString(" %1").arg(result.deleted.size());
+    if (!result.failed.empty())
+        status += QString(", %1 %2")
+                      .arg(result.failed.size())
+                      .arg(QString::fromStdString(
+                          texts.text("GUI", "StatusNotDeleted", "could not be deleted")));
+    if (result.cancelled)
+        status += ", " + QString::fromStdString(texts.text("GUI", "StatusCancelled", "cancelled"));
+    frame_.showStatus(status);
 }
 
 }  // namespace dl

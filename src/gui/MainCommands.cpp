@@ -21,9 +21,11 @@
 #include "gui/AboutText.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
+#include "gui/GuiOptions.h"
 #include "gui/MainMenu.h"
 #include "gui/PlaybackSession.h"
 #include "mapctrl/CMgrMapSync.h"
+#include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -51,6 +53,17 @@ LoadTexts loadTexts(FileListKind kind) {
                     {"Message", "NoSelectedLog", "No Log is selected"}};
     }
     return {};
+}
+
+// The tab names of the four lists (section "GUI"), for the status bar.
+constexpr const char* kListTexts[] = {"Event", "Normal", "Memo", "Log"};
+
+// The layout buttons from the left, numbered 1.. as the scripted --layout counts them.
+constexpr const char* kLayoutButtonNames[kLayoutButtonCount] = {
+    "QuadView", "FrontView", "InteriorView", "RearView", "ThumbView"};
+
+std::string manualPath(const std::string& programFolder) {
+    return joinPath(programFolder, "doc/manual.md");
 }
 
 const char* homepageOf(int vendorKind) {
@@ -107,9 +120,9 @@ void MainCommands::connectMenu() {
     onKey("PlayPreviousFrame", [this] { frame_.playback().Previous(); });
     onKey("PlayFastReverse", [this] { frame_.playback().FastBackward(); });
     onKey("PlayStop", [this] { frame_.playback().Stop(); });
-    onKey("VolumeDown", [this] { frame_.playback().VolumeDown(); });
-    onKey("VolumeUp", [this] { frame_.playback().VolumeUp(); });
-    onKey("VolumeMute", [this] { frame_.playback().Mute(); });
+    onKey("VolumeDown", [this] { changeVolume(&PlaybackPort::VolumeDown); });
+    onKey("VolumeUp", [this] { changeVolume(&PlaybackPort::VolumeUp); });
+    onKey("VolumeMute", [this] { changeVolume(&PlaybackPort::Mute); });
     onKey("ToolSetting", [this] { runGuarded(GuardedCommand::DeviceSetting); });
     onKey("ToolSdInit", [this] {
         if (!frame_.tools().SdInitialize())
@@ -121,7 +134,7 @@ void MainCommands::connectMenu() {
     onKey("FileConvertGpx", [this] { runGuarded(GuardedCommand::ConvertGpx); });
     onKey("FileConvertCsv", [this] { runGuarded(GuardedCommand::ConvertCsv); });
     onKey("ToolBackup", [this] { runGuarded(GuardedCommand::Backup); });
-    onKey("HelpHelp", [] { DL_TRACE("Help"); });
+    on("HelpHelp", &MainCommands::openManual);
     on("HelpVersion", &MainCommands::showAbout);
     onKey("HelpHomepage", [this] {
         QDesktopServices::openUrl(QUrl(homepageOf(frame_.context().settings.vendorKind)));
@@ -142,17 +155,14 @@ void MainCommands::connectButtons() {
     bind("BackFast", [this] { frame_.playback().FastBackward(); });
     bind("Next", [this] { frame_.playback().Next(); });
     bind("Previous", [this] { frame_.playback().Previous(); });
-    bind("VolumeDown", [this] { frame_.playback().VolumeDown(); });
-    bind("VolumeUp", [this] { frame_.playback().VolumeUp(); });
-    bind("Mute", [this] { frame_.playback().Mute(); });
-    bind("QuadView", [this] { setLayout(PaneLayoutKind::Grid, 0); });
-    bind("FrontView", [this] { setLayout(PaneLayoutKind::Single, 0); });
-    bind("InteriorView", [this] { setLayout(PaneLayoutKind::Single, 1); });
-    bind("RearView", [this] { setLayout(PaneLayoutKind::Single, 2); });
-    bind("ThumbView", [this, panel] {
-        setLayout(PaneLayoutKind::Thumbnails, panel->panes()->highlightedChannel());
-    });
+    bind("VolumeDown", [this] { changeVolume(&PlaybackPort::VolumeDown); });
+    bind("VolumeUp", [this] { changeVolume(&PlaybackPort::VolumeUp); });
+    bind("Mute", [this] { changeVolume(&PlaybackPort::Mute); });
+    for (int number = 1; number <= kLayoutButtonCount; ++number)
+        bind(kLayoutButtonNames[number - 1], [this, number] { pressLayoutButton(number); });
     connect(panel->fileList(), &CWndSearch::loadRequested, this, &MainCommands::loadTicked);
+    connect(panel->fileList(), &CWndSearch::rowsActivated, this,
+            [this](FileListKind kind, const std::vector<int>& rows) { loadRows(kind, rows); });
     connect(panel->loadedList(), &QListWidget::itemClicked, this,
             [this, panel](QListWidgetItem* item) {
                 frame_.session().loadedEntryChosen(panel->loadedList()->row(item), [this](int row) {
@@ -173,6 +183,8 @@ void MainCommands::connectButtons() {
             [this](int channel) { frame_.session().thumbnailsOpened(channel); });
     connect(panel->panes(), &CWndPanePanel::thumbnailGridClosed, this,
             [this] { frame_.session().thumbnailsClosed(); });
+    connect(panel->panes(), &CWndPanePanel::thumbnailChosen, this,
+            [this](int64_t timeMs) { frame_.session().core().seekTo(timeMs); });
     connect(panel->panes(), &CWndPanePanel::layoutChanged, this,
             [this](int layout, int) { frame_.session().setLayout(layout); });
     connect(panel->graph(), &CGSensorControl::firstSampleRequested, this,
@@ -241,21 +253,41 @@ void MainCommands::openCardFolder(const std::string& folder) {
 
 void MainCommands::loadTicked(FileListKind kind) {
     CWndSearch* list = frame_.panel()->fileList();
-    LoadTexts texts = loadTexts(kind);
-    if (list->checkedRows(kind).empty()) {
+    const std::vector<int> rows = list->rowsToLoad(kind);
+    if (rows.empty()) {
+        LoadTexts texts = loadTexts(kind);
         frame_.showMessage(texts.caption, texts.noSelection);
         return;
     }
-    loadRows(kind, list->checkedRows(kind));
+    loadRows(kind, rows);
 }
 
 bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
     PlaybackSession& session = frame_.session();
     CMgrDBSearch& catalogue = frame_.catalogue();
     const int result = session.load(int(kind), catalogue.lists(), rows);
-    if (result != CDlgLoading::kLoaded) return false;
+    const LanguageTable& texts = frame_.context().texts;
+    const QString caption = QString::fromStdString(loadTexts(kind).caption.resolve(texts));
+    if (result != CDlgLoading::kLoaded) {
+        frame_.showStatus(
+            caption + " : " +
+            QString::fromStdString(result == CDlgLoading::kCancelled
+                                       ? texts.text("GUI", "StatusCancelled", "cancelled")
+                                       : texts.text("GUI", "StatusFailed", "failed")));
+        return false;
+    }
+    frame_.showStatus(
+        QString::fromStdString(texts.text("GUI", "StatusLoaded", "Loaded")) +
+        QString(" %1 : ").arg(frame_.panel()->loadedList()->count()) +
+        QString::fromStdString(texts.text("GUI", kListTexts[int(kind)], kListTexts[int(kind)])));
     emit frame_.contentLoaded();
     return true;
+}
+
+void MainCommands::changeVolume(void (PlaybackPort::*change)()) {
+    (frame_.playback().*change)();
+    PlaybackSession& session = frame_.session();
+    frame_.showVolume(session.volume(), PlaybackSession::kVolumeSteps, session.muted());
 }
 
 void MainCommands::playPause() {
@@ -278,9 +310,52 @@ void MainCommands::setLayout(PaneLayoutKind layout, int channel) {
     frame_.panel()->panes()->SetLayout(layout, channel);
 }
 
+void MainCommands::pressLayoutButton(int number) {
+    switch (number) {
+        case 1:
+            setLayout(PaneLayoutKind::Grid, 0);
+            break;
+        case 2:
+        case 3:
+        case 4:
+            setLayout(PaneLayoutKind::Single, number - 2);
+            break;
+        case 5:
+            setLayout(PaneLayoutKind::Thumbnails, frame_.panel()->panes()->highlightedChannel());
+            break;
+    }
+}
+
 void MainCommands::toggleFileList() {
     QWidget* list = frame_.panel()->fileList()->parentWidget();
     list->setVisible(list->isHidden());
+}
+
+void MainCommands::openManual() {
+    DL_TRACE("Help");
+    const std::string manual = manualPath(frame_.context().programFolder);
+    const QString shown = QString::fromStdString(manual);
+    const LanguageTable& texts = frame_.context().texts;
+    if (!isRegularFile(manual)) {
+        frame_.messages().show(QString::fromStdString(texts.text("GUI", "Help", "Help")),
+                               QString::fromStdString(texts.text("Message", "ManualMissing",
+                                                                 "The user manual is missing:")) +
+                                   "\n" + shown);
+        return;
+    }
+    if (openUrl(QUrl::fromLocalFile(shown))) {
+        frame_.showStatus(
+            QString::fromStdString(texts.text("GUI", "StatusManualOpened", "Manual opened:")) +
+            " " + shown);
+        return;
+    }
+    // The desktop has no program for it: say where the manual is so it can be opened by hand.
+    frame_.messages().show(
+        QString::fromStdString(texts.text("GUI", "Help", "Help")),
+        QString::fromStdString(texts.text("Message", "ManualNoViewer",
+                                          "No program on this desktop opens the user manual. "
+                                          "It is here:")) +
+            "\n" + shown);
 }
 
 void MainCommands::showAbout() {

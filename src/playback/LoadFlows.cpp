@@ -259,20 +259,15 @@ int LoadFlows::loadLogFiles(const std::vector<std::string>& paths) {
 
 // ---- the loaded-entry list ----------------------------------------------------------------
 
-std::string LoadFlows::durationText(int64_t seconds) const {
-    char text[48];
-    if (seconds < 60) {
-        std::snprintf(text, sizeof text, "%d ", int(seconds));
-        return text + texts_.text("GUI", "Second", "Sec");
-    }
-    std::snprintf(text, sizeof text, "%d ", int(seconds / 60));
-    return text + texts_.text("GUI", "Minute", "Min");
+std::string LoadFlows::durationText(int64_t firstMs, int64_t lastMs) const {
+    // Counted as the file list counts a group: whole seconds from the first to the last
+    // record, both included.
+    return lengthText(lastMs / 1000 - firstMs / 1000 + 1, durationUnits(texts_));
 }
 
 std::string LoadFlows::driveLine(const CDriveRecInfo& drive) const {
-    const int64_t seconds = (drive.endMs() - drive.beginMs()) / 1000;
     return numberText(drive.chosenPath()) + dateTimeText(drive.beginTime()) + " [" +
-           durationText(seconds) + "]";
+           durationText(drive.beginMs(), drive.endMs()) + "]";
 }
 
 std::string LoadFlows::logLine(const CInfoLogFile& log) const {
@@ -282,8 +277,8 @@ std::string LoadFlows::logLine(const CInfoLogFile& log) const {
     const SYSTEMTIME begin = records.empty()
                                  ? entryTimeFields(log.path())
                                  : systemTimeFromLocalMillis(firstMs).value_or(SYSTEMTIME{});
-    return numberText(log.path()) + dateTimeText(begin) + " [" +
-           durationText((lastMs - firstMs) / 1000) + "]";
+    return numberText(log.path()) + dateTimeText(begin) + " [" + durationText(firstMs, lastMs) +
+           "]";
 }
 
 std::string LoadFlows::memoLine(const std::string& path) const {

@@ -96,7 +96,7 @@ class LoadFlows {
     std::string driveLine(const CDriveRecInfo& drive) const;
     std::string logLine(const CInfoLogFile& log) const;
     std::string memoLine(const std::string& path) const;
-    std::string durationText(int64_t seconds) const;
+    std::string durationText(int64_t firstMs, int64_t lastMs) const;
 
     const LanguageTable& texts_;
     LoadingUi& ui_;

@@ -45,8 +45,8 @@ TEST_F(CatalogueCommands, ScanJsonHasTheListsAsShown) {
               card.folder("ch1/normal/0001,2012.05.01.10.20.30.vdd"));
     ASSERT_EQ(lists["log"].size(), 1u);
     EXPECT_EQ(lists["log"][0]["path"], card.folder("log/0001,2012.05.01.10.20.30.log"));
-    // The log runs from 10:20:30 to 11:00:20.
-    EXPECT_EQ(lists["log"][0]["duration"], "39 Min");
+    // The log runs from 10:20:30 to 11:00:20: 39 min 51 s, rounded.
+    EXPECT_EQ(lists["log"][0]["duration"], "40 Min");
 }
 
 TEST_F(CatalogueCommands, ScanOfAnotherFolderIsInvalid) {

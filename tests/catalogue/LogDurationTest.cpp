@@ -48,7 +48,9 @@ TEST_P(LogDurationTest, FirstToLastValidTimeAtMostAnHour) {
 INSTANTIATE_TEST_SUITE_P(Cases, LogDurationTest,
                          ::testing::Values(LogDurationCase{"FortyFourSecondsApart", 45, false,
                                                            "45 Sec"},
-                                           LogDurationCase{"NinetySeconds", 90, false, "1 Min"},
+                                           LogDurationCase{"EightyNineSeconds", 89, false, "1 Min"},
+                                           // Minutes are rounded to the nearest one.
+                                           LogDurationCase{"NinetySeconds", 90, false, "2 Min"},
                                            // Times run on past the hour: limited to 3600 s.
                                            LogDurationCase{"PastTheHour", 3700, false, "60 Min"},
                                            LogDurationCase{"NoValidSentence", 60, true, "0 Min"}),

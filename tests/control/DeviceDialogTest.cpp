@@ -396,7 +396,10 @@ TEST_P(BackupDialog, CopiesTheChoiceOrStops) {
     EXPECT_EQ(questions_.asked, row.asked);
     EXPECT_TRUE(dialog.startButton()->isEnabled());
     EXPECT_FALSE(dialog.cancelButton()->isEnabled());
-    EXPECT_EQ(dialog.progressBar()->value(), dialog.progressBar()->minimum());
+    // A finished backup leaves its bar full under the message; any other end empties it.
+    EXPECT_EQ(dialog.progressBar()->value(), row.outcome == BackupOutcome::Done
+                                                 ? dialog.progressBar()->maximum()
+                                                 : dialog.progressBar()->minimum());
     for (const std::string& file : row.copied)
         EXPECT_TRUE(std::filesystem::is_regular_file(backup_ + "/" + file)) << file;
     if (row.cancelAfterFirstFile) {

@@ -2,6 +2,7 @@
 // messages they show, and the print preview's PDF.
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
@@ -88,6 +89,8 @@ TEST(SaveAviDialog, Mp4FormatWritesOneFileWithTheTickedCamerasInTheGrid) {
     EXPECT_FALSE(LoadedEvent::find<QComboBox>(dialog, "format")->isEnabled()) << "exporting";
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
     EXPECT_EQ(dialog.lastCode(), kExportDone);
+    auto* progress = dialog.findChild<QProgressBar*>();
+    EXPECT_EQ(progress->value(), progress->maximum()) << "a finished export shows a full bar";
     EXPECT_EQ(event.messages, std::vector<std::string>{"MP4 OK"});
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
     nlohmann::json probe = test::probeStreams(event.card.out.file("trip.mp4"));
@@ -104,6 +107,7 @@ TEST(SaveAviDialog, Mp4FormatWritesOneFileWithTheTickedCamerasInTheGrid) {
     dialog.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
     EXPECT_EQ(dialog.lastCode(), kExportCancelled);
+    EXPECT_EQ(progress->value(), progress->minimum());
     EXPECT_EQ(event.messages.back(), "MP4 Cancel");
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
     EXPECT_EQ(test::readFile(event.card.out.file("trip.mp4")), before);
@@ -199,6 +203,8 @@ TEST_P(SaveKmlDialog, WritesTheDocumentAndOpensItOrSaysNothingOpensIt) {
     EXPECT_EQ(enabled, 1) << "Cancel only";
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
     EXPECT_EQ(dialog.lastCode(), kExportDone);
+    auto* progress = dialog.findChild<QProgressBar*>();
+    EXPECT_EQ(progress->value(), progress->maximum()) << "a finished export shows a full bar";
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"route.kml"});
     EXPECT_NE(test::readFile(event.card.out.file("route.kml")).find("<color>FF0000FF</color>"),
               std::string::npos)

@@ -146,10 +146,14 @@ TEST(GuiOptions, ScriptedOptions) {
     EXPECT_TRUE(options.error.isEmpty());
 }
 
-TEST(GuiOptions, ALayoutOutsideOneToFourIsAnError) {
-    GuiOptions options = parseGuiOptions({"drivlook", "--layout", "5"});
-    EXPECT_FALSE(options.layout);
-    EXPECT_FALSE(options.error.isEmpty());
+// --layout counts the five layout buttons from the left.
+TEST(GuiOptions, ALayoutOutsideOneToFiveIsAnError) {
+    EXPECT_EQ(parseGuiOptions({"drivlook", "--layout", "5"}).layout, 5);
+    for (const char* wrong : {"0", "6", "x"}) {
+        GuiOptions options = parseGuiOptions({"drivlook", "--layout", wrong});
+        EXPECT_FALSE(options.layout) << wrong;
+        EXPECT_FALSE(options.error.isEmpty()) << wrong;
+    }
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
     EXPECT_EQ(loadedKind.load(), LoadedKind::Normal);
     const std::vector<std::string> lines = flows.loadedEntryLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], " 1,  2012.05.01 10:20:30 [59 Sec]");
+    // The same length as the group's row in the file list.
+    EXPECT_EQ(lines[0], " 1,  2012.05.01 10:20:30 [" + lists().normalRows[0].row.detail + "]");
+    EXPECT_EQ(lists().normalRows[0].row.detail, "1 Min");
 }
 
 TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {

@@ -139,6 +139,10 @@ int64_t QtAudioSink::playedSamples() const {
     return consumedBytes_.load() / int64_t(sizeof(int16_t)) / std::max(channels_.load(), 1);
 }
 
+bool systemAudioOutputAvailable() {
+    return QCoreApplication::instance() && !QMediaDevices::defaultAudioOutput().isNull();
+}
+
 std::unique_ptr<AudioSink> makeSystemAudioSink() {
     if (!QCoreApplication::instance()) return std::make_unique<NullAudioSink>();
     return std::make_unique<QtAudioSink>();

@@ -42,4 +42,7 @@ class QtAudioSink : public AudioSink {
 // the null sink (opening then fails and playback goes on silently).
 std::unique_ptr<AudioSink> makeSystemAudioSink();
 
+// True when the system names a default audio output device (needs the application object).
+bool systemAudioOutputAvailable();
+
 }  // namespace dl

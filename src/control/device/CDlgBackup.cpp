@@ -135,9 +135,11 @@ void CDlgBackup::finish() {
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
-    progress_->setValue(progress_->minimum());
     setRunning(false);
     outcome_ = workerOutcome_;
+    // A finished backup shows a full bar under its message; any other end none.
+    progress_->setValue(*outcome_ == BackupOutcome::Done ? progress_->maximum()
+                                                         : progress_->minimum());
     if (*outcome_ == BackupOutcome::FolderMissing) folder_->setFocus();
     emit runEnded(int(*outcome_));
 }

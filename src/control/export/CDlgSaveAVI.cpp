@@ -153,7 +153,8 @@ void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64
 
 void CDlgSaveAVI::exportEnded(int code) {
     lastCode_ = code;
-    progress_->setValue(progress_->minimum());
+    // A finished export shows a full bar under its message; a failed or cancelled one none.
+    progress_->setValue(code == kExportDone ? progress_->maximum() : progress_->minimum());
     status_->clear();
     setIdle(true);
     if (code == kExportDone) app_.settings.setAviFolder(folder_.edit->text().toStdString());

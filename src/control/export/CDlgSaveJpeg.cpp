@@ -174,7 +174,8 @@ StillOutcome CDlgSaveJpeg::saveMemoStill() {
 }
 
 void CDlgSaveJpeg::conversionEnded(int code) {
-    progress_->setValue(progress_->minimum());
+    // Finished stills show a full bar under their message; a failed or cancelled run none.
+    progress_->setValue(code == kExportDone ? progress_->maximum() : progress_->minimum());
     updateEnabled();
     if (code == kExportCancelled) return;  // a cancelled conversion ends the operation
     saved_ = outcome_.saved();

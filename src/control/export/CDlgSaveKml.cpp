@@ -159,7 +159,8 @@ bool CDlgSaveKml::start() {
 
 void CDlgSaveKml::exportEnded(int code) {
     lastCode_ = code;
-    progress_->setValue(progress_->minimum());
+    // A finished export shows a full bar under its message; a failed or cancelled one none.
+    progress_->setValue(code == kExportDone ? progress_->maximum() : progress_->minimum());
     status_->clear();
     updateEnabled();
     const std::string caption = KmlExportDialogModel::messageCaption().in(app_.texts);
