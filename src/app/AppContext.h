@@ -7,18 +7,17 @@
 #include <string>
 
 #include "app/LanguageTable.h"
+#include "app/LoadedKind.h"
 #include "app/ViewerSettings.h"
 
 namespace dl {
-
-enum class LoadedKind { None = 0, Event = 1, Normal = 2, Memo = 3, Log = 4 };
 
 struct AppContext {
     std::string programFolder;
     LanguageTable texts;
     ViewerSettings settings;
     bool debug = false;
-    std::atomic<int> loadedKind{0};
+    std::atomic<LoadedKind> loadedKind{LoadedKind::None};
 
     // Reads the settings and chooses the language file for programFolder.
     static void initialise(AppContext& context, const std::string& programFolder);

@@ -88,7 +88,7 @@ std::string cardFolderFromChoice(const std::string& chosen) {
 }
 
 CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueUi& ui, const BlockDevices& devices,
-                           const std::atomic<int>& loadedKind)
+                           const std::atomic<LoadedKind>& loadedKind)
     : texts_(texts), ui_(ui), devices_(devices), loadedKind_(loadedKind) {}
 
 void CMgrDBSearch::OpenCardFolder() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "app/LoadedKind.h"
 #include "app/ViewerSettings.h"
 #include "catalogue/CatalogueScanner.h"
 #include "catalogue/CatalogueUi.h"
@@ -43,9 +44,9 @@ inline DamagedFiles damagedFilesOf(const ViewerSettings& settings) {
 
 class CMgrDBSearch {
   public:
-    // loadedKind is the application's kind of loaded list (0 none .. 4 logs).
+    // loadedKind is the application's kind of loaded list.
     CMgrDBSearch(const LanguageTable& texts, CatalogueUi& ui, const BlockDevices& devices,
-                 const std::atomic<int>& loadedKind);
+                 const std::atomic<LoadedKind>& loadedKind);
 
     // The open-card command: choose, check a removable card for crashed files, validate, scan.
     void OpenCardFolder();
@@ -91,7 +92,7 @@ class CMgrDBSearch {
     const LanguageTable& texts_;
     CatalogueUi& ui_;
     const BlockDevices& devices_;
-    const std::atomic<int>& loadedKind_;
+    const std::atomic<LoadedKind>& loadedKind_;
     LoadedContent* loaded_ = nullptr;
     IndexTimesReader indexTimes_ = readIndexRecordTimes;
 

@@ -164,7 +164,7 @@ bool CWndPanePanel::SetFrame(int paneIndex, const PaneFrameData& frame, const QI
     }
     int64_t timeMs = frameMillis(frame);
     if (paneIndex < 3) updateRate(paneIndex, timeMs);
-    int state = playState_ ? playState_() : 1;
+    PlayState state = playState_ ? playState_() : PlayState::Stopped;
     int64_t step = minimumRepaintStepMs(state, cpuLevel_.level, activeChannels());
     if (!picture.isNull() && !throttles_[paneIndex].admit(timeMs, step)) {
         pane->store(frame, picture);

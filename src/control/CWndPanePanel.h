@@ -45,7 +45,7 @@ class CWndPanePanel : public QWidget {
     void setDrivesLoaded(bool loaded);
     void setMemosLoaded(bool loaded) { memosLoaded_ = loaded; }
     void setDebug(bool debug) { debug_ = debug; }
-    void setPlayStateSource(std::function<int()> source) { playState_ = std::move(source); }
+    void setPlayStateSource(std::function<PlayState()> source) { playState_ = std::move(source); }
     void setEventNameSource(std::function<std::string(int)> source) {
         eventName_ = std::move(source);
     }
@@ -106,7 +106,7 @@ class CWndPanePanel : public QWidget {
     bool memosLoaded_ = false;
     bool debug_ = false;
     bool moveLocked_ = false;
-    std::function<int()> playState_;
+    std::function<PlayState()> playState_;
     std::function<std::string(int)> eventName_;
     QFont fonts_[3];
     QWidget* logView_ = nullptr;

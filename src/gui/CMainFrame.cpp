@@ -231,7 +231,7 @@ void CMainFrame::clearViews() {
     panel_->logSearch()->clearResults();
     panel_->logInfo()->ShowPosition(PositionInfo{});
     panel_->playTime()->setPlayTime(currentLocalTime());
-    context_.loadedKind = static_cast<int>(LoadedKind::None);
+    context_.loadedKind = LoadedKind::None;
     emit catalogueCleared();
 }
 
@@ -273,7 +273,7 @@ bool CMainFrame::startMapView() {
 
 LoadState CMainFrame::loadState() const {
     LoadState state;
-    state.kind = static_cast<LoadedKind>(context_.loadedKind.load());
+    state.kind = context_.loadedKind.load();
     state.cardOpen = !cardFolder_.empty();
     state.vendorKind = context_.settings.vendorKind;
     state.drivesLoaded = session_->driveCount() > 0;

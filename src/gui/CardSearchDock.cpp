@@ -261,7 +261,7 @@ bool CardSearchDock::showingRecordingOf(const CoveringEntry& entry, int64_t time
     PlaybackSession& session = frame_.session();
     LoadedKind wanted = entry.event ? LoadedKind::Event : LoadedKind::Normal;
     const CDriveRecInfo* drive = session.drives().currentDrive();
-    return session.drives().loadedKind() == int(wanted) && drive && drive->beginMs() <= timeMs &&
+    return session.drives().loadedKind() == wanted && drive && drive->beginMs() <= timeMs &&
            timeMs <= drive->endMs();
 }
 
@@ -283,7 +283,7 @@ bool CardSearchDock::showMoment(const CoveringEntry& entry, int64_t timeMs) {
 
 void CardSearchDock::jumpTo(int64_t timeMs) {
     PlaybackSession& session = frame_.session();
-    if (session.drives().loadedKind() == int(LoadedKind::Log)) {
+    if (session.drives().loadedKind() == LoadedKind::Log) {
         const auto& logs = session.flows().logs();
         for (size_t f = 0; f < logs.size(); ++f) {
             std::span<const LogRecord> records = logs[f]->records();
@@ -301,7 +301,7 @@ void CardSearchDock::jumpTo(int64_t timeMs) {
 
 std::optional<int64_t> CardSearchDock::shownMoment() {
     ViewerSession& session = frame_.session().core();
-    switch (LoadedKind(session.loadedKind())) {
+    switch (session.loadedKind()) {
         case LoadedKind::Event:
         case LoadedKind::Normal:
             return session.playTimeMs();

@@ -22,8 +22,6 @@ namespace dl {
 
 namespace {
 
-constexpr int kLogKind = 4;
-
 std::vector<std::string> pathsOfRows(const std::vector<std::string>& paths,
                                      const std::vector<int>& rows) {
     std::vector<std::string> picked;
@@ -41,14 +39,14 @@ GuiTools::~GuiTools() = default;
 ExportSubject GuiTools::exportSubject() {
     PlaybackSession& session = frame_.session();
     ExportSubject subject;
-    subject.loadedKind = frame_.context().loadedKind.load();
+    subject.loadedKind = int(frame_.context().loadedKind.load());
     subject.drive = session.drives().currentDrive();
     subject.playTimeMs = session.clock().playTimeMs();
     subject.carPulseType = frame_.catalogue().carPulseType();
     for (const auto& log : session.flows().logs())
         subject.logs.push_back(log.get());
     subject.memos = chosenMemos();
-    if (subject.loadedKind == kLogKind) {
+    if (subject.loadedKind == int(LoadedKind::Log)) {
         previews_ = std::make_unique<LogPreviews>();
         LoadFlows& flows = session.flows();
         loadLogPreviews(*previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},

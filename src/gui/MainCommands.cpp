@@ -292,7 +292,7 @@ void MainCommands::changeVolume(void (PlaybackPort::*change)()) {
 
 void MainCommands::playPause() {
     PlaybackPort& play = frame_.playback();
-    if (play.playState() == 1)
+    if (play.playState() == PlayState::Stopped)
         play.Play();
     else
         play.Pause();

@@ -3,6 +3,7 @@
 // then NullPlayback keeps the window's commands wired and does nothing.
 
 #include "platform/Trace.h"
+#include "playback/PlayState.h"
 
 namespace dl {
 
@@ -11,7 +12,7 @@ class PlaybackPort {
     virtual ~PlaybackPort() = default;
     virtual bool available() const = 0;
     // 1 stopped or paused; 2..13 the play states.
-    virtual int playState() const = 0;
+    virtual PlayState playState() const = 0;
     virtual void Play() = 0;
     virtual void Back() = 0;
     virtual void FastForward() = 0;
@@ -30,7 +31,7 @@ class PlaybackPort {
 class NullPlayback : public PlaybackPort {
   public:
     bool available() const override { return false; }
-    int playState() const override { return 1; }
+    PlayState playState() const override { return PlayState::Stopped; }
     void Play() override { idle("Play"); }
     void Back() override { idle("Back"); }
     void FastForward() override { idle("FastForward"); }

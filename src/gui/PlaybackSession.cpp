@@ -85,8 +85,7 @@ int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::
 }
 
 void PlaybackSession::loadedEntryChosen(int row, const std::function<void(int)>& selectDrive) {
-    const int kind = session_->loadedKind();
-    if (kind == 1 || kind == 2) {
+    if (holdsDrives(session_->loadedKind())) {
         if (row != session_->currentDriveIndex()) {
             selectDrive(row);
             if (onDriveShown) onDriveShown();
@@ -116,7 +115,7 @@ void PlaybackSession::thumbnailsOpened(int channel) {
 void PlaybackSession::thumbnailsClosed() {
     session_->thumbnailsClosed();
     enableButtons(kPlayButtons, true);
-    if (session_->loadedKind() == 3) enableButtons(kMovingButtons, false);
+    if (session_->loadedKind() == LoadedKind::Memo) enableButtons(kMovingButtons, false);
 }
 
 void PlaybackSession::settingsChanged() {
@@ -136,11 +135,11 @@ void PlaybackSession::currentEntryChanged(int row) {
     panel_.loadedList()->setCurrentRow(row);
 }
 
-void PlaybackSession::contentChanged(int kind) {
-    panel_.panes()->setDrivesLoaded(kind == 1 || kind == 2);
-    panel_.panes()->setMemosLoaded(kind == 3);
+void PlaybackSession::contentChanged(LoadedKind kind) {
+    panel_.panes()->setDrivesLoaded(holdsDrives(kind));
+    panel_.panes()->setMemosLoaded(kind == LoadedKind::Memo);
     panel_.logSearch()->clearResults();
-    if (kind == 0) {
+    if (kind == LoadedKind::None) {
         panel_.loadedList()->clear();
         panel_.panes()->blankAll();
         panel_.playTime()->setPlayTime(currentLocalTime());

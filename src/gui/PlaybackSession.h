@@ -59,7 +59,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
 
     // PlaybackPort
     bool available() const override;
-    int playState() const override { return session_->clock().playState(); }
+    PlayState playState() const override { return session_->clock().playState(); }
     void Play() override { session_->Play(); }
     void Back() override { session_->Back(); }
     void FastForward() override { session_->FastForward(); }
@@ -76,7 +76,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     // SessionView
     void loadedEntriesChanged(const std::vector<std::string>& lines) override;
     void currentEntryChanged(int row) override;
-    void contentChanged(int kind) override;
+    void contentChanged(LoadedKind kind) override;
     void graphChanged() override;
     void timelineChanged() override;
     void playTimeMoved(int64_t timeMs) override;
@@ -97,7 +97,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     QtTickTimer logTimer_;
     int volume_ = kVolumeSteps;
     bool muted_ = false;
-    int stateBeforeSeek_ = CMgrPlayControl::kStopped;  // while the seek bar is dragged
+    PlayState stateBeforeSeek_ = CMgrPlayControl::kStopped;  // while the seek bar is dragged
     // Last: it stops and joins its workers before the views it calls go.
     std::unique_ptr<ViewerSession> session_;
 };

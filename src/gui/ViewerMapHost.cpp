@@ -7,8 +7,8 @@ namespace dl {
 
 void ViewerMapHost::rebuildMarkers() {
     LoadedDrives& drives = session_.drives();
-    const int kind = drives.loadedKind();
-    markers_ = kind == 1 || kind == 2 ? DriveMarkers(drives, kind) : std::vector<CInfoMapObject>{};
+    const LoadedKind kind = drives.loadedKind();
+    markers_ = holdsDrives(kind) ? DriveMarkers(drives, kind) : std::vector<CInfoMapObject>{};
 }
 
 std::vector<MapPoint> ViewerMapHost::BuildCurrentRoute() {

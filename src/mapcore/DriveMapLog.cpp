@@ -8,10 +8,8 @@ namespace dl {
 
 namespace {
 
-constexpr int kNormalDriveKind = 2;
-
 bool isNormal(const CDriveRecInfo& drive) {
-    return drive.driveKind() == kNormalDriveKind;
+    return drive.driveKind() == RecordingKind::Normal;
 }
 
 }  // namespace
@@ -39,12 +37,12 @@ RouteRecord DriveEntryLog::record(int slot, int file, int index) const {
             frameLongitude(frame)};
 }
 
-std::vector<CInfoMapObject> DriveMarkers(LoadedDrives& drives, int loadedKind) {
+std::vector<CInfoMapObject> DriveMarkers(LoadedDrives& drives, LoadedKind loadedKind) {
     const int count = int(drives.drives().size());
     return BuildEventMarkers(count, [&](int row) {
         DriveEntryLog log(*drives.drive(row));
-        return loadedKind == kNormalDriveKind ? NormalEntryMarker(row, log)
-                                              : EventEntryMarker(row, log);
+        return loadedKind == LoadedKind::Normal ? NormalEntryMarker(row, log)
+                                                : EventEntryMarker(row, log);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/LoadedKind.h"
 #include "mapcore/MapPoint.h"
 
 namespace dl {
@@ -29,8 +30,8 @@ class DriveEntryLog : public EntryLog {
 };
 
 // One marker per loaded drive (at most 100, by the marker slot rule): normal markers when
-// normal recordings are loaded (loadedKind 2), else event markers.
-std::vector<CInfoMapObject> DriveMarkers(LoadedDrives& drives, int loadedKind);
+// normal recordings are loaded, else event markers.
+std::vector<CInfoMapObject> DriveMarkers(LoadedDrives& drives, LoadedKind loadedKind);
 // The route of a drive: event drives one point per second, normal drives thinned by their
 // span in whole minutes.
 std::vector<MapPoint> DriveRoute(const CDriveRecInfo& drive, int driveIndex);

@@ -14,13 +14,13 @@ int64_t distance(int64_t a, int64_t b) {
     return std::llabs(a - b);
 }
 
-int64_t forwardTolerance(int speed) {
-    switch (speed) {
-        case 5:
+int64_t forwardTolerance(PlayState state) {
+    switch (state) {
+        case PlayState::Forward4x:
             return 2950;
-        case 6:
+        case PlayState::Forward8x:
             return 4950;
-        case 7:
+        case PlayState::Forward16x:
             return 8950;
         default:
             return 1950;
@@ -52,7 +52,7 @@ void CDriveRecInfo::attach(DriveLinks links) {
 }
 
 bool CDriveRecInfo::followsChannel(int channelIndex) const {
-    return driveKind_ == 2 && channelIndex == keyChannel_;
+    return driveKind_ == RecordingKind::Normal && channelIndex == keyChannel_;
 }
 
 void CDriveRecInfo::channelFileChanged(int channelIndex) {
@@ -64,7 +64,7 @@ void CDriveRecInfo::reset() {
         channel.clear();
     audio_.clear();
     codingMode_ = 1;
-    driveKind_ = 0;
+    driveKind_ = RecordingKind::None;
     keyChannel_ = 0;
     beginMs_ = endMs_ = 0;
     beginTime_ = endTime_ = SYSTEMTIME{};
@@ -90,8 +90,8 @@ int64_t CDriveRecInfo::playTimeMs() const {
     return links_.clock ? links_.clock->playTimeMs() : beginMs_;
 }
 
-int CDriveRecInfo::playState() const {
-    return links_.clock ? links_.clock->playState() : 1;
+PlayState CDriveRecInfo::playState() const {
+    return links_.clock ? links_.clock->playState() : PlayState::Stopped;
 }
 
 void CDriveRecInfo::setPosition(const FRAMEINFOVIDEO& frame) {
@@ -114,8 +114,8 @@ void CDriveRecInfo::clearFlags() {
     atEnd_.fill(false);
 }
 
-int CDriveRecInfo::playTick(int state, int64_t targetMs) {
-    return state >= 2 && state <= 7 ? PlayForward(state, targetMs) : PlayBackward(targetMs);
+int CDriveRecInfo::playTick(PlayState state, int64_t targetMs) {
+    return isForward(state) ? PlayForward(state, targetMs) : PlayBackward(targetMs);
 }
 
 // ---- jumps ----------------------------------------------------------------------------
@@ -184,7 +184,7 @@ bool CDriveRecInfo::placeChannel(int c, int64_t targetMs) {
 
 int CDriveRecInfo::StepNext() {
     if (grid_) return grid_->stepNext();
-    if (driveKind_ == 1) {
+    if (driveKind_ == RecordingKind::Event) {
         bool allAtLast = true;
         for (const CDriveRecChannel& channel : channels_)
             if (channel.fileCount() > 0 &&
@@ -234,7 +234,8 @@ int CDriveRecInfo::StepNext() {
 int CDriveRecInfo::StepPrev() {
     if (grid_) return grid_->stepPrev();
     const CDriveRecChannel& key = channels_[size_t(keyChannel_)];
-    if (driveKind_ == 1 && key.fileCount() > 0 && key.file(0).currentIndex() < 1) {
+    if (driveKind_ == RecordingKind::Event && key.fileCount() > 0 &&
+        key.file(0).currentIndex() < 1) {
         DL_TRACE("First Frame");
         return 0;
     }
@@ -277,19 +278,19 @@ int CDriveRecInfo::StepPrev() {
 
 // ---- clock ticks ----------------------------------------------------------------------
 
-int CDriveRecInfo::PlayForward(int speed, int64_t targetMs) {
+int CDriveRecInfo::PlayForward(PlayState state, int64_t targetMs) {
     const int64_t playMs = playTimeMs();
     if (playMs >= endMs_ + kEndAllowanceMs || targetMs >= endMs_ + kEndAllowanceMs) {
         DL_TRACE("PlayTimer Overflow");
-        if (speed >= 4 && speed <= 7) endFlush();
+        if (state >= PlayState::Forward2x && isForward(state)) endFlush();
         if (links_.presenter) links_.presenter->repaintAll();
         return 0;
     }
-    const int64_t tolerance = forwardTolerance(speed);
+    const int64_t tolerance = forwardTolerance(state);
     const int64_t referenceMs = this->referenceMs(targetMs, tolerance);
     clearFlags();
     for (int c = 0; c < kChannels; ++c)
-        stepChannelForward(c, speed, targetMs, tolerance);
+        stepChannelForward(c, state, targetMs, tolerance);
     for (int c = 0; c < kChannels; ++c)
         if (moved_[size_t(c)] && !skip_[size_t(c)] &&
             distance(channels_[size_t(c)].currentFrameMs(), referenceMs) > tolerance)
@@ -342,7 +343,8 @@ bool CDriveRecInfo::gapAt(int c, int direction, int64_t toleranceMs) const {
     return neighbour && distance(*neighbour, channels_[size_t(c)].currentFrameMs()) > toleranceMs;
 }
 
-void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64_t tolerance) {
+void CDriveRecInfo::stepChannelForward(int c, PlayState state, int64_t targetMs,
+                                       int64_t tolerance) {
     CDriveRecChannel& channel = channels_[size_t(c)];
     if (!channel.hasCurrentFrame()) return;
     const int64_t referenceMs = this->referenceMs(targetMs, tolerance);
@@ -368,15 +370,15 @@ void CDriveRecInfo::stepChannelForward(int c, int speed, int64_t targetMs, int64
     }
     if (waiting) return;
     if (codingMode_ == 2)
-        moved_[size_t(c)] = speed <= 4 ? channel.Next() : channel.NextKey(targetMs);
+        moved_[size_t(c)] =
+            state <= PlayState::Forward2x ? channel.Next() : channel.NextKey(targetMs);
     else
         moved_[size_t(c)] = channel.SeekForward(targetMs);
 }
 
 void CDriveRecInfo::blankDistant(int64_t timeMs) {
     if (!links_.presenter) return;
-    const int state = playState();
-    const int64_t tolerance = state == 7 || state == 13 ? 2950 : 1950;
+    const int64_t tolerance = speed(playState()) == 6 ? 2950 : 1950;
     for (int c = 0; c < kChannels; ++c) {
         const CDriveRecChannel& channel = channels_[size_t(c)];
         if (!channel.hasCurrentFrame() ||

@@ -46,6 +46,9 @@ struct AudioBlock {
     bool decoded = false;
 };
 
+// What a drive was loaded from: one event recording, or a group of normal recordings.
+enum class RecordingKind { None = 0, Event = 1, Normal = 2 };
+
 class CDriveRecInfo : private FileBoundaryListener {
   public:
     static constexpr int kChannels = 3;
@@ -72,8 +75,8 @@ class CDriveRecInfo : private FileBoundaryListener {
     void setCodingMode(int mode) { codingMode_ = mode; }
     // 2 as soon as a file of any channel is inter-coded, else 1.
     void updateCodingMode();
-    int driveKind() const { return driveKind_; }
-    void setDriveKind(int kind) { driveKind_ = kind; }
+    RecordingKind driveKind() const { return driveKind_; }
+    void setDriveKind(RecordingKind kind) { driveKind_ = kind; }
     int keyChannel() const { return keyChannel_; }
     void setKeyChannel(int channel) { keyChannel_ = channel; }
     const std::string& chosenPath() const { return chosenPath_; }
@@ -113,10 +116,10 @@ class CDriveRecInfo : private FileBoundaryListener {
     // One frame back on every channel, predicted frames included (the session decodes them
     // from their key frame).
     int StepPrev();
-    int PlayForward(int speed, int64_t targetMs);
+    int PlayForward(PlayState state, int64_t targetMs);
     int PlayBackward(int64_t targetMs);
-    // The catalogue's dispatch of a tick: states 2..7 forward, others backward.
-    int playTick(int state, int64_t targetMs);
+    // The catalogue's dispatch of a tick: forward states forward, others backward.
+    int playTick(PlayState state, int64_t targetMs);
     void DecodeCurrentFrames();
 
     void SeekAudio(const SYSTEMTIME& time, int offsetSeconds);
@@ -134,7 +137,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     // FileBoundaryListener: the key channel of a normal drive moved to another file.
     bool followsChannel(int channelIndex) const override;
     void channelFileChanged(int channelIndex) override;
-    int playState() const;
+    PlayState playState() const;
     void land(int channel);
     void setPosition(const FRAMEINFOVIDEO& frame);
     // The time the tolerances are measured from: the displayed position, or the target when
@@ -145,7 +148,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     // The recording has a hole longer than the tolerance right after (before) the channel's
     // current frame.
     bool gapAt(int channel, int direction, int64_t toleranceMs) const;
-    void stepChannelForward(int channel, int speed, int64_t targetMs, int64_t toleranceMs);
+    void stepChannelForward(int channel, PlayState state, int64_t targetMs, int64_t toleranceMs);
     void stepChannelBackward(int channel, int64_t targetMs);
     // Blanks the channels whose frame lies too far from the time to be shown for it.
     void blankDistant(int64_t timeMs);
@@ -161,7 +164,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     int64_t beginMs_ = 0;
     int64_t endMs_ = 0;
     int codingMode_ = 1;
-    int driveKind_ = 0;
+    RecordingKind driveKind_ = RecordingKind::None;
     int keyChannel_ = 0;
     std::unique_ptr<ChannelReadBuffers> ownBuffers_;
     ChannelReadBuffers& buffers_;

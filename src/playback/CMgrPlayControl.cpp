@@ -21,19 +21,16 @@ struct StateRow {
     int log;
 };
 
-// States 2..13.
+// The moving states, ForwardHalf (2) to Backward16x (13).
 constexpr StateRow kStates[] = {
     {1, 50, 50, 2000},  {2, 25, 25, 1000},  {4, 12, 33, 500},     {8, 100, 33, 250},
     {16, 50, 33, 125},  {32, 25, 33, 62},   {-1, 1000, 50, 2000}, {-2, 500, 25, 1000},
     {-4, 250, 33, 500}, {-8, 100, 33, 250}, {-16, 50, 33, 125},   {-32, 25, 33, 62},
 };
 
-const StateRow* rowOf(int state) {
-    return state >= 2 && state <= 13 ? &kStates[state - 2] : nullptr;
-}
-
-bool isForward(int state) {
-    return state >= 2 && state <= 7;
+const StateRow* rowOf(PlayState state) {
+    if (!isForward(state) && !isBackward(state)) return nullptr;
+    return &kStates[int(state) - int(PlayState::ForwardHalf)];
 }
 
 bool sameGps(const FRAMEINFOVIDEO& a, const FRAMEINFOVIDEO& b) {
@@ -59,7 +56,7 @@ CMgrPlayControl::~CMgrPlayControl() {
     stopLog();
 }
 
-int64_t CMgrPlayControl::scaledElapsed(int state, int64_t elapsedMs) {
+int64_t CMgrPlayControl::scaledElapsed(PlayState state, int64_t elapsedMs) {
     const StateRow* row = rowOf(state);
     if (!row) return 0;
     if (row->factorTimesTwo == 1 || row->factorTimesTwo == -1)
@@ -67,13 +64,13 @@ int64_t CMgrPlayControl::scaledElapsed(int state, int64_t elapsedMs) {
     return elapsedMs * (row->factorTimesTwo / 2);
 }
 
-int CMgrPlayControl::videoInterval(int state, int codingMode) {
+int CMgrPlayControl::videoInterval(PlayState state, int codingMode) {
     const StateRow* row = rowOf(state);
     if (!row) return 0;
     return codingMode == 1 ? row->intraOnly : row->interCoded;
 }
 
-int CMgrPlayControl::logInterval(int state) {
+int CMgrPlayControl::logInterval(PlayState state) {
     const StateRow* row = rowOf(state);
     return row ? row->log : 0;
 }
@@ -84,7 +81,7 @@ SYSTEMTIME CMgrPlayControl::GetPlayTime() const {
 
 // ---- commands -------------------------------------------------------------------------
 
-void CMgrPlayControl::command(int nextState) {
+void CMgrPlayControl::command(PlayState nextState) {
     if (layout_ == 3) return;
     if (logMode()) {
         if (catalogue_.logRecordCount() <= 0) return;
@@ -97,20 +94,24 @@ void CMgrPlayControl::command(int nextState) {
 }
 
 void CMgrPlayControl::Play() {
-    command(state_ == 3 ? 2 : 3);
+    command(state_ == PlayState::Forward ? PlayState::ForwardHalf : PlayState::Forward);
 }
 void CMgrPlayControl::Back() {
-    command(state_ == 9 ? 8 : 9);
+    command(state_ == PlayState::Backward ? PlayState::BackwardHalf : PlayState::Backward);
 }
 
 void CMgrPlayControl::FastForward() {
-    const int state = state_;
-    command(state >= 4 && state <= 6 ? state + 1 : 4);
+    const PlayState state = state_;
+    command(state >= PlayState::Forward2x && state <= PlayState::Forward8x
+                ? PlayState(int(state) + 1)
+                : PlayState::Forward2x);
 }
 
 void CMgrPlayControl::FastBackward() {
-    const int state = state_;
-    command(state >= 10 && state <= 12 ? state + 1 : 10);
+    const PlayState state = state_;
+    command(state >= PlayState::Backward2x && state <= PlayState::Backward8x
+                ? PlayState(int(state) + 1)
+                : PlayState::Backward2x);
 }
 
 void CMgrPlayControl::Pause() {
@@ -246,15 +247,15 @@ const FRAMEINFOVIDEO* CMgrPlayControl::keyFrameNear(int64_t stampMs) const {
 
 void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) {
     const int64_t stampMs = TimeToMillis(frame.time);
-    const int kind = catalogue_.loadedKind();
+    const LoadedKind kind = catalogue_.loadedKind();
     if (driveIndex < 0) {
         position_ = frame;
         lastDriveIndex_ = -1;
-        if (kind == 4) playTimeMs_ = stampMs;
+        if (kind == LoadedKind::Log) playTimeMs_ = stampMs;
         if (listener_) {
             listener_->positionChanged(frame, kNoValue, kNoValue, kNoValue);
             listener_->graphCursorMoved(stampMs);
-            if (kind == 4) listener_->mapFollow();
+            if (kind == LoadedKind::Log) listener_->mapFollow();
         }
         return;
     }
@@ -262,15 +263,16 @@ void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback
     const FRAMEINFOVIDEO previous = position_;
     playTimeMs_ = stampMs;
     lastDriveIndex_ = driveIndex;
-    const bool video = kind == 1 || kind == 2;
+    const bool video = holdsDrives(kind);
     const FRAMEINFOVIDEO* key = video && fromPlayback ? keyFrameNear(stampMs) : nullptr;
     position_ = key ? *key : frame;
     position_.time = frame.time;
     showPosition(position_, key == nullptr && video && fromPlayback,
                  key ? TimeToMillis(key->time) : stampMs);
-    if (kind == 2 && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
-    const int state = state_;
-    const bool followingState = state == 2 || state == 3 || state == 8 || state == 9;
+    if (kind == LoadedKind::Normal && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
+    // The map follows at half and normal speed, either way.
+    const int stateSpeed = speed(state_);
+    const bool followingState = stateSpeed == 1 || stateSpeed == 2;
     if (position_.gpsValid && !sameGps(previous, position_) && followingState && listener_)
         listener_->mapFollow();
 }
@@ -303,22 +305,22 @@ PlayMapPoint CMgrPlayControl::GetGpsPosition() const {
 
 void CMgrPlayControl::GotoVideo(int first, int second) {
     DL_TRACE("............................... Goto Video DirveIdx:%d, FrameIdx:%d", first, second);
-    const int kind = catalogue_.loadedKind();
-    if (kind == 4) {
+    const LoadedKind kind = catalogue_.loadedKind();
+    if (kind == LoadedKind::Log) {
         stopLog();
         catalogue_.selectLogRecord(first);
         return;
     }
-    if (kind != 1 && kind != 2) return;
-    const int driveIndex = kind == 2 ? int(uint32_t(first) >> 16) : first;
+    if (!holdsDrives(kind)) return;
+    const int driveIndex = kind == LoadedKind::Normal ? int(uint32_t(first) >> 16) : first;
     CDriveRecInfo* drive = catalogue_.drive(driveIndex);
     if (!drive) return;
     Stop();
     if (catalogue_.currentDriveIndex() != driveIndex) catalogue_.selectDrive(driveIndex);
-    const int channelIndex = kind == 2 ? (first & 0xFFFF) : drive->keyChannel();
-    const int fileIndex = kind == 2 ? int(uint32_t(second) >> 16) : 0;
-    int frameIndex = kind == 2 ? (second & 0xFFFF) : second;
-    if (kind == 2 && frameIndex == 0xFFFF) frameIndex = -1;
+    const int channelIndex = kind == LoadedKind::Normal ? (first & 0xFFFF) : drive->keyChannel();
+    const int fileIndex = kind == LoadedKind::Normal ? int(uint32_t(second) >> 16) : 0;
+    int frameIndex = kind == LoadedKind::Normal ? (second & 0xFFFF) : second;
+    if (kind == LoadedKind::Normal && frameIndex == 0xFFFF) frameIndex = -1;
     if (channelIndex < 0 || channelIndex > 2) return;
     const CDriveRecChannel& channel = drive->channel(channelIndex);
     if (fileIndex < 0 || fileIndex >= channel.fileCount()) return;

@@ -31,8 +31,8 @@ struct PlayMapPoint {
 
 class CMgrPlayControl : public DriveClock {
   public:
-    static constexpr int kStopped = 1;
-    static constexpr int kPlay = 3;
+    static constexpr PlayState kStopped = PlayState::Stopped;
+    static constexpr PlayState kPlay = PlayState::Forward;
 
     CMgrPlayControl(PlayCatalogue& catalogue, const TimeSource& time);
     ~CMgrPlayControl() override;
@@ -54,8 +54,8 @@ class CMgrPlayControl : public DriveClock {
     void Stop();
     void Next();
     void Previous();
-    // Starts playing in a given state (2..13) directly, as the commands do.
-    void playAt(int state) { command(state); }
+    // Starts playing in a given state directly, as the commands do.
+    void playAt(PlayState state) { command(state); }
 
     // One timer tick: advance the clock and step the drive.
     void tick();
@@ -63,13 +63,13 @@ class CMgrPlayControl : public DriveClock {
 
     // DriveClock
     int64_t playTimeMs() const override { return playTimeMs_.load(); }
-    int playState() const override { return state_.load(); }
+    PlayState playState() const override { return state_.load(); }
     void SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) override;
     void resynchronise(int64_t clockMs) override { clockMs_ = clockMs; }
 
     SYSTEMTIME GetPlayTime() const;
     void setPlayTimeMs(int64_t ms) { playTimeMs_ = ms; }
-    void setPlayState(int state) { state_ = state; }
+    void setPlayState(PlayState state) { state_ = state; }
     int64_t clockMs() const { return clockMs_; }
     // The time source's reading at the last tick (or start) of the video timer.
     int64_t lastTickMs() const { return lastTickMs_; }
@@ -87,13 +87,13 @@ class CMgrPlayControl : public DriveClock {
     void GotoVideo(int first, int second);
 
     // The state's factor applied to elapsed milliseconds, and the timer intervals.
-    static int64_t scaledElapsed(int state, int64_t elapsedMs);
-    static int videoInterval(int state, int codingMode);
-    static int logInterval(int state);
+    static int64_t scaledElapsed(PlayState state, int64_t elapsedMs);
+    static int videoInterval(PlayState state, int codingMode);
+    static int logInterval(PlayState state);
 
   private:
-    bool logMode() const { return catalogue_.loadedKind() == 4; }
-    void command(int nextState);
+    bool logMode() const { return catalogue_.loadedKind() == LoadedKind::Log; }
+    void command(PlayState nextState);
     void startVideo();
     void stopVideo();
     void startLog();
@@ -109,7 +109,7 @@ class CMgrPlayControl : public DriveClock {
     TickTimer* logTimer_ = nullptr;
     SoundControl* sound_ = nullptr;
     int layout_ = 1;
-    std::atomic<int> state_{kStopped};
+    std::atomic<PlayState> state_{kStopped};
     std::atomic<int64_t> playTimeMs_;
     int64_t clockMs_ = 0;
     int64_t lastTickMs_ = 0;

@@ -104,7 +104,7 @@ int finish(CDriveRecInfo& drive, std::atomic<int>& status) {
 int loadMarkerDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status) {
     const std::string root = cardRootOfPath(chosenPath);
     const int64_t markerMs = GetFileStartTime(chosenPath) * 1000;
-    drive.setDriveKind(1);
+    drive.setDriveKind(RecordingKind::Event);
     // The span holds the marker: from the pre-event to the post-event time.
     drive.setSpan(markerMs - kMarkerPreEventMs, markerMs + kMarkerPostEventMs);
     for (int c = 0; c < CDriveRecInfo::kChannels && !cancelled(status); ++c)
@@ -150,7 +150,7 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
         status = kFailed;
         return kFailed;
     }
-    drive.setDriveKind(1);
+    drive.setDriveKind(RecordingKind::Event);
     drive.setOrigin(key, "chosen");
     const CDriveRecChannel& keyChannel = drive.channel(key);
     drive.setSpan(keyChannel.frameMs(0, 0),
@@ -183,7 +183,7 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
     const std::string& chosenPath = groupFiles.front();
     const int key = channelOfPath(chosenPath);
     drive.setKeyChannel(key);
-    drive.setDriveKind(2);
+    drive.setDriveKind(RecordingKind::Normal);
     for (const std::string& path : groupFiles)
         drive.channel(key).AddFileWithFrames(path);
     const CDriveRecChannel& keyChannel = drive.channel(key);

@@ -18,8 +18,8 @@ constexpr int64_t kDecodeMarginMs = 100;
 // ---- decoding -------------------------------------------------------------------------
 
 void CDriveRecInfo::DecodeCurrentFrames() {
-    const int state = playState();
-    const int64_t tolerance = state == 7 || state == 13 ? 2950 : 1950;
+    // At sixteen times the frames lie further apart.
+    const int64_t tolerance = speed(playState()) == 6 ? 2950 : 1950;
     for (int c = 0; c < kChannels; ++c)
         decodeChannel(c, tolerance);
 }

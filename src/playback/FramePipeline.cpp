@@ -49,7 +49,7 @@ DecodeJob FramePipeline::planJob(CDriveRecInfo& drive, int c, int fileIndex, int
 
 std::string FramePipeline::eventNameOf(const CDriveRecInfo& drive, const PaneFrame& frame,
                                        int fileIndex, int c) const {
-    if (drive.driveKind() != 1 || !eventName_) return {};
+    if (drive.driveKind() != RecordingKind::Event || !eventName_) return {};
     const int kind = frame.frame.triggerKind ? frame.frame.triggerKind
                                              : drive.channel(c).file(fileIndex).eventKind();
     return eventName_(kind);

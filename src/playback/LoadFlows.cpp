@@ -45,7 +45,7 @@ int LoadingUi::runLoading(CDlgLoading& dialog) {
 // The texts and worker of the event or the normal flow.
 struct LoadFlows::DriveFlow {
     CDlgLoading::Mode mode;
-    int kind;
+    LoadedKind kind;
     const char* progressKey;
     const char* progressDefault;
     const char* captionKey;
@@ -60,7 +60,7 @@ struct LoadFlows::DriveFlow {
 };
 
 LoadFlows::LoadFlows(const LanguageTable& texts, LoadingUi& ui, LoadedDrives& drives,
-                     std::atomic<int>& loadedKind)
+                     std::atomic<LoadedKind>& loadedKind)
     : texts_(texts), ui_(ui), drives_(drives), loadedKind_(loadedKind) {}
 
 void LoadFlows::message(const char* captionKey, const char* captionDefault, const char* key,
@@ -80,26 +80,24 @@ void LoadFlows::unloadAll() {
 // ---- drives -----------------------------------------------------------------------------
 
 int LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kEventDrive, 1,
-                                "EventFileLoading",       "EVENT File Loading",
-                                "EventFileLoad",          "EVENT File Loading",
-                                "NoSelectedEvent",        "No Event is selected",
-                                "EventLoadCancel",        "Event Loading Cancel",
-                                "EventLoadError",         "Event Loading Error",
-                                "Complete Loading Event."};
+    static const DriveFlow flow{
+        CDlgLoading::kEventDrive, LoadedKind::Event,      "EventFileLoading",
+        "EVENT File Loading",     "EventFileLoad",        "EVENT File Loading",
+        "NoSelectedEvent",        "No Event is selected", "EventLoadCancel",
+        "Event Loading Cancel",   "EventLoadError",       "Event Loading Error",
+        "Complete Loading Event."};
     const std::vector<std::string> paths =
         pathsOfRows(lists.eventRows, rows, [](const CatalogueRow& row) { return row.path; });
     return loadDrives(flow, paths, {});
 }
 
 int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kNormalDrive, 2,
-                                "NormalFileLoading",       "NORMAL File Loading",
-                                "NormalFileLoad",          "NORMAL File Loading",
-                                "NoSelectedNormal",        "No Normal is selected",
-                                "NormalLoadCancel",        "Normal Loading Cancel",
-                                "NormalLoadError",         "Normal Loading Error",
-                                "Complete Loading Normal."};
+    static const DriveFlow flow{
+        CDlgLoading::kNormalDrive, LoadedKind::Normal,      "NormalFileLoading",
+        "NORMAL File Loading",     "NormalFileLoad",        "NORMAL File Loading",
+        "NoSelectedNormal",        "No Normal is selected", "NormalLoadCancel",
+        "Normal Loading Cancel",   "NormalLoadError",       "Normal Loading Error",
+        "Complete Loading Normal."};
     std::vector<std::string> paths;
     std::vector<std::vector<std::string>> groups;
     for (int row : rows) {
@@ -158,7 +156,7 @@ int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>&
     return result;
 }
 
-void LoadFlows::finishLoaded(int kind) {
+void LoadFlows::finishLoaded(LoadedKind kind) {
     loadedKind_ = kind;
     drives_.setLoadedKind(kind);  // the play clock's log or video mode follows it
     ui_.contentLoaded(kind);
@@ -175,7 +173,7 @@ int LoadFlows::loadMemos(const CatalogueLists& lists, const std::vector<int>& ro
     }
     unloadAll();
     memos_ = std::move(paths);
-    finishLoaded(3);
+    finishLoaded(LoadedKind::Memo);
     return CDlgLoading::kLoaded;
 }
 
@@ -213,7 +211,7 @@ int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& row
             preview.clear();
     const int result = loadLogFiles(paths);
     if (result == CDlgLoading::kLoaded) {
-        finishLoaded(4);
+        finishLoaded(LoadedKind::Log);
         DL_TRACE("Complete Loading Log.");
         return result;
     }
@@ -291,16 +289,16 @@ std::string LoadFlows::memoLine(const std::string& path) const {
 std::vector<std::string> LoadFlows::loadedEntryLines() const {
     std::vector<std::string> lines;
     switch (loadedKind_.load()) {
-        case 1:
-        case 2:
+        case LoadedKind::Event:
+        case LoadedKind::Normal:
             for (const auto& drive : drives_.drives())
                 lines.push_back(driveLine(*drive));
             break;
-        case 3:
+        case LoadedKind::Memo:
             for (const std::string& memo : memos_)
                 lines.push_back(memoLine(memo));
             break;
-        case 4:
+        case LoadedKind::Log:
             for (const auto& log : logs_)
                 lines.push_back(logLine(*log));
             break;

@@ -48,7 +48,7 @@ class LoadingUi {
     virtual void clearLogChecks() {}
     // A flow loaded content of kind (1 event, 2 normal, 3 memo, 4 log): markers, panes,
     // play-time display, graphs and map follow; the loaded-entry list is refilled.
-    virtual void contentLoaded(int /*kind*/) {}
+    virtual void contentLoaded(LoadedKind /*kind*/) {}
 };
 
 class LoadFlows {
@@ -58,7 +58,7 @@ class LoadFlows {
     static constexpr int kNotInTimeOrder = 4;
 
     LoadFlows(const LanguageTable& texts, LoadingUi& ui, LoadedDrives& drives,
-              std::atomic<int>& loadedKind);
+              std::atomic<LoadedKind>& loadedKind);
 
     // rows: the ticked rows of the view, 0-based, in row order (rows out of range are left
     // out). Each returns the flow's outcome.
@@ -90,7 +90,7 @@ class LoadFlows {
     int loadPreviews(const std::string& root);
     int loadLogFiles(const std::vector<std::string>& paths);
     bool inTimeOrder(const std::vector<std::string>& paths) const;
-    void finishLoaded(int kind);
+    void finishLoaded(LoadedKind kind);
     void message(const char* captionKey, const char* captionDefault, const char* key,
                  const char* fallback);
     std::string driveLine(const CDriveRecInfo& drive) const;
@@ -101,7 +101,7 @@ class LoadFlows {
     const LanguageTable& texts_;
     LoadingUi& ui_;
     LoadedDrives& drives_;
-    std::atomic<int>& loadedKind_;
+    std::atomic<LoadedKind>& loadedKind_;
     std::vector<std::unique_ptr<CInfoLogFile>> logs_;
     std::vector<std::string> memos_;
     std::array<PreviewLoader, 3> previews_{PreviewLoader(0), PreviewLoader(1), PreviewLoader(2)};

@@ -28,7 +28,8 @@ void LoadedDrives::attachAll(DriveClock* clock, FramePresenter* presenter,
 }
 
 void LoadedDrives::attach(int index) {
-    drives_[size_t(index)]->attach({clock_, presenter_, index, loadedKind_ == 1, keyFileChanged_});
+    drives_[size_t(index)]->attach(
+        {clock_, presenter_, index, loadedKind_ == LoadedKind::Event, keyFileChanged_});
 }
 
 CDriveRecInfo* LoadedDrives::drive(int index) {

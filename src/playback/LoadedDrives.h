@@ -32,7 +32,7 @@ class LoadedDrives : public PlayCatalogue {
                    std::function<void(int)> keyFileChanged = {});
     // Makes a drive current (-1: none) and puts it on its beginning.
     void SetCurDriveInfo(int index);
-    void setLoadedKind(int kind) { loadedKind_ = kind; }
+    void setLoadedKind(LoadedKind kind) { loadedKind_ = kind; }
 
     // PlayCatalogue
     CDriveRecInfo* currentDrive() override { return drive(current_); }
@@ -42,7 +42,7 @@ class LoadedDrives : public PlayCatalogue {
     int currentDriveIndex() const override { return current_; }
     CDriveRecInfo* drive(int index) override;
     void selectDrive(int index) override { SetCurDriveInfo(index); }
-    int loadedKind() const override { return loadedKind_; }
+    LoadedKind loadedKind() const override { return loadedKind_; }
 
   private:
     void attach(int index);
@@ -53,7 +53,7 @@ class LoadedDrives : public PlayCatalogue {
     FramePresenter* presenter_ = nullptr;
     std::function<void(int)> keyFileChanged_;
     int current_ = -1;
-    int loadedKind_ = 0;
+    LoadedKind loadedKind_ = LoadedKind::None;
 };
 
 }  // namespace dl

@@ -99,10 +99,10 @@ CpuLevel cpuLevelFromRates(const std::vector<int>& ratesMhz) {
     return result;
 }
 
-int64_t minimumRepaintStepMs(int playState, int cpuLevel, int activeChannels) {
+int64_t minimumRepaintStepMs(PlayState playState, int cpuLevel, int activeChannels) {
     int channels = std::max(activeChannels, 1);
-    if (playState == 3 || playState == 9) return int64_t(cpuLevel) * 33 * channels;
-    if (playState == 4 || playState == 10) return int64_t(cpuLevel) * 66 * channels;
+    if (speed(playState) == 2) return int64_t(cpuLevel) * 33 * channels;  // normal speed
+    if (speed(playState) == 3) return int64_t(cpuLevel) * 66 * channels;  // twice
     return 10;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "playback/PlayState.h"
+
 namespace dl {
 
 enum class PaneLayoutKind { Grid = 1, Single = 2, Thumbnails = 3, LogView = 4 };
@@ -55,7 +57,7 @@ struct CpuLevel {
 CpuLevel cpuLevelFromRates(const std::vector<int>& ratesMhz);
 
 // The smallest frame-time step between two repaints of a pane at a play state.
-int64_t minimumRepaintStepMs(int playState, int cpuLevel, int activeChannels);
+int64_t minimumRepaintStepMs(PlayState playState, int cpuLevel, int activeChannels);
 
 // Per-pane bookkeeping of the repaint throttle.
 class RepaintThrottle {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/LoadedKind.h"
+
 namespace dl {
 
 class CDriveRecInfo;
@@ -59,8 +61,7 @@ class PlayCatalogue {
     virtual CDriveRecInfo* drive(int index) = 0;
     // Selects the drive's line in its list and makes it current.
     virtual void selectDrive(int index) = 0;
-    // 0 nothing, 1 event, 2 normal, 3 memo, 4 log.
-    virtual int loadedKind() const = 0;
+    virtual LoadedKind loadedKind() const = 0;
     // Log mode: the records of the loaded logs and the selected one.
     virtual int logRecordCount() const { return 0; }
     virtual int currentLogRecord() const { return -1; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/FrameInfo.h"
+#include "playback/PlayState.h"
 
 namespace dl {
 
@@ -111,7 +112,7 @@ class DriveClock {
     virtual ~DriveClock() = default;
     // The time of the displayed position (play milliseconds).
     virtual int64_t playTimeMs() const = 0;
-    virtual int playState() const = 0;
+    virtual PlayState playState() const = 0;
     // A step landed: frame becomes the displayed position.
     virtual void SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) = 0;
     // The drive jumped to a key frame: the clock continues from clockMs.

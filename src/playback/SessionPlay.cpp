@@ -5,17 +5,12 @@
 
 namespace dl {
 
-namespace {
-
-constexpr int kMemoKind = 3;
-constexpr int kLogKind = 4;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- commands -----------------------------------------------------------------------------
 
 void ViewerSession::Play() {
-    if (loadedKind() == kMemoKind) return playMemoSound();
+    if (loadedKind() == LoadedKind::Memo) return playMemoSound();
     clock_.Play();
 }
 
@@ -32,13 +27,13 @@ void ViewerSession::Stop() {
 }
 
 void ViewerSession::Next() {
-    if (loadedKind() == kMemoKind) return stepMemo(1);
+    if (loadedKind() == LoadedKind::Memo) return stepMemo(1);
     clock_.Next();
     notifyPlayTime();
 }
 
 void ViewerSession::Previous() {
-    if (loadedKind() == kMemoKind) return stepMemo(-1);
+    if (loadedKind() == LoadedKind::Memo) return stepMemo(-1);
     clock_.Previous();
     notifyPlayTime();
 }
@@ -58,13 +53,13 @@ int64_t ViewerSession::playTimeMs() const {
 }
 
 void ViewerSession::notifyPlayTime() {
-    if (view_ && loadedKind() != kLogKind) view_->playTimeMoved(playTimeMs());
+    if (view_ && loadedKind() != LoadedKind::Log) view_->playTimeMoved(playTimeMs());
 }
 
 void ViewerSession::seekTo(int64_t timeMs) {
     CDriveRecInfo* drive = drives_.currentDrive();
     if (!drive) return;
-    const int state = clock_.playState();
+    const PlayState state = clock_.playState();
     const bool playing = clock_.videoTimerRunning();
     if (playing) clock_.Pause();
     drive->gotoMillis(timeMs);
@@ -73,7 +68,7 @@ void ViewerSession::seekTo(int64_t timeMs) {
 }
 
 void ViewerSession::gotoSample(int index) {
-    if (loadedKind() == kLogKind) {
+    if (loadedKind() == LoadedKind::Log) {
         clock_.Stop();
         selectLogRecord(index);
         return;
@@ -123,9 +118,9 @@ void ViewerSession::setPictureOptions(const PictureOptions& options) {
     // What is shown now is decoded again, so the choice shows at once.
     if (CDriveRecInfo* drive = drives_.currentDrive(); drive && !grid_)
         drive->DecodeCurrentFrames();
-    else if (loadedKind() == kLogKind && currentRecord_ >= 0)
+    else if (loadedKind() == LoadedKind::Log && currentRecord_ >= 0)
         showLogRecord(currentRecord_);
-    else if (loadedKind() == kMemoKind && currentMemo_ >= 0)
+    else if (loadedKind() == LoadedKind::Memo && currentMemo_ >= 0)
         showMemo(currentMemo_);
 }
 

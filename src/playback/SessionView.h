@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LoadedKind.h"
+
 namespace dl {
 
 // The seek bar of the current drive: its span and the stretches that hold recordings
@@ -31,7 +33,7 @@ class SessionView {
     // Another line of the loaded-entry list is current.
     virtual void currentEntryChanged(int /*row*/) {}
     // Content of a kind was loaded (1 event, 2 normal, 3 memo, 4 log), or 0: nothing is.
-    virtual void contentChanged(int /*kind*/) {}
+    virtual void contentChanged(LoadedKind /*kind*/) {}
     // The graph's samples were rebuilt (ViewerSession::graphSamples()).
     virtual void graphChanged() {}
     // The seek bar's drive changed (ViewerSession::timeline()).

@@ -12,12 +12,7 @@
 
 namespace dl {
 
-namespace {
-
-constexpr int kMemoKind = 3;
-constexpr int kLogKind = 4;
-
-}  // namespace
+namespace {}  // namespace
 
 // The flows' screen: messages and dialogs go to the session's prompts; the flows' moments
 // of unloading and loading are the session's own. The running dialog is kept so that a
@@ -43,7 +38,7 @@ class ViewerSession::FlowPrompts : public LoadingUi {
     void hideListProgress() override { prompts_.hideListProgress(); }
     void clearLogChecks() override { prompts_.clearLogChecks(); }
     void unloading() override { session_.unloading(); }
-    void contentLoaded(int kind) override { session_.contentLoaded(kind); }
+    void contentLoaded(LoadedKind kind) override { session_.contentLoaded(kind); }
 
     // Cancels the running dialog and every one the flow still starts.
     void cancelAll() {
@@ -146,16 +141,16 @@ void ViewerSession::unloading() {
     }
 }
 
-void ViewerSession::contentLoaded(int kind) {
+void ViewerSession::contentLoaded(LoadedKind kind) {
     drives_.setLoadedKind(kind);
     if (view_) {
         view_->contentChanged(kind);
         view_->loadedEntriesChanged(flows_.loadedEntryLines());
-        view_->playButtonsEnabled(kind != kMemoKind);
+        view_->playButtonsEnabled(kind != LoadedKind::Memo);
     }
-    if (kind == kMemoKind) {
+    if (kind == LoadedKind::Memo) {
         showMemo(0);
-    } else if (kind == kLogKind) {
+    } else if (kind == LoadedKind::Log) {
         setGraph(logGraphSamples(flows_.logs()), GSensorSource::Log);
         selectLogRecord(0);
     } else if (drives_.driveCount() > 0) {
@@ -171,15 +166,15 @@ void ViewerSession::destroyAll() {
         return;
     }
     flows_.unloadAll();
-    drives_.setLoadedKind(0);
-    if (view_) view_->contentChanged(0);
+    drives_.setLoadedKind(LoadedKind::None);
+    if (view_) view_->contentChanged(LoadedKind::None);
 }
 
 void ViewerSession::finishPendingRemoval() {
     if (!removalPending_) return;
     flows_.unloadAll();
-    drives_.setLoadedKind(0);
-    if (view_) view_->contentChanged(0);
+    drives_.setLoadedKind(LoadedKind::None);
+    if (view_) view_->contentChanged(LoadedKind::None);
     removalPending_ = false;
 }
 
@@ -202,14 +197,14 @@ void ViewerSession::selectDrive(int index) {
 
 void ViewerSession::chooseEntry(int row) {
     switch (drives_.loadedKind()) {
-        case 1:
-        case 2:
+        case LoadedKind::Event:
+        case LoadedKind::Normal:
             if (row != drives_.currentDriveIndex()) selectDrive(row);
             return;
-        case kMemoKind:
+        case LoadedKind::Memo:
             showMemo(row);
             return;
-        case kLogKind:
+        case LoadedKind::Log:
             selectLogRecord(row, 0);
             return;
         default:
@@ -224,7 +219,8 @@ void ViewerSession::showEntryDetails() {
     PositionDetails details;
     if (CDriveRecInfo* drive = drives_.currentDrive()) {
         const CDriveRecChannel& key = drive->channel(drive->keyChannel());
-        const bool following = drive->driveKind() == 2 && key.currentFile() >= 0;
+        const bool following =
+            drive->driveKind() == RecordingKind::Normal && key.currentFile() >= 0;
         details.entryName = following ? fileNameOf(key.file(key.currentFile()).GetDataPath())
                                       : fileNameOf(drive->chosenPath());
     }
@@ -233,7 +229,8 @@ void ViewerSession::showEntryDetails() {
 
 void ViewerSession::keyFileChanged(int channel) {
     CDriveRecInfo* drive = drives_.currentDrive();
-    if (!drive || drive->driveKind() != 2 || channel != drive->keyChannel()) return;
+    if (!drive || drive->driveKind() != RecordingKind::Normal || channel != drive->keyChannel())
+        return;
     DL_TRACE("KeyChannel[%d] VDX file is changed.", channel);
     fillDriveGraph();
     showEntryDetails();
@@ -267,7 +264,7 @@ DriveTimeline ViewerSession::timeline() const {
     line.beginMs = std::min(drive->beginMs(), drive->endMs());
     line.endMs = std::max(drive->beginMs(), drive->endMs());
     const CDriveRecChannel& key = drive->channel(drive->keyChannel());
-    if (drive->driveKind() != 2 || key.fileCount() == 0) {
+    if (drive->driveKind() != RecordingKind::Normal || key.fileCount() == 0) {
         line.recorded.push_back({line.beginMs, line.endMs});
         return line;
     }

@@ -63,7 +63,7 @@ class ViewerSession : public LoadedContent,
     int load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows);
     bool loading() const { return loading_; }
     // 0 nothing, 1 event, 2 normal, 3 memo, 4 log.
-    int loadedKind() const override { return drives_.loadedKind(); }
+    LoadedKind loadedKind() const override { return drives_.loadedKind(); }
     LoadedDrives& drives() { return drives_; }
     LoadFlows& flows() { return flows_; }
     const LoadFlows& flows() const { return flows_; }
@@ -151,10 +151,10 @@ class ViewerSession : public LoadedContent,
     void startSound() override;
     void stopSound() override;
     // PlayStateSource (read by the decode workers)
-    int playState() const override { return clock_.playState(); }
+    int playState() const override { return int(clock_.playState()); }
 
     void unloading();
-    void contentLoaded(int kind);
+    void contentLoaded(LoadedKind kind);
     void finishPendingRemoval();
     void keyFileChanged(int channel);
     void fillDriveGraph();

@@ -33,7 +33,7 @@ class CatalogueScan : public ::testing::Test {
     test::SampleCard card;
     test::RecordingUi ui;
     test::FixedDevices devices{false};
-    std::atomic<int> loadedKind{0};
+    std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
     CMgrDBSearch catalogue{texts, ui, devices, loadedKind};
 };
@@ -291,7 +291,7 @@ TEST_P(NormalGroupsOnCard, GroupsFollowGapsCountAndHour) {
     ASSERT_TRUE(samplecard::writeCard(dir.path(), plan, options));
     test::RecordingUi ui;
     test::FixedDevices devices(false);
-    std::atomic<int> loadedKind{0};
+    std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
     CMgrDBSearch catalogue(texts, ui, devices, loadedKind);
     catalogue.openCard(dir.path(), false);

@@ -114,13 +114,13 @@ TEST_F(PanePanelTest, AnEventFrameDrawsTheRedBorderOnlyWithDrivesLoaded) {
 }
 
 TEST_F(PanePanelTest, FramesTooCloseTogetherAreNotRepaintedWhilePlaying) {
-    int state = 3;
+    PlayState state = PlayState::Forward;
     panel.setPlayStateSource([&] { return state; });
     EXPECT_TRUE(panel.SetFrame(0, frameAt(1), picture()));
     PaneFrameData soon = frameAt(1);
     soon.time.wMilliseconds = 20;  // 20 ms later: under the 33 ms step of CPU level 1
     EXPECT_FALSE(panel.SetFrame(0, soon, picture()));
-    state = 1;
+    state = PlayState::Stopped;
     EXPECT_TRUE(panel.SetFrame(0, soon, picture()));
 }
 

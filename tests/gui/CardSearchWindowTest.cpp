@@ -114,7 +114,7 @@ TEST_F(CardSearchWindowTest, SearchListsEveryPlantedMomentAndADoubleClickShowsIt
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     expectSameSecond(shownPlayTime(), card_->speeding().peakMs());
     EXPECT_NEAR(double(frame->session().clock().playTimeMs()), double(card_->speeding().peakMs()),
@@ -206,7 +206,7 @@ TEST_F(CardSearchWindowTest, TimelineShowsWhatTheCardHoldsZoomsAndLoadsAClickedP
         &view, Qt::LeftButton, {},
         QPoint(view.xOf(card_->at(45)), view.rowRect(TimelineRow::Front).center().y()));
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     expectSameSecond(shownPlayTime(), card_->at(45));
 }
 
@@ -286,7 +286,7 @@ TEST_F(CardSearchWindowTest, ClickingTheTimelineLoadsWhatCoversEachRowThere) {
         int x = view.xOf(card_->at(c.seconds));
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, view.rowRect(c.row).center().y()));
         ASSERT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
-        EXPECT_EQ(context.loadedKind.load(), int(c.loads));
+        EXPECT_EQ(context.loadedKind.load(), c.loads);
         // The moment under the pointer: a picture lands on the next key frame, a log on
         // the record of that second.
         SYSTEMTIME shown = shownPlayTime();
@@ -307,7 +307,7 @@ TEST_F(CardSearchWindowTest, ClickingInsideThePlayingRecordingMovesThereAndPlays
     CoverageTimelineView& view = *dock().timelineView();
     int front = view.rowRect(TimelineRow::Front).center().y();
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.xOf(card_->at(42)), front));
-    ASSERT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    ASSERT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     frame->playback().Play();
     ASSERT_EQ(frame->playback().playState(), CMgrPlayControl::kPlay);
 

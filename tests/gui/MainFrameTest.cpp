@@ -28,20 +28,20 @@ namespace {
 class RecordingPlayback : public PlaybackPort {
   public:
     bool available() const override { return true; }
-    int playState() const override { return state; }
-    void Play() override { calls.push_back("Play"), state = 3; }
+    PlayState playState() const override { return state; }
+    void Play() override { calls.push_back("Play"), state = PlayState::Forward; }
     void Back() override { calls.push_back("Back"); }
     void FastForward() override { calls.push_back("FastForward"); }
     void FastBackward() override { calls.push_back("FastBackward"); }
-    void Pause() override { calls.push_back("Pause"), state = 1; }
-    void Stop() override { calls.push_back("Stop"), state = 1; }
+    void Pause() override { calls.push_back("Pause"), state = PlayState::Stopped; }
+    void Stop() override { calls.push_back("Stop"), state = PlayState::Stopped; }
     void Next() override { calls.push_back("Next"); }
     void Previous() override { calls.push_back("Previous"); }
     void VolumeDown() override { calls.push_back("VolumeDown"); }
     void VolumeUp() override { calls.push_back("VolumeUp"); }
     void Mute() override { calls.push_back("Mute"); }
     std::vector<std::string> calls;
-    int state = 1;
+    PlayState state = PlayState::Stopped;
 };
 
 class MainFrameTest : public ::testing::Test {

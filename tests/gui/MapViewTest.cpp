@@ -72,7 +72,7 @@ TEST(MapView, MarkersRouteArrowAndAMarkerClickFollowThePlayer) {
 
     // Fast play (state 4) leaves the arrow; normal play (state 3) moves it.
     const QString start = arrowPlace(view);
-    frame.session().clock().playAt(4);
+    frame.session().clock().playAt(PlayState::Forward2x);
     QTest::qWait(1500);
     frame.session().Pause();
     QTest::qWait(300);

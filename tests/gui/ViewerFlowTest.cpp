@@ -138,7 +138,7 @@ TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
     openAndLoadEvent();
     settlePictures();
     EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Event));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Event);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     EXPECT_TRUE(panel().loadedList()->item(0)->text().contains(",  2012.05.01 "))
         << panel().loadedList()->item(0)->text().toStdString();
@@ -158,7 +158,7 @@ TEST_F(ViewerFlowTest, LoadingANormalGroupShowsItsKeyChannelAndSteps) {
     frame->commands().loadTicked(FileListKind::Normal);
     settlePictures();
     EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Normal));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     CDriveRecInfo* drive = frame->session().drives().currentDrive();
     ASSERT_NE(drive, nullptr);
@@ -183,11 +183,11 @@ TEST_F(ViewerFlowTest, SteppingAndPlayingMoveTheDigitsGraphCursorAndPlayTime) {
     EXPECT_NE(panel().digit("DigitDateTime")->value(), beginTime);
 
     frame->playback().Play();
-    EXPECT_EQ(frame->playback().playState(), 3);
+    EXPECT_EQ(frame->playback().playState(), PlayState::Forward);
     QTest::qWait(600);
     frame->playback().Pause();
     EXPECT_GT(session.clock().playTimeMs(), steppedMs);
-    EXPECT_EQ(frame->playback().playState(), 1);
+    EXPECT_EQ(frame->playback().playState(), PlayState::Stopped);
 }
 
 TEST_F(ViewerFlowTest, ChoosingALoadedEntryMakesItCurrent) {
@@ -211,7 +211,7 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
     fileList().setChecked(FileListKind::Memo, 1, true);
     frame->commands().loadTicked(FileListKind::Memo);
     settlePictures();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Memo));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Memo);
     EXPECT_EQ(panel().loadedList()->count(), 2);
     EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
     EXPECT_EQ(panel().loadedList()->currentRow(), 0);
@@ -325,7 +325,7 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     fileList().setChecked(FileListKind::Log, 0, true);
     frame->commands().loadTicked(FileListKind::Log);
     settlePictures();
-    EXPECT_EQ(context.loadedKind.load(), int(LoadedKind::Log));
+    EXPECT_EQ(context.loadedKind.load(), LoadedKind::Log);
     EXPECT_EQ(panel().loadedList()->count(), 1);
     const GSensorData& graph = panel().graph()->data();
     ASSERT_FALSE(graph.empty());

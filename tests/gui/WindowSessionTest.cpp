@@ -275,7 +275,7 @@ TEST_F(WindowSession, RemovingTheCardWhileALoadRunsWaitsForTheLoad) {
         QTest::qWait(100);
     EXPECT_EQ(lastMessage(), "Media has been removed.");
     EXPECT_EQ(session().driveCount(), 0);
-    EXPECT_EQ(session().loadedKind(), 0);
+    EXPECT_EQ(session().loadedKind(), LoadedKind::None);
     EXPECT_TRUE(frame->cardFolder().empty());
     EXPECT_EQ(panel().loadedList()->count(), 0);
     EXPECT_FALSE(panes().pane(0)->hasPicture());

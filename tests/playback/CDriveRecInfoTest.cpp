@@ -72,12 +72,12 @@ class DriveEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(DriveEnd, StopsOnlyAtEndPlus1000) {
     LoadedFixture f({{0, 30}});
-    f.drive.setDriveKind(2);
+    f.drive.setDriveKind(RecordingKind::Normal);
     f.drive.gotoMillis(f.drive.beginMs() + 2000);
     f.clock.playMs = f.drive.endMs() + GetParam().pastEndMs;
     EXPECT_EQ(f.drive.StepNext(), GetParam().expected);
     f.clock.playMs = f.drive.endMs() + GetParam().pastEndMs;
-    EXPECT_EQ(f.drive.PlayForward(3, f.clock.playMs), GetParam().expected);
+    EXPECT_EQ(f.drive.PlayForward(PlayState::Forward, f.clock.playMs), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DriveEnd, testing::Values(EndCase{1000, 0}, EndCase{999, 1}));
@@ -89,7 +89,7 @@ TEST(PlayForward, Speed6StepsAChannel4000msBehindToTheFirstKeyAfterTheTarget) {
     f.drive.gotoMillis(f.drive.beginMs() + 5000);
     f.drive.channel(1).setFrameIndex(0, 10);  // 4000 ms behind the play time
     const int64_t target = f.drive.beginMs() + 5400;
-    f.drive.PlayForward(6, target);
+    f.drive.PlayForward(PlayState::Forward8x, target);
     EXPECT_TRUE(f.drive.movedFlags()[1]);
     EXPECT_EQ(f.frameMs(1), f.drive.beginMs() + 6000);
 }
@@ -98,7 +98,7 @@ TEST(PlayForward, AllChannelsAheadSkipsWithoutAPosition) {
     LoadedFixture f({{0, 30}, {1, 30}, {2, 30}});
     f.drive.gotoMillis(f.drive.beginMs() + 1000);
     f.clock.positions.clear();
-    EXPECT_EQ(f.drive.PlayForward(3, f.drive.beginMs() + 900), 1);
+    EXPECT_EQ(f.drive.PlayForward(PlayState::Forward, f.drive.beginMs() + 900), 1);
     EXPECT_EQ(f.drive.skipFlags(), (std::array<bool, 3>{true, true, true}));
     EXPECT_TRUE(f.clock.positions.empty());
 }
@@ -106,7 +106,7 @@ TEST(PlayForward, AllChannelsAheadSkipsWithoutAPosition) {
 TEST(Stepping, TiesTakeTheLaterChannelForwardAndTheEarlierBackward) {
     LoadedFixture f({{0, 30}, {2, 30}});
     f.drive.gotoMillis(f.drive.beginMs() + 1000);
-    f.drive.PlayForward(3, f.drive.beginMs() + 1100);
+    f.drive.PlayForward(PlayState::Forward, f.drive.beginMs() + 1100);
     ASSERT_FALSE(f.clock.positions.empty());
     EXPECT_EQ(f.clock.positions.back().speed, 200);
     f.drive.PlayBackward(f.drive.beginMs() + 1050);

@@ -37,7 +37,7 @@ struct ClockFixture {
         std::atomic<int> status{0};
         loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans, audioBlocks),
                        status);
-        drives.setLoadedKind(1);
+        drives.setLoadedKind(LoadedKind::Event);
         drives.attachAll(&clock, nullptr);
         clock.setListener(&listener);
         drives.SetCurDriveInfo(0);
@@ -48,11 +48,11 @@ struct ClockFixture {
 TEST(PlayCommands, PlayTwiceIsHalfSpeedAndThriceNormal) {
     ClockFixture f;
     f.clock.Play();
-    EXPECT_EQ(f.clock.playState(), 3);
+    EXPECT_EQ(int(f.clock.playState()), 3);
     f.clock.Play();
-    EXPECT_EQ(f.clock.playState(), 2);
+    EXPECT_EQ(int(f.clock.playState()), 2);
     f.clock.Play();
-    EXPECT_EQ(f.clock.playState(), 3);
+    EXPECT_EQ(int(f.clock.playState()), 3);
 }
 
 TEST(PlayCommands, FastForwardCyclesFromRest) {
@@ -60,12 +60,12 @@ TEST(PlayCommands, FastForwardCyclesFromRest) {
     std::vector<int> states;
     for (int i = 0; i < 5; ++i) {
         f.clock.FastForward();
-        states.push_back(f.clock.playState());
+        states.push_back(int(f.clock.playState()));
     }
     EXPECT_EQ(states, (std::vector<int>{4, 5, 6, 7, 4}));
     f.clock.Back();
     f.clock.Back();
-    EXPECT_EQ(f.clock.playState(), 8);
+    EXPECT_EQ(int(f.clock.playState()), 8);
 }
 
 struct ScaleCase {
@@ -77,7 +77,7 @@ struct ScaleCase {
 class ClockScale : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ClockScale, FactorOfTheState) {
-    EXPECT_EQ(CMgrPlayControl::scaledElapsed(GetParam().state, GetParam().elapsedMs),
+    EXPECT_EQ(CMgrPlayControl::scaledElapsed(PlayState(GetParam().state), GetParam().elapsedMs),
               GetParam().expectedMs);
 }
 
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClockScale,
                                          ScaleCase{13, 25, -400}, ScaleCase{1, 25, 0}));
 
 TEST(PlayIntervals, TableByCodingMode) {
-    EXPECT_EQ(CMgrPlayControl::videoInterval(4, 2), 12);
-    EXPECT_EQ(CMgrPlayControl::videoInterval(4, 1), 33);
-    EXPECT_EQ(CMgrPlayControl::videoInterval(8, 2), 1000);
-    EXPECT_EQ(CMgrPlayControl::logInterval(4), 500);
+    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(4), 2), 12);
+    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(4), 1), 33);
+    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(8), 2), 1000);
+    EXPECT_EQ(CMgrPlayControl::logInterval(PlayState::Forward2x), 500);
 }
 
 TEST(PlayTick, AdvancesByMeasuredTimeAndStopsAtTheEnd) {
@@ -104,7 +104,7 @@ TEST(PlayTick, AdvancesByMeasuredTimeAndStopsAtTheEnd) {
         f.time.advance(25);
         f.clock.tick();
     }
-    EXPECT_EQ(f.clock.playState(), 1);
+    EXPECT_EQ(int(f.clock.playState()), 1);
     EXPECT_EQ(f.listener.stops, 1);
     EXPECT_EQ(f.clock.playTimeMs(), f.drive().endMs());
 }
@@ -114,7 +114,7 @@ TEST(StepCommands, NextWhilePlayingPausesAndWhilePausedSteps) {
     const int64_t before = f.clock.playTimeMs();
     f.clock.Play();
     f.clock.Next();
-    EXPECT_EQ(f.clock.playState(), 1);
+    EXPECT_EQ(int(f.clock.playState()), 1);
     EXPECT_FALSE(f.clock.videoTimerRunning());
     EXPECT_EQ(f.clock.playTimeMs(), before);
     f.clock.Next();
@@ -150,7 +150,7 @@ TEST(MapFollow, PostsOnlyAtNormalSpeedsOnAChangedPosition) {
     frame.gpsValid = 1;
     int latitude = 1;
     for (int state : {2, 3, 4, 5, 6, 7, 8, 9, 10, 13}) {
-        f.clock.setPlayState(state);
+        f.clock.setPlayState(PlayState(state));
         const int before = f.listener.mapPosts;
         frame.latDegrees = uint16_t(++latitude);
         f.clock.SetPosition(frame, false, 0);
@@ -170,7 +170,7 @@ struct LogCatalogue : LoadedDrives {
 
 TEST(LogTimer, FiveRecordsAtState4AdvanceAndStopAfterTheLast) {
     LogCatalogue logs;
-    logs.setLoadedKind(4);
+    logs.setLoadedKind(LoadedKind::Log);
     VirtualTimeSource time;
     CMgrPlayControl clock(logs, time);
     clock.FastForward();
@@ -181,7 +181,7 @@ TEST(LogTimer, FiveRecordsAtState4AdvanceAndStopAfterTheLast) {
         seen.push_back(logs.current);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 4}));
-    EXPECT_EQ(clock.playState(), 1);
+    EXPECT_EQ(int(clock.playState()), 1);
 }
 
 TEST(GpsPosition, RoundTripsDecimalDegrees) {
@@ -199,7 +199,7 @@ TEST(GpsPosition, RoundTripsDecimalDegrees) {
 
 TEST(GotoVideo, NormalArgumentsArePacked) {
     ClockFixture f;
-    f.drives.setLoadedKind(2);
+    f.drives.setLoadedKind(LoadedKind::Normal);
     f.clock.GotoVideo((0 << 16) | 1, (0 << 16) | 20);
     EXPECT_EQ(f.drive().channel(1).currentFrameIndex(), 20);
     EXPECT_EQ(f.clock.playTimeMs(), f.drive().beginMs() + 2000);

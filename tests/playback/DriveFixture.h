@@ -85,7 +85,7 @@ inline std::string writeEventEntry(const std::string& root, const std::vector<Ch
 class RecordingClock : public DriveClock {
   public:
     int64_t playTimeMs() const override { return playMs; }
-    int playState() const override { return state; }
+    PlayState playState() const override { return state; }
     void SetPosition(const FRAMEINFOVIDEO& frame, bool, int) override {
         positions.push_back(frame);
         playMs = samplecard::localMillisOf(frame.time);
@@ -93,7 +93,7 @@ class RecordingClock : public DriveClock {
     void resynchronise(int64_t clockMs) override { resyncMs = clockMs; }
 
     int64_t playMs = 0;
-    int state = 3;
+    PlayState state = PlayState::Forward;
     int64_t resyncMs = -1;
     std::vector<FRAMEINFOVIDEO> positions;
 };

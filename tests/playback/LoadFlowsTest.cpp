@@ -55,7 +55,7 @@ class LoadFlowsTest : public testing::Test {
     TempDir dir;
     std::string root = dir.file("card");
     AppContext app;
-    std::atomic<int>& loadedKind = app.loadedKind;
+    std::atomic<LoadedKind>& loadedKind = app.loadedKind;
     RecordingUi catalogueUi;
     FixedDevices devices{false};
     CMgrDBSearch catalogue{app.texts, catalogueUi, devices, loadedKind};
@@ -75,8 +75,8 @@ struct EventFlowCase {
     int result;
     int drivesLeft;
     int currentDrive;
-    int kindAfter;        // loadedKind starts at 2
-    const char* message;  // "" none
+    LoadedKind kindAfter;  // loadedKind starts at Normal
+    const char* message;   // "" none
 };
 
 class EventFlow : public LoadFlowsTest, public testing::WithParamInterface<EventFlowCase> {};
@@ -84,7 +84,7 @@ class EventFlow : public LoadFlowsTest, public testing::WithParamInterface<Event
 TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
     const EventFlowCase& c = GetParam();
     ASSERT_GE(int(lists().eventRows.size()), 3);
-    loadedKind = 2;
+    loadedKind = LoadedKind::Normal;
     ui.cancelMode = CDlgLoading::kEventDrive;
     ui.cancelEntry = c.cancelEntry;
     const std::vector<int> ticked{eventRow("/0004,"), eventRow("/0007,"), eventRow(".edx")};
@@ -102,12 +102,12 @@ TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EventFlow,
-    testing::Values(EventFlowCase{"ThreeLoaded", 3, -1, false, 1, 3, 0, 1, ""},
-                    EventFlowCase{"CancelDuringSecond", 3, 1, false, 2, 0, -1, 2,
+    testing::Values(EventFlowCase{"ThreeLoaded", 3, -1, false, 1, 3, 0, LoadedKind::Event, ""},
+                    EventFlowCase{"CancelDuringSecond", 3, 1, false, 2, 0, -1, LoadedKind::Normal,
                                   "EVENT File Loading: Event Loading Cancel"},
-                    EventFlowCase{"RemovedDataFile", 3, -1, true, 3, 0, -1, 2,
+                    EventFlowCase{"RemovedDataFile", 3, -1, true, 3, 0, -1, LoadedKind::Normal,
                                   "EVENT File Loading: Event Loading Error"},
-                    EventFlowCase{"NothingTicked", 0, -1, false, 0, 0, -1, 2,
+                    EventFlowCase{"NothingTicked", 0, -1, false, 0, 0, -1, LoadedKind::Normal,
                                   "EVENT File Loading: No Event is selected"}),
     [](const testing::TestParamInfo<EventFlowCase>& info) { return info.param.name; });
 
@@ -116,7 +116,7 @@ TEST_F(LoadFlowsTest, ChannelOneOnlyEventStillLoads) {
               CDlgLoading::kLoaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     EXPECT_EQ(drive.channel(0).fileCount(), 1);
-    EXPECT_EQ(drive.driveKind(), 1);
+    EXPECT_EQ(drive.driveKind(), RecordingKind::Event);
     EXPECT_EQ(drive.keyChannel(), 0);
     // The other cameras recorded nothing then: the normal folders give nothing either.
     EXPECT_EQ(drive.channel(1).fileCount() + drive.channel(2).fileCount(), 0);
@@ -139,9 +139,9 @@ TEST_F(LoadFlowsTest, MarkerDriveSpansTheMarkerTime) {
 TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
     ASSERT_EQ(session.load(ViewerSession::kNormalList, lists(), {0}), CDlgLoading::kLoaded);
     const CDriveRecInfo& drive = *drives.drive(0);
-    EXPECT_EQ(drive.driveKind(), 2);
+    EXPECT_EQ(drive.driveKind(), RecordingKind::Normal);
     EXPECT_EQ(drive.channel(0).fileCount(), lists().normalRows[0].fileCount);
-    EXPECT_EQ(loadedKind.load(), 2);
+    EXPECT_EQ(loadedKind.load(), LoadedKind::Normal);
     const std::vector<std::string> lines = flows.loadedEntryLines();
     ASSERT_EQ(lines.size(), 1u);
     // The same length as the group's row in the file list.
@@ -152,7 +152,7 @@ TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
 TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
     ASSERT_EQ(session.load(ViewerSession::kMemoList, lists(), {0, 1}), CDlgLoading::kLoaded);
     EXPECT_EQ(ui.dialogs, 0);
-    EXPECT_EQ(loadedKind.load(), 3);
+    EXPECT_EQ(loadedKind.load(), LoadedKind::Memo);
     const std::vector<std::string> lines = flows.loadedEntryLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], " 10,  2012.05.01 10:25:30  [5 sec]");
@@ -167,13 +167,13 @@ TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
     EXPECT_EQ(ui.checksCleared, 1);
     EXPECT_EQ(ui.dialogs, 0);
     EXPECT_TRUE(flows.logs().empty());
-    EXPECT_EQ(loadedKind.load(), 0);
+    EXPECT_EQ(loadedKind.load(), LoadedKind::None);
 }
 
 TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
     ASSERT_EQ(session.load(ViewerSession::kLogList, lists(), {0, 1}), CDlgLoading::kLoaded);
-    EXPECT_EQ(loadedKind.load(), 4);
-    EXPECT_EQ(drives.loadedKind(), 4);
+    EXPECT_EQ(loadedKind.load(), LoadedKind::Log);
+    EXPECT_EQ(drives.loadedKind(), LoadedKind::Log);
     ASSERT_EQ(flows.logs().size(), 2u);
     EXPECT_GT(flows.logs()[1]->recordCount(), 0);
     EXPECT_EQ(ui.dialogs, 3);  // previews, then one per log

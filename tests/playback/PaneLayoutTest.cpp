@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, CpuLevelTest,
                                            CpuCase{std::vector<int>(16, 400), 2}));
 
 TEST(RepaintThrottle, CpuLevelTwoAtNormalPlayWithThreeChannels) {
-    int64_t step = minimumRepaintStepMs(3, 2, 3);
+    int64_t step = minimumRepaintStepMs(PlayState(3), 2, 3);
     EXPECT_EQ(step, 198);
     RepaintThrottle throttle;
     EXPECT_TRUE(throttle.admit(1'000, step));
@@ -110,11 +110,11 @@ TEST(RepaintThrottle, CpuLevelTwoAtNormalPlayWithThreeChannels) {
 }
 
 TEST(RepaintThrottle, StepsByPlayState) {
-    EXPECT_EQ(minimumRepaintStepMs(4, 1, 2), 132);
-    EXPECT_EQ(minimumRepaintStepMs(10, 3, 1), 198);
-    EXPECT_EQ(minimumRepaintStepMs(9, 1, 0), 33);  // at least one channel
-    EXPECT_EQ(minimumRepaintStepMs(1, 3, 3), 10);
-    EXPECT_EQ(minimumRepaintStepMs(7, 3, 3), 10);
+    EXPECT_EQ(minimumRepaintStepMs(PlayState(4), 1, 2), 132);
+    EXPECT_EQ(minimumRepaintStepMs(PlayState(10), 3, 1), 198);
+    EXPECT_EQ(minimumRepaintStepMs(PlayState(9), 1, 0), 33);  // at least one channel
+    EXPECT_EQ(minimumRepaintStepMs(PlayState(1), 3, 3), 10);
+    EXPECT_EQ(minimumRepaintStepMs(PlayState(7), 3, 3), 10);
 }
 
 TEST(PaneLayout, EventFrameFlag) {

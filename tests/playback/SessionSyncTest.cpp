@@ -16,7 +16,7 @@ struct SyncCase {
     const char* name;
     int list;
     int row;
-    int state;
+    PlayState state;
 };
 
 // Whether the channel has a frame in [fromMs, toMs].
@@ -36,8 +36,8 @@ struct Window {
     int64_t afterMs;
 };
 
-Window windowOf(int state, int64_t tickStepMs) {
-    if (state <= 7) return {test::kFrameMs, test::kFrameMs};
+Window windowOf(PlayState state, int64_t tickStepMs) {
+    if (isForward(state)) return {test::kFrameMs, test::kFrameMs};
     return {test::kKeyFrameMs + tickStepMs, tickStepMs};
 }
 
@@ -48,7 +48,7 @@ TEST_P(SessionSync, PanesShowThePlayTimesFramesAndTheSinkItsSound) {
     SessionFixture f;
     ASSERT_EQ(f.load(c.list, {c.row}), CDlgLoading::kLoaded);
     CDriveRecInfo& drive = f.drive();
-    const bool forward = c.state <= 7;
+    const bool forward = isForward(c.state);
     if (!forward) {
         drive.gotoMillis(drive.endMs());
         f.settle();
@@ -121,18 +121,27 @@ TEST_P(SessionSync, PanesShowThePlayTimesFramesAndTheSinkItsSound) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionSync,
     testing::Values(
-        SyncCase{"EventSlow", ViewerSession::kEventList, test::kThreeChannelEvent, 2},
-        SyncCase{"EventNormal", ViewerSession::kEventList, test::kThreeChannelEvent, 3},
-        SyncCase{"EventFast", ViewerSession::kEventList, test::kThreeChannelEvent, 4},
-        SyncCase{"EventBackSlow", ViewerSession::kEventList, test::kThreeChannelEvent, 8},
-        SyncCase{"EventBack", ViewerSession::kEventList, test::kThreeChannelEvent, 9},
-        SyncCase{"EventBackFast", ViewerSession::kEventList, test::kThreeChannelEvent, 10},
-        SyncCase{"GroupSlow", ViewerSession::kNormalList, test::kGappedGroup, 2},
-        SyncCase{"GroupNormal", ViewerSession::kNormalList, test::kGappedGroup, 3},
-        SyncCase{"GroupFast", ViewerSession::kNormalList, test::kGappedGroup, 4},
-        SyncCase{"GroupBackSlow", ViewerSession::kNormalList, test::kGappedGroup, 8},
-        SyncCase{"GroupBack", ViewerSession::kNormalList, test::kGappedGroup, 9},
-        SyncCase{"GroupBackFast", ViewerSession::kNormalList, test::kGappedGroup, 10}),
+        SyncCase{"EventSlow", ViewerSession::kEventList, test::kThreeChannelEvent,
+                 PlayState::ForwardHalf},
+        SyncCase{"EventNormal", ViewerSession::kEventList, test::kThreeChannelEvent,
+                 PlayState::Forward},
+        SyncCase{"EventFast", ViewerSession::kEventList, test::kThreeChannelEvent,
+                 PlayState::Forward2x},
+        SyncCase{"EventBackSlow", ViewerSession::kEventList, test::kThreeChannelEvent,
+                 PlayState::BackwardHalf},
+        SyncCase{"EventBack", ViewerSession::kEventList, test::kThreeChannelEvent,
+                 PlayState::Backward},
+        SyncCase{"EventBackFast", ViewerSession::kEventList, test::kThreeChannelEvent,
+                 PlayState::Backward2x},
+        SyncCase{"GroupSlow", ViewerSession::kNormalList, test::kGappedGroup,
+                 PlayState::ForwardHalf},
+        SyncCase{"GroupNormal", ViewerSession::kNormalList, test::kGappedGroup, PlayState::Forward},
+        SyncCase{"GroupFast", ViewerSession::kNormalList, test::kGappedGroup, PlayState::Forward2x},
+        SyncCase{"GroupBackSlow", ViewerSession::kNormalList, test::kGappedGroup,
+                 PlayState::BackwardHalf},
+        SyncCase{"GroupBack", ViewerSession::kNormalList, test::kGappedGroup, PlayState::Backward},
+        SyncCase{"GroupBackFast", ViewerSession::kNormalList, test::kGappedGroup,
+                 PlayState::Backward2x}),
     [](const testing::TestParamInfo<SyncCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
     EXPECT_EQ(prompts.dialogs, 2);
     EXPECT_EQ(session.driveCount(), 0);
     EXPECT_EQ(session.currentDriveIndex(), -1);
-    EXPECT_EQ(session.loadedKind(), 0);
+    EXPECT_EQ(session.loadedKind(), LoadedKind::None);
     catalogue.setLoadedContent(nullptr);
 }
 

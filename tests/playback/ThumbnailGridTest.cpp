@@ -103,7 +103,7 @@ TEST_F(Grid, StepsStopAtTheChannelEnds) {
 
 struct BoundaryCase {
     const char* name;
-    int driveKind;
+    RecordingKind driveKind;
     int keyChannel;
     int fileAfter;              // where five steps from the start leave the channels
     std::vector<int> notified;  // channels reported (the jump to the start opens file 0)
@@ -141,12 +141,13 @@ TEST_P(KeyFileChange, IsReportedOnlyForANormalDrivesKeyChannel) {
     EXPECT_EQ(notified, c.notified);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KeyFileChange,
-                         testing::Values(BoundaryCase{"NormalKey0", 2, 0, 1, {0, 0}},
-                                         BoundaryCase{"NormalKey1", 2, 1, 1, {1, 1}},
-                                         // An event drive stops at its first file's end.
-                                         BoundaryCase{"Event", 1, 0, 0, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeyFileChange,
+    testing::Values(BoundaryCase{"NormalKey0", RecordingKind::Normal, 0, 1, {0, 0}},
+                    BoundaryCase{"NormalKey1", RecordingKind::Normal, 1, 1, {1, 1}},
+                    // An event drive stops at its first file's end.
+                    BoundaryCase{"Event", RecordingKind::Event, 0, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dl

@@ -63,31 +63,31 @@ CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
     LoadFlows& flows = loading_->flows();
     const CatalogueLists& lists = loading_->lists();
     if (choice.logRow >= 0) {
-        loadedKind_ = 4;
+        loadedKind_ = LoadedKind::Log;
         requireRow(choice.logRow, lists.logRows.size(), "log");
         loading_->load(ViewerSession::kLogList, {choice.logRow});
         loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
                         app.settings.mapType);
     } else if (choice.memoRow >= 0) {
-        loadedKind_ = 3;
+        loadedKind_ = LoadedKind::Memo;
         requireRow(choice.memoRow, lists.memoRows.size(), "memo");
         loading_->load(ViewerSession::kMemoList, {choice.memoRow});
     } else if (choice.eventRow >= 0) {
-        loadedKind_ = 1;
+        loadedKind_ = LoadedKind::Event;
         requireRow(choice.eventRow, lists.eventRows.size(), "event");
         loading_->load(ViewerSession::kEventList, {choice.eventRow});
     } else {
-        loadedKind_ = 2;
+        loadedKind_ = LoadedKind::Normal;
         requireRow(choice.normalRow, lists.normalRows.size(), "normal");
         loading_->load(ViewerSession::kNormalList, {choice.normalRow});
     }
-    if (loadedKind_ == 1 || loadedKind_ == 2) drive_ = loading_->session().drives().drive(0);
+    if (holdsDrives(loadedKind_)) drive_ = loading_->session().drives().drive(0);
     cardRoot_ = loading_->cardFolder();
     carPulseType_ = loading_->carPulseType();
 }
 
 ExportInputs CardContent::exportInputs() {
-    if (loadedKind_ == 4) return ExportInputs::ofFiles(previewFiles(previews_), {});
+    if (loadedKind_ == LoadedKind::Log) return ExportInputs::ofFiles(previewFiles(previews_), {});
     if (!drive_) return ExportInputs::ofFiles({}, {});
     return ExportInputs::ofDrive(*drive_);
 }
@@ -97,13 +97,13 @@ int64_t CardContent::timeWithin(const std::string& text) const {
 }
 
 int64_t CardContent::beginMs() const {
-    if (loadedKind_ == 4) return log().records().front().time;
+    if (loadedKind_ == LoadedKind::Log) return log().records().front().time;
     return drive_ ? drive_->beginMs() : 0;
 }
 
 int64_t CardContent::endMs() const {
     // A log's last record stands for its whole second.
-    if (loadedKind_ == 4) return log().records().back().time + 999;
+    if (loadedKind_ == LoadedKind::Log) return log().records().back().time + 999;
     return drive_ ? drive_->endMs() : 0;
 }
 

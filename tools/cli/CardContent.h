@@ -42,7 +42,7 @@ class CardContent {
     CardContent(AppContext& app, const CardRowChoice& choice);
 
     // The loaded-list kind: 1 event, 2 normal, 3 memo, 4 log.
-    int loadedKind() const { return loadedKind_; }
+    LoadedKind loadedKind() const { return loadedKind_; }
     const std::string& cardRoot() const { return cardRoot_; }
     int carPulseType() const { return carPulseType_; }
     // The loaded drive (event and normal rows).
@@ -63,7 +63,7 @@ class CardContent {
     std::unique_ptr<CardLoading> loading_;
     CDriveRecInfo* drive_ = nullptr;  // the loaded drive; null for a log
     std::string cardRoot_;
-    int loadedKind_ = 0;
+    LoadedKind loadedKind_ = LoadedKind::None;
     int carPulseType_ = -1;
     LogPreviews previews_;
 };

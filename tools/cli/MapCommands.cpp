@@ -130,7 +130,7 @@ void printCardPageCalls(CliContext& context, const ServeMapArguments& arguments,
                 kind == "event" ? card.lists().eventRows.size() : card.lists().normalRows.size(),
                 kind);
     card.load(kind == "event" ? ViewerSession::kEventList : ViewerSession::kNormalList, rows);
-    const int loadedKind = kind == "event" ? 1 : 2;
+    const LoadedKind loadedKind = kind == "event" ? LoadedKind::Event : LoadedKind::Normal;
     LoadedDrives& drives = card.session().drives();
     const CDriveRecInfo* first = drives.drive(0);
     printPageCalls(DriveMarkers(drives, loadedKind),

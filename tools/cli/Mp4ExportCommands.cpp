@@ -52,7 +52,7 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     ExportInputs inputs = content.exportInputs();
     int64_t startMs = arguments.from.empty() ? content.beginMs() : parseCliTime(arguments.from);
     // Without --to, to the end of the recording's last frame (a log's last second).
-    int64_t endMs = content.loadedKind() == 4
+    int64_t endMs = content.loadedKind() == LoadedKind::Log
                         ? content.endMs()
                         : recordingEndMs(content.endMs(), inputs.largestFrameRate());
     if (!arguments.to.empty()) endMs = parseCliTime(arguments.to) + 999;

@@ -168,7 +168,7 @@ class PlayRun {
     // Runs the clock; advance() moves the time source by one tick (or waits for it).
     void play(const std::function<void()>& advance) {
         ViewerSession& session = card_.session();
-        session.clock().playAt(args_.speed);
+        session.clock().playAt(PlayState(args_.speed));
         usage_.start(session.clock().clockMs());
         const int64_t limitMs = int64_t(args_.seconds * 1000);
         int64_t elapsedMs = 0;
@@ -230,14 +230,14 @@ class PlayRun {
             json line = {{"playTimeMs", clockMs},
                          {"playTime", cliTimeText(clockMs)},
                          {"positionTimeMs", session.clock().playTimeMs()},
-                         {"state", session.clock().playState()},
+                         {"state", int(session.clock().playState())},
                          {"channels", channels},
                          {"soundTimeMs", soundMs ? json(*soundMs) : json(nullptr)}};
             std::cout << line.dump() << "\n";
             return;
         }
         std::cout << cliTimeText(clockMs) << "\t" << clockMs << "\tstate "
-                  << session.clock().playState();
+                  << int(session.clock().playState());
         for (const json& c : channels)
             std::cout << "\tch" << c["channel"].get<int>() + 1 << " " << c["file"] << "/"
                       << c["frame"];

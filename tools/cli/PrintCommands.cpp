@@ -41,10 +41,10 @@ std::vector<int64_t> momentsOf(const std::string& list, const CardContent& conte
 PrintContent printContent(CardContent& content, const PrintArguments& arguments, int carPulse,
                           const LanguageTable& texts) {
     PrintContent print;
-    print.pageKind = content.loadedKind();
+    print.pageKind = int(content.loadedKind());
     print.carPulseType = carPulse;
     print.printTimeMs = currentLocalMillis();
-    if (content.loadedKind() == kPrintMemo) {
+    if (content.loadedKind() == LoadedKind::Memo) {
         FileError unusable;
         print.frames = memoPrintFrames(content.memos(), &unusable);
         if (print.frames.empty())
@@ -52,7 +52,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         print.sources = printSources(print.frames);
         return print;
     }
-    if (content.loadedKind() == kPrintLog) {
+    if (content.loadedKind() == LoadedKind::Log) {
         auto records = content.log().records();
         print.log.assign(records.begin(), records.end());
         print.sources = printSources({}, {content.log().path()});
@@ -69,7 +69,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
 int runPrint(CliContext& context, const PrintArguments& arguments) {
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
-    StartCheck check = printCommandCheck(content.loadedKind(), true, app.settings.vendorKind);
+    StartCheck check = printCommandCheck(int(content.loadedKind()), true, app.settings.vendorKind);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     CliGui gui;
 
