@@ -302,6 +302,8 @@ std::vector<std::string> LoadFlows::loadedEntryLines() const {
             for (const auto& log : logs_)
                 lines.push_back(logLine(*log));
             break;
+        case LoadedKind::None:
+            break;
     }
     return lines;
 }
