@@ -63,20 +63,20 @@ void writeRecording(const fs::path& root, int i, int64_t startMs) {
     bool event = i % 25 == 24;
     const char* kind = event ? "event" : "normal";
     for (int channel = 0; channel < 3; ++channel) {
-        samplecard::VideoPairSpec spec;
-        spec.channel = channel;
-        spec.entryNumber = i + 1;
-        spec.start = samplecard::localTimeAt(startMs);
-        spec.framesPerSecond = kFramesPerSecond;
-        spec.frameCount = kRecordingSeconds * kFramesPerSecond;
-        spec.keyFrameInterval = kFramesPerSecond;
-        spec.pictures = [](const samplecard::PictureRequest&) { return std::string(8, '\x11'); };
+        samplecard::VideoPairPlan video;
+        video.channel = channel;
+        video.entryNumber = i + 1;
+        video.start = samplecard::localTimeAt(startMs);
+        video.framesPerSecond = kFramesPerSecond;
+        video.frameCount = kRecordingSeconds * kFramesPerSecond;
+        video.keyFrameInterval = kFramesPerSecond;
+        video.pictures = [](const samplecard::PictureRequest&) { return std::string(8, '\x11'); };
         if (event) {
-            spec.eventKind = 2;
-            spec.triggerFrame = 7 * kFramesPerSecond;
+            video.eventKind = 2;
+            video.triggerFrame = 7 * kFramesPerSecond;
         }
         std::string folder = (root / ("ch" + std::to_string(channel + 1)) / kind).string();
-        samplecard::writeVideoPair(folder, spec);
+        samplecard::writeVideoPair(folder, video);
     }
     writeSound((root / "audio" / kind).string(), i + 1, startMs);
 }

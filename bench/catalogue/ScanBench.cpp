@@ -24,19 +24,19 @@ std::string makeLargeCard() {
         std::filesystem::create_directories(root + "/" + folder);
     int64_t start = samplecard::localMillisOf(samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0));
     for (int i = 0; i < 2 * kRecordingsPerKind; ++i) {
-        samplecard::VideoPairSpec pairSpec;
+        samplecard::VideoPairPlan pairPlan;
         bool event = i % 2 == 0;
-        pairSpec.entryNumber = i + 1;
-        pairSpec.start = samplecard::localTimeAt(start + int64_t(i) * 20000);
-        pairSpec.frameCount = 2;
-        pairSpec.pictures = [](const samplecard::PictureRequest&) {
+        pairPlan.entryNumber = i + 1;
+        pairPlan.start = samplecard::localTimeAt(start + int64_t(i) * 20000);
+        pairPlan.frameCount = 2;
+        pairPlan.pictures = [](const samplecard::PictureRequest&) {
             return std::string(8, '\x11');
         };
         if (event) {
-            pairSpec.eventKind = 1;
-            pairSpec.triggerFrame = 1;
+            pairPlan.eventKind = 1;
+            pairPlan.triggerFrame = 1;
         }
-        samplecard::writeVideoPair(root + (event ? "/ch1/event" : "/ch1/normal"), pairSpec);
+        samplecard::writeVideoPair(root + (event ? "/ch1/event" : "/ch1/normal"), pairPlan);
     }
     return root;
 }

@@ -66,14 +66,14 @@ const std::vector<std::string>& hourOfIndexes() {
             std::string dir = folder().path() + "/ch" + std::to_string(channel + 1) + "/normal";
             std::filesystem::create_directories(dir);
             for (int minute = 0; minute < 60; ++minute) {
-                samplecard::VideoPairSpec pairSpec;
-                pairSpec.channel = channel;
-                pairSpec.entryNumber = minute + 1;
-                pairSpec.start = samplecard::localTimeAt(samplecard::localMillisOf(start) +
+                samplecard::VideoPairPlan pairPlan;
+                pairPlan.channel = channel;
+                pairPlan.entryNumber = minute + 1;
+                pairPlan.start = samplecard::localTimeAt(samplecard::localMillisOf(start) +
                                                          int64_t(minute) * 60000);
-                pairSpec.frameCount = 600;
-                samplecard::VideoPair pair = samplecard::buildVideoPair(pairSpec);
-                std::string title = samplecard::entryTitle(pairSpec.entryNumber, pairSpec.start);
+                pairPlan.frameCount = 600;
+                samplecard::VideoPair pair = samplecard::buildVideoPair(pairPlan);
+                std::string title = samplecard::entryTitle(pairPlan.entryNumber, pairPlan.start);
                 samplecard::writeCardFile(dir, title + ".vdx", pair.index);
                 list.push_back(dir + "/" + title + ".vdx");
             }
@@ -86,22 +86,22 @@ const std::vector<std::string>& hourOfIndexes() {
 // A data file of about 50 MB without its index.
 const std::string& fiftyMegabyteDataFile() {
     static std::string path = [] {
-        samplecard::VideoPairSpec pairSpec;
-        pairSpec.start = samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0);
-        pairSpec.frameCount = 4500;  // 450 key frames of 30 kB, 4050 others of 9 kB
-        pairSpec.pictures = randomPictures();
+        samplecard::VideoPairPlan pairPlan;
+        pairPlan.start = samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0);
+        pairPlan.frameCount = 4500;  // 450 key frames of 30 kB, 4050 others of 9 kB
+        pairPlan.pictures = randomPictures();
         std::string dir = folder().path() + "/ch1/event";
-        return samplecard::writeVideoPair(dir, pairSpec);
+        return samplecard::writeVideoPair(dir, pairPlan);
     }();
     return path;
 }
 
 const std::string& audioDataFile() {
     static std::string path = [] {
-        samplecard::AudioPairSpec pairSpec;
-        pairSpec.start = samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0);
-        pairSpec.blockCount = 36000;  // an hour
-        std::string data = samplecard::writeAudioPair(folder().path() + "/audio/normal", pairSpec);
+        samplecard::AudioPairPlan pairPlan;
+        pairPlan.start = samplecard::makeLocalTime(2012, 5, 1, 10, 0, 0);
+        pairPlan.blockCount = 36000;  // an hour
+        std::string data = samplecard::writeAudioPair(folder().path() + "/audio/normal", pairPlan);
         std::filesystem::remove(data.substr(0, data.size() - 4) + ".adx");
         return data;
     }();

@@ -37,7 +37,7 @@ constexpr int kNormalFps = 10;
 void writeRecording(const std::string& root, const char* folder, int entry, int64_t startMs,
                     int seconds, int fps, const samplecard::PictureSource& pictures) {
     for (int channel = 0; channel < 3; ++channel) {
-        samplecard::VideoPairSpec video;
+        samplecard::VideoPairPlan video;
         video.channel = channel;
         video.entryNumber = entry;
         video.start = samplecard::localTimeAt(startMs);
@@ -52,7 +52,7 @@ void writeRecording(const std::string& root, const char* folder, int entry, int6
         samplecard::writeVideoPair(root + "/ch" + std::to_string(channel + 1) + "/" + folder,
                                    video);
     }
-    samplecard::AudioPairSpec audio;
+    samplecard::AudioPairPlan audio;
     audio.entryNumber = entry;
     audio.start = samplecard::localTimeAt(startMs);
     audio.blockCount = seconds * 10;

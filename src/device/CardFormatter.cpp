@@ -52,11 +52,11 @@ FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatTy
         DL_TRACE("The card is gone: %s", card.device.c_str());
         return {FormatStatus::Failure, "the card " + card.device + " was removed"};
     }
-    CardFormat spec{type, kCardClusterBytes, kCardVolumeLabel, {}};
+    CardFormat formatting{type, kCardClusterBytes, kCardVolumeLabel, {}};
     if (!options.quickFormat) {
         showPhase(services, InitPhase::Surface, 5);
         bool writing = false;
-        spec.surfaceProgress = [&services, &progress, &writing](int percent) {
+        formatting.surfaceProgress = [&services, &progress, &writing](int percent) {
             progress.setProgressPos(5 + percent * 80 / 100);
             if (percent >= 100 && !writing) {
                 writing = true;
@@ -67,7 +67,7 @@ FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatTy
     } else {
         showPhase(services, InitPhase::FileSystem, 5);
     }
-    FormatRun made = runOf(cards.format(card, spec, &progress.cancelFlag()), "Format");
+    FormatRun made = runOf(cards.format(card, formatting, &progress.cancelFlag()), "Format");
     if (made.status == FormatStatus::Success) progress.setProgressPos(90);
     return made;
 }

@@ -221,12 +221,12 @@ QWidget* CMainBackPanel::buildDigits() {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
-    struct DigitSpec {
+    struct DigitPlan {
         const char* name;
         QString caption;
         QString unit;
     };
-    const DigitSpec specs[] = {
+    const DigitPlan specs[] = {
         {"DigitDateTime", gui("DateTime", "Date Time"), ""},
         {"DigitSpeed", gui("Speed", "Speed"), "km/h"},
         {"DigitX", "X", "g"},

@@ -14,7 +14,7 @@ enum class EntryKind { Item, Submenu, End, Separator };
 
 struct MenuEntry {
     EntryKind kind;
-    MenuItemSpec item;
+    MenuItemPlan item;
 };
 
 struct TopMenu {
@@ -80,7 +80,7 @@ const std::vector<TopMenu>& menuTable() {
 }  // namespace
 
 MainMenu::MainMenu(QMenuBar* menuBar, const LanguageTable& texts) {
-    auto text = [&](const MenuItemSpec& menuItem) {
+    auto text = [&](const MenuItemPlan& menuItem) {
         return QString::fromStdString(
             texts.text("PullDownMenu", menuItem.key, menuItem.defaultText));
     };

@@ -14,7 +14,7 @@ class QObject;
 
 namespace dl {
 
-struct MenuItemSpec {
+struct MenuItemPlan {
     const char* key;
     const char* defaultText;
     const char* shortcut;  // a real shortcut of the action, or empty

@@ -11,13 +11,13 @@ namespace dl {
 
 namespace {
 
-struct ToolButtonSpec {
+struct ToolButtonPlan {
     const char* tipKey;   // section "ToolTip": the button's text and tool tip
     const char* tipText;  // its English default
     const char* menuKey;  // the menu item it triggers
 };
 
-const ToolButtonSpec kToolButtons[] = {
+const ToolButtonPlan kToolButtons[] = {
     {"Open", "Open", "FileSelectFolder"},
     {"SaveImage", "Save image", "ToolSaveJpg"},
     {"SaveAvi", "Save AVI", "ToolSaveAvi"},
@@ -35,13 +35,13 @@ QToolBar* addMainToolBar(QMainWindow& window, const MainMenu& menu, const Langua
     bar->setObjectName("mainToolBar");
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& spec : kToolButtons) {
-        QAction* command = menu.action(spec.menuKey);
+    for (const auto& tool : kToolButtons) {
+        QAction* command = menu.action(tool.menuKey);
         if (!command) continue;
         const QString text =
-            QString::fromStdString(texts.text("ToolTip", spec.tipKey, spec.tipText));
+            QString::fromStdString(texts.text("ToolTip", tool.tipKey, tool.tipText));
         QAction* button = bar->addAction(text);
-        button->setObjectName(QString("tool") + spec.tipKey);
+        button->setObjectName(QString("tool") + tool.tipKey);
         // The menu item's shortcut, if any, is named in the tip.
         const QString keys = command->shortcut().toString(QKeySequence::NativeText);
         button->setToolTip(keys.isEmpty() ? text : text + " (" + keys + ")");

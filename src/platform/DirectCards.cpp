@@ -166,21 +166,22 @@ class DirectCards : public RemovableCards {
         return result;
     }
 
-    CardStepResult format(const RemovableCard& card, const CardFormat& spec,
+    CardStepResult format(const RemovableCard& card, const CardFormat& formatting,
                           const std::atomic<int>* cancel) override {
         if (cancel && cancel->load() != 0) return CardStepResult::of(CardStep::Cancelled);
-        if (spec.surfaceProgress) {
-            SurfaceCheck surface = checkSurface(card.device, card.sizeBytes, spec.surfaceProgress);
+        if (formatting.surfaceProgress) {
+            SurfaceCheck surface =
+                checkSurface(card.device, card.sizeBytes, formatting.surfaceProgress);
             if (surface == SurfaceCheck::Cancelled) return CardStepResult::of(CardStep::Cancelled);
             if (surface == SurfaceCheck::ReadError)
                 return CardStepResult::failed("the surface check could not read " + card.device);
         }
         FatFormatRequest request;
         request.target = card.device;
-        request.type = spec.type;
-        request.clusterBytes = spec.clusterBytes;
+        request.type = formatting.type;
+        request.clusterBytes = formatting.clusterBytes;
         request.sectorBytes = card.sectorBytes;
-        request.label = spec.label;
+        request.label = formatting.label;
         request.timeoutMs = kFormatTimeoutMs;
         ProcessResult run = makeFatFileSystem(request);
         if (run.succeeded()) return CardStepResult::done();

@@ -78,7 +78,7 @@ class RemovableCards {
     virtual CardStepResult mount(const RemovableCard& card) = 0;
     // Makes a FAT file system of the given kind; cancel is honoured before anything is
     // written, never half-way.
-    virtual CardStepResult format(const RemovableCard& card, const CardFormat& spec,
+    virtual CardStepResult format(const RemovableCard& card, const CardFormat& formatting,
                                   const std::atomic<int>* cancel) = 0;
     // Checks without changing anything; a cancel stops the check.
     virtual CardStepResult check(const RemovableCard& card, const std::atomic<int>* cancel) = 0;

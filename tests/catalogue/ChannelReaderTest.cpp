@@ -178,11 +178,11 @@ class AudioTrackTest : public ::testing::Test {
         second = writePair(2, samplecard::localTimeAt(samplecard::localMillisOf(start) + 1400), 10);
     }
     std::string writePair(int number, const SYSTEMTIME& start, int blocks) {
-        samplecard::AudioPairSpec pairSpec;
-        pairSpec.entryNumber = number;
-        pairSpec.start = start;
-        pairSpec.blockCount = blocks;
-        return samplecard::writeAudioPair(dir.file("audio/normal"), pairSpec);
+        samplecard::AudioPairPlan pairPlan;
+        pairPlan.entryNumber = number;
+        pairPlan.start = start;
+        pairPlan.blockCount = blocks;
+        return samplecard::writeAudioPair(dir.file("audio/normal"), pairPlan);
     }
     // The audio bytes of block index of a data file.
     std::string blockBytes(const std::string& dataPath, int index) {
@@ -222,11 +222,11 @@ TEST_F(AudioTrackTest, ChunkSpansTwoFiles) {
 }
 
 TEST_F(AudioTrackTest, OversizedBlockPlaysAsSilence) {
-    samplecard::AudioPairSpec pairSpec;
-    pairSpec.entryNumber = 1;
-    pairSpec.start = samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30);
-    pairSpec.blockCount = 14;
-    samplecard::AudioPair pair = samplecard::buildAudioPair(pairSpec);
+    samplecard::AudioPairPlan pairPlan;
+    pairPlan.entryNumber = 1;
+    pairPlan.start = samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30);
+    pairPlan.blockCount = 14;
+    samplecard::AudioPair pair = samplecard::buildAudioPair(pairPlan);
     pair.entries[11].size = 900;
     test::writeFile(first.substr(0, first.size() - 4) + ".adx",
                     samplecard::encodeAudioIndex(pair.entries, pair.trailer));

@@ -45,9 +45,9 @@ class VanishingCards : public RemovableCards {
     }
     CardStepResult unmount(const RemovableCard& card) override { return direct_->unmount(card); }
     CardStepResult mount(const RemovableCard& card) override { return direct_->mount(card); }
-    CardStepResult format(const RemovableCard& card, const CardFormat& spec,
+    CardStepResult format(const RemovableCard& card, const CardFormat& formatting,
                           const std::atomic<int>* cancel) override {
-        return direct_->format(card, spec, cancel);
+        return direct_->format(card, formatting, cancel);
     }
     CardStepResult check(const RemovableCard& card, const std::atomic<int>* cancel) override {
         return direct_->check(card, cancel);

@@ -36,9 +36,9 @@ std::string writeDocument(const KmlStyle& style, const std::vector<std::vector<K
 
 TEST(KmlDocument, SmallLogGivesTheExpectedDocument) {
     test::setTimeZone("UTC-9");
-    test::TrackSpec pairSpec{.seconds = 12, .secondsWithoutFix = {0, 5}, .course = 270.0f};
-    std::vector<KmlFix> track = test::makeTrack(pairSpec);
-    auto isEvent = [&](int64_t second) { return second == pairSpec.startMs / 1000 + 11; };
+    test::TrackPlan pairPlan{.seconds = 12, .secondsWithoutFix = {0, 5}, .course = 270.0f};
+    std::vector<KmlFix> track = test::makeTrack(pairPlan);
+    auto isEvent = [&](int64_t second) { return second == pairPlan.startMs / 1000 + 11; };
     std::string text = writeDocument(testStyle(), {track}, isEvent);
     std::string expected =
         test::readFile(std::string(DRIVLOOK_SOURCE_DIR) + "/tests/export/data/small-log.kml");

@@ -2,16 +2,16 @@
 
 namespace dl::test {
 
-std::vector<KmlFix> makeTrack(const TrackSpec& pairSpec) {
+std::vector<KmlFix> makeTrack(const TrackPlan& pairPlan) {
     std::vector<KmlFix> fixes;
-    for (int second = 0; second < pairSpec.seconds; ++second) {
+    for (int second = 0; second < pairPlan.seconds; ++second) {
         KmlFix fix;
-        fix.timeMs = pairSpec.startMs + int64_t(second) * 1000;
-        fix.valid = pairSpec.secondsWithoutFix.count(second) == 0;
+        fix.timeMs = pairPlan.startMs + int64_t(second) * 1000;
+        fix.valid = pairPlan.secondsWithoutFix.count(second) == 0;
         fix.latitude = 37.5 + second * 0.0001;
         fix.longitude = 127.0 + second * 0.0002;
         fix.speedKmh = 36.0f + float(second % 5);
-        fix.course = pairSpec.course;
+        fix.course = pairPlan.course;
         fixes.push_back(fix);
     }
     return fixes;

@@ -9,13 +9,13 @@
 
 namespace dl::test {
 
-struct TrackSpec {
+struct TrackPlan {
     int64_t startMs = 1272855787000;  // 2010-05-03 12:03:07 in UTC+9
     int seconds = 60;
     std::set<int> secondsWithoutFix = {};
     float course = 90.0f;
 };
 
-std::vector<KmlFix> makeTrack(const TrackSpec& pairSpec);
+std::vector<KmlFix> makeTrack(const TrackPlan& pairPlan);
 
 }  // namespace dl::test

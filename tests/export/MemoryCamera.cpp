@@ -10,20 +10,20 @@
 
 namespace dl::test {
 
-MemoryCamera::MemoryCamera(const MemoryCameraSpec& cameraSpec) {
-    samplecard::VideoPairSpec pairSpec;
-    pairSpec.start = cameraSpec.start;
-    pairSpec.framesPerSecond = cameraSpec.framesPerSecond;
-    pairSpec.frameCount = cameraSpec.frameCount;
-    pairSpec.codecKind = 1;
-    pairSpec.resolutionCode = uint8_t(cameraSpec.resolutionCode);
-    pairSpec.pictures = [](const samplecard::PictureRequest& request) {
+MemoryCamera::MemoryCamera(const MemoryCameraPlan& cameraPlan) {
+    samplecard::VideoPairPlan pairPlan;
+    pairPlan.start = cameraPlan.start;
+    pairPlan.framesPerSecond = cameraPlan.framesPerSecond;
+    pairPlan.frameCount = cameraPlan.frameCount;
+    pairPlan.codecKind = 1;
+    pairPlan.resolutionCode = uint8_t(cameraPlan.resolutionCode);
+    pairPlan.pictures = [](const samplecard::PictureRequest& request) {
         return makeJpegFrame(request.width, request.height, request.frameIndex, 60);
     };
-    pair_ = samplecard::buildVideoPair(pairSpec);
-    for (auto it = cameraSpec.dropped.rbegin(); it != cameraSpec.dropped.rend(); ++it)
+    pair_ = samplecard::buildVideoPair(pairPlan);
+    for (auto it = cameraPlan.dropped.rbegin(); it != cameraPlan.dropped.rend(); ++it)
         pair_.entries.erase(pair_.entries.begin() + *it);
-    rate_ = float(cameraSpec.framesPerSecond);
+    rate_ = float(cameraPlan.framesPerSecond);
 }
 
 int64_t MemoryCamera::startMs() const {

@@ -10,7 +10,7 @@
 
 namespace dl::test {
 
-struct MemoryCameraSpec {
+struct MemoryCameraPlan {
     SYSTEMTIME start;
     int framesPerSecond = 15;
     int frameCount = 45;
@@ -21,7 +21,7 @@ struct MemoryCameraSpec {
 // Frames of one JPEG-coded file pair built by buildVideoPair.
 class MemoryCamera : public CameraFrameSource {
   public:
-    explicit MemoryCamera(const MemoryCameraSpec& cameraSpec);
+    explicit MemoryCamera(const MemoryCameraPlan& cameraPlan);
 
     int codecKind() const override { return 1; }
     float frameRate() const override { return rate_; }

@@ -28,7 +28,7 @@ std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start
         std::filesystem::create_directories(cardRoot + "/" + folder);
     std::string first;
     for (int camera : cameras) {
-        samplecard::VideoPairSpec video;
+        samplecard::VideoPairPlan video;
         video.channel = camera;
         video.entryNumber = 4;
         video.start = start;
@@ -43,7 +43,7 @@ std::string writeMpeg4Event(const std::string& cardRoot, const SYSTEMTIME& start
         if (first.empty()) first = path;
     }
     if (audioSeconds > 0) {
-        samplecard::AudioPairSpec audio;
+        samplecard::AudioPairPlan audio;
         audio.entryNumber = 4;
         audio.start = start;
         audio.blockCount = audioSeconds * 10;
@@ -60,7 +60,7 @@ std::string writeEventLog(const std::string& cardRoot, const SYSTEMTIME& start, 
 Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
                                    int framesPerSecond, int frameCount, int resolutionCode,
                                    int audioSeconds) {
-    samplecard::VideoPairSpec video;
+    samplecard::VideoPairPlan video;
     video.start = start;
     video.framesPerSecond = framesPerSecond;
     video.frameCount = frameCount;
@@ -70,7 +70,7 @@ Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& 
     Mpeg4Recording recording;
     recording.videoPath = samplecard::writeVideoPair(folder, video);
     if (audioSeconds > 0) {
-        samplecard::AudioPairSpec audio;
+        samplecard::AudioPairPlan audio;
         audio.start = start;
         audio.blockCount = audioSeconds * 10;
         recording.audioPath = samplecard::writeAudioPair(folder, audio);

@@ -230,8 +230,8 @@ TEST_F(AdxFile, ScanRecordsSize800WhateverTheDistance) {
 
 TEST_F(AdxFile, IndexCopiesTrailerAndTimes) {
     AudioFixture fixture = test::audioFixture(3);
-    fixture.pairSpec.fileAttr = 3;
-    fixture.pairSpec.eventKind = 2;
+    fixture.pairPlan.fileAttr = 3;
+    fixture.pairPlan.eventKind = 2;
     fixture.write(dir_.path());
     fixture.pair.entries[1].time = SYSTEMTIME{1970, 1, 4, 1, 0, 0, 0, 0};
     fixture.rewriteIndex();

@@ -16,16 +16,16 @@ inline SYSTEMTIME fixtureStart() {
 }
 
 struct VideoFixture {
-    samplecard::VideoPairSpec pairSpec;
+    samplecard::VideoPairPlan pairPlan;
     samplecard::VideoPair pair;
     std::string indexPath;
     std::string dataPath;
 
-    // Builds the pair from pairSpec and writes both files into root/folder.
+    // Builds the pair from pairPlan and writes both files into root/folder.
     void write(const std::string& root, const std::string& folder = "ch1/event") {
-        pair = samplecard::buildVideoPair(pairSpec);
+        pair = samplecard::buildVideoPair(pairPlan);
         std::string base = root + "/" + folder + "/" +
-                           samplecard::entryTitle(pairSpec.entryNumber, pairSpec.start);
+                           samplecard::entryTitle(pairPlan.entryNumber, pairPlan.start);
         indexPath = base + ".vdx";
         dataPath = base + ".vdd";
         writeFile(dataPath, pair.data);
@@ -40,22 +40,22 @@ struct VideoFixture {
 
 inline VideoFixture videoFixture(int frameCount = 5) {
     VideoFixture fixture;
-    fixture.pairSpec.start = fixtureStart();
-    fixture.pairSpec.frameCount = frameCount;
-    fixture.pairSpec.keyFrameInterval = 3;
+    fixture.pairPlan.start = fixtureStart();
+    fixture.pairPlan.frameCount = frameCount;
+    fixture.pairPlan.keyFrameInterval = 3;
     return fixture;
 }
 
 struct AudioFixture {
-    samplecard::AudioPairSpec pairSpec;
+    samplecard::AudioPairPlan pairPlan;
     samplecard::AudioPair pair;
     std::string indexPath;
     std::string dataPath;
 
     void write(const std::string& root, const std::string& folder = "audio/event") {
-        pair = samplecard::buildAudioPair(pairSpec);
+        pair = samplecard::buildAudioPair(pairPlan);
         std::string base = root + "/" + folder + "/" +
-                           samplecard::entryTitle(pairSpec.entryNumber, pairSpec.start);
+                           samplecard::entryTitle(pairPlan.entryNumber, pairPlan.start);
         indexPath = base + ".adx";
         dataPath = base + ".add";
         writeFile(dataPath, pair.data);
@@ -69,8 +69,8 @@ struct AudioFixture {
 
 inline AudioFixture audioFixture(int blockCount = 4) {
     AudioFixture fixture;
-    fixture.pairSpec.start = fixtureStart();
-    fixture.pairSpec.blockCount = blockCount;
+    fixture.pairPlan.start = fixtureStart();
+    fixture.pairPlan.blockCount = blockCount;
     return fixture;
 }
 

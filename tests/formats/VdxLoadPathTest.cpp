@@ -148,8 +148,8 @@ TEST_F(VdxLoad, IndexPathGivesTheSameFramesAsTheDataPath) {
 
 TEST_F(VdxLoad, ScanAgreesWithTheIndexOnEveryFrameButTheLast) {
     VideoFixture fixture = test::videoFixture(30);
-    fixture.pairSpec.eventKind = 1;
-    fixture.pairSpec.triggerFrame = 20;
+    fixture.pairPlan.eventKind = 1;
+    fixture.pairPlan.triggerFrame = 20;
     fixture.write(dir_.path(), "CH3/event");
     CInfoVdxFile byIndex, byScan;
     ASSERT_TRUE(byIndex.Load(fixture.dataPath, 0));
@@ -206,10 +206,10 @@ TEST_P(VdxScanKind, TakesTheKindOfTheLastIndexedRecord) {
     const ScanKindCase& row = GetParam();
     VideoFixture fixture = test::videoFixture(*row.phases ? int(strlen(row.phases)) : 6);
     if (*row.phases) {
-        fixture.pairSpec.sampler = framesOf(row.phases, row.triggers);
+        fixture.pairPlan.sampler = framesOf(row.phases, row.triggers);
     } else {
-        fixture.pairSpec.eventKind = 4;
-        fixture.pairSpec.triggerFrame = 2;
+        fixture.pairPlan.eventKind = 4;
+        fixture.pairPlan.triggerFrame = 2;
     }
     fixture.write(dir_.path(), row.folder);
     std::filesystem::remove(fixture.indexPath);
@@ -237,9 +237,9 @@ TEST_F(VdxLoad, RecoveredIndexTakesItsCodecFromItsFrames) {
     };
     for (Row row : {Row{1, 2, 1, 2}, Row{2, 2, 2, 2}, Row{2, 1, 2, 1}, Row{1, 1, 1, 1}}) {
         VideoFixture fixture = test::videoFixture(4);
-        fixture.pairSpec.formatVersion = row.formatVersion;
-        fixture.pairSpec.codecKind = row.codecKind;
-        fixture.pairSpec.fileAttr = 9;
+        fixture.pairPlan.formatVersion = row.formatVersion;
+        fixture.pairPlan.codecKind = row.codecKind;
+        fixture.pairPlan.fileAttr = 9;
         fixture.write(dir_.path());
         for (auto& entry : fixture.pair.entries)
             entry.attribute = 7;
@@ -258,10 +258,10 @@ TEST_F(VdxLoad, RecoveredIndexTakesItsCodecFromItsFrames) {
 
 TEST_F(VdxLoad, TrailerAttributesAreCopiedAndNormalFolderClearsEventKind) {
     VideoFixture fixture = test::videoFixture(2);
-    fixture.pairSpec.fileAttr = 5;
-    fixture.pairSpec.channel = 1;
-    fixture.pairSpec.eventKind = 8;
-    fixture.pairSpec.formatVersion = 2;
+    fixture.pairPlan.fileAttr = 5;
+    fixture.pairPlan.channel = 1;
+    fixture.pairPlan.eventKind = 8;
+    fixture.pairPlan.formatVersion = 2;
     fixture.write(dir_.path(), "ch2/event");
     CInfoVdxFile file;
     ASSERT_TRUE(file.Load(fixture.dataPath, 0));

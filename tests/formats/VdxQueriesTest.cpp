@@ -23,7 +23,7 @@ class VdxQueries : public ::testing::Test {
     // Frames whose recPhase and triggerKind come from the two strings, one digit per frame.
     CInfoVdxFile loadPhases(const std::string& phases, const std::string& triggers) {
         test::VideoFixture fixture = test::videoFixture(int(phases.size()));
-        fixture.pairSpec.sampler = [phases, triggers](const samplecard::FrameMoment& moment) {
+        fixture.pairPlan.sampler = [phases, triggers](const samplecard::FrameMoment& moment) {
             samplecard::VideoFrameFields frame;
             frame.recPhase = uint8_t(phases[size_t(moment.frameIndex)] - '0');
             frame.triggerKind = uint8_t(triggers[size_t(moment.frameIndex)] - '0');
@@ -42,14 +42,14 @@ TEST_F(VdxQueries, SeekLastKeyFrameByCodec) {
     EXPECT_EQ(file.GetFrame()->frameType, 2);
 
     test::VideoFixture jpeg = test::videoFixture(8);
-    jpeg.pairSpec.codecKind = 1;
-    jpeg.pairSpec.entryNumber = 2;
+    jpeg.pairPlan.codecKind = 1;
+    jpeg.pairPlan.entryNumber = 2;
     CInfoVdxFile stills = load(jpeg);
     EXPECT_EQ(stills.SeekLastKeyFrame(), 7);
 
     test::VideoFixture other = test::videoFixture(8);
-    other.pairSpec.codecKind = 7;
-    other.pairSpec.entryNumber = 3;
+    other.pairPlan.codecKind = 7;
+    other.pairPlan.entryNumber = 3;
     CInfoVdxFile unknown = load(other);
     unknown.setCurrentIndex(4);
     EXPECT_EQ(unknown.SeekLastKeyFrame(), 4);

@@ -38,11 +38,13 @@ QByteArray zeroEnded(const QString& text) {
 }
 
 struct FakeBlock {
-    QJsonObject spec;
+    QJsonObject described;
     bool mounted = false;
     bool gone = false;
-    QString path() const { return kRoot + "/block_devices/" + spec["name"].toString(); }
-    QString drivePath() const { return kRoot + "/drives/" + spec["name"].toString() + "_drive"; }
+    QString path() const { return kRoot + "/block_devices/" + described["name"].toString(); }
+    QString drivePath() const {
+        return kRoot + "/drives/" + described["name"].toString() + "_drive";
+    }
 };
 
 class FakeService : public QDBusVirtualObject {
@@ -51,9 +53,9 @@ class FakeService : public QDBusVirtualObject {
         : scenario_(scenario), logPath_(std::move(logPath)) {
         for (const QJsonValue& block : scenario["blocks"].toArray()) {
             FakeBlock fake;
-            fake.spec = block.toObject();
-            fake.mounted =
-                !fake.spec["mountFolder"].toString().isEmpty() && fake.spec["mounted"].toBool();
+            fake.described = block.toObject();
+            fake.mounted = !fake.described["mountFolder"].toString().isEmpty() &&
+                           fake.described["mounted"].toBool();
             blocks_.push_back(fake);
         }
     }
@@ -90,14 +92,14 @@ class FakeService : public QDBusVirtualObject {
 
     QDBusMessage act(const QDBusMessage& message, FakeBlock& block) {
         const QString member = message.member();
-        QString image = block.spec["image"].toString();
+        QString image = block.described["image"].toString();
         if (member == "Unmount") {
             block.mounted = false;
             return message.createReply();
         }
         if (member == "Mount") {
             block.mounted = true;
-            return message.createReply(block.spec["mountFolder"].toString());
+            return message.createReply(block.described["mountFolder"].toString());
         }
         if (member == "OpenDevice") {
             int fd = ::open(image.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
@@ -125,29 +127,29 @@ class FakeService : public QDBusVirtualObject {
         Objects objects;
         for (const FakeBlock& block : blocks_) {
             if (block.gone) continue;
-            const QJsonObject& spec = block.spec;
+            const QJsonObject& described = block.described;
             QVariantMap properties{
-                {"Device", zeroEnded(spec["device"].toString())},
-                {"PreferredDevice", zeroEnded(spec["device"].toString())},
-                {"Size", qulonglong(spec["size"].toDouble())},
+                {"Device", zeroEnded(described["device"].toString())},
+                {"PreferredDevice", zeroEnded(described["device"].toString())},
+                {"Size", qulonglong(described["size"].toDouble())},
                 {"Drive", QVariant::fromValue(QDBusObjectPath(block.drivePath()))},
-                {"IdUsage", spec["fsType"].toString().isEmpty() ? "" : "filesystem"},
-                {"IdType", spec["fsType"].toString()},
-                {"IdLabel", spec["label"].toString()},
-                {"HintSystem", spec["system"].toBool()},
+                {"IdUsage", described["fsType"].toString().isEmpty() ? "" : "filesystem"},
+                {"IdType", described["fsType"].toString()},
+                {"IdLabel", described["label"].toString()},
+                {"HintSystem", described["system"].toBool()},
                 {"HintIgnore", false}};
             Interfaces interfaces{{"org.freedesktop.UDisks2.Block", properties}};
-            if (!spec["fsType"].toString().isEmpty()) {
+            if (!described["fsType"].toString().isEmpty()) {
                 QList<QByteArray> mounts;
-                if (block.mounted) mounts.push_back(zeroEnded(spec["mountFolder"].toString()));
+                if (block.mounted) mounts.push_back(zeroEnded(described["mountFolder"].toString()));
                 interfaces.insert("org.freedesktop.UDisks2.Filesystem",
                                   {{"MountPoints", QVariant::fromValue(mounts)}});
             }
             objects.insert(QDBusObjectPath(block.path()), interfaces);
-            QVariantMap drive{{"Vendor", spec["vendor"].toString()},
-                              {"Model", spec["model"].toString()},
-                              {"Removable", spec["removable"].toBool()},
-                              {"MediaRemovable", spec["removable"].toBool()},
+            QVariantMap drive{{"Vendor", described["vendor"].toString()},
+                              {"Model", described["model"].toString()},
+                              {"Removable", described["removable"].toBool()},
+                              {"MediaRemovable", described["removable"].toBool()},
                               {"ConnectionBus", "usb"}};
             objects.insert(QDBusObjectPath(block.drivePath()),
                            {{"org.freedesktop.UDisks2.Drive", drive}});

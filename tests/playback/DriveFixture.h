@@ -51,28 +51,28 @@ inline std::string writeEventEntry(const std::string& root, const std::vector<Ch
                                    int audioBlocks = 0) {
     std::string keyPath;
     for (const ChannelPlan& plan : plans) {
-        samplecard::VideoPairSpec pairSpec;
-        pairSpec.channel = plan.channel;
-        pairSpec.entryNumber = 4;
-        pairSpec.start = samplecard::localTimeAt(fixtureStartMs() + plan.startOffsetMs);
-        pairSpec.frameCount = plan.frameCount;
-        pairSpec.framesPerSecond = plan.framesPerSecond;
-        pairSpec.keyFrameInterval = plan.keyInterval;
-        pairSpec.codecKind = plan.codecKind;
-        pairSpec.eventKind = 1;
-        if (plan.realPictures) pairSpec.pictures = samplecard::codecPictures();
+        samplecard::VideoPairPlan pairPlan;
+        pairPlan.channel = plan.channel;
+        pairPlan.entryNumber = 4;
+        pairPlan.start = samplecard::localTimeAt(fixtureStartMs() + plan.startOffsetMs);
+        pairPlan.frameCount = plan.frameCount;
+        pairPlan.framesPerSecond = plan.framesPerSecond;
+        pairPlan.keyFrameInterval = plan.keyInterval;
+        pairPlan.codecKind = plan.codecKind;
+        pairPlan.eventKind = 1;
+        if (plan.realPictures) pairPlan.pictures = samplecard::codecPictures();
         const int channel = plan.channel;
-        pairSpec.sampler = [channel](const samplecard::FrameMoment&) {
+        pairPlan.sampler = [channel](const samplecard::FrameMoment&) {
             samplecard::VideoFrameFields fields;
             fields.speed = uint16_t(channel * 100);
             return fields;
         };
         const std::string folder = root + "/ch" + std::to_string(plan.channel + 1) + "/event";
-        const std::string path = samplecard::writeVideoPair(folder, pairSpec);
+        const std::string path = samplecard::writeVideoPair(folder, pairPlan);
         if (keyPath.empty()) keyPath = path;
     }
     if (audioBlocks > 0) {
-        samplecard::AudioPairSpec audio;
+        samplecard::AudioPairPlan audio;
         audio.entryNumber = 4;
         audio.start = fixtureStart();
         audio.blockCount = audioBlocks;

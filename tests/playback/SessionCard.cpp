@@ -88,16 +88,16 @@ void upperCaseNames(const std::string& root) {
 
 void writeCutRecording(const std::string& root, int entryNumber, int startSecond) {
     for (int channel = 0; channel < 3; ++channel) {
-        samplecard::VideoPairSpec spec;
-        spec.channel = channel;
-        spec.entryNumber = entryNumber;
-        spec.start = at(startSecond);
-        spec.framesPerSecond = kFramesPerSecond;
-        spec.frameCount = 1;
-        spec.resolutionCode = 2;
-        const samplecard::VideoPair pair = samplecard::buildVideoPair(spec);
+        samplecard::VideoPairPlan video;
+        video.channel = channel;
+        video.entryNumber = entryNumber;
+        video.start = at(startSecond);
+        video.framesPerSecond = kFramesPerSecond;
+        video.frameCount = 1;
+        video.resolutionCode = 2;
+        const samplecard::VideoPair pair = samplecard::buildVideoPair(video);
         const std::string folder = root + "/ch" + std::to_string(channel + 1) + "/normal";
-        const std::string title = samplecard::entryTitle(entryNumber, spec.start);
+        const std::string title = samplecard::entryTitle(entryNumber, video.start);
         ASSERT_TRUE(samplecard::writeCardFile(folder, title + ".vdd", pair.data));
         ASSERT_TRUE(samplecard::writeCardFile(folder, title + ".vdx",
                                               samplecard::encodeVideoIndex({}, pair.trailer)));
@@ -105,22 +105,22 @@ void writeCutRecording(const std::string& root, int entryNumber, int startSecond
 }
 
 void writeEventAbroad(const std::string& root, int entryNumber, int startSecond) {
-    samplecard::VideoPairSpec spec;
-    spec.entryNumber = entryNumber;
-    spec.start = at(startSecond);
-    spec.framesPerSecond = kFramesPerSecond;
-    spec.frameCount = 3 * kFramesPerSecond;
-    spec.resolutionCode = 2;
-    spec.eventKind = 1;
-    spec.triggerFrame = spec.frameCount / 2;
-    spec.sampler = [spec](const samplecard::FrameMoment& moment) {
-        samplecard::VideoFrameFields fields = samplecard::sampleFrameFields(spec, moment);
+    samplecard::VideoPairPlan video;
+    video.entryNumber = entryNumber;
+    video.start = at(startSecond);
+    video.framesPerSecond = kFramesPerSecond;
+    video.frameCount = 3 * kFramesPerSecond;
+    video.resolutionCode = 2;
+    video.eventKind = 1;
+    video.triggerFrame = video.frameCount / 2;
+    video.sampler = [video](const samplecard::FrameMoment& moment) {
+        samplecard::VideoFrameFields fields = samplecard::sampleFrameFields(video, moment);
         fields.gpsValid = 1;
         fields.latitude = 5130.0;  // 51°30' N, 0°07' W
         fields.longitude = -7.0;
         return fields;
     };
-    ASSERT_FALSE(samplecard::writeVideoPair(root + "/ch1/event", spec).empty());
+    ASSERT_FALSE(samplecard::writeVideoPair(root + "/ch1/event", video).empty());
 }
 
 }  // namespace dl::test

@@ -118,7 +118,7 @@ TEST_P(KeyFileChange, IsReportedOnlyForANormalDrivesKeyChannel) {
     // Two consecutive files on channels 0 and 1, five frames each.
     for (int channel : {0, 1})
         for (int part = 0; part < 2; ++part) {
-            samplecard::VideoPairSpec pair;
+            samplecard::VideoPairPlan pair;
             pair.channel = channel;
             pair.entryNumber = part + 1;
             pair.start = samplecard::localTimeAt(test::fixtureStartMs() + part * 500);

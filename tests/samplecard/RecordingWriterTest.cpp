@@ -26,13 +26,13 @@ class RecordingWriterTest : public ::testing::Test {
 };
 
 TEST_F(RecordingWriterTest, VideoPairHasEntriesTrailerAndFrameRecords) {
-    VideoPairSpec pairSpec;
-    pairSpec.channel = 2;
-    pairSpec.start = makeLocalTime(2012, 5, 1, 10, 20, 30);
-    pairSpec.frameCount = 12;
-    pairSpec.eventKind = 4;
-    pairSpec.triggerFrame = 5;
-    VideoPair pair = buildVideoPair(pairSpec);
+    VideoPairPlan pairPlan;
+    pairPlan.channel = 2;
+    pairPlan.start = makeLocalTime(2012, 5, 1, 10, 20, 30);
+    pairPlan.frameCount = 12;
+    pairPlan.eventKind = 4;
+    pairPlan.triggerFrame = 5;
+    VideoPair pair = buildVideoPair(pairPlan);
 
     ASSERT_EQ(pair.index.size(), 12 * kVideoEntryBytes + kTrailerBytes);
     size_t trailer = pair.index.size() - kTrailerBytes;
@@ -65,10 +65,10 @@ TEST_F(RecordingWriterTest, VideoPairHasEntriesTrailerAndFrameRecords) {
 }
 
 TEST_F(RecordingWriterTest, FrameHeaderCarriesTheFrameTime) {
-    VideoPairSpec pairSpec;
-    pairSpec.start = makeLocalTime(2012, 5, 1, 10, 20, 30, 0);
-    pairSpec.frameCount = 3;
-    VideoPair pair = buildVideoPair(pairSpec);
+    VideoPairPlan pairPlan;
+    pairPlan.start = makeLocalTime(2012, 5, 1, 10, 20, 30, 0);
+    pairPlan.frameCount = 3;
+    VideoPair pair = buildVideoPair(pairPlan);
     const std::string& data = pair.data;
     size_t second = pair.entries[1].offset + 6;
     EXPECT_EQ(byteAt(data, second + 0), 12);  // years since 2000
@@ -82,10 +82,10 @@ TEST_F(RecordingWriterTest, FrameHeaderCarriesTheFrameTime) {
 }
 
 TEST_F(RecordingWriterTest, AudioPairHasBlockRecordsOf800Bytes) {
-    AudioPairSpec pairSpec;
-    pairSpec.start = makeLocalTime(2012, 5, 1, 10, 20, 30);
-    pairSpec.blockCount = 4;
-    AudioPair pair = buildAudioPair(pairSpec);
+    AudioPairPlan pairPlan;
+    pairPlan.start = makeLocalTime(2012, 5, 1, 10, 20, 30);
+    pairPlan.blockCount = 4;
+    AudioPair pair = buildAudioPair(pairPlan);
     ASSERT_EQ(pair.index.size(), 4 * kAudioEntryBytes + kTrailerBytes);
     ASSERT_EQ(pair.data.size(), 4 * (2 + 16 + 800 + 2u));
     for (size_t i = 0; i < 4; ++i) {
@@ -99,13 +99,13 @@ TEST_F(RecordingWriterTest, AudioPairHasBlockRecordsOf800Bytes) {
 }
 
 TEST_F(RecordingWriterTest, JpegPictureBecomesPartOfTheRecord) {
-    VideoPairSpec pairSpec;
-    pairSpec.frameCount = 1;
-    pairSpec.codecKind = 1;
-    pairSpec.pictures = [](const PictureRequest&) {
+    VideoPairPlan pairPlan;
+    pairPlan.frameCount = 1;
+    pairPlan.codecKind = 1;
+    pairPlan.pictures = [](const PictureRequest&) {
         return std::string("\xFF\xD8\x01\x02\xFF\xD9");
     };
-    VideoPair pair = buildVideoPair(pairSpec);
+    VideoPair pair = buildVideoPair(pairPlan);
     EXPECT_EQ(pair.entries[0].frame.frameType, 1);
     EXPECT_EQ(pair.data.substr(66), std::string("\x01\x02\xFF\xD9"));
 }

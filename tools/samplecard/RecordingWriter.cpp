@@ -16,25 +16,25 @@ namespace {
 constexpr int kAudioBlockMs = 100;
 constexpr int kSamplesPerSecond = 8000;
 
-uint8_t frameTypeOf(const VideoPairSpec& pairSpec, int frameIndex) {
-    if (pairSpec.codecKind == 1) return 1;
-    int interval = pairSpec.keyFrameInterval > 0 ? pairSpec.keyFrameInterval : 1;
+uint8_t frameTypeOf(const VideoPairPlan& pairPlan, int frameIndex) {
+    if (pairPlan.codecKind == 1) return 1;
+    int interval = pairPlan.keyFrameInterval > 0 ? pairPlan.keyFrameInterval : 1;
     return frameIndex % interval == 0 ? 2 : 3;
 }
 
-std::string pictureFor(const VideoPairSpec& pairSpec, const VideoFrameFields& frame,
+std::string pictureFor(const VideoPairPlan& pairPlan, const VideoFrameFields& frame,
                        int frameIndex) {
     PictureRequest request;
-    request.channel = pairSpec.channel;
+    request.channel = pairPlan.channel;
     request.frameIndex = frameIndex;
     request.keyFrame = frame.frameType != 3;
-    request.codecKind = pairSpec.codecKind;
+    request.codecKind = pairPlan.codecKind;
     request.time = frame.time;
-    pictureSizeOfResolution(pairSpec.resolutionCode, request.width, request.height);
+    pictureSizeOfResolution(pairPlan.resolutionCode, request.width, request.height);
     std::string picture =
-        pairSpec.pictures ? pairSpec.pictures(request) : placeholderPicture(request);
+        pairPlan.pictures ? pairPlan.pictures(request) : placeholderPicture(request);
     // A JPEG picture goes after the record's own FF D8 and comment segment.
-    if (pairSpec.codecKind == 1 && picture.size() >= 2 && uint8_t(picture[0]) == 0xFF &&
+    if (pairPlan.codecKind == 1 && picture.size() >= 2 && uint8_t(picture[0]) == 0xFF &&
         uint8_t(picture[1]) == 0xD8)
         picture.erase(0, 2);
     breakRecordMarkers(picture);
@@ -76,22 +76,22 @@ std::string audioBlockSamples(int64_t blockStartMs, int toneHz, bool timeCoded) 
 // catalogue reads its kind there), the records before the trigger carry none, and the
 // trigger record and every one after it carry it (the data-file scan takes the kind of
 // the last record it indexes).
-bool carriesEventKind(const VideoPairSpec& pairSpec, int frameIndex) {
-    return frameIndex == 0 || frameIndex >= pairSpec.triggerFrame;
+bool carriesEventKind(const VideoPairPlan& pairPlan, int frameIndex) {
+    return frameIndex == 0 || frameIndex >= pairPlan.triggerFrame;
 }
 
 }  // namespace
 
-VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMoment& moment) {
+VideoFrameFields sampleFrameFields(const VideoPairPlan& pairPlan, const FrameMoment& moment) {
     RoutePoint point = sampleRoutePoint(moment.localMillis);
     Acceleration accel = sampleAcceleration(moment.localMillis);
     VideoFrameFields frame;
-    if (pairSpec.triggerFrame >= 0) {
-        int64_t triggerOffsetMs = int64_t(pairSpec.triggerFrame) * 1000 / pairSpec.framesPerSecond;
-        if (pairSpec.eventKind & 1)
+    if (pairPlan.triggerFrame >= 0) {
+        int64_t triggerOffsetMs = int64_t(pairPlan.triggerFrame) * 1000 / pairPlan.framesPerSecond;
+        if (pairPlan.eventKind & 1)
             accel = withJolt(accel, moment.millisSinceStart - triggerOffsetMs);
-        frame.recPhase = moment.frameIndex < pairSpec.triggerFrame ? 2 : 3;
-        frame.triggerKind = carriesEventKind(pairSpec, moment.frameIndex) ? pairSpec.eventKind : 0;
+        frame.recPhase = moment.frameIndex < pairPlan.triggerFrame ? 2 : 3;
+        frame.triggerKind = carriesEventKind(pairPlan, moment.frameIndex) ? pairPlan.eventKind : 0;
     }
     frame.accelX = accel.xMilliG;
     frame.accelY = accel.yMilliG;
@@ -105,28 +105,28 @@ VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMom
     return frame;
 }
 
-VideoPair buildVideoPair(const VideoPairSpec& pairSpec) {
+VideoPair buildVideoPair(const VideoPairPlan& pairPlan) {
     VideoPair pair;
-    pair.trailer.fileAttr = pairSpec.fileAttr;
-    pair.trailer.channelIndex = uint8_t(pairSpec.channel);
-    pair.trailer.eventKind = pairSpec.eventKind;
-    pair.trailer.formatVersion = pairSpec.formatVersion;
-    pair.trailer.codecKind = pairSpec.codecKind;
-    int64_t startMs = localMillisOf(pairSpec.start);
-    int fps = pairSpec.framesPerSecond > 0 ? pairSpec.framesPerSecond : 1;
-    for (int i = 0; i < pairSpec.frameCount; ++i) {
+    pair.trailer.fileAttr = pairPlan.fileAttr;
+    pair.trailer.channelIndex = uint8_t(pairPlan.channel);
+    pair.trailer.eventKind = pairPlan.eventKind;
+    pair.trailer.formatVersion = pairPlan.formatVersion;
+    pair.trailer.codecKind = pairPlan.codecKind;
+    int64_t startMs = localMillisOf(pairPlan.start);
+    int fps = pairPlan.framesPerSecond > 0 ? pairPlan.framesPerSecond : 1;
+    for (int i = 0; i < pairPlan.frameCount; ++i) {
         FrameMoment moment;
         moment.frameIndex = i;
         moment.millisSinceStart = int64_t(i) * 1000 / fps;
         moment.localMillis = startMs + moment.millisSinceStart;
         VideoIndexEntry entry;
         entry.frame =
-            pairSpec.sampler ? pairSpec.sampler(moment) : sampleFrameFields(pairSpec, moment);
+            pairPlan.sampler ? pairPlan.sampler(moment) : sampleFrameFields(pairPlan, moment);
         entry.frame.time = localTimeAt(moment.localMillis);
-        entry.frame.frameType = frameTypeOf(pairSpec, i);
-        entry.frame.resolutionCode = pairSpec.resolutionCode;
-        entry.magic = pairSpec.formatVersion == 2 ? kEntryMagicV2 : kEntryMagicV1;
-        std::string record = encodeFrameRecord(entry.frame, pictureFor(pairSpec, entry.frame, i));
+        entry.frame.frameType = frameTypeOf(pairPlan, i);
+        entry.frame.resolutionCode = pairPlan.resolutionCode;
+        entry.magic = pairPlan.formatVersion == 2 ? kEntryMagicV2 : kEntryMagicV1;
+        std::string record = encodeFrameRecord(entry.frame, pictureFor(pairPlan, entry.frame, i));
         entry.offset = uint32_t(pair.data.size());
         entry.size = uint32_t(record.size());
         pair.data += record;
@@ -165,22 +165,22 @@ std::string buildAudioBlocks(const SYSTEMTIME& start, int blockCount, int toneHz
     return data;
 }
 
-AudioPair buildAudioPair(const AudioPairSpec& pairSpec) {
+AudioPair buildAudioPair(const AudioPairPlan& pairPlan) {
     AudioPair pair;
-    pair.trailer.fileAttr = pairSpec.fileAttr;
-    pair.trailer.eventKind = pairSpec.eventKind;
-    pair.trailer.formatVersion = pairSpec.formatVersion;
-    pair.trailer.codecKind = pairSpec.codecKind;
-    int64_t startMs = localMillisOf(pairSpec.start);
-    for (int i = 0; i < pairSpec.blockCount; ++i) {
+    pair.trailer.fileAttr = pairPlan.fileAttr;
+    pair.trailer.eventKind = pairPlan.eventKind;
+    pair.trailer.formatVersion = pairPlan.formatVersion;
+    pair.trailer.codecKind = pairPlan.codecKind;
+    int64_t startMs = localMillisOf(pairPlan.start);
+    for (int i = 0; i < pairPlan.blockCount; ++i) {
         int64_t blockMs = startMs + int64_t(i) * kAudioBlockMs;
         AudioIndexEntry entry;
-        entry.magic = pairSpec.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
+        entry.magic = pairPlan.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
         entry.offset = uint32_t(pair.data.size());
         entry.size = uint32_t(kAudioBlockBytes);
         entry.time = localTimeAt(blockMs);
         pair.data += encodeAudioBlockRecord(
-            entry.time, audioBlockSamples(blockMs, pairSpec.toneHz, pairSpec.timeCoded));
+            entry.time, audioBlockSamples(blockMs, pairPlan.toneHz, pairPlan.timeCoded));
         pair.entries.push_back(entry);
     }
     pair.trailer.entryCount = uint32_t(pair.entries.size());
@@ -212,18 +212,18 @@ bool writeCardFile(const std::string& folder, const std::string& name, const std
     return false;
 }
 
-std::string writeVideoPair(const std::string& folder, const VideoPairSpec& pairSpec) {
-    VideoPair pair = buildVideoPair(pairSpec);
-    std::string title = entryTitle(pairSpec.entryNumber, pairSpec.start);
+std::string writeVideoPair(const std::string& folder, const VideoPairPlan& pairPlan) {
+    VideoPair pair = buildVideoPair(pairPlan);
+    std::string title = entryTitle(pairPlan.entryNumber, pairPlan.start);
     // The data file first: a card never holds an index without its data.
     if (!writeCardFile(folder, title + ".vdd", pair.data)) return "";
     if (!writeCardFile(folder, title + ".vdx", pair.index)) return "";
     return folder + "/" + title + ".vdd";
 }
 
-std::string writeAudioPair(const std::string& folder, const AudioPairSpec& pairSpec) {
-    AudioPair pair = buildAudioPair(pairSpec);
-    std::string title = entryTitle(pairSpec.entryNumber, pairSpec.start);
+std::string writeAudioPair(const std::string& folder, const AudioPairPlan& pairPlan) {
+    AudioPair pair = buildAudioPair(pairPlan);
+    std::string title = entryTitle(pairPlan.entryNumber, pairPlan.start);
     if (!writeCardFile(folder, title + ".add", pair.data)) return "";
     if (!writeCardFile(folder, title + ".adx", pair.index)) return "";
     return folder + "/" + title + ".add";

@@ -2,11 +2,11 @@
 // Builds the recorder's video and audio index/data pairs in memory and writes them to a
 // card folder under the catalogue's "number,time" file names.
 //
-//   VideoPairSpec pairSpec;                       // one camera channel of one recording
-//   pairSpec.channel = 0; pairSpec.entryNumber = 4; pairSpec.start = makeLocalTime(2012, 5, 1, 10,
-//   21, 40); pairSpec.frameCount = 100; pairSpec.eventKind = 1; pairSpec.triggerFrame = 70;
-//   VideoPair pair = buildVideoPair(pairSpec);    // pair.index / pair.data hold the file bytes
-//   writeVideoPair(cardRoot + "/ch1/event", pairSpec);   // 0004,2012.05.01.10.21.40.vdx/.vdd
+//   VideoPairPlan pairPlan;                       // one camera channel of one recording
+//   pairPlan.channel = 0; pairPlan.entryNumber = 4; pairPlan.start = makeLocalTime(2012, 5, 1, 10,
+//   21, 40); pairPlan.frameCount = 100; pairPlan.eventKind = 1; pairPlan.triggerFrame = 70;
+//   VideoPair pair = buildVideoPair(pairPlan);    // pair.index / pair.data hold the file bytes
+//   writeVideoPair(cardRoot + "/ch1/event", pairPlan);   // 0004,2012.05.01.10.21.40.vdx/.vdd
 //
 // Damaged copies for tests: change pair.entries or pair.trailer and call
 // encodeVideoIndex(pair.entries, pair.trailer) again (see RecordLayout.h).
@@ -33,7 +33,7 @@ struct FrameMoment {
 // writer afterwards).
 using FrameSampler = std::function<VideoFrameFields(const FrameMoment&)>;
 
-struct VideoPairSpec {
+struct VideoPairPlan {
     int channel = 0;  // 0-based: 0 ch1 front, 1 ch2 interior, 2 ch3 rear
     int entryNumber = 1;
     SYSTEMTIME start;  // time of the first frame (local)
@@ -60,12 +60,12 @@ struct VideoPair {
     std::string data;   // .vdd bytes
 };
 
-VideoPair buildVideoPair(const VideoPairSpec& pairSpec);
+VideoPair buildVideoPair(const VideoPairPlan& pairPlan);
 
-// The per-frame data of the sample drive at a moment (used when pairSpec.sampler is empty).
-VideoFrameFields sampleFrameFields(const VideoPairSpec& pairSpec, const FrameMoment& moment);
+// The per-frame data of the sample drive at a moment (used when pairPlan.sampler is empty).
+VideoFrameFields sampleFrameFields(const VideoPairPlan& pairPlan, const FrameMoment& moment);
 
-struct AudioPairSpec {
+struct AudioPairPlan {
     int entryNumber = 1;
     SYSTEMTIME start;           // time of the first block (local)
     int blockCount = 100;       // 800 bytes = 100 ms each
@@ -85,7 +85,7 @@ struct AudioPair {
     std::string data;   // .add bytes
 };
 
-AudioPair buildAudioPair(const AudioPairSpec& pairSpec);
+AudioPair buildAudioPair(const AudioPairPlan& pairPlan);
 
 // The block records of an audio data file without its index: the memo sound (.aud).
 std::string buildAudioBlocks(const SYSTEMTIME& start, int blockCount, int toneHz);
@@ -99,8 +99,8 @@ std::string entryTitle(int entryNumber, const SYSTEMTIME& start);
 // Write the pair into folder (created when missing) as <title>.vdx/.vdd or .adx/.add,
 // each file written beside and renamed into place; the path of the data file, or "" when
 // a write failed.
-std::string writeVideoPair(const std::string& folder, const VideoPairSpec& pairSpec);
-std::string writeAudioPair(const std::string& folder, const AudioPairSpec& pairSpec);
+std::string writeVideoPair(const std::string& folder, const VideoPairPlan& pairPlan);
+std::string writeAudioPair(const std::string& folder, const AudioPairPlan& pairPlan);
 // Write bytes to folder/name (folder created when missing), beside and then renamed.
 bool writeCardFile(const std::string& folder, const std::string& name, const std::string& bytes);
 

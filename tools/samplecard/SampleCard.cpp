@@ -55,7 +55,7 @@ bool writeRecording(const std::string& root, const PlannedRecording& recording,
         if (writeVideoPair(folder, videoSpecOf(recording, channel, options)).empty()) return false;
     }
     if (!recording.audio) return true;
-    AudioPairSpec audio;
+    AudioPairPlan audio;
     audio.entryNumber = recording.entryNumber;
     audio.start = recording.start;
     audio.blockCount = recording.durationSeconds * kAudioBlocksPerSecond;
@@ -72,7 +72,7 @@ bool writeMarker(const std::string& root, const PlannedMarker& marker) {
 }
 
 bool writeMemo(const std::string& root, const PlannedMemo& memo, const SampleCardOptions& options) {
-    VideoPairSpec still;
+    VideoPairPlan still;
     still.start = memo.time;
     still.frameCount = 1;
     still.codecKind = 1;
@@ -142,35 +142,35 @@ std::string recordingFolder(const std::string& cardRoot, const std::string& top,
     return cardRoot + "/" + top + (event ? "/event" : "/normal");
 }
 
-VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
+VideoPairPlan videoSpecOf(const PlannedRecording& recording, int channel,
                           const SampleCardOptions& options) {
-    VideoPairSpec pairSpec;
-    pairSpec.channel = channel;
-    pairSpec.entryNumber = recording.entryNumber;
-    pairSpec.start = recording.start;
-    pairSpec.framesPerSecond = options.framesPerSecond;
+    VideoPairPlan pairPlan;
+    pairPlan.channel = channel;
+    pairPlan.entryNumber = recording.entryNumber;
+    pairPlan.start = recording.start;
+    pairPlan.framesPerSecond = options.framesPerSecond;
     auto stopped = recording.secondsByChannel.find(channel);
     int seconds =
         stopped == recording.secondsByChannel.end() ? recording.durationSeconds : stopped->second;
-    pairSpec.frameCount = seconds * options.framesPerSecond;
-    pairSpec.keyFrameInterval = options.framesPerSecond;
-    pairSpec.codecKind = recording.codecKind ? recording.codecKind : options.codecKind;
-    pairSpec.formatVersion = options.formatVersion;
-    pairSpec.resolutionCode =
+    pairPlan.frameCount = seconds * options.framesPerSecond;
+    pairPlan.keyFrameInterval = options.framesPerSecond;
+    pairPlan.codecKind = recording.codecKind ? recording.codecKind : options.codecKind;
+    pairPlan.formatVersion = options.formatVersion;
+    pairPlan.resolutionCode =
         recording.resolutionCode ? recording.resolutionCode : options.resolutionCode;
-    pairSpec.pictures = options.pictures;
+    pairPlan.pictures = options.pictures;
     if (recording.event) {
-        pairSpec.eventKind = recording.eventKind;
-        pairSpec.triggerFrame = recording.triggerSecond * options.framesPerSecond;
+        pairPlan.eventKind = recording.eventKind;
+        pairPlan.triggerFrame = recording.triggerSecond * options.framesPerSecond;
     }
     if (!options.moments.empty()) {
-        pairSpec.sampler = [moments = options.moments, pairSpec](const FrameMoment& moment) {
-            VideoFrameFields frame = sampleFrameFields(pairSpec, moment);
+        pairPlan.sampler = [moments = options.moments, pairPlan](const FrameMoment& moment) {
+            VideoFrameFields frame = sampleFrameFields(pairPlan, moment);
             moments.applyToFrame(moment.localMillis, frame);
             return frame;
         };
     }
-    return pairSpec;
+    return pairPlan;
 }
 
 void plantMoments(SampleCardOptions& options, const DriveMoments& moments) {

@@ -115,8 +115,8 @@ bool writeCard(const std::string& cardRoot, const CardPlan& plan, const SampleCa
 // The default plan written into cardRoot; throws std::runtime_error when writing fails.
 CardPlan makeSampleCard(const std::string& cardRoot, const SampleCardOptions& options = {});
 
-// The video pair pairSpec of one channel of a planned recording.
-VideoPairSpec videoSpecOf(const PlannedRecording& recording, int channel,
+// The video pair pairPlan of one channel of a planned recording.
+VideoPairPlan videoSpecOf(const PlannedRecording& recording, int channel,
                           const SampleCardOptions& options);
 
 // The card's folder of a channel ("ch1".."ch3") or of audio, and the event/normal part.

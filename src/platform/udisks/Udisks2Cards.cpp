@@ -203,7 +203,7 @@ CardStepResult Udisks2Cards::mount(const RemovableCard& card) {
     return result;
 }
 
-CardStepResult Udisks2Cards::format(const RemovableCard& card, const CardFormat& spec,
+CardStepResult Udisks2Cards::format(const RemovableCard& card, const CardFormat& formatting,
                                     const std::atomic<int>* cancel) {
     if (cancel && cancel->load() != 0) return CardStepResult::of(CardStep::Cancelled);
     QDBusMessage reply = callOn(bus_, card, kBlock, "OpenDevice", {QString("rw"), interactive()});
@@ -211,8 +211,8 @@ CardStepResult Udisks2Cards::format(const RemovableCard& card, const CardFormat&
     if (reply.arguments().isEmpty()) return CardStepResult::failed("no device was handed over");
     int fd = ::dup(reply.arguments().first().value<QDBusUnixFileDescriptor>().fileDescriptor());
     if (fd < 0) return CardStepResult::failed("no device was handed over");
-    if (spec.surfaceProgress) {
-        SurfaceCheck surface = checkSurfaceOf(fd, card.sizeBytes, spec.surfaceProgress);
+    if (formatting.surfaceProgress) {
+        SurfaceCheck surface = checkSurfaceOf(fd, card.sizeBytes, formatting.surfaceProgress);
         if (surface != SurfaceCheck::Passed) ::close(fd);
         if (surface == SurfaceCheck::Cancelled) return CardStepResult::of(CardStep::Cancelled);
         if (surface == SurfaceCheck::ReadError)
@@ -222,10 +222,10 @@ CardStepResult Udisks2Cards::format(const RemovableCard& card, const CardFormat&
     OpenDeviceFormat format;
     format.fd = fd;
     format.offsetBytes = card.offsetBytes;
-    format.request.type = spec.type;
-    format.request.clusterBytes = spec.clusterBytes;
+    format.request.type = formatting.type;
+    format.request.clusterBytes = formatting.clusterBytes;
     format.request.sectorBytes = card.sectorBytes;
-    format.request.label = spec.label;
+    format.request.label = formatting.label;
     std::string problem = writeFatFileSystem(format);
     ::close(fd);  // the service and the kernel see the new file system once it is closed
     if (!problem.empty()) return CardStepResult::failed(problem);

@@ -21,7 +21,7 @@ class Udisks2Cards : public RemovableCards {
     std::vector<RemovableCard> list() override;
     CardStepResult unmount(const RemovableCard& card) override;
     CardStepResult mount(const RemovableCard& card) override;
-    CardStepResult format(const RemovableCard& card, const CardFormat& spec,
+    CardStepResult format(const RemovableCard& card, const CardFormat& formatting,
                           const std::atomic<int>* cancel) override;
     CardStepResult check(const RemovableCard& card, const std::atomic<int>* cancel) override;
     CardStepResult repair(const RemovableCard& card) override;
