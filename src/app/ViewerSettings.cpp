@@ -110,6 +110,7 @@ void ViewerSettings::readValues() {
     deblock = file.getInt("SYSTEM", "Deblock", 0);
     deInterlace = file.getInt("SYSTEM", "DeInterlace", 99);
     keepDamagedFiles = file.getInt("SYSTEM", "KeepDamagedFiles", 0);
+    showGpsTime = file.getInt("SYSTEM", "ShowGpsTime", 0);
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");

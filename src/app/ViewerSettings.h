@@ -65,6 +65,9 @@ class ViewerSettings {
     // Opening a card leaves files too short to hold a record where they are and names them,
     // instead of deleting them ("SYSTEM", "KeepDamagedFiles").
     int keepDamagedFiles = 0;
+    // Recorder times are shown and exported with the recorder clock's error, measured
+    // against GPS, taken off ("SYSTEM", "ShowGpsTime").
+    int showGpsTime = 0;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();

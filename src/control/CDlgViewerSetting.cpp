@@ -50,6 +50,11 @@ bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles) {
     return settings.writeInt("SYSTEM", "KeepDamagedFiles", settings.keepDamagedFiles);
 }
 
+bool applyClockChoice(ViewerSettings& settings, bool showGpsTime) {
+    settings.showGpsTime = showGpsTime ? 1 : 0;
+    return settings.writeInt("SYSTEM", "ShowGpsTime", settings.showGpsTime);
+}
+
 std::string describeOfflineMap(const std::string& path, bool& usable) {
     usable = true;
     if (path.empty()) return {};
@@ -139,6 +144,14 @@ void CDlgViewerSetting::addEvidenceGroup(const LanguageTable& texts) {
     keepDamaged_->setObjectName("keepDamagedFiles");
     keepDamaged_->setChecked(settings_.keepDamagedFiles != 0);
     column->addWidget(keepDamaged_);
+    gpsTime_ = new QCheckBox(gui("ShowGpsTime", "Show GPS-corrected times"), group);
+    gpsTime_->setObjectName("showGpsTime");
+    gpsTime_->setToolTip(QString::fromStdString(
+        texts.text("ToolTip", "ShowGpsTime",
+                   "Take the recorder clock's error, measured against GPS, off every time "
+                   "shown, printed and exported")));
+    gpsTime_->setChecked(settings_.showGpsTime != 0);
+    column->addWidget(gpsTime_);
     layout()->addWidget(group);
 }
 
@@ -165,6 +178,7 @@ void CDlgViewerSetting::accept() {
     applyVideoQuality(settings_, deblock_->isChecked(), deinterlace_->currentIndex());
     applyMapChoice(settings_, map_->currentIndex());
     applyEvidenceChoices(settings_, keepDamaged_->isChecked());
+    applyClockChoice(settings_, gpsTime_->isChecked());
     const std::string offlineMap = offlineMap_->text().trimmed().toStdString();
     if (offlineMap != settings_.offlineMapFile) settings_.setOfflineMapFile(offlineMap);
     QDialog::accept();

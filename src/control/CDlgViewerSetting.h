@@ -1,7 +1,8 @@
 #pragma once
 // The viewer settings dialog: deblocking and the de-interlace method, stored in the viewer
 // settings (section "SYSTEM"); the map page and the offline map file (section "MAP"); what
-// opening a card does with damaged files ("SYSTEM").
+// opening a card does with damaged files, and whether times are shown GPS-corrected
+// ("SYSTEM").
 
 #include <QDialog>
 
@@ -39,6 +40,8 @@ std::string describeOfflineMap(const std::string& path, bool& usable);
 
 // Stores the evidence choices and writes KeepDamagedFiles of section "SYSTEM".
 bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles);
+// Stores the choice of GPS-corrected times and writes ShowGpsTime of section "SYSTEM".
+bool applyClockChoice(ViewerSettings& settings, bool showGpsTime);
 
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
@@ -52,6 +55,7 @@ class CDlgViewerSetting : public QDialog {
     QLineEdit* offlineMapEdit() const { return offlineMap_; }
     QLabel* offlineMapStatus() const { return offlineMapStatus_; }
     QCheckBox* keepDamagedBox() const { return keepDamaged_; }
+    QCheckBox* gpsTimeBox() const { return gpsTime_; }
 
     // Stores the choices; an offline map file that cannot be used keeps the dialog open
     // with the reason shown under it.
@@ -70,6 +74,7 @@ class CDlgViewerSetting : public QDialog {
     QLineEdit* offlineMap_;
     QLabel* offlineMapStatus_;
     QCheckBox* keepDamaged_ = nullptr;
+    QCheckBox* gpsTime_ = nullptr;
 };
 
 }  // namespace dl

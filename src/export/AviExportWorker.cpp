@@ -145,7 +145,8 @@ AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& h
     int rate = rateFor(request_.rate, inputs.frames->frameRate());
 
     AviWriter writer(limits_);
-    writer.setComment(sourcesText(hashes_.of(request_.sourceFiles[size_t(camera)])));
+    writer.setComment(withTimeNotes(sourcesText(hashes_.of(request_.sourceFiles[size_t(camera)])),
+                                    {request_.timeCorrection}));
     int outHeight = doubled ? 2 * size.height : size.height;
     if (!writer.Open(pathFor(camera), request_.codec, true, false, size.width, outHeight,
                      float(rate)))

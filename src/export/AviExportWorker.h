@@ -14,6 +14,7 @@
 #include "export/ExportMessages.h"
 #include "export/ExportSources.h"
 #include "export/SourceHashes.h"
+#include "formats/LogClock.h"
 #include "platform/WorkerHost.h"
 
 namespace dl {
@@ -31,6 +32,8 @@ struct AviExportRequest {
     int quality = 70;
     // Each camera's card files; its AVI names them with their digests in its comment.
     std::array<std::vector<std::string>, 3> sourceFiles{};
+    // What was done to the times shown (the comment says it).
+    TimeCorrection timeCorrection{};
 };
 
 // One camera's inputs; a camera without frames has a null source.

@@ -29,6 +29,7 @@ PictureSize shownSize(const PictureSize& stored) {
 struct Mp4ExportWorker::CameraWalk {
     int camera = 0;
     AviExportCamera inputs;
+    TimeCorrection correction;
     bool decodeEveryFrame = true;
     CameraFrame next;
     bool hasNext = false;
@@ -58,6 +59,7 @@ struct Mp4ExportWorker::CameraWalk {
         takenMs = frame.timeMs;
         view.frame = frame.info ? *frame.info : FRAMEINFOVIDEO{};
         if (!frame.info) view.frame.time = frame.time;
+        view.frame.time = correction.apply(view.frame.time);
         view.frameIndex = frame.frameIndex;
         view.frameCount = frame.frameCount;
         decoded = decodePending = false;
@@ -215,8 +217,10 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
-    if (std::string sources = sourcesTextOf(request_.sourceFiles); !sources.empty())
-        settings.metadata.emplace_back("comment", sources);
+    if (std::string comment =
+            withTimeNotes(sourcesTextOf(request_.sourceFiles), {request_.timeCorrection});
+        !comment.empty())
+        settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {
         error_ = writer.error();
         return finish(host, kExportFailed);
@@ -226,6 +230,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         CameraWalk walk;
         walk.camera = camera;
         walk.inputs = cameras_[size_t(camera)];
+        walk.correction = request_.timeCorrection;
         walk.decodeEveryFrame = walk.inputs.frames->codecKind() != 1;
         walk.view.eventKind = eventKind_;
         walks.push_back(std::move(walk));

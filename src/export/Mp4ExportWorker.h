@@ -31,6 +31,8 @@ struct Mp4ExportRequest {
     std::vector<std::pair<std::string, std::string>> metadata;
     // The card files read; the file's comment names them with their digests.
     std::vector<std::string> sourceFiles{};
+    // The overlay's times pass through it; the comment says what was done to them.
+    TimeCorrection timeCorrection{};
 };
 
 // The last millisecond of a recording whose last frame starts at lastFrameMs: that frame is

@@ -191,8 +191,10 @@ PrintRect pictureRect(const PrintRect& cell, int pictureWidth, int pictureHeight
 }
 
 std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseType,
-                                      const LanguageTable& texts) {
-    const FRAMEINFOVIDEO& frame = info.frame;
+                                      const LanguageTable& texts,
+                                      const TimeCorrection& correction) {
+    FRAMEINFOVIDEO frame = info.frame;
+    frame.time = correction.apply(frame.time);
     std::vector<PrintLine> lines;
     lines.push_back({gui(texts, "FileName", "File Name"), ": " + info.fileName});
     lines.push_back({gui(texts, "FrameNo", "Frame No."),

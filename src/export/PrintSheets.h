@@ -13,6 +13,7 @@
 #include "export/ExportMessages.h"
 #include "formats/CInfoLogFile.h"
 #include "formats/FrameInfo.h"
+#include "formats/LogClock.h"
 
 namespace dl {
 
@@ -97,9 +98,10 @@ std::vector<PrintRect> frameCells(int framesPerPage, int pageWidth, int pageHeig
 // its height from the aspect ratio (doubled for a picture at least twice as wide as high).
 PrintRect pictureRect(const PrintRect& cell, int pictureWidth, int pictureHeight);
 
-// The data lines below a frame's picture.
+// The data lines below a frame's picture, its times passed through correction.
 std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseType,
-                                      const LanguageTable& texts);
+                                      const LanguageTable& texts,
+                                      const TimeCorrection& correction = {});
 
 // The log report page's lines (heading first) for a log printed at printTimeMs.
 std::vector<PrintLine> logReportLines(std::span<const LogRecord> records, int64_t printTimeMs,

@@ -30,9 +30,11 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
         !encoder_.encode(picture, width, outHeight, request_.quality, record_))
         return true;  // an unusable picture is skipped
     std::string jpeg(reinterpret_cast<const char*>(encoder_.data()), encoder_.size());
-    jpeg = withJpegComment(jpeg, sourcesText(hashes_.of(frames_.currentFiles())));
-    error_ = ReplacingFile::writeWhole(stillFileName(request_.folder, frame.time, request_.camera),
-                                       jpeg);
+    const TimeCorrection& correction = request_.timeCorrection;
+    jpeg = withJpegComment(
+        jpeg, withTimeNotes(sourcesText(hashes_.of(frames_.currentFiles())), {correction}));
+    error_ = ReplacingFile::writeWhole(
+        stillFileName(request_.folder, correction.apply(frame.time), request_.camera), jpeg);
     if (!error_.empty()) return false;
     ++written_;
     return true;

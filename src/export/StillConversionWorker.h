@@ -9,6 +9,7 @@
 #include "export/ExportMessages.h"
 #include "export/ExportSources.h"
 #include "export/SourceHashes.h"
+#include "formats/LogClock.h"
 #include "platform/SystemTime.h"
 #include "platform/WorkerHost.h"
 
@@ -25,6 +26,7 @@ struct StillRequest {
     int64_t endMs = 0;  // last millisecond of the stretch
     int rate = 1;       // stills per second
     int quality = 80;
+    TimeCorrection timeCorrection;  // the stills' names carry the corrected time
 };
 
 class StillConversionWorker {

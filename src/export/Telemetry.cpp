@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "export/SourceHashes.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileSearch.h"
 
@@ -13,15 +14,17 @@ int localZoneMinutesAt(int64_t recorderMs) {
     return localUtcOffsetMinutes(std::time_t(recorderMs / 1000));
 }
 
-TelemetryTrack telemetryOfLog(const CInfoLogFile& log) {
+TelemetryTrack telemetryOfLog(const CInfoLogFile& log, bool gpsCorrected) {
     TelemetryTrack track;
     track.name = fileNameOf(log.path());
     track.sourceFiles = {log.path()};
     LogClock clock = measureLogClock(log.records());
+    const TimeCorrection correction = TimeCorrection::of(gpsCorrected, clock, track.name);
+    track.timeCorrection = correction;
     track.rows.reserve(log.records().size());
     for (const LogRecord& record : log.records()) {
         TelemetryRow row;
-        row.recorderMs = recorderFieldsMs(record);
+        row.recorderMs = correction.apply(recorderFieldsMs(record));
         row.zoneMinutes = clock.measured ? clock.zoneMinutes : localZoneMinutesAt(row.recorderMs);
         int64_t gps = gpsUtcMs(record);
         row.utcMs = gps != 0 ? gps : row.recorderMs - int64_t(row.zoneMinutes) * 60000;
@@ -45,16 +48,18 @@ TelemetryTrack telemetryOfLog(const CInfoLogFile& log) {
 }
 
 TelemetryTrack telemetryOfFrames(const std::string& name,
-                                 const std::vector<const CInfoVdxFile*>& files) {
+                                 const std::vector<const CInfoVdxFile*>& files,
+                                 const TimeCorrection& correction) {
     TelemetryTrack track;
     track.name = name;
+    track.timeCorrection = correction;
     for (const CInfoVdxFile* file : files) {
         if (!file) continue;
         track.sourceFiles.push_back(file->path());
         track.sourceFiles.push_back(file->GetDataPath());
         for (const FRAMEINFOVIDEO& frame : file->frames()) {
             TelemetryRow row;
-            row.recorderMs = fieldsAsUtcMs(frame.time);
+            row.recorderMs = correction.apply(fieldsAsUtcMs(frame.time));
             row.zoneMinutes = localZoneMinutesAt(row.recorderMs);
             row.utcMs = row.recorderMs - int64_t(row.zoneMinutes) * 60000;
             row.fix = frame.gpsValid != 0;
@@ -72,6 +77,13 @@ TelemetryTrack telemetryOfFrames(const std::string& name,
         }
     }
     return track;
+}
+
+std::string telemetryDescriptionOf(const std::vector<TelemetryTrack>& tracks) {
+    std::vector<TimeCorrection> corrections;
+    for (const TelemetryTrack& track : tracks)
+        corrections.push_back(track.timeCorrection);
+    return withTimeNotes(sourcesTextOf(sourceFilesOf(tracks)), corrections);
 }
 
 std::vector<std::string> sourceFilesOf(const std::vector<TelemetryTrack>& tracks) {

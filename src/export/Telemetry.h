@@ -39,16 +39,24 @@ struct TelemetryTrack {
     std::string name;  // the source file's name
     std::vector<TelemetryRow> rows;
     std::vector<std::string> sourceFiles;  // the card files the rows come from
+    TimeCorrection timeCorrection;         // what was done to the recorder times
 };
 
 // The card files of the tracks, in order.
 std::vector<std::string> sourceFilesOf(const std::vector<TelemetryTrack>& tracks);
 
-// A log: one row per record.
-TelemetryTrack telemetryOfLog(const CInfoLogFile& log);
-// A recording: one row per frame of the camera's files, in order.
+// The description of a telemetry export: its card files with their SHA-256, then what its
+// times are (each track's note, once).
+std::string telemetryDescriptionOf(const std::vector<TelemetryTrack>& tracks);
+
+// A log: one row per record. gpsCorrected: the recorder clock's error measured on the log
+// itself is taken off its recorder times.
+TelemetryTrack telemetryOfLog(const CInfoLogFile& log, bool gpsCorrected = false);
+// A recording: one row per frame of the camera's files, in order, its recorder times passed
+// through correction.
 TelemetryTrack telemetryOfFrames(const std::string& name,
-                                 const std::vector<const CInfoVdxFile*>& files);
+                                 const std::vector<const CInfoVdxFile*>& files,
+                                 const TimeCorrection& correction = {});
 
 // The offset of this computer's zone at a recorder clock reading (fields read as UTC).
 int localZoneMinutesAt(int64_t recorderMs);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/CFormat.h"
+#include "platform/FileSearch.h"
 
 namespace dl {
 
@@ -68,6 +69,44 @@ std::string clockCheckText(const LogClock& clock) {
     return "zone UTC" + LogClock::zoneText(clock.zoneMinutes) +
            formatC(", clock error %+.3f s", double(clock.errorMs) / 1000.0) +
            (clockNeedsWarning(clock) ? " (over 2 s)" : "");
+}
+
+TimeCorrection TimeCorrection::of(bool wanted, const LogClock& clock, std::string logName) {
+    return {.wanted = wanted,
+            .measured = clock.measured,
+            .errorMs = clock.measured ? clock.errorMs : 0,
+            .logName = std::move(logName)};
+}
+
+SYSTEMTIME TimeCorrection::apply(const SYSTEMTIME& time) const {
+    if (!applied() || !isValidDateTime(time)) return time;
+    const int64_t ms = fieldsAsUtcMs(time) - errorMs;
+    const int64_t seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    return systemTimeFromUtcSeconds(seconds, uint16_t(ms - seconds * 1000)).value_or(time);
+}
+
+TimeCorrection correctionOfLog(const CInfoLogFile& log, bool wanted) {
+    return TimeCorrection::of(wanted, measureLogClock(log.records()), fileNameOf(log.path()));
+}
+
+std::string withTimeNotes(std::string description, const std::vector<TimeCorrection>& corrections) {
+    std::vector<std::string> notes;
+    for (const TimeCorrection& correction : corrections)
+        if (std::string note = correction.note();
+            !note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
+            notes.push_back(std::move(note));
+    for (const std::string& note : notes)
+        description += (description.empty() ? "" : "\n") + note;
+    return description;
+}
+
+std::string TimeCorrection::note() const {
+    if (!wanted) return {};
+    if (applied())
+        return formatC("GPS-corrected times: recorder clock error %+.3f s taken off (log %s)",
+                       double(errorMs) / 1000.0, logName.c_str());
+    if (logName.empty()) return "Uncorrected times: no log covers this recording";
+    return "Uncorrected times: no GPS time in " + logName;
 }
 
 }  // namespace dl

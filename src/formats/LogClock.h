@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/CInfoLogFile.h"
 #include "platform/SystemTime.h"
@@ -40,5 +41,37 @@ inline bool clockNeedsWarning(const LogClock& clock) {
 
 // "zone UTC+09:00, clock error +75.000 s (over 2 s)", or "no GPS time" when unmeasured.
 std::string clockCheckText(const LogClock& clock);
+
+// The one correction applied to every recorder time shown or exported while the viewer
+// shows GPS-corrected times: the recorder clock's error, measured on the log that covers
+// what is shown, is taken off (never the zone). Without such a log, or without a GPS fix
+// in it, nothing is corrected and the note says so. Stored files are never changed.
+struct TimeCorrection {
+    bool wanted = false;    // the viewer shows GPS-corrected times
+    bool measured = false;  // the covering log gave the clock's error
+    int64_t errorMs = 0;    // the recorder clock's error (positive: ahead)
+    std::string logName;    // the log it was measured on; empty when none covers
+
+    // The correction of a log measured as clock (logName its file name).
+    static TimeCorrection of(bool wanted, const LogClock& clock, std::string logName);
+
+    bool applied() const { return wanted && measured; }
+    // A time in milliseconds (play milliseconds or fields read as UTC) as shown.
+    int64_t apply(int64_t recorderMs) const {
+        return applied() ? recorderMs - errorMs : recorderMs;
+    }
+    // A recorder time stamp as shown (the day of week follows the date).
+    SYSTEMTIME apply(const SYSTEMTIME& time) const;
+    // "GPS-corrected times: recorder clock error +37.000 s taken off (log NAME)",
+    // "Uncorrected times: no GPS time in NAME" / "...: no log covers this recording";
+    // empty while the setting is off.
+    std::string note() const;
+};
+
+// The correction of a log's own times by the error measured on it.
+TimeCorrection correctionOfLog(const CInfoLogFile& log, bool wanted);
+
+// An export's description with the notes of its corrections added, one a line, each once.
+std::string withTimeNotes(std::string description, const std::vector<TimeCorrection>& corrections);
 
 }  // namespace dl

@@ -43,6 +43,7 @@ ExportSubject GuiTools::exportSubject() {
     subject.drive = session.drives().currentDrive();
     subject.playTimeMs = session.clock().playTimeMs();
     subject.carPulseType = frame_.catalogue().carPulseType();
+    subject.timeCorrection = session.timeCorrection();
     for (const auto& log : session.flows().logs())
         subject.logs.push_back(log.get());
     subject.memos = chosenMemos();

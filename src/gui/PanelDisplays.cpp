@@ -99,6 +99,7 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     info.gpsTime = details_.gpsTime;
     info.headingDeg = details_.headingDeg;
     info.clockCheck = details_.clockCheck;
+    info.timeNote = details_.timeNote;
     panel_.logInfo()->ShowPosition(info);
     panel_.logView()->ShowPosition(info);
 }

@@ -99,9 +99,11 @@ std::vector<std::vector<LogSearchRecord>> PlaybackSession::searchRecords() const
     std::vector<std::vector<LogSearchRecord>> files;
     for (const auto& log : session_->flows().logs()) {
         std::vector<LogSearchRecord>& records = files.emplace_back();
+        // The hits show their times as the viewer shows times (GPS-corrected or not).
+        const TimeCorrection shown = correctionOfLog(*log, context_.settings.showGpsTime != 0);
         for (const LogRecord& record : log->records())
-            records.push_back({record.time, record.valid != 0, record.speed, record.accelX,
-                               record.accelY, record.accelZ});
+            records.push_back({shown.apply(record.time), record.valid != 0, record.speed,
+                               record.accelX, record.accelY, record.accelZ});
     }
     return files;
 }
@@ -120,6 +122,7 @@ void PlaybackSession::thumbnailsClosed() {
 
 void PlaybackSession::settingsChanged() {
     session_->setPictureOptions({context_.settings.deblock, context_.settings.deInterlace});
+    session_->timeSettingChanged();
 }
 
 // ---- what the session shows ---------------------------------------------------------------
@@ -160,7 +163,9 @@ void PlaybackSession::timelineChanged() {
 }
 
 void PlaybackSession::playTimeMoved(int64_t timeMs) {
-    if (auto time = systemTimeFromLocalMillis(timeMs)) panel_.playTime()->setPlayTime(*time);
+    // The play-time panel shows the time as corrected; the seek bar places the recording's own.
+    if (auto time = systemTimeFromLocalMillis(session_->timeCorrection().apply(timeMs)))
+        panel_.playTime()->setPlayTime(*time);
     panel_.seekBar()->setPlayTime(timeMs);
 }
 

@@ -31,6 +31,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     ViewerSession& core() { return *session_; }
     LoadedDrives& drives() { return session_->drives(); }
     LoadFlows& flows() { return session_->flows(); }
+    const TimeCorrection& timeCorrection() const { return session_->timeCorrection(); }
     CMgrPlayControl& clock() { return session_->clock(); }
     PanelPositionListener& positions() { return positions_; }
     int driveCount() const { return session_->driveCount(); }

@@ -109,6 +109,12 @@ void FramePipeline::blankAll() {
     }
 }
 
+void FramePipeline::reshow() {
+    if (!sink_) return;
+    for (const Shown& shown : shown_)
+        if (!shown.picture.empty()) sink_->showFrame(shown.frame);
+}
+
 void FramePipeline::repaintAll() {
     if (sink_) sink_->repaintAll();
 }

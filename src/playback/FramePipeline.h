@@ -60,6 +60,8 @@ class FramePipeline : public FramePresenter {
     void stopWorkers();
     // Blanks every pane and forgets what they showed (another drive, nothing loaded).
     void blankAll();
+    // Hands every shown picture to the sink again (what stands beside it changed).
+    void reshow();
 
     // What a channel's pane shows now; frame.bgr is null for a blank pane.
     struct Shown {

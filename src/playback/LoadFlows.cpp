@@ -4,6 +4,7 @@
 
 #include "catalogue/LogDuration.h"
 #include "formats/EntryName.h"
+#include "formats/LogClock.h"
 #include "platform/FileSearch.h"
 #include "platform/SystemTime.h"
 #include "platform/Trace.h"
@@ -270,10 +271,11 @@ std::string LoadFlows::driveLine(const CDriveRecInfo& drive) const {
            durationText(drive.beginMs(), drive.endMs()) + "]";
 }
 
-std::string LoadFlows::logLine(const CInfoLogFile& log) const {
+std::string LoadFlows::logLine(const CInfoLogFile& log, bool gpsCorrected) const {
     const auto records = log.records();
-    const int64_t firstMs = records.empty() ? 0 : records.front().time;
-    const int64_t lastMs = records.empty() ? 0 : records.back().time;
+    const TimeCorrection correction = correctionOfLog(log, gpsCorrected);
+    const int64_t firstMs = records.empty() ? 0 : correction.apply(records.front().time);
+    const int64_t lastMs = records.empty() ? 0 : correction.apply(records.back().time);
     const SYSTEMTIME begin = records.empty()
                                  ? entryTimeFields(log.path())
                                  : systemTimeFromLocalMillis(firstMs).value_or(SYSTEMTIME{});
@@ -286,7 +288,7 @@ std::string LoadFlows::memoLine(const std::string& path) const {
            texts_.text("GUI", "Second", "sec") + "]";
 }
 
-std::vector<std::string> LoadFlows::loadedEntryLines() const {
+std::vector<std::string> LoadFlows::loadedEntryLines(bool gpsCorrected) const {
     std::vector<std::string> lines;
     switch (loadedKind_.load()) {
         case LoadedKind::Event:
@@ -300,7 +302,7 @@ std::vector<std::string> LoadFlows::loadedEntryLines() const {
             break;
         case LoadedKind::Log:
             for (const auto& log : logs_)
-                lines.push_back(logLine(*log));
+                lines.push_back(logLine(*log, gpsCorrected));
             break;
         case LoadedKind::None:
             break;

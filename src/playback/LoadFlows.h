@@ -68,7 +68,8 @@ class LoadFlows {
     int loadLogs(const CatalogueLists& lists, const std::vector<int>& rows);
 
     // One line per loaded drive, log or memo.
-    std::vector<std::string> loadedEntryLines() const;
+    // gpsCorrected: each log's line with its own recorder clock error taken off.
+    std::vector<std::string> loadedEntryLines(bool gpsCorrected = false) const;
 
     const std::vector<std::unique_ptr<CInfoLogFile>>& logs() const { return logs_; }
     const std::vector<std::string>& memos() const { return memos_; }
@@ -94,7 +95,7 @@ class LoadFlows {
     void message(const char* captionKey, const char* captionDefault, const char* key,
                  const char* fallback);
     std::string driveLine(const CDriveRecInfo& drive) const;
-    std::string logLine(const CInfoLogFile& log) const;
+    std::string logLine(const CInfoLogFile& log, bool gpsCorrected) const;
     std::string memoLine(const std::string& path) const;
     std::string durationText(int64_t firstMs, int64_t lastMs) const;
 

@@ -91,6 +91,7 @@ std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& tex
     }
     if (!p.clockCheck.empty())
         rows.push_back({label("ClockCheck", "Clock against GPS"), ": " + p.clockCheck});
+    if (!p.timeNote.empty()) rows.push_back({label("TimesShown", "Times"), ": " + p.timeNote});
     return rows;
 }
 

@@ -22,6 +22,7 @@ struct PositionInfo {
     float speedKmh = 0;
     std::optional<float> headingDeg;  // none: unknown (frames carry no heading)
     std::string clockCheck;           // a log's recorder clock against GPS; no row when empty
+    std::string timeNote;             // GPS-corrected or uncorrected times; no row when empty
 };
 
 struct InfoRow {

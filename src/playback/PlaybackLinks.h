@@ -81,6 +81,9 @@ struct PositionDetails {
     std::optional<float> headingDeg;
     // The log's recorder clock against GPS (zone and error); empty for frames.
     std::string clockCheck;
+    // Whether the times shown are GPS-corrected and by how much; empty while the viewer
+    // shows the recorder's own times.
+    std::string timeNote;
 };
 
 // The displayed position as SetPosition spreads it. Called on the tick's thread.

@@ -134,7 +134,8 @@ void ViewerSession::thumbnailsOpened(int channel, ThumbnailSink& sink) {
     CDriveRecInfo* drive = drives_.currentDrive();
     if (!drive || channel < 0 || channel >= CDriveRecInfo::kChannels) return;
     clock_.Stop();
-    grid_ = std::make_unique<ThumbnailGrid>(*drive, channel, sink, gridDecoders_);
+    displays_.setThumbnailSink(&sink);
+    grid_ = std::make_unique<ThumbnailGrid>(*drive, channel, displays_, gridDecoders_);
     drive->setThumbnailGrid(grid_.get());
     grid_->gotoMillis(clock_.playTimeMs());
 }

@@ -89,12 +89,14 @@ ViewerSession::~ViewerSession() {
 }
 
 void ViewerSession::setFrameSink(FrameSink* sink) {
-    pipeline_.setSink(sink);
+    displays_.setFrameSink(sink);
+    pipeline_.setSink(sink ? &displays_ : nullptr);
 }
 
 void ViewerSession::setPositionListener(PositionListener* listener) {
-    listener_ = listener;
-    clock_.setListener(listener);
+    displays_.setListener(listener);
+    listener_ = listener ? &displays_ : nullptr;
+    clock_.setListener(listener_);
 }
 
 // ---- loading ------------------------------------------------------------------------------
@@ -102,6 +104,8 @@ void ViewerSession::setPositionListener(PositionListener* listener) {
 int ViewerSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
     loading_ = true;
     flowPrompts_->reset();
+    cardLogPaths_ = lists.logPaths;
+    logClocks_.clear();
     // The MapType setting narrows the valid positions of what is loaded from now on.
     flows_.setMapType(app_.settings.mapType);
     int result = 0;
@@ -132,6 +136,8 @@ void ViewerSession::unloading() {
         preview.clear();
     currentRecord_ = -1;
     currentMemo_ = -1;
+    correctTimesFor({});
+    displays_.clearPosition();
     drives_.SetCurDriveInfo(-1);
     pipeline_.blankAll();
     setGraph({}, GSensorSource::None);
@@ -145,7 +151,7 @@ void ViewerSession::contentLoaded(LoadedKind kind) {
     drives_.setLoadedKind(kind);
     if (view_) {
         view_->contentChanged(kind);
-        view_->loadedEntriesChanged(flows_.loadedEntryLines());
+        view_->loadedEntriesChanged(flows_.loadedEntryLines(app_.settings.showGpsTime != 0));
         view_->playButtonsEnabled(kind != LoadedKind::Memo);
     }
     if (kind == LoadedKind::Memo) {
@@ -184,6 +190,9 @@ void ViewerSession::selectDrive(int index) {
     clock_.Stop();
     dropThumbnails();
     pipeline_.blankAll();
+    if (const CDriveRecInfo* chosen = drives_.drive(index))
+        correctTimesFor(logCovering(std::min(chosen->beginMs(), chosen->endMs()),
+                                    std::max(chosen->beginMs(), chosen->endMs())));
     drives_.SetCurDriveInfo(drives_.drive(index) ? index : -1);
     fillDriveGraph();
     showEntryDetails();
@@ -318,10 +327,11 @@ void ViewerSession::showLogRecord(int index) {
     int fileIndex = -1;
     const LogRecord* record = logRecord(index, &fileIndex);
     if (!record) return;
+    const std::string& logPath = flows_.logs()[size_t(fileIndex)]->path();
+    correctTimesFor(logPath);
     if (listener_)
-        listener_->positionDetails(
-            {fileNameOf(flows_.logs()[size_t(fileIndex)]->path()), record->gpsTime, record->course,
-             clockCheckText(measureLogClock(flows_.logs()[size_t(fileIndex)]->records()))});
+        listener_->positionDetails({fileNameOf(logPath), record->gpsTime, record->course,
+                                    clockCheckText(logClockOf(logPath))});
     if (view_) view_->currentEntryChanged(fileIndex);
     clock_.SetPosition(positionOfLogRecord(*record), false, -1);
     showPreviews(record->time);
@@ -356,7 +366,9 @@ void ViewerSession::showMemo(int index) {
     // The still's time is the memo's own: the play-time panel and the digits show it, and
     // nothing of a drive shown before stays (no position, no speed, no route).
     FRAMEINFOVIDEO position;
-    position.time = systemTimeFromLocalMillis(GetFileStartTime(path) * 1000).value_or(SYSTEMTIME{});
+    const int64_t memoMs = GetFileStartTime(path) * 1000;
+    position.time = systemTimeFromLocalMillis(memoMs).value_or(SYSTEMTIME{});
+    correctTimesFor(logCovering(memoMs, memoMs));
     if (bytes > 0) {
         PaneFrame frame;
         frame.frame = position;
@@ -388,6 +400,71 @@ void ViewerSession::stepMemo(int step) {
     const int count = int(flows_.memos().size());
     if (count == 0) return;
     showMemo(std::clamp(std::max(currentMemo_, 0) + step, 0, count - 1));
+}
+
+// ---- times shown --------------------------------------------------------------------------
+
+void ViewerSession::correctTimesFor(const std::string& logPath) {
+    const bool wanted = app_.settings.showGpsTime != 0;
+    correction_ = logPath.empty()
+                      ? TimeCorrection{.wanted = wanted}
+                      : TimeCorrection::of(wanted, logClockOf(logPath), fileNameOf(logPath));
+}
+
+// The card's log whose span (its name's time and at most an hour after) meets [beginMs,
+// endMs]: the one running when the span begins, else the first to start inside it.
+std::string ViewerSession::logCovering(int64_t beginMs, int64_t endMs) const {
+    std::string running, later;
+    int64_t runningStart = 0, laterStart = 0;
+    for (const std::string& path : cardLogPaths_) {
+        const int64_t startMs = GetFileStartTime(path) * 1000;
+        if (startMs <= 0 || startMs > endMs) continue;
+        if (startMs <= beginMs) {
+            const bool spans = beginMs - startMs <= CInfoLogFile::kMaxSpanSeconds * 1000;
+            if (spans && (running.empty() || startMs > runningStart))
+                running = path, runningStart = startMs;
+        } else if (later.empty() || startMs < laterStart) {
+            later = path, laterStart = startMs;
+        }
+    }
+    return running.empty() ? later : running;
+}
+
+// The log's clock, from its loaded records or read from the card once.
+LogClock ViewerSession::logClockOf(const std::string& path) {
+    if (auto known = logClocks_.find(path); known != logClocks_.end()) return known->second;
+    LogClock clock;
+    auto loaded = std::find_if(flows_.logs().begin(), flows_.logs().end(),
+                               [&](const auto& log) { return log->path() == path; });
+    if (loaded != flows_.logs().end()) {
+        clock = measureLogClock((*loaded)->records());
+    } else {
+        CInfoLogFile log;
+        NullWorkerHost host;
+        if (log.Load(path, host, app_.settings.mapType) == CInfoLogFile::kLoadDone)
+            clock = measureLogClock(log.records());
+    }
+    logClocks_[path] = clock;
+    return clock;
+}
+
+void ViewerSession::timeSettingChanged() {
+    correction_.wanted = app_.settings.showGpsTime != 0;
+    pipeline_.reshow();
+    switch (drives_.loadedKind()) {
+        case LoadedKind::Log:
+            if (view_) view_->loadedEntriesChanged(flows_.loadedEntryLines(correction_.wanted));
+            if (currentRecord_ >= 0) showLogRecord(currentRecord_);
+            return;
+        case LoadedKind::Memo:
+            if (currentMemo_ < 0 || !listener_) return;
+            listener_->positionDetails(
+                {fileNameOf(flows_.memos()[size_t(currentMemo_)]), std::nullopt, std::nullopt, {}});
+            return;
+        default:
+            showEntryDetails();
+            if (view_) view_->playTimeMoved(playTimeMs());
+    }
 }
 
 bool ViewerSession::memoSoundPlaying() const {

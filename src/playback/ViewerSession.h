@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,7 +28,9 @@
 #include "catalogue/CatalogueUi.h"
 #include "codec/AudioSink.h"
 #include "codec/CG711FilePlay.h"
+#include "formats/LogClock.h"
 #include "playback/CMgrPlayControl.h"
+#include "playback/CorrectedDisplays.h"
 #include "playback/FramePipeline.h"
 #include "playback/GraphSamples.h"
 #include "playback/LoadFlows.h"
@@ -141,6 +144,14 @@ class ViewerSession : public LoadedContent,
     int graphKeyChannel() const;
     DriveTimeline timeline() const;
 
+    // ---- times shown -----------------------------------------------------------------
+    // The one correction every recorder time shown or exported passes through: the
+    // recorder clock's error measured on the log that covers the current entry, taken off
+    // while the viewer setting ShowGpsTime is on (see TimeCorrection).
+    const TimeCorrection& timeCorrection() const { return correction_; }
+    // The setting was changed: the times shown follow it at once.
+    void timeSettingChanged();
+
   private:
     class FlowPrompts;
     // PlayCatalogue
@@ -164,6 +175,9 @@ class ViewerSession : public LoadedContent,
     void showPreviews(int64_t timeMs);
     void showEntryDetails();
     void dropThumbnails();
+    void correctTimesFor(const std::string& logPath);
+    std::string logCovering(int64_t beginMs, int64_t endMs) const;
+    LogClock logClockOf(const std::string& path);
     void updateAnchor();
     int64_t clockNowMs() const;
     void notifyPlayTime();
@@ -177,6 +191,12 @@ class ViewerSession : public LoadedContent,
     LoadFlows flows_;
     SessionView* view_ = nullptr;
     PositionListener* listener_ = nullptr;
+
+    // What is shown passes through displays_, which applies correction_.
+    TimeCorrection correction_;
+    CorrectedDisplays displays_{correction_};
+    std::vector<std::string> cardLogPaths_;      // the card's logs at the last load
+    std::map<std::string, LogClock> logClocks_;  // measured logs by path
 
     FramePipeline pipeline_;
     FrameDecoders gridDecoders_;

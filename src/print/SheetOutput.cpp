@@ -17,7 +17,7 @@ QByteArray xmlText(const std::string& text) {
 
 // The document's XMP packet: its title and, as its description, the sources with their
 // digests (what `pdfinfo -meta` shows).
-QByteArray sourcesXmp(const std::string& title, const std::vector<ManifestEntry>& sources) {
+QByteArray sourcesXmp(const std::string& title, const std::string& description) {
     QByteArray xmp =
         "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
         "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
@@ -26,7 +26,7 @@ QByteArray sourcesXmp(const std::string& title, const std::vector<ManifestEntry>
         "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>";
     xmp += xmlText(title);
     xmp += "</rdf:li></rdf:Alt></dc:title>\n<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>";
-    xmp += xmlText(sourcesText(sources));
+    xmp += xmlText(description);
     xmp +=
         "</rdf:li></rdf:Alt></dc:description>\n</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n"
         "<?xpacket end='w'?>";
@@ -72,8 +72,8 @@ int printSheetsToPdf(const std::string& path, const std::string& documentName,
         QPdfWriter pdf(&buffer);
         pdf.setTitle(QString::fromStdString(documentName));
         pdf.setCreator(QStringLiteral("Drivlook"));
-        if (!painter.content().sources.empty())
-            pdf.setDocumentXmpMetadata(sourcesXmp(documentName, painter.content().sources));
+        if (const std::string footer = painter.content().footerText(); !footer.empty())
+            pdf.setDocumentXmpMetadata(sourcesXmp(documentName, footer));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Portrait);
         pdf.setResolution(300);

@@ -72,9 +72,15 @@ void SheetPainter::paintPage(QPainter& painter, int page, const QRect& target) c
     painter.restore();
 }
 
+std::string PrintContent::footerText() const {
+    return withTimeNotes(sources.empty() ? std::string() : sourcesText(sources), {timeCorrection});
+}
+
 int SheetPainter::sourcesHeight() const {
-    if (content_.sources.empty()) return 0;
-    return int(content_.sources.size() + 1) * kSourceLineHeight + 4;
+    const std::string text = content_.footerText();
+    if (text.empty()) return 0;
+    const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+    return int(lines) * kSourceLineHeight + 4;
 }
 
 int SheetPainter::paintSources(QPainter& painter) const {
@@ -83,7 +89,7 @@ int SheetPainter::paintSources(QPainter& painter) const {
     PrintRect frame = pageFrameRect(kPageWidth, kPageHeight);
     setTextSize(painter, kSourceTextSize);
     int y = frame.bottom - height + 2;
-    std::string text = sourcesText(content_.sources);
+    const std::string text = content_.footerText();
     for (size_t start = 0; start < text.size(); y += kSourceLineHeight) {
         size_t end = text.find('\n', start);
         painter.drawText(QRect(frame.left + 6, y, frame.width() - 12, kSourceLineHeight),
@@ -133,7 +139,7 @@ void SheetPainter::paintCell(QPainter& painter, const PrintRect& cell,
     painter.drawText(QRect(picture.left, cell.top + 6, picture.width(), kLineHeight), Qt::AlignLeft,
                      qText(channelName(info.camera, texts_)));
     paintLines(painter, picture.left, picture.bottom + 8, picture.width(),
-               frameDataLines(info, content_.carPulseType, texts_));
+               frameDataLines(info, content_.carPulseType, texts_, content_.timeCorrection));
 }
 
 void SheetPainter::paintLines(QPainter& painter, int left, int top, int width,
@@ -157,7 +163,7 @@ void SheetPainter::paintLines(QPainter& painter, int left, int top, int width,
 void SheetPainter::paintLogReport(QPainter& painter) const {
     PrintRect frame = pageFrameRect(kPageWidth, kPageHeight);
     std::vector<PrintLine> lines =
-        logReportLines(content_.log, content_.printTimeMs, model_.title, model_.comment, texts_);
+        logReportLines(shownLog(), content_.printTimeMs, model_.title, model_.comment, texts_);
     setTextSize(painter, 16, true);
     painter.drawText(QRect(frame.left, frame.top + 10, frame.width(), 24), Qt::AlignHCenter,
                      qText(lines.front().label));
@@ -173,9 +179,18 @@ void SheetPainter::paintLogReport(QPainter& painter) const {
     paintGraph(painter, QRect(frame.left + 30, graphTop + 20, frame.width() - 60, 260));
 }
 
+// The log's records with their recorder times as printed.
+std::vector<LogRecord> SheetPainter::shownLog() const {
+    std::vector<LogRecord> records = content_.log;
+    if (content_.timeCorrection.applied())
+        for (LogRecord& record : records)
+            record.time = content_.timeCorrection.apply(record.time);
+    return records;
+}
+
 void SheetPainter::paintGraph(QPainter& painter, const QRect& bounds) const {
     if (content_.log.empty()) return;
-    GSensorData data = graphData(content_.log, content_.zoomLevel);
+    GSensorData data = graphData(shownLog(), content_.zoomLevel);
     GSensorGraphStyle style;
     style.background = Qt::white;
     style.grid = QColor(200, 200, 200);
@@ -192,6 +207,7 @@ void SheetPainter::paintGpsPage(QPainter& painter) const {
     PrintRect frame = pageFrameRect(kPageWidth, kPageHeight);
     std::optional<LogRecord> record = gpsPageRecord(content_.log);
     if (!record) return;
+    record->time = content_.timeCorrection.apply(record->time);
     std::vector<PrintLine> lines = gpsInformationLines(*record, texts_);
     std::string map = lines.back().label;
     lines.pop_back();

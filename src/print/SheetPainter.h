@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/PrintSheets.h"
+#include "formats/LogClock.h"
 #include "platform/Sha256.h"
 
 namespace dl {
@@ -23,6 +24,11 @@ struct PrintContent {
     int zoomLevel = 3;  // of the G-sensor graph
     // The card files shown, with their digests: a footer on every page and the PDF's metadata.
     std::vector<ManifestEntry> sources;
+    // Applied to every recorder time printed; its note joins the footer and the metadata.
+    TimeCorrection timeCorrection;
+
+    // The footer's text: the sources with their digests, then what was done to the times.
+    std::string footerText() const;
 };
 
 class SheetPainter {
@@ -39,6 +45,7 @@ class SheetPainter {
     const PrintContent& content() const { return content_; }
 
   private:
+    std::vector<LogRecord> shownLog() const;
     void paintFrameSheet(QPainter& painter, int page) const;
     void paintHeader(QPainter& painter) const;
     // The sources' lines at the bottom of the page frame; returns their height.

@@ -107,6 +107,28 @@ std::string withoutBlanks(std::string text) {
     return text;
 }
 
+std::string ogrField(const std::string& path, const char* layer, int fid, const char* field) {
+    CommandResult result =
+        runCommand("ogrinfo -ro --config GPX_USE_EXTENSIONS YES " + shellQuote(path) + " " +
+                   shellQuote(layer) + " -fid " + std::to_string(fid));
+    std::string key = std::string("  ") + field + " (";
+    size_t at = result.out.find(key);
+    if (at == std::string::npos) return {};
+    size_t value = result.out.find(" = ", at) + 3;
+    return result.out.substr(value, result.out.find('\n', value) - value);
+}
+
+nlohmann::json csvRows(const std::string& path) {
+    CommandResult result =
+        runCommand("python3 -c " +
+                   shellQuote("import csv, json, sys\n"
+                              "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                              "    print(json.dumps(list(csv.reader(f, strict=True))))") +
+                   " " + shellQuote(path));
+    if (result.exitCode != 0) return nullptr;
+    return nlohmann::json::parse(result.out, nullptr, false);
+}
+
 std::string pdfText(const std::string& path) {
     return withoutBlanks(runCommand("pdftotext " + shellQuote(path) + " -").out);
 }

@@ -42,6 +42,13 @@ KmlLayerSummary readKmlLayer(const std::string& path, const std::string& layerNa
 // Names of the layers (KML folders) ogrinfo lists; empty when it cannot read the file.
 std::vector<std::string> kmlLayerNames(const std::string& path);
 
+// One field of one feature of a layer as ogrinfo prints it ("name (Type) = value"); empty
+// when it has none.
+std::string ogrField(const std::string& path, const char* layer, int fid, const char* field);
+
+// The rows of a CSV file as Python's csv module reads them (null when it cannot).
+nlohmann::json csvRows(const std::string& path);
+
 // The number of pages pdfinfo reports; -1 when it cannot read the file.
 int pdfPageCount(const std::string& path);
 // The text of a PDF as pdftotext extracts it, without any blanks or line breaks (the

@@ -69,17 +69,8 @@ std::vector<std::string> gpsbabelRows(const std::string& path, const char* what)
     return rows;
 }
 
-// The fields of one feature of a layer as ogrinfo prints them ("name (Type) = value").
-std::string ogrField(const std::string& path, const char* layer, int fid, const char* field) {
-    test::CommandResult result =
-        test::runCommand("ogrinfo -ro --config GPX_USE_EXTENSIONS YES " + test::shellQuote(path) +
-                         " " + layer + " -fid " + std::to_string(fid));
-    std::string key = std::string("  ") + field + " (";
-    size_t at = result.out.find(key);
-    if (at == std::string::npos) return {};
-    size_t value = result.out.find(" = ", at) + 3;
-    return result.out.substr(value, result.out.find('\n', value) - value);
-}
+using test::csvRows;
+using test::ogrField;
 
 struct GpxCase {
     const char* name;
@@ -146,18 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "2012/05/01 01:00:30+00",
                 false}),
     [](const testing::TestParamInfo<GpxCase>& info) { return info.param.name; });
-
-// The rows of a CSV file as Python's csv module reads them.
-nlohmann::json csvRows(const std::string& path) {
-    test::CommandResult result = test::runCommand(
-        "python3 -c " +
-        test::shellQuote("import csv, json, sys\n"
-                         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                         "    print(json.dumps(list(csv.reader(f, strict=True))))") +
-        " " + test::shellQuote(path));
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    return nlohmann::json::parse(result.out, nullptr, false);
-}
 
 TEST(ExportCsvCli, OneRowPerLogRecordWithTheExpectedColumns) {
     TelemetryCard card;

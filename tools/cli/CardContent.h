@@ -58,6 +58,8 @@ class CardContent {
     int64_t endMs() const;
     // The time of text, which must lie within the loaded content; UserError otherwise.
     int64_t timeWithin(const std::string& text) const;
+    // The viewer session's correction of the loaded content's times (--gps-time).
+    const TimeCorrection& timeCorrection() const { return loading_->session().timeCorrection(); }
 
   private:
     std::unique_ptr<CardLoading> loading_;

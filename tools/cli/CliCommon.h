@@ -23,6 +23,7 @@ struct UserError : std::runtime_error {
 class CliContext {
   public:
     std::string programFolder;  // --program-folder, else the folder found from the executable
+    bool gpsTime = false;       // --gps-time: the viewer setting ShowGpsTime for this run
 
     // The application context for programFolder, built on first use.
     AppContext& app();
@@ -33,6 +34,10 @@ class CliContext {
   private:
     std::unique_ptr<AppContext> app_;
 };
+
+// Adds --gps-time to a command that prints or exports times: they are shown with the
+// recorder clock's error, measured against GPS, taken off (the viewer setting ShowGpsTime).
+void addGpsTimeFlag(CLI::App& command, CliContext& context);
 
 using CommandRegistrar = void (*)(CLI::App& cli, CliContext& context);
 

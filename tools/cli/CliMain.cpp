@@ -11,7 +11,13 @@ AppContext& CliContext::app() {
         app_ = std::make_unique<AppContext>();
         AppContext::initialise(*app_, programFolder);
     }
+    if (gpsTime) app_->settings.showGpsTime = 1;
     return *app_;
+}
+
+void addGpsTimeFlag(CLI::App& command, CliContext& context) {
+    command.add_flag("--gps-time", context.gpsTime,
+                     "Show times with the recorder clock's error (measured against GPS) taken off");
 }
 
 }  // namespace dl::cli

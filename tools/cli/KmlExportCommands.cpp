@@ -37,15 +37,17 @@ struct LoadedLogs {
     std::set<int64_t> flaggedSeconds;
 };
 
-LoadedLogs loadLogs(const std::vector<std::string>& paths, int mapType) {
+LoadedLogs loadLogs(const std::vector<std::string>& paths, int mapType, bool gpsTime,
+                    std::string& description) {
     LoadedLogs logs;
     logs.files = loadLogFiles(paths, mapType);
     std::vector<const CInfoLogFile*> loaded;
     for (const auto& log : logs.files) {
-        logs.fixes.push_back(kmlFixesOf(*log));
+        logs.fixes.push_back(kmlFixesOf(*log, gpsTime));
         loaded.push_back(log.get());
     }
-    logs.flaggedSeconds = flaggedSecondsOf(loaded);
+    logs.flaggedSeconds = flaggedSecondsOf(loaded, gpsTime);
+    description = kmlDescriptionOf(loaded, gpsTime);
     return logs;
 }
 
@@ -92,8 +94,8 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
 
     KmlStyle style = values.style(kmlIconServer(app.settings.settingsFile()));
     if (arguments.color) style.lineColor = parseColor(*arguments.color);
-    style.description = sourcesTextOf(arguments.logs);
-    LoadedLogs logs = loadLogs(arguments.logs, app.settings.mapType);
+    LoadedLogs logs = loadLogs(arguments.logs, app.settings.mapType, app.settings.showGpsTime != 0,
+                               style.description);
     auto flagged = [&logs](int64_t second) { return logs.flaggedSeconds.count(second) != 0; };
     KmlExportWorker worker(check.path, style, KmlTexts::fromTable(app.texts), std::move(logs.fixes),
                            flagged);
@@ -126,6 +128,7 @@ void registerExportKml(CLI::App& cli, CliContext& context) {
         cli.add_subcommand("export-kml", "Write the GPS track of logs as a KML document");
     command->add_option("LOG", arguments->logs, "GPS/sensor logs (.log), in order")->required();
     command->add_option("--out", arguments->out, "The KML document to write")->required();
+    addGpsTimeFlag(*command, context);
     command->add_option("--interval", arguments->interval, "Seconds between pointers (1-30)");
     command->add_flag("--no-pointer", arguments->noPointer, "Leave out the pointer placemarks");
     command->add_flag("--no-route", arguments->noRoute, "Leave out the route line");

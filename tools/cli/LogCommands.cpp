@@ -7,6 +7,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "formats/CInfoLogFile.h"
+#include "formats/LogClock.h"
 
 namespace dl::cli {
 namespace {
@@ -31,9 +32,10 @@ double shortest(float value) {
     return out;
 }
 
-nlohmann::json recordJson(const LogRecord& r) {
-    return {{"timeMs", r.time},
-            {"time", millisText(r.time)},
+// The record's time as shown: with --gps-time the log's own clock error is taken off.
+nlohmann::json recordJson(const LogRecord& r, const TimeCorrection& correction) {
+    return {{"timeMs", correction.apply(r.time)},
+            {"time", millisText(correction.apply(r.time))},
             {"valid", r.valid != 0},
             {"latitude", r.latitude},
             {"longitude", r.longitude},
@@ -52,20 +54,22 @@ nlohmann::json recordJson(const LogRecord& r) {
             {"drl9", r.drl9}};
 }
 
-void printLog(const CInfoLogFile& log, bool json) {
+void printLog(const CInfoLogFile& log, bool json, const TimeCorrection& correction) {
     if (json) {
         nlohmann::json records = nlohmann::json::array();
         for (const LogRecord& record : log.records())
-            records.push_back(recordJson(record));
+            records.push_back(recordJson(record, correction));
         nlohmann::json document = {
             {"path", log.path()}, {"recordCount", log.recordCount()}, {"records", records}};
+        if (correction.wanted) document["timeNote"] = correction.note();
         std::cout << document.dump(2) << "\n";
         return;
     }
     std::cout << "recordCount: " << log.recordCount() << "\n";
+    if (correction.wanted) std::cout << "times: " << correction.note() << "\n";
     if (log.recordCount() == 0) return;
-    std::cout << "first: " << millisText(log.records().front().time) << "\n"
-              << "last: " << millisText(log.records().back().time) << "\n";
+    std::cout << "first: " << millisText(correction.apply(log.records().front().time)) << "\n"
+              << "last: " << millisText(correction.apply(log.records().back().time)) << "\n";
 }
 
 }  // namespace
@@ -79,6 +83,7 @@ void registerLogCommands(CLI::App& cli, CliContext& context) {
     CLI::App* command = cli.add_subcommand("log", "Load a GPS/sensor log (.log) and show it");
     command->add_option("FILE", arguments->path, "The log file")->required();
     command->add_flag("--json", arguments->json, "Print every record as JSON");
+    addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
         context.run = [&context, arguments] {
             requireFile(arguments->path);
@@ -90,7 +95,8 @@ void registerLogCommands(CLI::App& cli, CliContext& context) {
                     context.app().texts.text("Message", "LogLoadError", "Log Loading Error");
                 throw UserError(error + ": " + arguments->path);
             }
-            printLog(log, arguments->json);
+            printLog(log, arguments->json,
+                     correctionOfLog(log, context.app().settings.showGpsTime != 0));
             return 0;
         };
     });

@@ -72,7 +72,8 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
                             .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
                             .rate = arguments.fps,
                             .metadata = {},
-                            .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs)},
+                            .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
+                            .timeCorrection = content.timeCorrection()},
                            inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
     StderrProgressHost host("export-mp4");
     int code = 0;
@@ -101,6 +102,7 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
         ->check(CLI::IsMember({"row", "grid"}));
     command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
+    addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runExportMp4(context, *arguments); };

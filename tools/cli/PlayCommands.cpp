@@ -38,10 +38,15 @@ class StampReadingPanes : public FrameSink {
     std::array<std::optional<samplecard::PictureStamp>, 3> stamps;
 };
 
+// Counts the positions and keeps the time the digits show of the last one.
 class PositionCounter : public PositionListener {
   public:
-    void positionChanged(const FRAMEINFOVIDEO&, double, double, double) override { ++count; }
+    void positionChanged(const FRAMEINFOVIDEO& data, double, double, double) override {
+        ++count;
+        shownTime = data.time;
+    }
     long count = 0;
+    SYSTEMTIME shownTime{};
 };
 
 struct PlayArguments {
@@ -226,17 +231,21 @@ class PlayRun {
         for (int c = 0; c < CDriveRecInfo::kChannels; ++c)
             channels.push_back(channelJson(c, clockMs));
         const std::optional<int64_t> soundMs = session.soundRecordingMs();
+        const TimeCorrection& correction = session.timeCorrection();
         if (args_.json) {
             json line = {{"playTimeMs", clockMs},
                          {"playTime", cliTimeText(clockMs)},
+                         {"shownTime", cliTimeText(TimeToMillis(positions_.shownTime))},
                          {"positionTimeMs", session.clock().playTimeMs()},
                          {"state", int(session.clock().playState())},
                          {"channels", channels},
                          {"soundTimeMs", soundMs ? json(*soundMs) : json(nullptr)}};
+            if (correction.wanted) line["timeNote"] = correction.note();
             std::cout << line.dump() << "\n";
             return;
         }
-        std::cout << cliTimeText(clockMs) << "\t" << clockMs << "\tstate "
+        // The time as the digits show it (GPS-corrected with --gps-time), then the clock's own.
+        std::cout << cliTimeText(correction.apply(clockMs)) << "\t" << clockMs << "\tstate "
                   << int(session.clock().playState());
         for (const json& c : channels)
             std::cout << "\tch" << c["channel"].get<int>() + 1 << " " << c["file"] << "/"
@@ -298,6 +307,7 @@ void registerPlayCommands(CLI::App& cli, CliContext& context) {
                    "Decode every channel's frames and read the stamp of each shown picture");
     play->add_flag("--json", args->json, "One JSON object per line");
     play->add_flag("--realtime", args->realtime, "Run on the real clock");
+    addGpsTimeFlag(*play, context);
     play->add_flag("--bench", args->bench,
                    "Print only what playing cost (processor time, peak memory) as JSON");
     play->callback([&context, args, event, normal] {

@@ -44,6 +44,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
     print.pageKind = int(content.loadedKind());
     print.carPulseType = carPulse;
     print.printTimeMs = currentLocalMillis();
+    print.timeCorrection = content.timeCorrection();
     if (content.loadedKind() == LoadedKind::Memo) {
         FileError unusable;
         print.frames = memoPrintFrames(content.memos(), &unusable);
@@ -56,6 +57,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         auto records = content.log().records();
         print.log.assign(records.begin(), records.end());
         print.sources = printSources({}, {content.log().path()});
+        print.timeCorrection = correctionOfLog(content.log(), content.timeCorrection().wanted);
         return print;
     }
     ExportInputs inputs = content.exportInputs();
@@ -115,6 +117,7 @@ void registerPrintCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--comment", arguments->comment, "Comment");
     command->add_option("--pdf", arguments->pdf, "PDF file to write")->required();
     command->add_flag("--json", arguments->json, "Print the result as JSON");
+    addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runPrint(context, *arguments); };

@@ -37,14 +37,14 @@ std::vector<TelemetryTrack> tracksOf(AppContext& app, const TelemetryArguments& 
     fromFrames = arguments.eventRow >= 0 || arguments.normalRow >= 0;
     if (!fromFrames) {
         for (const auto& log : loadLogFiles(arguments.sources, app.settings.mapType))
-            tracks.push_back(telemetryOfLog(*log));
+            tracks.push_back(telemetryOfLog(*log, app.settings.showGpsTime != 0));
         return tracks;
     }
     if (arguments.sources.size() != 1) throw UserError("--event and --normal take one CARD");
     CardContent content(app, {.card = arguments.sources.front(),
                               .eventRow = arguments.eventRow,
                               .normalRow = arguments.normalRow});
-    tracks.push_back(telemetryOfDrive(content.drive()));
+    tracks.push_back(telemetryOfDrive(content.drive(), content.timeCorrection()));
     return tracks;
 }
 
@@ -64,7 +64,7 @@ int runExportGpx(CliContext& context, const TelemetryArguments& arguments) {
     bool fromFrames = false;
     std::vector<TelemetryTrack> tracks = tracksOf(app, arguments, fromFrames);
     GpxOptions options;
-    options.description = sourcesTextOf(sourceFilesOf(tracks));
+    options.description = telemetryDescriptionOf(tracks);
     options.onePointPerSecond = fromFrames;
     options.eventName = [&app](int kind) { return GetEventTypeName(kind, app.texts); };
     write(arguments.out, gpxDocument(tracks, options));
@@ -116,12 +116,14 @@ void registerTelemetryExportCommands(CLI::App& cli, CliContext& context) {
     CLI::App* gpxCommand = cli.add_subcommand(
         "export-gpx", "Write the route of logs or of a loaded row as a GPX 1.1 document");
     addOptions(*gpxCommand, *gpx);
+    addGpsTimeFlag(*gpxCommand, context);
     gpxCommand->callback(
         [&context, gpx] { context.run = [&context, gpx] { return runExportGpx(context, *gpx); }; });
     auto csv = std::make_shared<TelemetryArguments>();
     CLI::App* csvCommand = cli.add_subcommand(
         "export-csv", "Write the telemetry of logs or of a loaded row as a CSV table");
     addOptions(*csvCommand, *csv);
+    addGpsTimeFlag(*csvCommand, context);
     csvCommand->callback(
         [&context, csv] { context.run = [&context, csv] { return runExportCsv(context, *csv); }; });
 }

@@ -71,7 +71,8 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
                            int((endMs - startMs) / 1000)};
     if (values.baseName.empty())
         values.baseName = AviExportDialogModel::defaultBaseName(
-            systemTimeFromLocalMillis(startMs).value_or(SYSTEMTIME{}));
+            systemTimeFromLocalMillis(content.timeCorrection().apply(startMs))
+                .value_or(SYSTEMTIME{}));
     StartCheck check = AviExportDialogModel::validateStart(values);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     if (arguments.quality < 10 || arguments.quality > 100 || arguments.fps < 1 ||
@@ -86,7 +87,8 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
          .endMs = endMs,
          .rate = arguments.fps,
          .quality = arguments.quality,
-         .sourceFiles = aviSourceFiles(inputs, values.cameraBits, startMs, endMs)},
+         .sourceFiles = aviSourceFiles(inputs, values.cameraBits, startMs, endMs),
+         .timeCorrection = content.timeCorrection()},
         inputs.aviCameras(), inputs.audio(), AviExportTexts::fromTable(app.texts));
     int code = runWorker("export-avi", [&](WorkerHost& host) { return worker.run(host); });
     std::string message = AviExportDialogModel::completionMessage(code).in(app.texts);
@@ -114,7 +116,7 @@ StillOutcome currentStills(CardContent& content, int cameraBits, int64_t atMs,
     // The loaded drive is the session's current one: its stills are of the decoded pictures.
     CDriveRecInfo& drive = content.drive();
     drive.gotoMillis(atMs, true);
-    StillOutcome outcome = saveCurrentStills(drive, cameraBits, folder);
+    StillOutcome outcome = saveCurrentStills(drive, cameraBits, folder, content.timeCorrection());
     return outcome;
 }
 
@@ -140,7 +142,8 @@ int runStills(CliContext& context, const StillArguments& arguments) {
         StillRequest request{.folder = arguments.out,
                              .startMs = startMs,
                              .endMs = startMs + arguments.seconds * 1000 - 1,
-                             .rate = arguments.fps};
+                             .rate = arguments.fps,
+                             .timeCorrection = content.timeCorrection()};
         runWorker("stills", [&](WorkerHost& host) {
             outcome = convertStillStretch(inputs, request, values.cameraBits, host);
             return outcome.code;
@@ -172,6 +175,7 @@ void registerExportAvi(CLI::App& cli, CliContext& context) {
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     command->add_option("--name", arguments->name, "Base name (default YYYYMMDD_hhmmss)");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
+    addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runExportAvi(context, *arguments); };
@@ -196,6 +200,7 @@ void registerStills(CLI::App& cli, CliContext& context) {
         ->excludes(current);
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     command->add_flag("--json", arguments->json, "Print the result as JSON");
+    addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runStills(context, *arguments); };

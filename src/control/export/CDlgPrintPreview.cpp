@@ -176,6 +176,7 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
     content.pageKind = subject.loadedKind;
     content.carPulseType = subject.carPulseType;
     content.printTimeMs = currentLocalMillis();
+    content.timeCorrection = subject.timeCorrection;
     if (subject.loadedKind == kPrintMemo) {
         FileError unusable;
         content.frames = memoPrintFrames(subject.memos, &unusable);
@@ -193,6 +194,10 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
             logPaths.push_back(log->path());
         }
         content.sources = printSources({}, logPaths);
+        // The report's times are the first log's, corrected by its own clock error.
+        if (!subject.logs.empty())
+            content.timeCorrection =
+                correctionOfLog(*subject.logs.front(), subject.timeCorrection.wanted);
     } else {
         CDlgSaveJpeg choose(parent, app, subject, true);
         if (choose.exec() != QDialog::Accepted) return false;

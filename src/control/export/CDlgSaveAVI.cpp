@@ -110,7 +110,8 @@ bool CDlgSaveAVI::start() {
                          .endMs = endMs,
                          .rate = rate_->currentData().toInt(),
                          .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex()),
-                         .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs)},
+                         .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs),
+                         .timeCorrection = subject_.timeCorrection},
         inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
     setIdle(false);
     AviExportWorker* worker = aviWorker_.get();
@@ -136,7 +137,8 @@ void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64
                          .rate = rate_->currentData().toInt(),
                          .crf = crfForQuality(quality),
                          .metadata = {},
-                         .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs)},
+                         .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs),
+                         .timeCorrection = subject_.timeCorrection},
         inputs_.aviCameras(), inputs_.audio(), *composer_, inputs_.eventKind());
     setIdle(false);
     Mp4ExportWorker* worker = mp4Worker_.get();

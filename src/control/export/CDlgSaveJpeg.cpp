@@ -135,7 +135,8 @@ bool CDlgSaveJpeg::save() {
     StillRequest request{.folder = values.folder,
                          .startMs = choice.startMs,
                          .endMs = choice.startMs + int64_t(choice.seconds) * 1000 - 1,
-                         .rate = choice.rate};
+                         .rate = choice.rate,
+                         .timeCorrection = subject_.timeCorrection};
     // outcome_ is written on the worker's thread and read on this one after done().
     worker_.start([this, request, bits = choice.cameraBits](WorkerHost& host) {
         outcome_ = convertStillStretch(inputs_, request, bits, host);
@@ -150,8 +151,8 @@ bool CDlgSaveJpeg::save() {
 StillOutcome CDlgSaveJpeg::saveCurrentImages(const StillSelection& choice) {
     if (subject_.loadedKind == kMemoKind) return saveMemoStill();
     if (!subject_.hasDrive()) return {};
-    return saveCurrentStills(*subject_.drive, choice.cameraBits,
-                             folder_.edit->text().toStdString());
+    return saveCurrentStills(*subject_.drive, choice.cameraBits, folder_.edit->text().toStdString(),
+                             subject_.timeCorrection);
 }
 
 StillOutcome CDlgSaveJpeg::saveMemoStill() {
@@ -165,9 +166,10 @@ StillOutcome CDlgSaveJpeg::saveMemoStill() {
         outcome.error = {memo, "the memo's picture cannot be read"};
         return outcome;
     }
-    outcome.error =
-        ReplacingFile::writeWhole(stillFileName(folder_.edit->text().toStdString(), *time, 0),
-                                  withJpegComment(*bytes, sourcesTextOf({memo})));
+    const TimeCorrection& correction = subject_.timeCorrection;
+    outcome.error = ReplacingFile::writeWhole(
+        stillFileName(folder_.edit->text().toStdString(), correction.apply(*time), 0),
+        withJpegComment(*bytes, withTimeNotes(sourcesTextOf({memo}), {correction})));
     outcome.code = outcome.error.empty() ? kExportDone : kExportFailed;
     outcome.written = outcome.error.empty() ? 1 : 0;
     return outcome;

@@ -129,16 +129,14 @@ bool CDlgSaveKml::start() {
     if (check.result == StartCheck::kRefused)
         prompts_.showMessage(caption, messageWithError(check.message.in(app_.texts), check.detail));
     if (check.result != StartCheck::kGo) return false;
+    const bool gpsTime = app_.settings.showGpsTime != 0;
     std::vector<std::vector<KmlFix>> fixes;
     for (const CInfoLogFile* log : logs_)
-        fixes.push_back(kmlFixesOf(*log));
-    std::set<int64_t> flagged = flaggedSecondsOf(logs_);
+        fixes.push_back(kmlFixesOf(*log, gpsTime));
+    std::set<int64_t> flagged = flaggedSecondsOf(logs_, gpsTime);
     path_ = check.path;
     KmlStyle style = current.style(kmlIconServer(app_.settings.settingsFile()));
-    std::vector<std::string> sources;
-    for (const CInfoLogFile* log : logs_)
-        sources.push_back(log->path());
-    style.description = sourcesTextOf(sources);
+    style.description = kmlDescriptionOf(logs_, gpsTime);
     kmlWorker_ = std::make_unique<KmlExportWorker>(
         check.path, style, KmlTexts::fromTable(app_.texts), std::move(fixes),
         [flagged](int64_t second) { return flagged.count(second) != 0; });

@@ -8,6 +8,7 @@
 
 #include "export/loaded/ExportInputs.h"
 #include "formats/CInfoLogFile.h"
+#include "formats/LogClock.h"
 #include "playback/CDriveRecInfo.h"
 
 namespace dl {
@@ -20,6 +21,9 @@ struct ExportSubject {
     std::vector<const CInfoLogFile*> logs;   // kind 4, in load order
     ExportInputs::CameraFiles previewFiles;  // kind 4: the cameras' preview files
     int carPulseType = -1;
+    // The session's correction of the times shown (the drive's, or the shown memo's); its
+    // wanted flag is the ShowGpsTime setting, by which each log corrects its own times.
+    TimeCorrection timeCorrection;
 
     bool hasDrive() const { return drive != nullptr && (loadedKind == 1 || loadedKind == 2); }
     // The video sources: the drive's, or the previews' for logs.

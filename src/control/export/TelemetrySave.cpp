@@ -19,8 +19,8 @@ MessageText captionOf(TelemetryFormat format) {
 }
 
 std::vector<TelemetryTrack> tracksOf(const ExportSubject& subject) {
-    if (subject.hasDrive()) return {telemetryOfDrive(*subject.drive)};
-    return telemetryOfLogs(subject.logs);
+    if (subject.hasDrive()) return {telemetryOfDrive(*subject.drive, subject.timeCorrection)};
+    return telemetryOfLogs(subject.logs, subject.timeCorrection.wanted);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ bool runSaveTelemetryCommand(QWidget* parent, AppContext& app, const ExportSubje
     std::string text;
     if (format == TelemetryFormat::Gpx) {
         GpxOptions options;
-        options.description = sourcesTextOf(sourceFilesOf(tracks));
+        options.description = telemetryDescriptionOf(tracks);
         options.onePointPerSecond = subject.hasDrive();
         options.eventName = eventName;
         text = gpxDocument(tracks, options);

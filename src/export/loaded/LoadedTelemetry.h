@@ -9,7 +9,10 @@
 
 namespace dl {
 
-TelemetryTrack telemetryOfDrive(CDriveRecInfo& drive);
-std::vector<TelemetryTrack> telemetryOfLogs(const std::vector<const CInfoLogFile*>& logs);
+// correction: the viewer session's for the drive; gpsCorrected: each log corrected by its own
+// clock error.
+TelemetryTrack telemetryOfDrive(CDriveRecInfo& drive, const TimeCorrection& correction = {});
+std::vector<TelemetryTrack> telemetryOfLogs(const std::vector<const CInfoLogFile*>& logs,
+                                            bool gpsCorrected = false);
 
 }  // namespace dl

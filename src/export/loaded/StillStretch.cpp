@@ -8,7 +8,8 @@
 
 namespace dl {
 
-std::string MakeStill(CDriveRecInfo& drive, int c, const std::string& folder) {
+std::string MakeStill(CDriveRecInfo& drive, int c, const std::string& folder,
+                      const TimeCorrection& correction) {
     if (c < 0 || c >= CDriveRecInfo::kChannels) return {};
     CDriveRecChannel& channel = drive.channel(c);
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
@@ -17,7 +18,7 @@ std::string MakeStill(CDriveRecInfo& drive, int c, const std::string& folder) {
         const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
         if (!data) return {};
         const SYSTEMTIME time = systemTimeFromLocalMillis(drive.playTimeMs()).value_or(frame->time);
-        const std::string path = stillFileName(folder, time, c);
+        const std::string path = stillFileName(folder, correction.apply(time), c);
         const std::string bytes(reinterpret_cast<const char*>(data), frame->size);
         return writeFileAtomically(path, bytes) ? path : std::string();
     }
@@ -28,7 +29,7 @@ std::string MakeStill(CDriveRecInfo& drive, int c, const std::string& folder) {
     if (!presenter || !presenter->currentPicture(drive, c, bgr, width, height)) return {};
     const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
     if (!data) return {};
-    const std::string path = stillFileName(folder, frame->time, c);
+    const std::string path = stillFileName(folder, correction.apply(frame->time), c);
     CCodecJpg jpeg;
     return jpeg.SaveJpeg(height, width, bgr.data(), data, frame->size, path) ? path : std::string();
 }
@@ -48,17 +49,18 @@ StillOutcome convertStillStretch(ExportInputs& inputs, StillRequest request, int
     return outcome;
 }
 
-StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::string& folder) {
+StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::string& folder,
+                               const TimeCorrection& correction) {
     StillOutcome outcome;
     for (int camera = 0; camera < 3; ++camera) {
         const CDriveRecChannel& channel = drive.channel(camera);
         if (!(cameraBits & (1 << camera)) || channel.fileCount() == 0) continue;
-        std::string path = MakeStill(drive, camera, folder);
+        std::string path = MakeStill(drive, camera, folder, correction);
         const int file = channel.currentFile();
         if (!path.empty() && file >= 0 && file < channel.fileCount()) {
             const CInfoVdxFile& source = channel.file(file);
-            if (!addJpegComment(path, sourcesTextOf({source.path(), source.GetDataPath()})))
-                path.clear();
+            const std::string sources = sourcesTextOf({source.path(), source.GetDataPath()});
+            if (!addJpegComment(path, withTimeNotes(sources, {correction}))) path.clear();
         }
         if (!path.empty()) {
             ++outcome.written;

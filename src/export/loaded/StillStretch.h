@@ -16,10 +16,13 @@ StillOutcome convertStillStretch(ExportInputs& inputs, StillRequest request, int
 // Writes a still of a drive's channel into folder: an intra-coded (JPEG) frame as it is
 // stored, named by the play time; any other frame as its pane shows it, encoded as JPEG with
 // the source frame's segments. The file's path, empty when none was written.
-std::string MakeStill(CDriveRecInfo& drive, int channel, const std::string& folder);
+// The name carries the time passed through correction.
+std::string MakeStill(CDriveRecInfo& drive, int channel, const std::string& folder,
+                      const TimeCorrection& correction = {});
 
 // "Current Images": the drive's current picture of every chosen camera it has, each still
-// naming its camera's current files with their digests.
-StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::string& folder);
+// naming its camera's current files with their digests and what was done to the time.
+StillOutcome saveCurrentStills(CDriveRecInfo& drive, int cameraBits, const std::string& folder,
+                               const TimeCorrection& correction = {});
 
 }  // namespace dl

@@ -1,0 +1,102 @@
+// "Show GPS-corrected times" in the real window (offscreen): on a card whose recorder clock
+// runs 37 s fast, the pane's overlay, the date-time digits, the play-time panel and the
+// information pane show the corrected time once the setting is on, and the recorder's own
+// once it is off again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/TimeText.h"
+#include "common/TestSupport.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
+#include "drawing/PaneOverlay.h"
+#include "gui/CMainBackPanel.h"
+#include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
+#include "gui/WindowFixture.h"
+#include "samplecard/SampleCard.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl {
+namespace {
+
+class GpsTimeWindow : public test::WindowFixture {
+  protected:
+    static constexpr int kClockErrorSeconds = 37;
+
+    void SetUp() override {
+        test::setTimeZone("UTC");
+        samplecard::PlannedRecording event;
+        event.event = true;
+        event.start = samplecard::makeLocalTime(2012, 5, 1, 0, 0, 20);
+        event.durationSeconds = 3;
+        event.channels = {0};
+        event.eventKind = 1;
+        samplecard::CardPlan plan;
+        plan.recordings.push_back(event);
+        plan.logs.push_back({.entryNumber = 1,
+                             .start = samplecard::makeLocalTime(2012, 5, 1, 0, 0, 10),
+                             .durationSeconds = 20,
+                             .clockErrorSeconds = kClockErrorSeconds});
+        ASSERT_TRUE(samplecard::writeCard(card_.path(), plan, {}));
+        WindowFixture::SetUp();
+    }
+
+    void loadEvent() {
+        frame->openCard(card_.path());
+        panel().fileList()->setChecked(FileListKind::Event, 0, true);
+        frame->commands().loadTicked(FileListKind::Event);
+        ViewerSession& session = frame->session().core();
+        session.pictures().waitUntilIdle();
+        QApplication::processEvents();
+        session.settlePictures();
+    }
+
+    // What the window shows of the time: the overlay of the front pane, the digits, the
+    // play-time panel, and the information pane's note on the times.
+    struct Shown {
+        std::string overlay, digits, playTime, note;
+    };
+    Shown shown() {
+        Shown out;
+        out.overlay = overlayTimeText(panel().panes()->pane(0)->frame().time);
+        out.digits = panel().digit("DigitDateTime")->value().toStdString();
+        out.playTime = stampText(panel().playTime()->playTime());
+        for (const InfoRow& row : panel().logInfo()->rows())
+            if (row.label == "Times") out.note = row.value;
+        return out;
+    }
+
+    test::TempDir card_;
+};
+
+TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
+    const SYSTEMTIME recorded = samplecard::makeLocalTime(2012, 5, 1, 0, 0, 20);
+    // 37 s before twenty seconds past midnight: the day before.
+    const SYSTEMTIME corrected = samplecard::makeLocalTime(2012, 4, 30, 23, 59, 43);
+    context.settings.showGpsTime = 1;
+    loadEvent();
+    Shown on = shown();
+    EXPECT_EQ(on.overlay, overlayTimeText(corrected));
+    EXPECT_EQ(on.digits, stampText(corrected));
+    EXPECT_EQ(on.playTime, stampText(corrected));
+    EXPECT_NE(on.note.find("recorder clock error +37.000 s taken off"), std::string::npos)
+        << on.note;
+
+    context.settings.showGpsTime = 0;
+    frame->session().settingsChanged();
+    Shown off = shown();
+    EXPECT_EQ(off.overlay, overlayTimeText(recorded));
+    EXPECT_EQ(off.digits, stampText(recorded));
+    EXPECT_EQ(off.playTime, stampText(recorded));
+    EXPECT_EQ(off.note, "");
+}
+
+}  // namespace
+}  // namespace dl
