@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 #include "platform/CFormat.h"
 #include "platform/FileSearch.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/SampleCard.h"
 #include "samplecard/SampleDrive.h"
 
@@ -37,20 +38,9 @@ class GpsTimeCli : public testing::TestWithParam<GpsTimeCase> {
         const GpsTimeCase& c = GetParam();
         test::setTimeZone(c.timeZone);
         env_ = "XDG_CONFIG_HOME=" + config_.path() + " TZ=" + c.timeZone;
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 1;
-        event.start = c.start;
-        event.durationSeconds = 3;
-        event.channels = {0};
-        event.eventKind = 1;
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        plan.logs.push_back({.entryNumber = 1,
-                             .start = shiftedBy(c.start, -5000, false),
-                             .durationSeconds = 20,
-                             .clockErrorSeconds = c.clockErrorSeconds});
-        ASSERT_TRUE(samplecard::writeCard(card_.path(), plan, {}));
+        ASSERT_TRUE(samplecard::writeCard(
+            card_.path(), samplecard::clockedEventPlan(c.start, c.clockErrorSeconds),
+            samplecard::smallPictureCard()));
         logs_ = findEntries(card_.file("log"), "*.log");
         ASSERT_EQ(logs_.size(), 1u);
     }

@@ -20,6 +20,7 @@
 #include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
 #include "gui/WindowFixture.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/SampleCard.h"
 #include "samplecard/SampleDrive.h"
 
@@ -32,19 +33,11 @@ class GpsTimeWindow : public test::WindowFixture {
 
     void SetUp() override {
         test::setTimeZone("UTC");
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.start = samplecard::makeLocalTime(2012, 5, 1, 0, 0, 20);
-        event.durationSeconds = 3;
-        event.channels = {0};
-        event.eventKind = 1;
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        plan.logs.push_back({.entryNumber = 1,
-                             .start = samplecard::makeLocalTime(2012, 5, 1, 0, 0, 10),
-                             .durationSeconds = 20,
-                             .clockErrorSeconds = kClockErrorSeconds});
-        ASSERT_TRUE(samplecard::writeCard(card_.path(), plan, {}));
+        ASSERT_TRUE(samplecard::writeCard(
+            card_.path(),
+            samplecard::clockedEventPlan(samplecard::makeLocalTime(2012, 5, 1, 0, 0, 20),
+                                         kClockErrorSeconds),
+            samplecard::smallPictureCard()));
         WindowFixture::SetUp();
     }
 

@@ -49,13 +49,7 @@ class WindowFixture : public ::testing::Test {
 // encoding stays short), written once per test suite in UTC.
 class PictureCardWindowFixture : public WindowFixture {
   protected:
-    static samplecard::SampleCardOptions pictureCard() {
-        samplecard::SampleCardOptions options;
-        options.pictures = samplecard::codecPictures();
-        options.framesPerSecond = 4;
-        options.resolutionCode = 2;
-        return options;
-    }
+    static samplecard::SampleCardOptions pictureCard() { return samplecard::smallPictureCard(); }
     static void SetUpTestSuite() {
         setTimeZone("UTC");
         card_ = new SampleCard(pictureCard());

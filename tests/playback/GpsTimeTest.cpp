@@ -6,6 +6,8 @@
 
 #include "SessionFixture.h"
 #include "formats/LogClock.h"
+#include "formats/RecorderTime.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/SampleCard.h"
 #include "samplecard/SampleDrive.h"
 
@@ -26,11 +28,6 @@ SYSTEMTIME at(int year, int month, int day, int hour, int minute, int second) {
     return samplecard::makeLocalTime(year, month, day, hour, minute, second);
 }
 
-bool sameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
-}
-
 std::string text(const SYSTEMTIME& t) {
     char out[32];
     std::snprintf(out, sizeof out, "%.4d.%.2d.%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay,
@@ -45,24 +42,12 @@ class GpsTime : public testing::TestWithParam<GpsTimeCase> {
     std::string writeCard() {
         const GpsTimeCase& c = GetParam();
         test::setTimeZone("UTC");
-        samplecard::CardPlan plan;
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 1;
-        event.start = c.start;
-        event.durationSeconds = 3;
-        event.channels = {0};
-        event.eventKind = 1;
-        plan.recordings.push_back(event);
-        if (c.withLog) {
-            const int64_t startMs = samplecard::localMillisOf(c.start);
-            plan.logs.push_back({.entryNumber = 1,
-                                 .start = samplecard::localTimeAt(startMs - 5000),
-                                 .durationSeconds = 20,
-                                 .clockErrorSeconds = c.clockErrorSeconds});
-        }
         const std::string root = card_.file("card");
-        EXPECT_TRUE(samplecard::writeCard(root, plan, {}));
+        EXPECT_TRUE(samplecard::writeCard(
+            root,
+            samplecard::clockedEventPlan(
+                c.start, c.withLog ? std::optional(c.clockErrorSeconds) : std::nullopt),
+            samplecard::smallPictureCard()));
         return root;
     }
 

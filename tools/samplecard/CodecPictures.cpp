@@ -65,6 +65,14 @@ BgrPicture sourcePicture(const PictureRequest& request) {
     return picture;
 }
 
+SampleCardOptions smallPictureCard() {
+    SampleCardOptions options;
+    options.pictures = codecPictures();
+    options.framesPerSecond = 4;
+    options.resolutionCode = 2;
+    return options;
+}
+
 PictureSource codecPictures(int mpeg4Quality) {
     auto encoders = std::make_shared<Encoders>();
     return [encoders, mpeg4Quality](const PictureRequest& request) {

@@ -11,6 +11,7 @@
 
 #include "codec/TestPattern.h"
 #include "samplecard/PictureSource.h"
+#include "samplecard/SampleCard.h"
 
 namespace dl::samplecard {
 
@@ -18,6 +19,10 @@ namespace dl::samplecard {
 // channel's previous picture) and a JPEG encoder. Copies share the encoders. A lower
 // MPEG-4 quality (0..100, see CCodecMpeg4::Encode) makes a low-bitrate recording.
 PictureSource codecPictures(int mpeg4Quality = 80);
+
+// Card options with small real pictures (360×240 at 4 frames per second): quick to write,
+// and decoded by every pane and export.
+SampleCardOptions smallPictureCard();
 
 // The caption drawn into the picture of a request: "CH1 10:20:30.100".
 std::string pictureCaption(const PictureRequest& request);

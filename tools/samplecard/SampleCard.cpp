@@ -178,6 +178,23 @@ void plantMoments(SampleCardOptions& options, const DriveMoments& moments) {
     options.logWriter = nmeaLogWriter(moments);
 }
 
+CardPlan clockedEventPlan(const SYSTEMTIME& start, std::optional<int> clockErrorSeconds) {
+    CardPlan plan;
+    PlannedRecording event;
+    event.event = true;
+    event.start = start;
+    event.durationSeconds = 3;
+    event.channels = {0};
+    event.eventKind = 1;
+    plan.recordings.push_back(event);
+    if (clockErrorSeconds)
+        plan.logs.push_back({.entryNumber = 1,
+                             .start = localTimeAt(localMillisOf(start) - 5000),
+                             .durationSeconds = 20,
+                             .clockErrorSeconds = *clockErrorSeconds});
+    return plan;
+}
+
 CardPlan defaultCardPlan(const SampleCardOptions& options) {
     const SYSTEMTIME& t0 = options.start;
     CardPlan plan;

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ struct SampleCardOptions {
 
 // Plants the moments in every video frame and log record the options write.
 void plantMoments(SampleCardOptions& options, const DriveMoments& moments);
+
+// A 3 s event on the front camera from start (the recorder's clock) and, when
+// clockErrorSeconds is given, a 20 s log from 5 s before it written by a recorder whose
+// clock runs that far ahead of the true time (behind when negative).
+CardPlan clockedEventPlan(const SYSTEMTIME& start, std::optional<int> clockErrorSeconds);
 
 // The default card's contents relative to options.start.
 CardPlan defaultCardPlan(const SampleCardOptions& options);
