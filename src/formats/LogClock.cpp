@@ -95,8 +95,10 @@ std::string withTimeNotes(std::string description, const std::vector<TimeCorrect
         if (std::string note = correction.note();
             !note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end())
             notes.push_back(std::move(note));
-    for (const std::string& note : notes)
-        description += (description.empty() ? "" : "\n") + note;
+    for (const std::string& note : notes) {
+        if (!description.empty() && description.back() != '\n') description += '\n';
+        description += note;
+    }
     return description;
 }
 

@@ -79,7 +79,7 @@ std::string PrintContent::footerText() const {
 int SheetPainter::sourcesHeight() const {
     const std::string text = content_.footerText();
     if (text.empty()) return 0;
-    const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+    const auto lines = std::count(text.begin(), text.end(), '\n') + (text.back() != '\n' ? 1 : 0);
     return int(lines) * kSourceLineHeight + 4;
 }
 
@@ -91,7 +91,7 @@ int SheetPainter::paintSources(QPainter& painter) const {
     int y = frame.bottom - height + 2;
     const std::string text = content_.footerText();
     for (size_t start = 0; start < text.size(); y += kSourceLineHeight) {
-        size_t end = text.find('\n', start);
+        const size_t end = std::min(text.find('\n', start), text.size());
         painter.drawText(QRect(frame.left + 6, y, frame.width() - 12, kSourceLineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, qText(text.substr(start, end - start)));
         start = end + 1;

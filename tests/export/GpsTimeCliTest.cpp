@@ -88,7 +88,7 @@ TEST_P(GpsTimeCli, AStillIsNamedByTheCorrectedTimeAndSaysSo) {
                                      t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
     ASSERT_TRUE(isRegularFile(out_.file(name))) << name;
     test::CommandResult comment =
-        test::runCommand("exiftool -s3 -Comment " + test::shellQuote(out_.file(name)));
+        test::runCommand("exiftool -a -s3 -Comment " + test::shellQuote(out_.file(name)));
     EXPECT_EQ(comment.out.find("GPS-corrected times") != std::string::npos, GetParam().gpsTime)
         << comment.out;
 }

@@ -29,7 +29,7 @@ SYSTEMTIME at(int year, int month, int day, int hour, int minute, int second) {
 }
 
 std::string text(const SYSTEMTIME& t) {
-    char out[32];
+    char out[48];
     std::snprintf(out, sizeof out, "%.4d.%.2d.%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay,
                   t.wHour, t.wMinute, t.wSecond);
     return out;
