@@ -23,9 +23,9 @@ QFont CWndImgInfoPanel::lineFont() const {
     const QString lines[] = {QString::fromStdString(lines_.speed),
                              QString::fromStdString(lines_.latitude),
                              QString::fromStdString(lines_.longitude)};
-    // From the size the panel suggests down to a small floor, the first at which every
-    // line fits across and the three fit down.
-    int px = std::max(kMinFontPx, std::min(height() / 9, width() / 26));
+    // From the size the panel's height suggests down to a small floor, the first at which
+    // every line fits across and the three fit down.
+    int px = std::max(kMinFontPx, height() / 9);
     for (; px > kMinFontPx; --px) {
         mono.setPixelSize(px);
         QFontMetrics metrics(mono);

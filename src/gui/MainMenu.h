@@ -30,6 +30,9 @@ class MainMenu {
     const std::map<std::string, QAction*>& actions() const { return actions_; }
     // The language key of every item (leaves and submenus) in menu order.
     static std::vector<std::string> itemKeys();
+    // Gives every menu item without a mnemonic (items added later, translated texts) the
+    // first letter of its text that no other item of its menu uses.
+    static void giveMissingMnemonics(QMenuBar* menuBar);
 
   private:
     std::map<std::string, QAction*> actions_;

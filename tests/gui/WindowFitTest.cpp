@@ -1,8 +1,10 @@
 // What the window draws fits whatever the size it gets: a video pane's overlay texts never
-// overlap nor leave the pane, the image-information lines stay whole, and the G-sensor
-// graph paints nothing outside its plot at any zoom step and cursor place.
+// overlap nor leave the pane, the image-information lines stay whole, shutting the file
+// list widens the pictures, and the G-sensor graph paints nothing outside its plot at any
+// zoom step and cursor place.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
 #include "gui/MainCommands.h"
+#include "gui/MainMenu.h"
 #include "gui/PlaybackSession.h"
 #include "gui/WindowFixture.h"
 
@@ -130,6 +133,24 @@ TEST_F(WindowFitTest, ImageInformationLinesStayWholeInTheQuadLayout) {
                 << window.width() << "x" << window.height() << ": " << line.text.toStdString()
                 << " in " << info->width() << "x" << info->height();
     }
+}
+
+TEST_F(WindowFitTest, ShuttingTheFileListGivesThePicturesItsRoom) {
+    frame->resize(1024, 700);
+    settle();
+    CWndPanePanel& panes = *panel().panes();
+    const int narrow = panes.width();
+    QAction* fileList = frame->menu().action("FileList");
+    fileList->trigger();
+    settle();
+    EXPECT_FALSE(panel().fileListShown());
+    EXPECT_GE(panes.width(), narrow + 250);
+    EXPECT_TRUE(
+        frame->rect().contains(QRect(panes.mapTo(frame.get(), QPoint(0, 0)), panes.size())));
+    fileList->trigger();
+    settle();
+    EXPECT_TRUE(panel().fileListShown());
+    EXPECT_EQ(panes.width(), narrow);
 }
 
 // The pixels of the graph control that differ outside its plot and its buttons.
