@@ -35,8 +35,7 @@ class SkinProxyStyle : public QProxyStyle {
         const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(
-            QPen(enabled ? (ticked ? skin_.accent : skin_.mutedText) : skin_.border, 1.5));
+        painter->setPen(outlinePen(option));
         painter->setBrush(ticked ? skin_.accent.darker(enabled ? 110 : 200) : skin_.listBase);
         painter->drawRoundedRect(box, 3, 3);
         if (ticked || (option->state & State_NoChange)) {
@@ -58,6 +57,13 @@ class SkinProxyStyle : public QProxyStyle {
     }
 
   private:
+    // The outline of a box or ring: accent when on, light when off, dim when disabled.
+    QPen outlinePen(const QStyleOption* option) const {
+        const bool on = option->state & State_On;
+        const bool enabled = option->state & State_Enabled;
+        return QPen(enabled ? (on ? skin_.accent : skin_.mutedText) : skin_.border, 1.5);
+    }
+
     // A radio button's ring in the same colours: light when clear, an accent dot when chosen.
     void drawRadio(const QStyleOption* option, QPainter* painter) const {
         const bool chosen = option->state & State_On;
@@ -65,8 +71,7 @@ class SkinProxyStyle : public QProxyStyle {
         const QRectF ring = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(
-            QPen(enabled ? (chosen ? skin_.accent : skin_.mutedText) : skin_.border, 1.5));
+        painter->setPen(outlinePen(option));
         painter->setBrush(skin_.listBase);
         painter->drawEllipse(ring);
         if (chosen) {

@@ -85,24 +85,15 @@ const std::vector<TopMenu>& menuTable() {
     return table;
 }
 
-// The character after a single '&', upper-cased; null without one.
-QChar mnemonicOf(const QString& text) {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] != '&') return text[i + 1].toUpper();
-        ++i;
-    }
-    return {};
-}
-
 void giveMenuMnemonics(QMenu* menu) {
     std::set<QChar> used;
     for (QAction* action : menu->actions())
-        if (QChar mnemonic = mnemonicOf(action->text()); !mnemonic.isNull()) used.insert(mnemonic);
+        if (QChar mnemonic = MainMenu::mnemonicOf(action->text()); !mnemonic.isNull())
+            used.insert(mnemonic);
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         if (action->menu()) giveMenuMnemonics(action->menu());
-        if (!mnemonicOf(action->text()).isNull()) continue;
+        if (!MainMenu::mnemonicOf(action->text()).isNull()) continue;
         QString text = action->text();
         for (qsizetype i = 0; i < text.size() && text[i] != '\t'; ++i) {
             const QChar letter = text[i].toUpper();
@@ -115,6 +106,15 @@ void giveMenuMnemonics(QMenu* menu) {
 }
 
 }  // namespace
+
+QChar MainMenu::mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
 
 void MainMenu::giveMissingMnemonics(QMenuBar* menuBar) {
     for (QAction* top : menuBar->actions())

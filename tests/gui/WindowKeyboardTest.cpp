@@ -54,21 +54,11 @@ class WindowKeyboardTest : public test::WindowFixture {
     }
 };
 
-// The letter after a single '&', upper-cased; null without one.
-QChar mnemonicOf(const QString& text) {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] != '&') return text[i + 1].toUpper();
-        ++i;
-    }
-    return {};
-}
-
 void expectOwnMnemonics(const QList<QAction*>& actions, const std::string& where) {
     std::map<QChar, QString> taken;
     for (QAction* action : actions) {
         if (action->isSeparator() || !action->isVisible()) continue;
-        const QChar mnemonic = mnemonicOf(action->text());
+        const QChar mnemonic = MainMenu::mnemonicOf(action->text());
         EXPECT_FALSE(mnemonic.isNull()) << where << ": " << action->text().toStdString();
         if (mnemonic.isNull()) continue;
         auto [other, added] = taken.emplace(mnemonic, action->text());
