@@ -54,6 +54,7 @@ int ScriptedPrompts::choose(const PromptText& caption, const PromptText& questio
 
 std::optional<std::string> ScriptedPrompts::next(std::deque<std::optional<std::string>>& queue,
                                                  const char* what) {
+    if (queue.empty() && cancelChoosers) return std::nullopt;
     if (queue.empty()) {
         unexpected.push_back(prompts.back().key);
         ADD_FAILURE() << "unexpected " << what << " chooser \"" << prompts.back().caption << "\"";

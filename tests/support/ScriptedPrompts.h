@@ -31,9 +31,10 @@ class ScriptedPrompts : public Prompts {
     std::deque<Answer> queued;              // for questions whose key is not scripted
     std::map<std::string, int> choices;     // by language key, 0-based
     std::deque<std::optional<std::string>> folders, files;  // in order; none: cancelled
-    std::vector<Prompt> prompts;                            // every text told or asked, in order
-    std::vector<std::string> reports;                       // the lines of report(), in order
-    std::vector<std::string> unexpected;                    // keys of questions nothing answered
+    bool cancelChoosers = false;          // a chooser beyond the queues is cancelled, not a failure
+    std::vector<Prompt> prompts;          // every text told or asked, in order
+    std::vector<std::string> reports;     // the lines of report(), in order
+    std::vector<std::string> unexpected;  // keys of questions nothing answered
 
     void tell(Tone tone, const PromptText& caption, const PromptText& message) override;
     Answer ask(Buttons buttons, const PromptText& caption, const PromptText& question) override;
