@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "app/LanguageTable.h"
+#include "app/Prompts.h"
 #include "app/ViewerSettings.h"
 
 class QCheckBox;
@@ -46,7 +47,8 @@ bool applyClockChoice(ViewerSettings& settings, bool showGpsTime);
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
   public:
-    CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings,
+    // prompts: where the offline map file is chosen.
+    CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings, Prompts& prompts,
                       QWidget* parent = nullptr);
 
     QCheckBox* deblockBox() const { return deblock_; }
@@ -68,6 +70,7 @@ class CDlgViewerSetting : public QDialog {
     bool showOfflineMapStatus();
 
     ViewerSettings& settings_;
+    Prompts& prompts_;
     QCheckBox* deblock_;
     QComboBox* deinterlace_;
     QComboBox* map_;

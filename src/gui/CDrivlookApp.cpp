@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 
 #include "app/ProgramFolder.h"
 #include "app/StartupChecks.h"
@@ -15,6 +16,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
@@ -63,8 +65,13 @@ bool CDrivlookApp::InitInstance() {
     tools_ = std::make_unique<GuiTools>(*frame_);
     frame_->setTools(tools_.get());
     if (options_.scripted()) {
-        scriptedMessages_ = std::make_unique<StderrMessageSink>();
-        frame_->setMessageSink(scriptedMessages_.get());
+        // A scripted run says its messages on stderr and answers every question no.
+        scriptedPrompts_ = std::make_unique<ConsolePrompts>(context_.texts);
+        scriptedPrompts_->echo = &std::cerr;
+        scriptedPrompts_->echoPrefix = "drivlook: ";
+        scriptedPrompts_->echoCaption = true;
+        scriptedPrompts_->otherwise = Answer::No;
+        frame_->setPrompts(scriptedPrompts_.get());
     }
     frame_->show();
     frame_->startMapView();
@@ -109,6 +116,9 @@ void CDrivlookApp::playFor(double seconds) {
 void CDrivlookApp::runScript() {
     if (!options_.card.isEmpty()) frame_->commands().openCardFolder(options_.card.toStdString());
     if (auto request = parseLoadRequest(options_.load)) loadRows(*request);
+    // The loaded pictures are shown before the layout is chosen: the thumbnail grid opens
+    // only over a camera that shows a picture.
+    frame_->session().core().settlePictures();
     if (options_.layout) frame_->commands().pressLayoutButton(*options_.layout);
     if (options_.playSeconds) playFor(*options_.playSeconds);
     bool saved = options_.screenshot.isEmpty() || saveScreenshot(options_.screenshot);
