@@ -16,8 +16,8 @@ bool decodesOnItsOwn(const FRAMEINFOVIDEO& frame) {
 }
 
 // The frame that PrevKey lands on in a file of this codec kind.
-bool isLandingFrame(uint8_t codecKind, const FRAMEINFOVIDEO& frame) {
-    return codecKind == 1 || frame.frameType == 2;
+bool isLandingFrame(CodecKind codecKind, const FRAMEINFOVIDEO& frame) {
+    return codecKind == CodecKind::Jpeg || frame.frameType == 2;
 }
 
 std::vector<int64_t> frameTimesOf(const CInfoVdxFile& pair) {
@@ -218,10 +218,9 @@ void CDriveRecChannel::setFrameIndex(int fileIndex, int frameIndex) {
         files_[size_t(fileIndex)].setCurrentIndex(frameIndex);
 }
 
-uint8_t CDriveRecChannel::currentCodecKind() const {
-    return currentFile_ >= 0 && currentFile_ < int(files_.size())
-               ? files_[size_t(currentFile_)].codecKind()
-               : 0;
+std::optional<CodecKind> CDriveRecChannel::currentCodecKind() const {
+    if (currentFile_ < 0 || currentFile_ >= int(files_.size())) return {};
+    return files_[size_t(currentFile_)].codecKind();
 }
 
 bool CDriveRecChannel::isLandingAt(int fileIndex, int frameIndex) const {
@@ -322,8 +321,8 @@ bool CDriveRecChannel::NextKey(int64_t limitMs) {
 bool CDriveRecChannel::PrevKey() {
     if (currentFile_ < 0) return false;
     CInfoVdxFile& pair = files_[size_t(currentFile_)];
-    uint8_t codec = pair.codecKind();
-    if (codec != 1 && codec != 2) return true;
+    const CodecKind codec = pair.codecKind();
+    if (codec != CodecKind::Jpeg && codec != CodecKind::Mpeg4) return true;
     auto landing = [this, codec](int f, int i) {
         return isLandingFrame(codec, files_[size_t(f)].frames()[size_t(i)]);
     };
@@ -334,7 +333,7 @@ bool CDriveRecChannel::PrevKey() {
     }
     int previous = currentFile_ - 1;
     if (previous < 0) return false;
-    uint8_t previousCodec = files_[size_t(previous)].codecKind();
+    const CodecKind previousCodec = files_[size_t(previous)].codecKind();
     FrameRef there = findBackward(
         previous, files_[size_t(previous)].frameCount() - 1, [this, previousCodec](int f, int i) {
             return isLandingFrame(previousCodec, files_[size_t(f)].frames()[size_t(i)]);

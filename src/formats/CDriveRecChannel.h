@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,8 @@ class CDriveRecChannel {
     int64_t currentFrameMs() const;
     // Sets the current frame index of a file without opening it (-1: none).
     void setFrameIndex(int fileIndex, int frameIndex);
-    // The coding of the current file (1 JPEG, 2 MPEG-4); 0 when no file is current.
-    uint8_t currentCodecKind() const;
+    // The coding of the current file; none when no file is current.
+    std::optional<CodecKind> currentCodecKind() const;
     bool dataFileOpen() const { return dataFile_ != nullptr; }
     // The viewer's MapType setting, handed to the index loader (GPS plausibility area).
     void setMapType(int mapType) { mapType_ = mapType; }

@@ -339,7 +339,7 @@ void ViewerSession::showPreviews(int64_t timeMs) {
         PaneFrame frame;
         frame.frame = shown->frame;
         frame.fileName = fileNameOf(shown->dataPath);
-        pipeline_.presentStill(c, shown->dataPath, shown->codingKind, frame);
+        pipeline_.presentStill(c, shown->dataPath, shown->codecKind, frame);
     }
 }
 
@@ -362,7 +362,7 @@ void ViewerSession::showMemo(int index) {
         frame.frame = position;
         frame.frame.size = uint32_t(std::min<long long>(bytes, FrameRecordReader::kMaxRecordBytes));
         frame.fileName = fileNameOf(path);
-        pipeline_.presentStill(0, path, 1, frame);
+        pipeline_.presentStill(0, path, CodecKind::Jpeg, frame);
     }
     if (listener_) listener_->positionDetails({fileNameOf(path), std::nullopt, std::nullopt, {}});
     clock_.SetPosition(position, false, -1);

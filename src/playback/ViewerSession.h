@@ -41,7 +41,7 @@ namespace dl {
 class ViewerSession : public LoadedContent,
                       private PlayCatalogue,
                       private SoundControl,
-                      private PlayStateSource {
+                      private PlayPaceSource {
   public:
     // The lists of the file list window, as load() takes them.
     enum ListKind { kEventList = 0, kNormalList = 1, kMemoList = 2, kLogList = 3 };
@@ -150,8 +150,8 @@ class ViewerSession : public LoadedContent,
     // SoundControl
     void startSound() override;
     void stopSound() override;
-    // PlayStateSource (read by the decode workers)
-    int playState() const override { return int(clock_.playState()); }
+    // PlayPaceSource (read by the decode workers)
+    PlayPace playPace() const override { return playPaceOf(clock_.playState()); }
 
     void unloading();
     void contentLoaded(LoadedKind kind);

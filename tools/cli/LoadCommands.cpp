@@ -110,7 +110,7 @@ json driveJson(CDriveRecInfo& drive, int row, const std::string& text, const std
                      {"text", text},
                      {"path", relativeToCard(root, drive.chosenPath())},
                      {"keyChannel", kTrackNames[drive.keyChannel()]},
-                     {"codingMode", drive.codingMode()},
+                     {"codingMode", int(drive.codingMode())},
                      {"begin", cliMillisText(drive.beginMs())},
                      {"beginMs", drive.beginMs()},
                      {"end", cliMillisText(drive.endMs())},
