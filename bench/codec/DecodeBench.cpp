@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "codec/FrameRecord.h"
 #include "codec/TestPattern.h"
 #include "codec/XvidLibrary.h"
+#include "common/BenchTools.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/RecordLayout.h"
 
@@ -155,17 +155,8 @@ double ffmpegProcessorMs(const std::string& streamPath, int frames, const std::s
         "ffmpeg -hide_banner -nostdin -benchmark -threads 1 -filter_threads 1 -f m4v -i '" +
         streamPath + "'" + filterOption + " -frames:v " + std::to_string(frames) +
         " -f null - 2>&1";
-    const std::regex times("utime=([0-9.]+)s stime=([0-9.]+)s");
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    std::smatch match;
-    if (!std::regex_search(output, match, times)) return -1;
-    return (std::stod(match[1]) + std::stod(match[2])) * 1000.0;
+    const double seconds = dl::bench::ffmpegCpuSeconds(command);
+    return seconds < 0 ? -1 : seconds * 1000.0;
 }
 
 // Per frame: the fastest difference between decoding all frames and a third of them.

@@ -1,9 +1,7 @@
 #include "ThreeChannelEvent.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "Mpeg4Card.h"
 #include "codec/FrameRecord.h"
@@ -77,20 +75,6 @@ int64_t ThreeChannelEvent::startMs() const {
 const ThreeChannelEvent& threeChannelEvent() {
     static ThreeChannelEvent recorded;
     return recorded;
-}
-
-double ffmpegCpuSeconds(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    std::smatch match;
-    std::regex times("utime=([0-9.]+)s stime=([0-9.]+)s");
-    if (!std::regex_search(output, match, times)) return 0;
-    return std::stod(match[1]) + std::stod(match[2]);
 }
 
 uintmax_t folderBytes(const std::filesystem::path& folder) {

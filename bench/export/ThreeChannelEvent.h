@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/BenchTools.h"
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoVdxFile.h"
 
@@ -30,9 +31,6 @@ struct ThreeChannelEvent {
 
 // The recording, written once per run.
 const ThreeChannelEvent& threeChannelEvent();
-
-// Runs an ffmpeg command with -benchmark and returns its "utime" + "stime" in seconds.
-double ffmpegCpuSeconds(const std::string& command);
 
 // The bytes of the files in a folder.
 uintmax_t folderBytes(const std::filesystem::path& folder);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/BenchTools.h"
 #include "platform/ProcessRunner.h"
 #include "samplecard/SampleCard.h"
 
@@ -74,11 +75,7 @@ Run loadLog(const std::string& cli, const std::string& card) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path self = fs::absolute(argv[0]).lexically_normal().parent_path();
-    const std::string cli =
-        argc > 1 ? argv[1] : (self.parent_path() / "program" / "drivlook-cli").string();
-    const std::string card =
-        argc > 2 ? argv[2] : (fs::temp_directory_path() / "drivlook-bench-log-load-card").string();
+    const auto [cli, card] = bench::cliAndCard(argc, argv, "drivlook-bench-log-load-card");
     writeCard(card);
     loadLog(cli, card);  // warms the cache
     const Run run = loadLog(cli, card);

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/BenchTools.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/CodecPictures.h"
@@ -123,11 +124,7 @@ void printThreads(const json& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path self = fs::absolute(argv[0]).lexically_normal().parent_path();
-    const std::string cli =
-        argc > 1 ? argv[1] : (self.parent_path() / "program" / "drivlook-cli").string();
-    const std::string card =
-        argc > 2 ? argv[2] : (fs::temp_directory_path() / "drivlook-bench-play-card").string();
+    const auto [cli, card] = bench::cliAndCard(argc, argv, "drivlook-bench-play-card");
     writeCard(card);
     const std::string home = settingsHome(cli);
 

@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
+
 namespace dl::test {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = CommandResult;
 
 // env: "NAME=value" pairs separated by blanks, put before the command.
 CliResult runCli(const std::string& env, const std::vector<std::string>& arguments);
-
-// Quotes one argument for the shell.
-std::string shellQuote(const std::string& argument);
 
 }  // namespace dl::test

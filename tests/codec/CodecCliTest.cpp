@@ -19,17 +19,6 @@ std::string firstFile(const std::string& folder, const char* pattern) {
     return found.empty() ? std::string() : found.front();
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 std::vector<int16_t> waveSamples(const std::string& wav) {
     std::vector<int16_t> samples((wav.size() - 44) / 2);
     std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
@@ -54,9 +43,11 @@ TEST(CodecCli, AudioFileBecomesAWaveThatFfprobeReads) {
     const test::CliResult result = test::runCli("", {"audio", add, "--out", wav});
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
-    const std::string probe = commandOutput(
-        "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " +
-        test::shellQuote(wav));
+    const std::string probe =
+        test::runCommand(
+            "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " +
+            test::shellQuote(wav))
+            .out;
     EXPECT_EQ(probe, "pcm_s16le,8000,1\n");
     // The card's sound beeps at 440 Hz in the first half of every second.
     const std::vector<int16_t> samples = waveSamples(test::readFile(wav));

@@ -3,8 +3,10 @@
 #include <linux/capability.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,25 @@ TempDir::~TempDir() {
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string shellQuote(const std::string& argument) {
+    std::string quoted = "'";
+    for (char c : argument)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+CommandResult runCommand(const std::string& commandLine) {
+    TempDir scratch;
+    const std::string command =
+        commandLine + " >" + scratch.file("out") + " 2>" + scratch.file("err") + " </dev/null";
+    const int status = std::system(command.c_str());
+    CommandResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(scratch.file("out"));
+    result.err = readFile(scratch.file("err"));
+    return result;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

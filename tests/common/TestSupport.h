@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the tests: temporary folders, whole-file reads and writes, TZ.
+// Helpers shared by the tests: temporary folders, whole-file reads and writes, TZ, shell
+// commands.
 
 #include <string>
 
@@ -23,6 +24,19 @@ class TempDir {
 std::string readFile(const std::string& path);
 // Writes bytes, creating missing parent folders.
 void writeFile(const std::string& path, const std::string& bytes);
+
+// Quotes one argument for the shell.
+std::string shellQuote(const std::string& argument);
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line (arguments already quoted) with no input and collects its
+// output.
+CommandResult runCommand(const std::string& commandLine);
 
 // Sets TZ for the rest of the test binary (setenv + tzset).
 void setTimeZone(const char* tz);

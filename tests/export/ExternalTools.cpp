@@ -11,18 +11,6 @@
 
 namespace dl::test {
 
-CommandResult runCommand(const std::string& commandLine) {
-    TempDir scratch;
-    std::string command =
-        commandLine + " >" + scratch.file("out") + " 2>" + scratch.file("err") + " </dev/null";
-    int status = std::system(command.c_str());
-    CommandResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(scratch.file("out"));
-    result.err = readFile(scratch.file("err"));
-    return result;
-}
-
 nlohmann::json probeStreams(const std::string& path) {
     CommandResult result =
         runCommand("ffprobe -v error -count_frames -show_streams -of json " + shellQuote(path));

@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
+
 namespace dl::test {
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a shell command line (arguments already quoted) and collects its output.
-CommandResult runCommand(const std::string& commandLine);
 
 // ffprobe -show_streams -count_frames of a file; null when ffprobe fails.
 nlohmann::json probeStreams(const std::string& path);

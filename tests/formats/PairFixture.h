@@ -75,14 +75,3 @@ inline AudioFixture audioFixture(int blockCount = 4) {
 }
 
 }  // namespace dl::test
-
-namespace dl::test {
-
-inline std::string shellQuoteForTest(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-}  // namespace dl::test

@@ -52,7 +52,7 @@ TEST_P(VdxLoadPath, ChoosesTheWayAndLoads) {
 }
 
 void makeFifo(const std::string& path) {
-    ASSERT_EQ(std::system(("mkfifo " + test::shellQuoteForTest(path)).c_str()), 0);
+    ASSERT_EQ(std::system(("mkfifo " + test::shellQuote(path)).c_str()), 0);
 }
 
 void removeIndex(VideoFixture& f) {

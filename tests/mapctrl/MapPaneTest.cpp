@@ -89,13 +89,13 @@ class MapPaneTest : public ::testing::Test {
     // Waits until the page has started (true) or the map was turned off (false).
     bool waitForPage() {
         CMgrMapSync& sync = *frame_->mapSync();
-        QTest::qWaitFor([&] { return sync.pageInitialised() || !view().showingMap(); },
-                        kPageWaitMs);
+        (void)QTest::qWaitFor([&] { return sync.pageInitialised() || !view().showingMap(); },
+                              kPageWaitMs);
         return sync.pageInitialised();
     }
     QString tileNotice() {
         QString notice;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 notice = pageValue(view(),
                                    "document.getElementById('tileNotice').style.display === "
