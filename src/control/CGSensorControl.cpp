@@ -33,7 +33,8 @@ CGSensorControl::CGSensorControl(const LanguageTable& texts, QWidget* parent)
     };
     zoomOut_ = makeZoomButton(QString::fromUtf8("\u2212"), tip("ZoomOut", "Zoom out graph"), this);
     zoomIn_ = makeZoomButton("+", tip("ZoomIn", "Zoom in graph"), this);
-    first_ = makeZoomButton(QString::fromUtf8("\u23EE"), tip("GotoFirst", "Go to first"), this);
+    // An arrow to a bar: a glyph the usual fonts have (the media-skip sign is missing in many).
+    first_ = makeZoomButton(QString::fromUtf8("\u21E4"), tip("GotoFirst", "Go to first"), this);
     first_->setObjectName("graphFirst");
     connect(zoomIn_, &QToolButton::clicked, this, &CGSensorControl::ZoomIn);
     connect(zoomOut_, &QToolButton::clicked, this, &CGSensorControl::ZoomOut);

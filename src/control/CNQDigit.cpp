@@ -39,13 +39,27 @@ void CNQDigit::paintEvent(QPaintEvent*) {
     QRectF captionBox = box.adjusted(6, 2, -6, 0);
     painter.drawText(captionBox, Qt::AlignLeft | Qt::AlignTop, caption_);
     if (!unit_.isEmpty()) painter.drawText(captionBox, Qt::AlignRight | Qt::AlignTop, unit_);
+    painter.setFont(valueFont());
+    painter.setPen(valueColour_);
+    painter.drawText(valueBox(), Qt::AlignRight | Qt::AlignBottom, value_);
+}
+
+QRectF CNQDigit::valueBox() const {
+    return QRectF(rect()).adjusted(7, 1, -7, -4);
+}
+
+QFont CNQDigit::valueFont() const {
     QFont digits = font();
     digits.setFamily("DejaVu Sans Mono");
     digits.setBold(true);
-    digits.setPixelSize(std::max(12, int(box.height() * 0.42)));
-    painter.setFont(digits);
-    painter.setPen(valueColour_);
-    painter.drawText(box.adjusted(6, 0, -6, -3), Qt::AlignRight | Qt::AlignBottom, value_);
+    // As large as the height suggests, smaller where the value would not fit across.
+    int px = std::max(kMinValuePx, int((height() - 2) * 0.42));
+    for (; px > kMinValuePx; --px) {
+        digits.setPixelSize(px);
+        if (QFontMetricsF(digits).horizontalAdvance(value_) <= valueBox().width()) break;
+    }
+    digits.setPixelSize(px);
+    return digits;
 }
 
 }  // namespace dl

@@ -2,6 +2,8 @@
 // A digit display of the main panel: a small caption over a value in large digits.
 
 #include <QColor>
+#include <QFont>
+#include <QRectF>
 #include <QWidget>
 
 namespace dl {
@@ -16,11 +18,17 @@ class CNQDigit : public QWidget {
     void setValueColour(const QColor& colour);
     QSize sizeHint() const override { return {96, 46}; }
     QSize minimumSizeHint() const override { return {60, 40}; }
+    // Where the value is drawn, right-aligned, and in which font: the font shrinks (to a
+    // floor) when the display is too narrow for the value.
+    QRectF valueBox() const;
+    QFont valueFont() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    static constexpr int kMinValuePx = 9;
+
     QString caption_;
     QString unit_;
     QString value_;

@@ -42,6 +42,13 @@ OverlayTexts CPaneVideo::currentOverlay() const {
     return overlayTexts(frame_, panel_->overlayContext(*this), panel_->texts());
 }
 
+OverlayPlacement CPaneVideo::overlayPlacement() const {
+    if (picture_.isNull()) return {};
+    PaneLayoutKind layout = panel_->layout();
+    return placeOverlay(rect(), currentOverlay(), overlayMetrics(layout),
+                        panel_->overlayFont(layout));
+}
+
 void CPaneVideo::refresh() {
     canvas_ = QImage();
     update();
@@ -62,9 +69,7 @@ void CPaneVideo::compose() {
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(area, picture_);
-        PaneLayoutKind layout = panel_->layout();
-        drawOverlay(painter, area, currentOverlay(), overlayMetrics(layout),
-                    panel_->overlayFont(layout), panel_->isHighlighted(*this));
+        drawOverlay(painter, overlayPlacement(), panel_->isHighlighted(*this));
     }
     if (panel_->layout() == PaneLayoutKind::Thumbnails && panel_->isHighlighted(*this)) {
         painter.fillRect(QRect(0, height() - 6, width(), 6), QColor(255, 255, 0));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "drawing/OverlayPlacement.h"
 #include "drawing/PaneOverlay.h"
 
 namespace dl {
@@ -31,6 +32,8 @@ class CPaneVideo : public QWidget {
     const PaneFrameData& frame() const { return frame_; }
     // The texts of the overlay as the pane shows them now.
     OverlayTexts currentOverlay() const;
+    // Where those texts are drawn at the pane's present size (none without a picture).
+    OverlayPlacement overlayPlacement() const;
     // Redraws the off-screen image and schedules a repaint.
     void refresh();
 

@@ -74,6 +74,15 @@ void CWndPlayTimePanel::paintEvent(QPaintEvent*) {
     QString millis = QString::fromStdString(playMillisText(time_));
     int clockWidth = QFontMetrics(clockFont).horizontalAdvance(clock);
     int millisWidth = QFontMetrics(millisFont).horizontalAdvance(millis);
+    // A narrow panel gets smaller digits rather than a cut time.
+    const double room = box.width() - 20;
+    if (clockWidth + millisWidth > room && clockWidth + millisWidth > 0) {
+        const double scale = room / (clockWidth + millisWidth);
+        clockFont.setPixelSize(std::max(8, int(clockFont.pixelSize() * scale)));
+        millisFont.setPixelSize(std::max(6, int(millisFont.pixelSize() * scale)));
+        clockWidth = QFontMetrics(clockFont).horizontalAdvance(clock);
+        millisWidth = QFontMetrics(millisFont).horizontalAdvance(millis);
+    }
     double left = box.center().x() - (clockWidth + millisWidth) / 2.0;
     double baseline = box.bottom() - box.height() * 0.14;
     painter.setFont(clockFont);

@@ -11,9 +11,10 @@ namespace dl {
 
 namespace {
 
-// Fusion draws a check box's frame a shade darker than the window, which vanishes on the
-// dark panels: this style draws the box of check boxes and list rows in the skin's colours,
-// a light frame when clear and an accent-filled box with a white tick when ticked.
+// Fusion draws a check box's frame and a radio button's ring a shade darker than the
+// window, which vanishes on the dark panels: this style draws the box of check boxes and
+// list rows in the skin's colours, a light frame when clear and an accent-filled box with a
+// white tick when ticked, and radio buttons to match.
 class SkinProxyStyle : public QProxyStyle {
   public:
     SkinProxyStyle(const SkinDescription& skin)
@@ -21,6 +22,10 @@ class SkinProxyStyle : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        if (element == PE_IndicatorRadioButton) {
+            drawRadio(option, painter);
+            return;
+        }
         if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
@@ -30,8 +35,7 @@ class SkinProxyStyle : public QProxyStyle {
         const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(
-            QPen(enabled ? (ticked ? skin_.accent : skin_.mutedText) : skin_.border, 1.5));
+        painter->setPen(outlinePen(option));
         painter->setBrush(ticked ? skin_.accent.darker(enabled ? 110 : 200) : skin_.listBase);
         painter->drawRoundedRect(box, 3, 3);
         if (ticked || (option->state & State_NoChange)) {
@@ -53,6 +57,32 @@ class SkinProxyStyle : public QProxyStyle {
     }
 
   private:
+    // The outline of a box or ring: accent when on, light when off, dim when disabled.
+    QPen outlinePen(const QStyleOption* option) const {
+        const bool on = option->state & State_On;
+        const bool enabled = option->state & State_Enabled;
+        return QPen(enabled ? (on ? skin_.accent : skin_.mutedText) : skin_.border, 1.5);
+    }
+
+    // A radio button's ring in the same colours: light when clear, an accent dot when chosen.
+    void drawRadio(const QStyleOption* option, QPainter* painter) const {
+        const bool chosen = option->state & State_On;
+        const bool enabled = option->state & State_Enabled;
+        const QRectF ring = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(outlinePen(option));
+        painter->setBrush(skin_.listBase);
+        painter->drawEllipse(ring);
+        if (chosen) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(enabled ? skin_.accent : skin_.border);
+            const qreal inset = ring.width() * 0.27;
+            painter->drawEllipse(ring.adjusted(inset, inset, -inset, -inset));
+        }
+        painter->restore();
+    }
+
     SkinDescription skin_;
 };
 

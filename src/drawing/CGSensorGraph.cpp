@@ -28,6 +28,11 @@ QRect CGSensorGraph::plotRect(const QRect& bounds) {
     return bounds.adjusted(1, 1, -2, -kLabelRowPx - 1);
 }
 
+QRect CGSensorGraph::plotPixels(const QRect& bounds) {
+    // A one-pixel frame around a rectangle covers one column and one row beyond it.
+    return plotRect(bounds).adjusted(0, 0, 1, 1);
+}
+
 double CGSensorGraph::xOfTime(int64_t timeMs, const QRect& bounds, const GSensorData& data) {
     QRect plot = plotRect(bounds);
     int64_t span = data.lastTimeMs() - data.firstTimeMs();
@@ -49,9 +54,10 @@ void CGSensorGraph::drawBase(QPainter& painter, const QRect& bounds, const GSens
     painter.setFont(style.font);
     painter.fillRect(bounds, style.background);
     QRect plot = plotRect(bounds);
-    drawGrid(painter, plot, data, style);
     drawTimeLabels(painter, bounds, data, style);
-    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
+    // Lines, labels and markers of any zoom level stay inside the plot and its frame.
+    painter.setClipRect(plotPixels(bounds));
+    drawGrid(painter, plot, data, style);
     painter.setRenderHint(QPainter::Antialiasing, true);
     drawAxis(painter, bounds, data, 2, style.zLine);
     drawAxis(painter, bounds, data, 1, style.yLine);
@@ -172,6 +178,7 @@ void CGSensorGraph::drawCursor(QPainter& painter, const QRect& bounds, const GSe
     int x = static_cast<int>(xOfTime(timeMs, bounds, data));
     if (x < plot.left() || x > plot.right()) return;
     painter.save();
+    painter.setClipRect(plotPixels(bounds));
     painter.setPen(QPen(style.cursor, 1));
     painter.drawLine(x, plot.top(), x, plot.bottom());
     if (x - plot.left() > kCursorLabelEdgePx && plot.right() - x > kCursorLabelEdgePx) {
@@ -180,7 +187,9 @@ void CGSensorGraph::drawCursor(QPainter& painter, const QRect& bounds, const GSe
         QFontMetrics metrics(style.font);
         QRect box(0, 0, metrics.horizontalAdvance(label) + 8, metrics.height() + 2);
         box.moveTop(plot.top() + 3);
-        box.moveLeft(x + box.width() + 6 < plot.right() ? x + 4 : x - box.width() - 4);
+        // Beside the cursor where there is room, else against the nearer edge of the plot.
+        int left = x + box.width() + 6 < plot.right() ? x + 4 : x - box.width() - 4;
+        box.moveLeft(std::max(plot.left() + 1, std::min(left, plot.right() - box.width())));
         painter.fillRect(box, style.labels);
         painter.setPen(style.cursorLabel);
         painter.drawText(box, Qt::AlignCenter, label);

@@ -32,6 +32,9 @@ class CGSensorGraph {
 
     // The plot area inside bounds (the time labels sit below it).
     static QRect plotRect(const QRect& bounds);
+    // The pixels the plot paints: its area with the frame around it. Nothing of the plot
+    // (lines, grid labels, markers, the cursor and its label) falls outside.
+    static QRect plotPixels(const QRect& bounds);
     // Play milliseconds at x inside the plot area of bounds (clamped to the data's span).
     static int64_t timeAtX(int x, const QRect& bounds, const GSensorData& data);
     // x of a time inside the plot area of bounds.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "drawing/OverlayPlacement.h"
 #include "platform/CFormat.h"
 
 namespace dl {
@@ -86,40 +87,18 @@ OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& cont
     return out;
 }
 
-void drawOverlay(QPainter& painter, const QRect& area, const OverlayTexts& t,
-                 const OverlayMetrics& m, const QFont& font, bool highlighted) {
+void drawOverlay(QPainter& painter, const OverlayPlacement& placement, bool highlighted) {
     painter.save();
-    painter.setFont(font);
-    QFontMetrics fm(font);
-    QColor colour = highlighted ? kHighlightText : kOverlayText;
-    int left = area.left() + m.marginPx;
-    int right = area.right() - m.marginPx;
-    int top = area.top() + m.marginPx + fm.ascent();
-    int bottom = area.bottom() - m.marginPx - fm.descent();
-    auto rightAligned = [&](int y, const std::string& text) {
-        QString s = QString::fromStdString(text);
-        drawShadowed(painter, right - fm.horizontalAdvance(s), y, s, colour);
-    };
-    drawShadowed(painter, left, top, QString::fromStdString(t.channelName), colour);
-    if (!t.debugFrame.empty()) {
-        rightAligned(top, t.debugFrame);
-        rightAligned(top + m.lineStepPx, t.debugSpeed);
-    }
-    rightAligned(bottom, t.frameCounter);
-    const std::pair<const char*, const std::string*> axes[] = {
-        {"Z:", &t.z}, {"Y:", &t.y}, {"X:", &t.x}};
-    int valueWidth = fm.horizontalAdvance("-0.00");
-    for (int i = 0; i < 3; ++i) {
-        int y = bottom - (i + 1) * m.lineStepPx;
-        drawShadowed(painter, right - valueWidth - m.labelWidthPx / 2, y, axes[i].first, colour);
-        rightAligned(y, *axes[i].second);
-    }
-    if (!t.time.empty()) {
-        int centre = area.center().x() - (m.font == OverlayFontSize::Large ? 100 : 80);
-        drawShadowed(painter, centre, bottom, QString::fromStdString(t.time), colour);
-    }
-    drawShadowed(painter, left, bottom, QString::fromStdString(t.typeLabel), colour);
+    painter.setFont(placement.font);
+    const QColor colour = highlighted ? kHighlightText : kOverlayText;
+    for (const PlacedText& text : placement.texts)
+        drawShadowed(painter, text.origin.x(), text.origin.y(), text.text, colour);
     painter.restore();
+}
+
+void drawOverlay(QPainter& painter, const QRect& area, const OverlayTexts& texts,
+                 const OverlayMetrics& metrics, const QFont& font, bool highlighted) {
+    drawOverlay(painter, placeOverlay(area, texts, metrics, font), highlighted);
 }
 
 }  // namespace dl

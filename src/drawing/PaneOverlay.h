@@ -64,7 +64,11 @@ std::string overlayTimeText(const SYSTEMTIME& time);
 OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& context,
                           const LanguageTable& texts);
 
-// Draws the overlay texts over the picture rectangle.
+struct OverlayPlacement;
+
+// Draws texts placed by placeOverlay (OverlayPlacement.h).
+void drawOverlay(QPainter& painter, const OverlayPlacement& placement, bool highlighted);
+// Places the overlay texts in the picture rectangle and draws them there.
 void drawOverlay(QPainter& painter, const QRect& area, const OverlayTexts& texts,
                  const OverlayMetrics& metrics, const QFont& font, bool highlighted);
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -79,12 +80,22 @@ CMainBackPanel::CMainBackPanel(AppContext& context, const SkinDescription& skin,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(skin.spacing, skin.spacing, skin.spacing, skin.spacing);
     outer->setSpacing(skin.spacing);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(skin.spacing);
-    top->addWidget(buildLeftColumn());
-    top->addWidget(buildVideoColumn(), 1);
-    top->addWidget(buildSideColumn());
-    outer->addLayout(top, 1);
+    // The side columns can be dragged narrower, or shut by dragging them to the edge, to
+    // give the pictures the room; the file list's menu item opens it again.
+    columns_ = new QSplitter(Qt::Horizontal, this);
+    columns_->setObjectName("mainColumns");
+    columns_->setHandleWidth(skin.spacing);
+    columns_->setChildrenCollapsible(false);
+    columns_->addWidget(buildLeftColumn());
+    columns_->addWidget(buildVideoColumn());
+    columns_->addWidget(buildSideColumn());
+    columns_->setCollapsible(0, true);
+    columns_->setCollapsible(2, true);
+    columns_->setStretchFactor(0, 0);
+    columns_->setStretchFactor(1, 1);
+    columns_->setStretchFactor(2, 0);
+    connect(columns_, &QSplitter::splitterMoved, this, [this] { columnsDragged_ = true; });
+    outer->addWidget(columns_, 1);
     bottomRow_ = new QWidget(this);
     auto* bottom = new QHBoxLayout(bottomRow_);
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -286,21 +297,40 @@ QWidget* CMainBackPanel::buildLogTabs() {
     return logColumn_;
 }
 
+int CMainBackPanel::fileListWidth() const {
+    const QMargins margins = leftColumn_->layout()->contentsMargins();
+    return fileList_->neededWidth() + margins.left() + margins.right();
+}
+
 void CMainBackPanel::scaleColumns() {
-    // The skin's sizes are for a 1280-pixel-wide window; wider windows widen the columns.
+    // The skin's sizes are for a 1280-pixel-wide window: wider windows widen the side
+    // columns, narrower ones (down to 1024) narrow them so the pictures keep their room.
     // The file list is never narrower than its columns need, nor the bottom row lower than
     // the log search with a few hits needs.
-    double scale = std::max(1.0, width() / 1280.0);
-    const QMargins margins = leftColumn_->layout()->contentsMargins();
-    leftColumn_->setFixedWidth(
-        std::max(int(skin_.fileListWidth * scale),
-                 fileList_->neededWidth() + margins.left() + margins.right()));
-    sideColumn_->setFixedWidth(int(skin_.sideWidth * scale));
+    const double scale = std::max(kNarrowestScale, width() / 1280.0);
+    const int sideWidth = int(skin_.sideWidth * scale);
+    leftColumn_->setMinimumWidth(fileListWidth());
     logColumn_->setFixedWidth(int(std::max(skin_.sideWidth, skin_.logPaneWidth) * scale));
     const QMargins logMargins = logColumn_->layout()->contentsMargins();
     bottomRow_->setFixedHeight(
-        std::max(int(skin_.graphHeight * std::max(1.0, height() / 800.0)),
+        std::max(int(skin_.graphHeight * height() / 800.0),
                  logTabs_->minimumSizeHint().height() + logMargins.top() + logMargins.bottom()));
+    if (columnsDragged_) return;
+    // Until the user drags a column, the columns follow the window's width.
+    const int left = std::max(int(skin_.fileListWidth * std::max(1.0, scale)), fileListWidth());
+    const int room = width() - 2 * skin_.spacing - 2 * columns_->handleWidth();
+    columns_->setSizes(
+        {leftColumn_->isVisible() ? left : 0, std::max(0, room - left - sideWidth), sideWidth});
+}
+
+void CMainBackPanel::showFileList(bool shown) {
+    leftColumn_->setVisible(shown);
+    columnsDragged_ = false;
+    scaleColumns();
+}
+
+bool CMainBackPanel::fileListShown() const {
+    return leftColumn_->isVisible() && columns_->sizes().value(0) > 0;
 }
 
 void CMainBackPanel::resizeEvent(QResizeEvent*) {

@@ -12,6 +12,7 @@
 class QListWidget;
 class QTabWidget;
 class QGridLayout;
+class QSplitter;
 
 namespace dl {
 
@@ -53,6 +54,11 @@ class CMainBackPanel : public QWidget {
     const std::map<std::string, CNQButton*>& buttons() const { return buttons_; }
     // Puts the map widget into the map area.
     void setMapWidget(QWidget* map);
+    // The file list column, shown or shut (also when dragged shut); showing it again
+    // returns the columns to their sizes for the window's width.
+    void showFileList(bool shown);
+    bool fileListShown() const;
+    QSplitter* columns() const { return columns_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +73,10 @@ class CMainBackPanel : public QWidget {
     QWidget* buildLogTabs();
     QString gui(const char* key, const char* text) const;
     void scaleColumns();
+    int fileListWidth() const;
+
+    // The side columns' widths never go below this share of the skin's (1280-pixel) ones.
+    static constexpr double kNarrowestScale = 0.8;
 
     AppContext& context_;
     const SkinDescription& skin_;
@@ -90,6 +100,8 @@ class CMainBackPanel : public QWidget {
     QWidget* logColumn_ = nullptr;
     QWidget* graphBox_ = nullptr;
     QWidget* bottomRow_ = nullptr;
+    QSplitter* columns_ = nullptr;
+    bool columnsDragged_ = false;  // the user set the columns' widths
     std::map<std::string, CNQButton*> buttons_;
 };
 

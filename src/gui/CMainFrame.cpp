@@ -100,6 +100,7 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     cardSearch_ = new CardSearchDock(*this);
     addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
     cardSearch_->hide();
+    MainMenu::giveMissingMnemonics(menuBar());
     buildStatusBar();
     setAcceptDrops(true);
     setMinimumSize(skin_.minWidth, skin_.minHeight);

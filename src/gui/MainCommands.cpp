@@ -327,8 +327,8 @@ void MainCommands::pressLayoutButton(int number) {
 }
 
 void MainCommands::toggleFileList() {
-    QWidget* list = frame_.panel()->fileList()->parentWidget();
-    list->setVisible(list->isHidden());
+    CMainBackPanel* panel = frame_.panel();
+    panel->showFileList(!panel->fileListShown());
 }
 
 void MainCommands::openManual() {

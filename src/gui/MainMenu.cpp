@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <set>
 #include <vector>
 
 namespace dl {
@@ -39,45 +40,86 @@ MenuEntry separator() {
 const std::vector<TopMenu>& menuTable() {
     static const std::vector<TopMenu> table = {
         {"MenuFile",
-         {item("FileSelectFolder", "Select Data Folder(&O)", "Ctrl+O"), submenu("FileLoad", "Load"),
-          item("FileLoadEvent", "Event(&E)"), item("FileLoadNormal", "Normal(&N)"),
-          item("FileLoadMemo", "Memo(&M)"), item("FileLoadLog", "Log(&L)"), end(),
-          item("FileList", "Display File List(&F)"), separator(), item("FilePrint", "Print(&P)"),
+         {item("FileSelectFolder", "Select Data Folder(&O)", "Ctrl+O"),
+          submenu("FileLoad", "Load(&L)"), item("FileLoadEvent", "Event(&E)"),
+          item("FileLoadNormal", "Normal(&N)"), item("FileLoadMemo", "Memo(&M)"),
+          item("FileLoadLog", "Log(&L)"), end(), item("FileList", "Display File List(&F)"),
+          separator(), item("FilePrint", "Print(&P)", "Ctrl+P"),
           item("FileConvertGpx", "Convert to GPX(&G)"),
           item("FileConvertCsv", "Convert to CSV(&V)"),
           item("FileViewerSetting", "Drivlook Setting(&S)"), separator(),
-          item("FileExit", "Exit(&X)")}},
+          item("FileExit", "Exit(&X)", "Ctrl+Q")}},
         {"MenuEdit",
-         {item("EditSelectAll", "Select All(&S)"), item("EditUnselectAll", "Unselect All(&U)")}},
+         {item("EditSelectAll", "Select All(&S)", "Ctrl+A"),
+          item("EditUnselectAll", "Unselect All(&U)", "Ctrl+Shift+A")}},
         {"MenuView",
-         {submenu("ViewLayout", "Layout"), submenu("ViewLayoutSingle", "Single view(&S)"),
-          item("ViewLayoutSingle1", "Front view(&F)"),
-          item("ViewLayoutSingle2", "Interior view(&I)"),
-          item("ViewLayoutSingle3", "Rear view(&R)"), end(),
-          item("ViewLayoutThumb", "Thumbnail view(&D)"), item("ViewLayoutQuad", "Quad view(&Q)"),
-          end(), submenu("ViewGSgraph", "G-Sensor Graph"), item("ViewGSgraphScale1", "Scale 1(&1)"),
+         {submenu("ViewLayout", "Layout(&L)"), submenu("ViewLayoutSingle", "Single view(&S)"),
+          item("ViewLayoutSingle1", "Front view(&F)", "Ctrl+2"),
+          item("ViewLayoutSingle2", "Interior view(&I)", "Ctrl+3"),
+          item("ViewLayoutSingle3", "Rear view(&R)", "Ctrl+4"), end(),
+          item("ViewLayoutThumb", "Thumbnail view(&D)", "Ctrl+5"),
+          item("ViewLayoutQuad", "Quad view(&Q)", "Ctrl+1"), end(),
+          submenu("ViewGSgraph", "G-Sensor Graph(&G)"), item("ViewGSgraphScale1", "Scale 1(&1)"),
           item("ViewGSgraphScale2", "Scale 2(&2)"), item("ViewGSgraphScale3", "Scale 3(&3)"),
           item("ViewGSgraphScale4", "Scale 4(&4)"), end()}},
         {"MenuPlay",
-         {item("PlayPlay", "Play(&Y)", "", "Space"), item("PlayFastPlay", "Fast Play(&A)"),
+         {item("PlayPlay", "Play(&Y)", "", "Space"),
+          item("PlayFastPlay", "Fast Play(&A)", "Ctrl+Right"),
           item("PlayNextFrame", "Next Frame(&N)", "", "Right"),
           item("PlayReversePlay", "Reverse Play(&B)"),
           item("PlayPreviousFrame", "Previous Frame(&P)", "", "Left"),
-          item("PlayFastReverse", "Fast Reverse Play(&R)"), item("PlayStop", "Stop(&S)"),
-          separator(), item("VolumeDown", "Volume Down(&-)"), item("VolumeUp", "Volume Up(&+)"),
-          item("VolumeMute", "Mute(&M)")}},
+          item("PlayFastReverse", "Fast Reverse Play(&R)", "Ctrl+Left"),
+          item("PlayStop", "Stop(&S)"), separator(),
+          item("VolumeDown", "Volume Down(&-)", "Ctrl+Down"),
+          item("VolumeUp", "Volume Up(&+)", "Ctrl+Up"), item("VolumeMute", "Mute(&M)", "Ctrl+M")}},
         {"MenuTool",
          {item("ToolSetting", "Device Setting(&D)"), item("ToolSdInit", "SD Initialize(&S)"),
-          separator(), item("ToolSaveAvi", "Save AVI(&T)"), item("ToolSaveJpg", "Save Jpeg(&J)"),
-          item("ToolConvertKml", "Google File(&L)"), item("ToolBackup", "Backup(&B)")}},
+          separator(), item("ToolSaveAvi", "Save AVI(&T)", "Ctrl+Shift+S"),
+          item("ToolSaveJpg", "Save Jpeg(&J)", "Ctrl+S"),
+          item("ToolConvertKml", "Google File(&L)", "Ctrl+K"),
+          item("ToolBackup", "Backup(&B)", "Ctrl+B")}},
         {"MenuHelp",
-         {item("HelpHelp", "Help(&H)"), item("HelpVersion", "Version(&A)"),
+         {item("HelpHelp", "Help(&H)", "F1"), item("HelpVersion", "Version(&A)"),
           item("HelpHomepage", "Homepage(&U)")}},
     };
     return table;
 }
 
+void giveMenuMnemonics(QMenu* menu) {
+    std::set<QChar> used;
+    for (QAction* action : menu->actions())
+        if (QChar mnemonic = MainMenu::mnemonicOf(action->text()); !mnemonic.isNull())
+            used.insert(mnemonic);
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        if (action->menu()) giveMenuMnemonics(action->menu());
+        if (!MainMenu::mnemonicOf(action->text()).isNull()) continue;
+        QString text = action->text();
+        for (qsizetype i = 0; i < text.size() && text[i] != '\t'; ++i) {
+            const QChar letter = text[i].toUpper();
+            if (!letter.isLetterOrNumber() || used.count(letter)) continue;
+            used.insert(letter);
+            action->setText(text.insert(i, '&'));
+            break;
+        }
+    }
+}
+
 }  // namespace
+
+QChar MainMenu::mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
+void MainMenu::giveMissingMnemonics(QMenuBar* menuBar) {
+    for (QAction* top : menuBar->actions())
+        if (top->menu()) giveMenuMnemonics(top->menu());
+}
 
 MainMenu::MainMenu(QMenuBar* menuBar, const LanguageTable& texts) {
     auto text = [&](const MenuItemPlan& menuItem) {

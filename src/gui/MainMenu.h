@@ -30,6 +30,11 @@ class MainMenu {
     const std::map<std::string, QAction*>& actions() const { return actions_; }
     // The language key of every item (leaves and submenus) in menu order.
     static std::vector<std::string> itemKeys();
+    // Gives every menu item without a mnemonic (items added later, translated texts) the
+    // first letter of its text that no other item of its menu uses.
+    static void giveMissingMnemonics(QMenuBar* menuBar);
+    // The character after a single '&' of a menu text, upper-cased; null without one.
+    static QChar mnemonicOf(const QString& text);
 
   private:
     std::map<std::string, QAction*> actions_;

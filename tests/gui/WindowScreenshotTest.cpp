@@ -1,12 +1,17 @@
-// The real window, skinned as the viewer skins it, at the sizes people use: every list
-// column shows its texts whole, the playback buttons neither overlap nor leave the window,
-// and a screenshot of each size is saved (into DRIVLOOK_SCREENSHOT_DIR when it is set: the
-// manual's pictures are made this way).
+// The real window, skinned as the viewer skins it, at the sizes people use (and, run again
+// under QT_SCALE_FACTOR=1.5, at 150 %): every list column, label, button and display shows
+// its texts whole, the playback buttons neither overlap nor leave the window, the pictures
+// keep their room, and a screenshot of each size is saved (into DRIVLOOK_SCREENSHOT_DIR
+// when it is set: the manual's pictures are made this way).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,6 +20,9 @@
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CNQButton.h"
+#include "control/CNQCarSignal.h"
+#include "control/CNQDigit.h"
+#include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
 #include "control/SkinStyle.h"
 #include "gui/CMainBackPanel.h"
@@ -99,6 +107,48 @@ void expectColumnsFit(QTreeWidget* list, const char* name) {
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << name;
 }
 
+// Labels and buttons show their texts whole: nothing of the window is cut or elided.
+void expectWidgetTextsFit(QWidget* window) {
+    for (auto* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty() ||
+            label->textFormat() == Qt::RichText)
+            continue;
+        const QString text = QString(label->text()).remove('&');
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width())
+            << "label \"" << text.toStdString() << "\"";
+    }
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        // The strip's drawn buttons are checked for overlap below.
+        if (!button->isVisibleTo(window) || button->text().isEmpty() ||
+            qobject_cast<CNQButton*>(button))
+            continue;
+        const QString text = QString(button->text()).remove('&');
+        // A check box needs its indicator beside the text; other buttons the text itself.
+        const bool indicator =
+            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        EXPECT_LE(indicator ? button->sizeHint().width()
+                            : button->fontMetrics().horizontalAdvance(text) + 4,
+                  button->width())
+            << "button \"" << text.toStdString() << "\"";
+    }
+}
+
+// The panel's own displays: digits, play time and car signals keep their texts whole.
+void expectDisplaysFit(CMainBackPanel& panel) {
+    for (const char* name :
+         {"DigitDateTime", "DigitSpeed", "DigitX", "DigitY", "DigitZ", "DigitGps"}) {
+        CNQDigit* digit = panel.digit(name);
+        EXPECT_LE(QFontMetricsF(digit->valueFont()).horizontalAdvance(digit->value()),
+                  digit->valueBox().width())
+            << name << " \"" << digit->value().toStdString() << "\"";
+    }
+    CNQCarSignal* signalBox = panel.carSignal();
+    const QFontMetricsF lampFont(signalBox->labelFont());
+    for (const auto& lamp : signalBox->lampCells())
+        EXPECT_LE(lampFont.horizontalAdvance(lamp.name), lamp.cell.width() - 2)
+            << "car signal \"" << lamp.name.toStdString() << "\"";
+}
+
 TEST_P(WindowScreenshotTest, TextsFitButtonsStayApartAndTheScreenshotIsSaved) {
     frame->openCard(card_->root());
     CMainBackPanel& panel = *frame->panel();
@@ -130,11 +180,19 @@ TEST_P(WindowScreenshotTest, TextsFitButtonsStayApartAndTheScreenshotIsSaved) {
         placed.push_back(at);
     }
 
+    expectWidgetTextsFit(frame.get());
+    expectDisplaysFit(panel);
+    // The pictures get the room the side columns leave: at least 3/8 of the window's width.
+    EXPECT_GE(panel.panes()->width(), GetParam().width * 3 / 8);
+
     const char* folder = std::getenv("DRIVLOOK_SCREENSHOT_DIR");
     test::TempDir temporary;
+    // Scaled runs (QT_SCALE_FACTOR) name their pictures by the scale.
+    const qreal ratio = frame->devicePixelRatio();
+    const std::string scale = ratio == 1.0 ? "" : "@" + QString::number(ratio).toStdString() + "x";
     const std::string shot = joinPath(folder ? folder : temporary.path(),
                                       "window-" + std::to_string(GetParam().width) + "x" +
-                                          std::to_string(GetParam().height) + ".png");
+                                          std::to_string(GetParam().height) + scale + ".png");
     ASSERT_TRUE(frame->grab().save(QString::fromStdString(shot)));
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(),
               QSize(GetParam().width, GetParam().height) * frame->devicePixelRatio());
