@@ -15,6 +15,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
@@ -109,6 +110,9 @@ void CDrivlookApp::playFor(double seconds) {
 void CDrivlookApp::runScript() {
     if (!options_.card.isEmpty()) frame_->commands().openCardFolder(options_.card.toStdString());
     if (auto request = parseLoadRequest(options_.load)) loadRows(*request);
+    // The loaded pictures are shown before the layout is chosen: the thumbnail grid opens
+    // only over a camera that shows a picture.
+    frame_->session().core().settlePictures();
     if (options_.layout) frame_->commands().pressLayoutButton(*options_.layout);
     if (options_.playSeconds) playFor(*options_.playSeconds);
     bool saved = options_.screenshot.isEmpty() || saveScreenshot(options_.screenshot);

@@ -1,6 +1,7 @@
 // Every check box and radio button of the window and of the dialogs its commands open,
 // skinned as the viewer ships, shows an indicator that stands out from what is around it:
-// measured on the rendered pixels, at least 3:1 in the WCAG sense, ticked and clear.
+// measured on the rendered pixels, at least 3:1 in the WCAG sense, ticked and clear. The
+// dialogs' labels and buttons show their texts whole (run again at 150 % scaling).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 #include "gui/MainCommands.h"
 #include "gui/MainMenu.h"
 #include "gui/PlaybackSession.h"
+#include "gui/TextFit.h"
 #include "gui/WindowFixture.h"
 #include "platform/FileSearch.h"
 
@@ -187,7 +189,7 @@ void PrintTo(const DialogCase& c, std::ostream* out) {
 class DialogContrastTest : public WindowContrastTest,
                            public ::testing::WithParamInterface<DialogCase> {};
 
-TEST_P(DialogContrastTest, CheckBoxesAndRadioButtonsStandOut) {
+TEST_P(DialogContrastTest, CheckBoxesAndRadioButtonsStandOutAndTextsFit) {
     load(GetParam().loaded);
     bool measured = false;
     QTimer look;
@@ -197,6 +199,15 @@ TEST_P(DialogContrastTest, CheckBoxesAndRadioButtonsStandOut) {
         look.stop();
         measured = true;
         expectIndicatorsOnEveryPage(dialog, GetParam().name);
+        // Every page of the dialog shows its labels and buttons whole.
+        auto pages = dialog->findChildren<QTabWidget*>();
+        test::expectWidgetTextsFit(dialog);
+        for (auto* tabs : pages)
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                SCOPED_TRACE(tabs->tabText(page).toStdString());
+                test::expectWidgetTextsFit(dialog);
+            }
         dialog->close();
     });
     look.start(50);

@@ -83,6 +83,7 @@ TEST_P(OverlayFitTest, TextsNeitherOverlapNorLeaveThePane) {
     CWndPanePanel& panes = *panel().panes();
     panes.SetLayout(c.layout, 0);
     settle();
+    ASSERT_EQ(panes.layout(), c.layout);
     if (!c.pane.isEmpty()) panes.pane(0)->resize(c.pane);
 
     int checked = 0;

@@ -29,6 +29,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
+#include "gui/TextFit.h"
 #include "platform/FileSearch.h"
 #include "samplecard/CodecPictures.h"
 
@@ -107,32 +108,6 @@ void expectColumnsFit(QTreeWidget* list, const char* name) {
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << name;
 }
 
-// Labels and buttons show their texts whole: nothing of the window is cut or elided.
-void expectWidgetTextsFit(QWidget* window) {
-    for (auto* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty() ||
-            label->textFormat() == Qt::RichText)
-            continue;
-        const QString text = QString(label->text()).remove('&');
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width())
-            << "label \"" << text.toStdString() << "\"";
-    }
-    for (auto* button : window->findChildren<QAbstractButton*>()) {
-        // The strip's drawn buttons are checked for overlap below.
-        if (!button->isVisibleTo(window) || button->text().isEmpty() ||
-            qobject_cast<CNQButton*>(button))
-            continue;
-        const QString text = QString(button->text()).remove('&');
-        // A check box needs its indicator beside the text; other buttons the text itself.
-        const bool indicator =
-            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-        EXPECT_LE(indicator ? button->sizeHint().width()
-                            : button->fontMetrics().horizontalAdvance(text) + 4,
-                  button->width())
-            << "button \"" << text.toStdString() << "\"";
-    }
-}
-
 // The panel's own displays: digits, play time and car signals keep their texts whole.
 void expectDisplaysFit(CMainBackPanel& panel) {
     for (const char* name :
@@ -180,7 +155,7 @@ TEST_P(WindowScreenshotTest, TextsFitButtonsStayApartAndTheScreenshotIsSaved) {
         placed.push_back(at);
     }
 
-    expectWidgetTextsFit(frame.get());
+    test::expectWidgetTextsFit(frame.get());
     expectDisplaysFit(panel);
     // The pictures get the room the side columns leave: at least 3/8 of the window's width.
     EXPECT_GE(panel.panes()->width(), GetParam().width * 3 / 8);
