@@ -10,15 +10,19 @@
 namespace dl {
 namespace {
 
+const TextRef kSelectCardFolder{"GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"};
+const TextRef kInvalidCardFolder{"Message", "InvalidSDFolder", "Invalid drive recorder folder."};
+
 // Forwards the scan's progress to the file list window's progress window.
 class UiScanProgress : public ScanProgress {
   public:
-    UiScanProgress(CatalogueUi& ui, std::string caption) : ui_(ui), caption_(std::move(caption)) {}
+    UiScanProgress(CatalogueView& ui, std::string caption)
+        : ui_(ui), caption_(std::move(caption)) {}
     void start(int total) override { ui_.showScanProgress(caption_, total); }
     void setPosition(int position) override { ui_.setScanProgressPos(position); }
 
   private:
-    CatalogueUi& ui_;
+    CatalogueView& ui_;
     std::string caption_;
 };
 
@@ -87,19 +91,17 @@ std::string cardFolderFromChoice(const std::string& chosen) {
     return folder;
 }
 
-CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueUi& ui, const BlockDevices& devices,
-                           const std::atomic<LoadedKind>& loadedKind)
-    : texts_(texts), ui_(ui), devices_(devices), loadedKind_(loadedKind) {}
+CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
+                           const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind)
+    : texts_(texts), ui_(view), prompts_(prompts), devices_(devices), loadedKind_(loadedKind) {}
 
 void CMgrDBSearch::OpenCardFolder() {
-    auto chosen = ui_.chooseFolder(
-        texts_.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    auto chosen = prompts_.chooseFolder(kSelectCardFolder, cardFolder_);
     if (chosen) openCard(*chosen, true);
 }
 
 void CMgrDBSearch::SelectCardFolder() {
-    auto chosen = ui_.chooseFolder(
-        texts_.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
+    auto chosen = prompts_.chooseFolder(kSelectCardFolder, cardFolder_);
     if (chosen) openCard(*chosen, false);
 }
 
@@ -109,8 +111,7 @@ void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) 
         // Another folder that is not a card is refused before anything is let go: the card
         // that is open, its lists and what is loaded stay as they are.
         if (chosen != cardFolder_ && !hasRecorderFolders(chosen)) {
-            ui_.showMessage(
-                texts_.text("Message", "InvalidSDFolder", "Invalid drive recorder folder."));
+            prompts_.tell(Tone::Warning, kAppTitle, kInvalidCardFolder);
             return;
         }
         cardFolder_ = chosen;
@@ -131,7 +132,7 @@ void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) 
     }
     ClearCatalogue();
     cardFolder_.clear();
-    ui_.showMessage(texts_.text("Message", "InvalidSDFolder", "Invalid drive recorder folder."));
+    prompts_.tell(Tone::Warning, kAppTitle, kInvalidCardFolder);
 }
 
 bool CMgrDBSearch::isOnRemovableDrive(const std::string& folder) const {
@@ -147,9 +148,10 @@ DamagedFileReport CMgrDBSearch::checkCrashedFiles() {
     ui_.setWaitCursor(false);
     DL_TRACE("End of check");
     if (check.crashFound &&
-        ui_.askOkCancel(
-            texts_.text("Message", "RunCheckDisk",
-                        "Crashed files are detected in sd card. do you want to run checkdisk ?")))
+        prompts_.ask(Buttons::OkCancel, kAppTitle,
+                     TextRef{"Message", "RunCheckDisk",
+                             "Crashed files are detected in sd card. do you want to run "
+                             "checkdisk ?"}) == Answer::Ok)
         ui_.runCheckDisk(cardFolder_);
     return std::move(check.damaged);
 }
@@ -158,7 +160,8 @@ bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
     if (!hasRecorderFolders(root)) return false;
     if (!hasFiles(root, "ch1/event", ".vdd") && !hasFiles(root, "ch1/normal", ".vdd") &&
         !hasFiles(root, "memo", ".jpg") && !hasFiles(root, "log", ".log"))
-        ui_.showMessage(texts_.text("Message", "NoRecordFile", "No recorded file."));
+        prompts_.tell(Tone::Information, kAppTitle,
+                      TextRef{"Message", "NoRecordFile", "No recorded file."});
     return true;
 }
 

@@ -10,9 +10,10 @@
 
 #include "app/LanguageTable.h"
 #include "app/LoadedKind.h"
+#include "app/Prompts.h"
 #include "app/ViewerSettings.h"
 #include "catalogue/CatalogueScanner.h"
-#include "catalogue/CatalogueUi.h"
+#include "catalogue/CatalogueView.h"
 #include "platform/BlockDevices.h"
 
 namespace dl {
@@ -45,8 +46,8 @@ inline DamagedFiles damagedFilesOf(const ViewerSettings& settings) {
 class CMgrDBSearch {
   public:
     // loadedKind is the application's kind of loaded list.
-    CMgrDBSearch(const LanguageTable& texts, CatalogueUi& ui, const BlockDevices& devices,
-                 const std::atomic<LoadedKind>& loadedKind);
+    CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
+                 const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind);
 
     // The open-card command: choose, check a removable card for crashed files, validate, scan.
     void OpenCardFolder();
@@ -90,7 +91,8 @@ class CMgrDBSearch {
     DamagedFileReport checkCrashedFiles();
 
     const LanguageTable& texts_;
-    CatalogueUi& ui_;
+    CatalogueView& ui_;
+    Prompts& prompts_;
     const BlockDevices& devices_;
     const std::atomic<LoadedKind>& loadedKind_;
     LoadedContent* loaded_ = nullptr;

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,8 +62,8 @@ std::string describeOfflineMap(const std::string& path, bool& usable) {
 }
 
 CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings,
-                                     QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+                                     Prompts& prompts, QWidget* parent)
+    : QDialog(parent), settings_(settings), prompts_(prompts) {
     auto gui = [&](const char* key, const char* text) {
         return QString::fromStdString(texts.text("GUI", key, text));
     };
@@ -143,10 +142,11 @@ void CDlgViewerSetting::addEvidenceGroup(const LanguageTable& texts) {
 }
 
 void CDlgViewerSetting::chooseOfflineMap() {
-    const QString path = QFileDialog::getOpenFileName(this, windowTitle(), offlineMap_->text(),
-                                                      QStringLiteral("MBTiles (*.mbtiles);;* (*)"));
-    if (path.isEmpty()) return;
-    offlineMap_->setText(path);
+    const std::optional<std::string> path =
+        prompts_.chooseFile(FileChoice::Open, windowTitle().toStdString(),
+                            offlineMap_->text().toStdString(), "MBTiles (*.mbtiles);;* (*)");
+    if (!path) return;
+    offlineMap_->setText(QString::fromStdString(*path));
     showOfflineMapStatus();
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "app/LanguageTable.h"
+#include "app/Prompts.h"
 #include "app/ViewerSettings.h"
 
 class QCheckBox;
@@ -43,7 +44,8 @@ bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles);
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
   public:
-    CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings,
+    // prompts: where the offline map file is chosen.
+    CDlgViewerSetting(const LanguageTable& texts, ViewerSettings& settings, Prompts& prompts,
                       QWidget* parent = nullptr);
 
     QCheckBox* deblockBox() const { return deblock_; }
@@ -64,6 +66,7 @@ class CDlgViewerSetting : public QDialog {
     bool showOfflineMapStatus();
 
     ViewerSettings& settings_;
+    Prompts& prompts_;
     QCheckBox* deblock_;
     QComboBox* deinterlace_;
     QComboBox* map_;

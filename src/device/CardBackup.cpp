@@ -261,47 +261,47 @@ BackupReport runBackup(const std::string& backupFolder, const std::vector<Backup
 }
 
 BackupOutcome runBackupFlow(const std::string& cardFolder, const std::string& backupFolder,
-                            const BackupSelection& selection, UserQuestions& questions,
+                            const BackupSelection& selection, Prompts& prompts,
                             const DeviceTexts& texts, WorkerHost& host) {
-    auto message = [&texts](const std::string& key, const std::string& text) {
-        Question question = texts.message(key, text);
-        question.caption = texts.gui("Backup", "Backup");
-        return question;
-    };
+    const TextRef caption{"GUI", "Backup", "Backup"};
     if (selection.empty()) {
-        questions.tell(message("NoSelected", "No selected Event/Normal/Memo/Log"));
+        prompts.tell(Tone::Warning, caption,
+                     texts.message("NoSelected", "No selected Event/Normal/Memo/Log"));
         return BackupOutcome::NothingSelected;
     }
     if (!folderExists(backupFolder)) {
-        questions.tell(
-            message("FolderNotExist", "Folder does not exist, Please select folder again."));
+        prompts.tell(
+            Tone::Warning, caption,
+            texts.message("FolderNotExist", "Folder does not exist, Please select folder again."));
         return BackupOutcome::FolderMissing;
     }
     if (!folderWritable(backupFolder, "test.dat")) {
-        Question refused = message("FolderNotAuthority", "You don't have access to this folder.");
-        refused.text += " " + backupFolder + ": " + std::strerror(errno);
-        questions.tell(refused);
+        prompts.tell(Tone::Error, caption,
+                     texts.message("FolderNotAuthority", "You don't have access to this folder.",
+                                   " " + backupFolder + ": " + std::strerror(errno)));
         return BackupOutcome::FolderNotWritable;
     }
     host.cancelFlag() = 0;
     BackupReport report = runBackup(backupFolder, planBackup(cardFolder, selection), host);
     if (report.cancelled) {
-        questions.tell(message("BackupCancel", "Backup Cancel"));
+        prompts.tell(Tone::Information, caption, texts.message("BackupCancel", "Backup Cancel"));
         return BackupOutcome::Cancelled;
     }
     if (!report.failures.empty() || !report.manifestError.empty()) {
-        Question failed =
-            message("BackupCopyFail", "Backup finished, but %d file(s) could not be copied.");
-        failed.text = withCount(failed.text, report.failures.size());
+        const TextRef failed =
+            texts.message("BackupCopyFail", "Backup finished, but %d file(s) could not be copied.");
+        std::string text = withCount(failed.in(texts.table()), report.failures.size());
         if (!report.failures.empty())
-            failed.text +=
-                " " + report.failures.front().path + ": " + report.failures.front().reason;
+            text += " " + report.failures.front().path + ": " + report.failures.front().reason;
         else
-            failed.text += " " + report.manifestError;
-        questions.tell(failed);
+            text += " " + report.manifestError;
+        prompts.tell(Tone::Error, caption, PromptText::formatted(failed.key, text));
         return BackupOutcome::SomeFailed;
     }
-    questions.tell(message("BackupOK", "Backup OK"));
+    prompts.tell(Tone::Information, caption, texts.message("BackupOK", "Backup OK"));
+    prompts.report(texts.table().text("GUI", "StatusBackedUp", "Backed up") + " " +
+                   std::to_string(report.copied) + " " +
+                   texts.table().text("GUI", "StatusFilesTo", "files to") + " " + backupFolder);
     return BackupOutcome::Done;
 }
 

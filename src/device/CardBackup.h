@@ -74,7 +74,7 @@ enum class BackupOutcome {
 // "Backup"). Copies that failed are counted in their own message instead of "Backup OK",
 // with the first failed file and the reason.
 BackupOutcome runBackupFlow(const std::string& cardFolder, const std::string& backupFolder,
-                            const BackupSelection& selection, UserQuestions& questions,
+                            const BackupSelection& selection, Prompts& prompts,
                             const DeviceTexts& texts, WorkerHost& host);
 
 }  // namespace dl

@@ -15,9 +15,9 @@ std::optional<CardSizeClass> decideSizeClass(const RemovableCard& card,
     if (card.sizeBytes != 0) {
         sizeClass = sizeClassFor(card.sizeBytes);
     } else {
-        Question question{services.texts.gui("Setting", "Setting"), "SelectSDType",
-                          services.texts.gui("SelectSDType", "Select SD Card Type for KLT-S")};
-        int answer = services.questions.choose(question, {"SD", "SDHC", "Other"});
+        int answer = services.prompts.choose(
+            DeviceTexts::caption(), TextRef{"GUI", "SelectSDType", "Select SD Card Type for KLT-S"},
+            {"SD", "SDHC", "Other"});
         if (answer == 0) sizeClass = CardSizeClass::Small;
         if (answer == 1) sizeClass = CardSizeClass::Large;
         if (!sizeClass) return std::nullopt;
@@ -88,13 +88,14 @@ FormatStatus formatCard(const RemovableCard& card, RemovableCards& cards,
     services.progress.setProgressPos(0);
     services.progress.setStatusText("");
     if (run.status == FormatStatus::Cancelled) {
-        services.questions.tell(texts.message("FormatCancel", "Format Cancel"));
+        services.prompts.tell(Tone::Information, DeviceTexts::caption(),
+                              DeviceTexts::message("FormatCancel", "Format Cancel"));
         return run.status;
     }
     // The reason goes to the user too, on a line of its own under the message.
-    Question failed = texts.message("FormatFail", "Format Fail");
-    if (!run.detail.empty()) failed.text += "\n" + run.detail;
-    services.questions.tell(failed);
+    services.prompts.tell(
+        Tone::Error, DeviceTexts::caption(),
+        texts.message("FormatFail", "Format Fail", run.detail.empty() ? "" : "\n" + run.detail));
     return run.status;
 }
 

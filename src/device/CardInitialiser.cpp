@@ -93,8 +93,10 @@ std::string bringCardBack(const RemovableCard& card, RemovableCards& cards,
     if (!back.ok()) {
         DL_TRACE("Cannot mount %s: %s", card.device.c_str(), back.detail.c_str());
         if (!card.mountPoint.empty())
-            services.questions.tell(services.texts.message(
-                "ReinsertSDCard", "Please remove the SD card and insert it again."));
+            services.prompts.tell(
+                Tone::Warning, DeviceTexts::caption(),
+                DeviceTexts::message("ReinsertSDCard",
+                                     "Please remove the SD card and insert it again."));
         return {};
     }
     if (!back.mountPoint.empty() && services.cardFolderChanged)
@@ -134,22 +136,23 @@ void showPhase(CardInitServices& services, InitPhase phase, int percent) {
     services.progress.setProgressPos(percent);
 }
 
-Question initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card) {
-    Question question = texts.message("InitSDCard", "Format and Init SD Card ?");
-    question.text += "\n\n" + card.description();
-    return question;
+PromptText initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card) {
+    return texts.message("InitSDCard", "Format and Init SD Card ?", "\n\n" + card.description());
 }
 
 InitOutcome initialiseCard(const RemovableCard& card, RemovableCards& cards,
                            const CardInitOptions& options, const CardInitContext& context,
                            CardInitServices& services) {
     const DeviceTexts& texts = services.texts;
-    UserQuestions& questions = services.questions;
+    Prompts& prompts = services.prompts;
+    const TextRef caption = DeviceTexts::caption();
     if (card.sizeBytes != 0 && (card.sizeBytes >> 20) < kMinimumCardMb) {
-        questions.tell(texts.message("NotSuportSD", "SD Card of not supported size."));
+        prompts.tell(Tone::Warning, caption,
+                     DeviceTexts::message("NotSuportSD", "SD Card of not supported size."));
         return InitOutcome::UnsupportedSize;
     }
-    if (!questions.confirm(initialiseQuestion(texts, card))) return InitOutcome::Declined;
+    if (prompts.ask(Buttons::OkCancel, caption, initialiseQuestion(texts, card)) != Answer::Ok)
+        return InitOutcome::Declined;
     std::string savedCopy = keepCardSettings(card, context);
     services.recordedData.closeLoaded();
     FormatStatus status = formatCard(card, cards, options, services);
@@ -166,8 +169,9 @@ InitOutcome initialiseCard(const RemovableCard& card, RemovableCards& cards,
     removeFile(savedCopy);
     services.progress.setStatusText("");
     if (filled) services.progress.setProgressPos(100);
-    questions.tell(filled ? texts.message("InitSDCardOK", "SD Card Init OK")
-                          : texts.message("InitSDCardFail", "SD Card Init Fail"));
+    prompts.tell(filled ? Tone::Information : Tone::Error, caption,
+                 filled ? DeviceTexts::message("InitSDCardOK", "SD Card Init OK")
+                        : DeviceTexts::message("InitSDCardFail", "SD Card Init Fail"));
     return filled ? InitOutcome::Done : InitOutcome::WriteFailed;
 }
 

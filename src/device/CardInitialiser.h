@@ -47,7 +47,7 @@ struct CardInitContext {
 };
 
 struct CardInitServices {
-    UserQuestions& questions;
+    Prompts& prompts;
     const DeviceTexts& texts;
     RecordedDataService& recordedData;
     WorkerHost& progress;  // range 0..100; its cancel flag cancels the full format
@@ -72,7 +72,7 @@ std::string initPhaseText(const DeviceTexts& texts, InitPhase phase);
 void showPhase(CardInitServices& services, InitPhase phase, int percent);
 
 // "Format and Init SD Card ?" naming the card.
-Question initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card);
+PromptText initialiseQuestion(const DeviceTexts& texts, const RemovableCard& card);
 
 // Runs the whole initialisation on card through the service that found it (an image file
 // is formatted and filled in place, never mounted).

@@ -34,34 +34,43 @@ bool copyInstallerToCard(const std::string& programFolder, const std::string& ca
 }
 
 bool runCopyPcSoftware(const std::string& programFolder, const std::string& cardFolder,
-                       UserQuestions& questions, const DeviceTexts& texts) {
+                       Prompts& prompts, const DeviceTexts& texts) {
+    const TextRef caption = DeviceTexts::caption();
     if (!installablePackageIn(programFolder)) {
-        Question none = texts.message(
-            "NoPcSoftware", "The program folder holds no installable package (drivlook_*.deb):");
-        none.text += " " + programFolder;
-        questions.tell(none);
+        prompts.tell(Tone::Warning, caption,
+                     texts.message("NoPcSoftware",
+                                   "The program folder holds no installable package "
+                                   "(drivlook_*.deb):",
+                                   " " + programFolder));
         return false;
     }
     bool copied = copyInstallerToCard(programFolder, cardFolder);
-    questions.tell(copied ? texts.message("CopyOK", "Copy OK")
-                          : texts.message("CopyFail", "Copy Fail"));
+    prompts.tell(copied ? Tone::Information : Tone::Error, caption,
+                 copied ? DeviceTexts::message("CopyOK", "Copy OK")
+                        : DeviceTexts::message("CopyFail", "Copy Fail"));
     return copied;
 }
 
 void runDataInitialisation(const std::string& cardFolder, const DataInitialisationChoice& choice,
-                           UserQuestions& questions, const DeviceTexts& texts,
+                           Prompts& prompts, const DeviceTexts&,
                            RecordedDataService& recordedData) {
+    const TextRef caption = DeviceTexts::caption();
     if (choice.deleteRecordedData &&
-        questions.askYesNo(
-            texts.message("DeleteRecData", "Do you want to delete all recorded data ?"))) {
+        prompts.ask(
+            Buttons::YesNo, caption,
+            DeviceTexts::message("DeleteRecData", "Do you want to delete all recorded data ?")) ==
+            Answer::Yes) {
         recordedData.closeLoaded();
         recordedData.deleteRecordedFiles(cardFolder);
-        questions.tell(texts.message("CompleteDeleteData", "Data deletion is completed."));
+        prompts.tell(Tone::Information, caption,
+                     DeviceTexts::message("CompleteDeleteData", "Data deletion is completed."));
     }
     if (choice.initialiseConfigFile) {
         std::error_code error;
         std::filesystem::remove(cardSettingsPath(cardFolder, kSetIni), error);
-        questions.tell(texts.message("CompleteDeleteConfig", "Config data deletion is completed."));
+        prompts.tell(
+            Tone::Information, caption,
+            DeviceTexts::message("CompleteDeleteConfig", "Config data deletion is completed."));
     }
 }
 

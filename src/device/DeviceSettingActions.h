@@ -25,7 +25,7 @@ bool copyInstallerToCard(const std::string& programFolder, const std::string& ca
 // "Copy PC S/W": the copy, then "Copy OK" or "Copy Fail"; a program folder without a
 // package is said as such.
 bool runCopyPcSoftware(const std::string& programFolder, const std::string& cardFolder,
-                       UserQuestions& questions, const DeviceTexts& texts);
+                       Prompts& prompts, const DeviceTexts& texts);
 
 struct DataInitialisationChoice {
     bool deleteRecordedData = false;    // "Delete recorded data"
@@ -34,7 +34,7 @@ struct DataInitialisationChoice {
 
 // "Initialize Data": deletes the recordings after a Yes, and/or the card's set.ini.
 void runDataInitialisation(const std::string& cardFolder, const DataInitialisationChoice& choice,
-                           UserQuestions& questions, const DeviceTexts& texts,
+                           Prompts& prompts, const DeviceTexts& texts,
                            RecordedDataService& recordedData);
 
 }  // namespace dl

@@ -2,8 +2,9 @@
 
 namespace dl {
 
-Question DeviceTexts::message(const std::string& key, const std::string& defaultText) const {
-    return {gui("Setting", "Setting"), key, texts_.text("Message", key, defaultText)};
+PromptText DeviceTexts::message(const std::string& key, const std::string& defaultText,
+                                const std::string& more) const {
+    return PromptText::formatted(key, texts_.text("Message", key, defaultText) + more);
 }
 
 std::string DeviceTexts::gui(const std::string& key, const std::string& defaultText) const {

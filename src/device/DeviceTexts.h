@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/LanguageTable.h"
-#include "device/UserQuestions.h"
+#include "app/Prompts.h"
 
 namespace dl {
 
@@ -13,8 +13,16 @@ class DeviceTexts {
   public:
     explicit DeviceTexts(const LanguageTable& texts) : texts_(texts) {}
 
-    // A message of section "Message" with the caption "Setting".
-    Question message(const std::string& key, const std::string& defaultText) const;
+    // The caption of the device tools' messages.
+    static TextRef caption() { return {"GUI", "Setting", "Setting"}; }
+    // A message of section "Message".
+    static TextRef message(const std::string& key, const std::string& defaultText) {
+        return {"Message", key, defaultText};
+    }
+    // A message of section "Message" with more after its text (a path, a reason); it keeps
+    // the message's key.
+    PromptText message(const std::string& key, const std::string& defaultText,
+                       const std::string& more) const;
     // A text of section "GUI".
     std::string gui(const std::string& key, const std::string& defaultText) const;
     const LanguageTable& table() const { return texts_; }

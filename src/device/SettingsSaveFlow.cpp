@@ -8,13 +8,17 @@ namespace {
 // Asks what to do with the recorded data a set-up change removes; true to go on (the
 // backup, when chosen, has run and the recordings are deleted).
 SaveOutcome handleSetupChange(const std::string& cardFolder, SettingsSaveServices& services) {
-    const DeviceTexts& texts = services.texts;
-    Answer answer = services.questions.askYesNoCancel(texts.message(
-        "RemoveData", "The set is changed and removes a data, Do you want to backup data ?"));
+    const TextRef caption = DeviceTexts::caption();
+    Answer answer = services.prompts.ask(
+        Buttons::YesNoCancel, caption,
+        DeviceTexts::message(
+            "RemoveData", "The set is changed and removes a data, Do you want to backup data ?"));
     if (answer == Answer::Cancel) return SaveOutcome::Cancelled;
     if (answer == Answer::No &&
-        !services.questions.askYesNo(
-            texts.message("DeleteDataContinue", "Record data will be deleted. continue anyway ?")))
+        services.prompts.ask(
+            Buttons::YesNo, caption,
+            DeviceTexts::message("DeleteDataContinue",
+                                 "Record data will be deleted. continue anyway ?")) != Answer::Yes)
         return SaveOutcome::Cancelled;
     // Recordings are deleted only once their backup has been made.
     if (answer == Answer::Yes && !services.recordedData.backupRecordings(cardFolder))
@@ -38,27 +42,31 @@ bool isUnsupportedRemovableCard(const BlockDevices& devices, const std::string& 
 
 SaveOutcome saveDeviceSettings(const std::string& cardFolder, const DeviceSettingModel& model,
                                SettingsWriteOptions options, SettingsSaveServices& services) {
-    const DeviceTexts& texts = services.texts;
-    UserQuestions& questions = services.questions;
+    Prompts& prompts = services.prompts;
+    const TextRef caption = DeviceTexts::caption();
     if (cardFolder.empty()) {
-        questions.tell(texts.message("NoSDCard", "No selected SD Card"));
+        prompts.tell(Tone::Warning, caption,
+                     DeviceTexts::message("NoSDCard", "No selected SD Card"));
         return SaveOutcome::NoCard;
     }
     // Saving rebuilds set.ini from what the dialog shows: never over a file it could not
     // read, whose other keys would be lost.
     if (std::string problem = setIniProblemOf(cardFolder); !problem.empty()) {
-        questions.tell({texts.gui("Setting", "Setting"), "SetIniUnreadable", problem});
+        prompts.tell(Tone::Error, caption, PromptText::formatted("SetIniUnreadable", problem));
         return SaveOutcome::SetIniUnusable;
     }
     if (!services.writeTest(cardFolder)) {
-        questions.tell(texts.message("SaveSetFail", "Save setting Error"));
+        prompts.tell(Tone::Error, caption,
+                     DeviceTexts::message("SaveSetFail", "Save setting Error"));
         return SaveOutcome::WriteTestFailed;
     }
     if (isUnsupportedRemovableCard(services.devices, cardFolder)) {
-        questions.tell(texts.message("NotSuportSD", "SD Card of not supported size."));
+        prompts.tell(Tone::Warning, caption,
+                     DeviceTexts::message("NotSuportSD", "SD Card of not supported size."));
         return SaveOutcome::UnsupportedSize;
     }
-    if (!questions.confirm(texts.message("SaveCurSetting", "Save current setting ?")))
+    if (prompts.ask(Buttons::OkCancel, caption,
+                    DeviceTexts::message("SaveCurSetting", "Save current setting ?")) != Answer::Ok)
         return SaveOutcome::Declined;
     if (model.setupChanged()) {
         SaveOutcome outcome = handleSetupChange(cardFolder, services);
@@ -66,7 +74,8 @@ SaveOutcome saveDeviceSettings(const std::string& cardFolder, const DeviceSettin
     }
     options.videoStandard = model.videoStandardToSave();
     if (!writeRecorderSettings(cardFolder, model.settingsToSave(), options)) {
-        questions.tell(texts.message("SaveSetFail", "Save setting Error"));
+        prompts.tell(Tone::Error, caption,
+                     DeviceTexts::message("SaveSetFail", "Save setting Error"));
         return SaveOutcome::WriteFailed;
     }
     return SaveOutcome::Saved;

@@ -29,7 +29,7 @@ enum class SaveOutcome {
 bool cardWriteTest(const std::string& folder);
 
 struct SettingsSaveServices {
-    UserQuestions& questions;
+    Prompts& prompts;
     const DeviceTexts& texts;
     const BlockDevices& devices;
     RecordedDataService& recordedData;

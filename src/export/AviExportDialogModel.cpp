@@ -42,13 +42,13 @@ StartCheck AviExportDialogModel::validateStart(const AviExportValues& values) {
     return {StartCheck::kGo, {}, values.folder, {}};
 }
 
-std::optional<MessageText> AviExportDialogModel::displayWarning(int bitsPerPixel) {
+std::optional<TextRef> AviExportDialogModel::displayWarning(int bitsPerPixel) {
     if (bitsPerPixel >= 24) return std::nullopt;
-    return MessageText{"Message", "NoTrueColorOSDWarn",
-                       "Display is not true color, OSD won't be displayed."};
+    return TextRef{"Message", "NoTrueColorOSDWarn",
+                   "Display is not true color, OSD won't be displayed."};
 }
 
-MessageText AviExportDialogModel::completionMessage(int code) {
+TextRef AviExportDialogModel::completionMessage(int code) {
     switch (code) {
         case kExportCancelled:
             return {"Message", "AVICancel", "AVI Cancel"};
@@ -59,7 +59,7 @@ MessageText AviExportDialogModel::completionMessage(int code) {
     }
 }
 
-MessageText AviExportDialogModel::mp4CompletionMessage(int code) {
+TextRef AviExportDialogModel::mp4CompletionMessage(int code) {
     switch (code) {
         case kExportCancelled:
             return {"Message", "MP4Cancel", "MP4 Cancel"};

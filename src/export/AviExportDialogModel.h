@@ -32,12 +32,12 @@ class AviExportDialogModel {
 
     static StartCheck validateStart(const AviExportValues& values);
     // The warning shown (the export still starts) on a display of fewer than 24 bits.
-    static std::optional<MessageText> displayWarning(int bitsPerPixel);
+    static std::optional<TextRef> displayWarning(int bitsPerPixel);
 
-    static MessageText messageCaption() { return {"GUI", "SaveAVI", "Save as AVI"}; }
-    static MessageText completionMessage(int code);
+    static TextRef messageCaption() { return {"GUI", "SaveAVI", "Save as AVI"}; }
+    static TextRef completionMessage(int code);
     // The same for the dialog's MP4 format: "MP4 OK", "MP4 Cancel", "MP4 Error".
-    static MessageText mp4CompletionMessage(int code);
+    static TextRef mp4CompletionMessage(int code);
 };
 
 }  // namespace dl

@@ -7,8 +7,10 @@
 
 namespace dl {
 
-std::string MessageText::in(const LanguageTable& table) const {
-    return table.text(section, key, defaultText);
+std::string savedLine(const LanguageTable& texts, const std::string& what,
+                      const std::string& path) {
+    return texts.text("GUI", "StatusSaved", "Saved") + " " + what + " " +
+           texts.text("GUI", "StatusSavedTo", "to") + " " + path;
 }
 
 std::string FileError::text() const {

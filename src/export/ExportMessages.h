@@ -1,21 +1,12 @@
 #pragma once
-// A message of an export: the language table's section and key with the English default,
-// and the end codes the export workers report.
+// The messages of the exports (language table references), a file an export could not
+// write, and the end codes the export workers report.
 
 #include <string>
 
+#include "app/TextRef.h"
+
 namespace dl {
-
-class LanguageTable;
-
-struct MessageText {
-    std::string section;
-    std::string key;
-    std::string defaultText;
-
-    std::string in(const LanguageTable& table) const;
-    friend bool operator==(const MessageText&, const MessageText&) = default;
-};
 
 // A file an export could not write: its path and the system's reason ("No space left on
 // device"). Empty when nothing failed.
@@ -35,6 +26,9 @@ struct FileError {
 std::string messageWithError(const std::string& message, const FileError& error,
                              const char* separator = "\n");
 
+// What an export wrote, as the status bar says it: "Saved AVI to /home/me/drive".
+std::string savedLine(const LanguageTable& texts, const std::string& what, const std::string& path);
+
 // Codes the export workers hand to WorkerHost::finished.
 enum ExportCompletion { kExportFailed = 1, kExportCancelled = 2, kExportDone = 3 };
 
@@ -43,9 +37,9 @@ enum ExportCompletion { kExportFailed = 1, kExportCancelled = 2, kExportDone = 3
 struct StartCheck {
     enum Result { kGo, kRefused, kDeclined };
     Result result = kGo;
-    MessageText message;  // set when refused
-    std::string path;     // the file to write, set when go
-    FileError detail;     // the file or folder and the system's reason, when there is one
+    TextRef message;   // set when refused
+    std::string path;  // the file to write, set when go
+    FileError detail;  // the file or folder and the system's reason, when there is one
 
     static StartCheck refuse(const char* key, const char* defaultText) {
         return {kRefused, {"Message", key, defaultText}, {}, {}};

@@ -93,7 +93,7 @@ KmlExportValues KmlExportDialogModel::initialValues(const ViewerSettings& settin
 }
 
 StartCheck KmlExportDialogModel::validateStart(
-    const KmlExportValues& values, const std::function<bool(const MessageText&)>& askOverwrite) {
+    const KmlExportValues& values, const std::function<bool(const TextRef&)>& askOverwrite) {
     bool badPointer = values.pointer && !inRange(values.pointerInterval, 1, 30);
     bool badRoute =
         values.route && (!inRange(values.lineWidth, 1, 10) || !inRange(values.lineOpacity, 0, 255));
@@ -112,8 +112,7 @@ StartCheck KmlExportDialogModel::validateStart(
     std::string path = joinPath(values.folder, name + ".kml");
     if (isFolder(path)) return StartCheck::refuse("SaveLogFileFail", "Save log file Fail.");
     if (fileSize(path) >= 0) {
-        MessageText question{"Message", "SameFileOverwrite",
-                             "Same file exists, Overwrite this file ?"};
+        TextRef question{"Message", "SameFileOverwrite", "Same file exists, Overwrite this file ?"};
         if (!askOverwrite || !askOverwrite(question)) return {StartCheck::kDeclined, {}, {}, {}};
     }
     ReplacingFile probe(path);
@@ -144,16 +143,16 @@ void KmlExportDialogModel::storeOnClose(const KmlExportValues& values, ViewerSet
           settings.kmlLineColor);
 }
 
-MessageText KmlExportDialogModel::messageCaption() {
+TextRef KmlExportDialogModel::messageCaption() {
     return {"GUI", "SaveLogFile", "Save to NMEA Log File"};
 }
 
-MessageText KmlExportDialogModel::noViewerMessage() {
+TextRef KmlExportDialogModel::noViewerMessage() {
     return {"Message", "NoKmlViewer",
             "No program on this computer opens KML files; the document was saved here:"};
 }
 
-MessageText KmlExportDialogModel::completionMessage(int code) {
+TextRef KmlExportDialogModel::completionMessage(int code) {
     switch (code) {
         case kExportCancelled:
             return {"Message", "SaveLogFileCancel", "Save log file Cancel."};

@@ -70,18 +70,18 @@ class KmlExportDialogModel {
     // when the file exists; false declines. The probe file written to test creation sits
     // beside the target, so an existing document is untouched until the export completes.
     static StartCheck validateStart(const KmlExportValues& values,
-                                    const std::function<bool(const MessageText&)>& askOverwrite);
+                                    const std::function<bool(const TextRef&)>& askOverwrite);
 
     // Close: stores the values into section "KML" of the settings file and into settings;
     // the interval, width and opacity only when their box is checked and they are in range.
     static void storeOnClose(const KmlExportValues& values, ViewerSettings& settings);
 
     // The dialog's caption for message boxes, and the message of a worker's end code.
-    static MessageText messageCaption();
-    static MessageText completionMessage(int code);
+    static TextRef messageCaption();
+    static TextRef completionMessage(int code);
     // Shown instead of opening the document when "Run Google Earth" is ticked but no program
     // on the desktop opens KML files.
-    static MessageText noViewerMessage();
+    static TextRef noViewerMessage();
 };
 
 }  // namespace dl

@@ -137,12 +137,12 @@ StartCheck pageOrientationCheck(bool landscape) {
     return {};
 }
 
-MessageText printResultMessage(bool printed) {
-    return printed ? MessageText{"Message", "PrintOK", "Print OK"}
-                   : MessageText{"Message", "PrintError", "Print Error"};
+TextRef printResultMessage(bool printed) {
+    return printed ? TextRef{"Message", "PrintOK", "Print OK"}
+                   : TextRef{"Message", "PrintError", "Print Error"};
 }
 
-MessageText printCaption() {
+TextRef printCaption() {
     return {"GUI", "PrintImage", "Print Images"};
 }
 

@@ -79,8 +79,8 @@ StartCheck printCommandCheck(int loadedKind, bool somethingLoaded, int vendorKin
 // A landscape page refused by the preview.
 StartCheck pageOrientationCheck(bool landscape);
 // The print job's outcome message and its caption.
-MessageText printResultMessage(bool printed);
-MessageText printCaption();
+TextRef printResultMessage(bool printed);
+TextRef printCaption();
 // The document name: "KLT-S" for vendor kind 1, else the "Drive Recorder" text.
 std::string printDocumentName(int vendorKind, const LanguageTable& texts);
 // "Print page number is N" and the question under it.

@@ -22,14 +22,14 @@ StartCheck StillExportDialogModel::validateSave(const StillExportValues& values)
     return {StartCheck::kGo, {}, values.folder, {}};
 }
 
-MessageText StillExportDialogModel::messageCaption(bool printing) {
-    return printing ? MessageText{"GUI", "Print", "Print"}
-                    : MessageText{"GUI", "SaveJpeg", "Save images as Jpeg"};
+TextRef StillExportDialogModel::messageCaption(bool printing) {
+    return printing ? TextRef{"GUI", "Print", "Print"}
+                    : TextRef{"GUI", "SaveJpeg", "Save images as Jpeg"};
 }
 
-MessageText StillExportDialogModel::resultMessage(bool saved) {
-    return saved ? MessageText{"Message", "SaveJpegOK", "Save Jpeg OK"}
-                 : MessageText{"Message", "SaveJpegError", "Save Jpeg Error"};
+TextRef StillExportDialogModel::resultMessage(bool saved) {
+    return saved ? TextRef{"Message", "SaveJpegOK", "Save Jpeg OK"}
+                 : TextRef{"Message", "SaveJpegError", "Save Jpeg Error"};
 }
 
 std::string StillExportDialogModel::report(const StillOutcome& outcome, const LanguageTable& texts,

@@ -38,9 +38,9 @@ class StillExportDialogModel {
     // folder. The caption of a refusal is messageCaption(printing).
     static StartCheck validateSave(const StillExportValues& values);
 
-    static MessageText messageCaption(bool printing);
+    static TextRef messageCaption(bool printing);
     // The report of the still operation: "Save Jpeg OK" or "Save Jpeg Error".
-    static MessageText resultMessage(bool saved);
+    static TextRef resultMessage(bool saved);
     // The whole report: "Save Jpeg OK"; "Save Jpeg Error" with the file, the reason and how
     // many whole stills were kept before it; or, when nothing was written, that no chosen
     // camera has a picture in the chosen time. Lines joined by separator.

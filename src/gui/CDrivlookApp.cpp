@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 
 #include "app/ProgramFolder.h"
 #include "app/StartupChecks.h"
@@ -64,8 +65,13 @@ bool CDrivlookApp::InitInstance() {
     tools_ = std::make_unique<GuiTools>(*frame_);
     frame_->setTools(tools_.get());
     if (options_.scripted()) {
-        scriptedMessages_ = std::make_unique<StderrMessageSink>();
-        frame_->setMessageSink(scriptedMessages_.get());
+        // A scripted run says its messages on stderr and answers every question no.
+        scriptedPrompts_ = std::make_unique<ConsolePrompts>(context_.texts);
+        scriptedPrompts_->echo = &std::cerr;
+        scriptedPrompts_->echoPrefix = "drivlook: ";
+        scriptedPrompts_->echoCaption = true;
+        scriptedPrompts_->otherwise = Answer::No;
+        frame_->setPrompts(scriptedPrompts_.get());
     }
     frame_->show();
     frame_->startMapView();

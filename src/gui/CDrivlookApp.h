@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/ConsolePrompts.h"
 #include "gui/AppFonts.h"
 #include "gui/GuiOptions.h"
-#include "gui/MessageSink.h"
 #include "platform/InstanceLock.h"
 
 namespace dl {
@@ -44,7 +44,7 @@ class CDrivlookApp : public QObject {
     std::unique_ptr<InstanceLock> instanceLock_;
     AppContext context_;
     AppFonts fonts_;
-    std::unique_ptr<StderrMessageSink> scriptedMessages_;
+    std::unique_ptr<ConsolePrompts> scriptedPrompts_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<GuiTools> tools_;  // the export and device dialogs of the frame
 };

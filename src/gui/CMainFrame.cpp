@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +25,11 @@
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
 #include "control/CWndSearch.h"
+#include "control/WindowPrompts.h"
 #include "control/export/DialogWorker.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CardSearchDock.h"
-#include "gui/GuiCatalogueUi.h"
+#include "gui/GuiCatalogueView.h"
 #include "gui/GuiLoadingUi.h"
 #include "gui/MainCommands.h"
 #include "gui/MainMenu.h"
@@ -76,18 +76,21 @@ std::optional<std::string> droppedFolder(const QMimeData* mime) {
 CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts, QWidget* parent)
     : QMainWindow(parent), context_(context), skin_(std::move(skin)), fonts_(std::move(fonts)) {
     setObjectName("mainFrame");
-    ownMessages_ = std::make_unique<BoxMessageSink>(this);
-    messages_ = ownMessages_.get();
+    boxes_ = std::make_unique<WindowPrompts>(this, context_.texts);
+    prompts_ = std::make_unique<FramePrompts>(context_.texts, *boxes_, [this](const QString& line) {
+        // Workers tell too: the bar is the window's.
+        QMetaObject::invokeMethod(this, [this, line] { showStatus(line); });
+    });
     panel_ = new CMainBackPanel(context_, skin_, fonts_, this);
     setCentralWidget(panel_);
     panel_->playTime()->setDayNameSource(
         [this](int day) { return GetDayName(day, context_.texts); });
     systemDevices_ = std::make_unique<SystemBlockDevices>();
-    catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, *systemDevices_);
-    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *systemDevices_,
-                                                context_.loadedKind);
+    catalogueUi_ = std::make_unique<GuiCatalogueView>(*this, *systemDevices_);
+    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *prompts_,
+                                                *systemDevices_, context_.loadedKind);
     loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
-    session_ = std::make_unique<PlaybackSession>(*panel_, context_, *loadingUi_);
+    session_ = std::make_unique<PlaybackSession>(*panel_, context_, *prompts_, *loadingUi_);
     playback_ = session_.get();
     catalogue_->setLoadedContent(&session_->core());
     backupCheck_ = std::make_unique<OpenedBackupCheck>(
@@ -146,28 +149,19 @@ void CMainFrame::showVolume(int level, int steps, bool muted) {
               : QString("%1 %2%").arg(name).arg(steps > 0 ? level * 100 / steps : 0));
 }
 
-void CMainFrame::setMessageSink(MessageSink* sink) {
-    messages_ = sink ? sink : ownMessages_.get();
-}
 void CMainFrame::setPlayback(PlaybackPort* playback) {
     playback_ = playback ? playback : session_.get();
 }
 void CMainFrame::setBlockDevices(const BlockDevices* devices) {
     const BlockDevices& used = devices ? *devices : *systemDevices_;
     session_->core().destroyAll();
-    catalogueUi_ = std::make_unique<GuiCatalogueUi>(*this, used);
-    catalogue_ =
-        std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, used, context_.loadedKind);
+    catalogueUi_ = std::make_unique<GuiCatalogueView>(*this, used);
+    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *prompts_, used,
+                                                context_.loadedKind);
     catalogue_->setLoadedContent(&session_->core());
 }
 void CMainFrame::setTools(ToolPort* tools) {
     tools_ = tools ? tools : &nullTools_;
-}
-
-bool CMainFrame::showMessage(const TextRef& caption, const TextRef& message,
-                             MessageSink::Buttons buttons) {
-    return messages_->show(QString::fromStdString(caption.resolve(context_.texts)),
-                           QString::fromStdString(message.resolve(context_.texts)), buttons);
 }
 
 void CMainFrame::updateTitle() {
@@ -177,11 +171,10 @@ void CMainFrame::updateTitle() {
 }
 
 std::string CMainFrame::chooseCardFolder() {
-    if (chooseFolder_) return chooseFolder_();
-    QString title = QString::fromStdString(
-        context_.texts.text("GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"));
-    QString start = QString::fromStdString(context_.settings.cardFolder);
-    return QFileDialog::getExistingDirectory(this, title, start).toStdString();
+    return prompts_
+        ->chooseFolder(TextRef{"GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"},
+                       context_.settings.cardFolder)
+        .value_or(std::string());
 }
 
 void CMainFrame::openCard(const std::string& folder) {
@@ -213,8 +206,9 @@ void CMainFrame::showBackupCheck(const std::string& folder, const ManifestCheck&
     cardStatus_ += "  |  " + text;
     statusBar()->showMessage(QString::fromStdString(cardStatus_));
     if (!check.intact())
-        messages_->show(QString::fromStdString(kAppTitle.resolve(context_.texts)),
-                        QString::fromStdString(folder + "\n" + text));
+        // The status bar keeps the card's line, which names the check's outcome already.
+        prompts_->target().tell(Tone::Warning, kAppTitle,
+                                PromptText::formatted("BackupCheckFailed", folder + "\n" + text));
 }
 
 void CMainFrame::ClearCatalogue() {
@@ -243,10 +237,11 @@ bool CMainFrame::startMapView() {
     if (mapSync_ || !pageType) return false;
     std::vector<std::string> missing = missingMapFiles(context_.programFolder, mapType);
     if (!missing.empty())
-        messages().show("Drivlook",
-                        QString::fromStdString(
-                            context_.texts.text("Message", "MapFileMissing", "Map file missing") +
-                            " : " + missing.front()));
+        prompts_->tell(
+            Tone::Error, "Drivlook",
+            PromptText::formatted("MapFileMissing", context_.texts.text("Message", "MapFileMissing",
+                                                                        "Map file missing") +
+                                                        " : " + missing.front()));
     mapView_ = new CNQHtmlView;
     mapView_->setObjectName("mapView");
     panel_->setMapWidget(mapView_);
@@ -327,7 +322,8 @@ void CMainFrame::checkMountTable() {
     cardFolder_.clear();
     updateTitle();
     statusBar()->clearMessage();
-    showMessage(kAppTitle, {"Message", "MediaRemoved", "Media has been removed."});
+    prompts_->tell(Tone::Warning, kAppTitle,
+                   TextRef{"Message", "MediaRemoved", "Media has been removed."});
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

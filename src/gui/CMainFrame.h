@@ -13,7 +13,7 @@
 #include "gui/AppFonts.h"
 #include "gui/CardRemovalWatch.h"
 #include "gui/CommandGuards.h"
-#include "gui/MessageSink.h"
+#include "gui/FramePrompts.h"
 #include "gui/OpenedBackupCheck.h"
 #include "gui/PlaybackPort.h"
 #include "gui/ToolPort.h"
@@ -29,7 +29,7 @@ class ViewerMapHost;
 class CMainBackPanel;
 class CMgrDBSearch;
 class CardSearchDock;
-class GuiCatalogueUi;
+class GuiCatalogueView;
 class GuiLoadingUi;
 class MainCommands;
 class MainMenu;
@@ -49,9 +49,12 @@ class CMainFrame : public QMainWindow {
     MainMenu& menu() const { return *menu_; }
     MainCommands& commands() const { return *commands_; }
 
-    MessageSink& messages() { return *messages_; }
-    // Replaces where message boxes go (scripted runs, tests); the frame does not own it.
-    void setMessageSink(MessageSink* sink);
+    // How every part of the window tells and asks the user: message boxes and file dialogs,
+    // with what was told also in the status bar.
+    Prompts& prompts() { return *prompts_; }
+    // Replaces the boxes and dialogs (scripted runs, tests; none: the boxes again); the
+    // frame does not own them. The status bar still follows.
+    void setPrompts(Prompts* prompts) { prompts_->setTarget(prompts); }
     PlaybackPort& playback() { return *playback_; }
     void setPlayback(PlaybackPort* playback);
     ToolPort& tools() { return *tools_; }
@@ -63,10 +66,6 @@ class CMainFrame : public QMainWindow {
     void showVolume(int level, int steps, bool muted);
     QLabel* soundNotice() const { return soundNotice_; }
     QLabel* volumeLevel() const { return volumeLevel_; }
-
-    // Shows a message with its caption from the language table.
-    bool showMessage(const TextRef& caption, const TextRef& message,
-                     MessageSink::Buttons buttons = MessageSink::Buttons::Ok);
 
     const std::string& cardFolder() const { return cardFolder_; }
     // Opens a card folder (the open-card command after the folder is chosen): the
@@ -100,10 +99,7 @@ class CMainFrame : public QMainWindow {
     // loaded (running work is cancelled first), everything loaded is cleared.
     void checkMountTable();
 
-    // Chooses a folder for the open-card command; the default asks with a folder dialog.
-    void setFolderChooser(std::function<std::string()> chooser) {
-        chooseFolder_ = std::move(chooser);
-    }
+    // Chooses a folder for the open-card command (empty when the user cancels).
     std::string chooseCardFolder();
 
   signals:
@@ -135,8 +131,8 @@ class CMainFrame : public QMainWindow {
     CMainBackPanel* panel_ = nullptr;
     std::unique_ptr<MainMenu> menu_;
     std::unique_ptr<MainCommands> commands_;
-    std::unique_ptr<MessageSink> ownMessages_;
-    MessageSink* messages_ = nullptr;
+    std::unique_ptr<Prompts> boxes_;
+    std::unique_ptr<FramePrompts> prompts_;
     PlaybackPort* playback_ = nullptr;
     NullTools nullTools_;
     ToolPort* tools_ = &nullTools_;
@@ -144,7 +140,7 @@ class CMainFrame : public QMainWindow {
     std::string cardStatus_;  // the status bar's text of the opened card
     int checkDiskRunning_ = 0;
     std::unique_ptr<BlockDevices> systemDevices_;
-    std::unique_ptr<GuiCatalogueUi> catalogueUi_;
+    std::unique_ptr<GuiCatalogueView> catalogueUi_;
     std::unique_ptr<CMgrDBSearch> catalogue_;
     std::unique_ptr<GuiLoadingUi> loadingUi_;
     std::unique_ptr<PlaybackSession> session_;
@@ -159,7 +155,6 @@ class CMainFrame : public QMainWindow {
     bool removalPending_ = false;  // the card went while work ran
     std::function<std::vector<MountEntry>()> mountSource_;
     QTimer mountTimer_;
-    std::function<std::string()> chooseFolder_;
 };
 
 }  // namespace dl

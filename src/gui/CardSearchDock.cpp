@@ -1,7 +1,6 @@
 #include "gui/CardSearchDock.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -316,23 +315,18 @@ std::optional<int64_t> CardSearchDock::shownMoment() {
 
 void CardSearchDock::saveHits() {
     if (hits_.empty()) return;
-    QString path;
-    if (chooseCsvPath_) {
-        path = chooseCsvPath_();
-    } else {
-        QString start = QString::fromStdString(joinPath(documentsFolder(), "moments.csv"));
-        path = QFileDialog::getSaveFileName(this, pane_->saveButton()->text(), start,
-                                            QStringLiteral("CSV (*.csv)"));
-    }
-    if (path.isEmpty()) return;
-    if (saveHitsCsv(path.toStdString(), hits_)) {
-        frame_.statusBar()->showMessage(path);
+    const std::optional<std::string> path = frame_.prompts().chooseFile(
+        FileChoice::Save, TextRef{"GUI", "SearchCardSaveCsv", "Save CSV..."},
+        joinPath(documentsFolder(), "moments.csv"), "CSV (*.csv)");
+    if (!path) return;
+    if (saveHitsCsv(*path, hits_)) {
+        frame_.statusBar()->showMessage(QString::fromStdString(*path));
         return;
     }
     std::string text = frame_.context().texts.text("Message", "SearchCardCsvFailed",
                                                    "The hits could not be saved to");
-    frame_.messages().show(windowTitle(), QString::fromStdString(text + " ") + path,
-                           MessageSink::Buttons::Ok);
+    frame_.prompts().tell(Tone::Error, windowTitle().toStdString(),
+                          PromptText::formatted("SearchCardCsvFailed", text + " " + *path));
 }
 
 }  // namespace dl

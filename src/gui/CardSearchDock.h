@@ -54,11 +54,6 @@ class CardSearchDock : public QDockWidget {
     bool showMoment(const CoveringEntry& entry, int64_t timeMs);
     // Saves the hits as CSV at a path the user chooses.
     void saveHits();
-    // Where "Save CSV..." writes (tests); the default asks with a file dialog. An empty
-    // text cancels.
-    void setCsvPathChooser(std::function<QString()> chooser) {
-        chooseCsvPath_ = std::move(chooser);
-    }
 
   signals:
     // The card was read and the timeline and (after a search) the hits are shown.
@@ -87,7 +82,6 @@ class CardSearchDock : public QDockWidget {
     CoverageTimelineView* timeline_;
     QAction* searchAction_;
     QAction* timelineAction_;
-    std::function<QString()> chooseCsvPath_;
     QTimer* cursorTimer_;  // moves the timeline's line with the viewer while it is shown
     std::shared_ptr<const CardTelemetry> card_;  // window thread
     std::string cardRoot_;                       // the card card_ was read from

@@ -6,6 +6,7 @@
 
 #include "app/AppContext.h"
 #include "app/LanguageTable.h"
+#include "app/TextRef.h"
 
 namespace dl {
 
@@ -19,19 +20,6 @@ enum class GuardedCommand {
     ConvertGpx,
     ConvertCsv
 };
-
-// A text reference: section, key and the default of the call site.
-struct TextRef {
-    const char* section = "";
-    const char* key = "";
-    const char* defaultText = "";
-    std::string resolve(const LanguageTable& texts) const {
-        return texts.text(section, key, defaultText);
-    }
-};
-
-// The caption of message boxes that name no other: the application's title.
-inline constexpr TextRef kAppTitle{"GUI", "AppTitle", "Drivlook"};
 
 // What the command guards look at.
 struct LoadState {

@@ -7,10 +7,6 @@
 
 namespace dl {
 
-void GuiLoadingUi::showMessage(const std::string& caption, const std::string& text) {
-    frame_.messages().show(QString::fromStdString(caption), QString::fromStdString(text));
-}
-
 int GuiLoadingUi::runLoading(CDlgLoading& dialog) {
     const LanguageTable& texts = frame_.context().texts;
     CDlgWorkerProgress view(QString::fromStdString(dialog.caption(texts)),

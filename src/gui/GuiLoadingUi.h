@@ -1,6 +1,6 @@
 #pragma once
 // The load flows' screen in the viewer: the loading dialog with its progress and Cancel,
-// the file list window's progress window and the flows' messages.
+// and the file list window's progress window.
 
 #include "playback/LoadFlows.h"
 
@@ -12,7 +12,6 @@ class GuiLoadingUi : public LoadingUi {
   public:
     explicit GuiLoadingUi(CMainFrame& frame) : frame_(frame) {}
 
-    void showMessage(const std::string& caption, const std::string& text) override;
     // The dialog is shown for every mode so that Cancel is always at hand.
     int runLoading(CDlgLoading& dialog) override;
     void showListProgress(const std::string& caption, int total) override;

@@ -79,46 +79,50 @@ BackupSelection GuiTools::tickedSelection() const {
 
 bool GuiTools::SaveJpeg() {
     frame_.playback().Pause();
-    runSaveJpegDialog(&frame_, frame_.context(), exportSubject());
+    runSaveJpegDialog(&frame_, frame_.context(), frame_.prompts(), exportSubject());
     return true;
 }
 
 bool GuiTools::SaveAvi() {
     frame_.playback().Pause();
-    runSaveAviDialog(&frame_, frame_.context(), exportSubject());
+    runSaveAviDialog(&frame_, frame_.context(), frame_.prompts(), exportSubject());
     return true;
 }
 
 bool GuiTools::Print() {
     frame_.playback().Pause();
-    runPrintCommand(&frame_, frame_.context(), exportSubject());
+    runPrintCommand(&frame_, frame_.context(), frame_.prompts(), exportSubject());
     return true;
 }
 
 bool GuiTools::ConvertKml() {
-    runSaveKmlDialog(&frame_, frame_.context(), exportSubject().logs);
+    runSaveKmlDialog(&frame_, frame_.context(), frame_.prompts(), exportSubject().logs);
     return true;
 }
 
 bool GuiTools::ConvertGpx() {
-    runSaveTelemetryCommand(&frame_, frame_.context(), exportSubject(), TelemetryFormat::Gpx);
+    runSaveTelemetryCommand(frame_.context(), frame_.prompts(), exportSubject(),
+                            TelemetryFormat::Gpx);
     return true;
 }
 
 bool GuiTools::ConvertCsv() {
-    runSaveTelemetryCommand(&frame_, frame_.context(), exportSubject(), TelemetryFormat::Csv);
+    runSaveTelemetryCommand(frame_.context(), frame_.prompts(), exportSubject(),
+                            TelemetryFormat::Csv);
     return true;
 }
 
 bool GuiTools::Backup() {
     frame_.playback().Stop();
-    runBackupDialog(&frame_, frame_.context(), frame_.cardFolder(), tickedSelection());
+    runBackupDialog(&frame_, frame_.context(), frame_.prompts(), frame_.cardFolder(),
+                    tickedSelection());
     return true;
 }
 
 bool GuiTools::DeviceSetting(const std::string& cardFolder) {
     frame_.playback().Stop();
-    DeviceDialogHooks hooks{*this, [this](const std::string& folder) { frame_.openCard(folder); }};
+    DeviceDialogHooks hooks{frame_.prompts(), *this,
+                            [this](const std::string& folder) { frame_.openCard(folder); }};
     // The car pulse type that printing shows comes from the card's saved set.ini.
     if (runDeviceSettingDialog(&frame_, frame_.context(), cardFolder, hooks))
         frame_.catalogue().reloadSetIni();
@@ -127,7 +131,8 @@ bool GuiTools::DeviceSetting(const std::string& cardFolder) {
 
 bool GuiTools::SdInitialize() {
     frame_.playback().Stop();
-    DeviceDialogHooks hooks{*this, [this](const std::string& folder) { frame_.openCard(folder); }};
+    DeviceDialogHooks hooks{frame_.prompts(), *this,
+                            [this](const std::string& folder) { frame_.openCard(folder); }};
     runSdInitializeDialog(&frame_, frame_.context(), hooks);
     return true;
 }
@@ -140,7 +145,7 @@ void GuiTools::closeLoaded() {
 bool GuiTools::backupRecordings(const std::string& cardFolder) {
     BackupSelection all;
     all.all = true;
-    return runBackupDialog(&frame_, frame_.context(), cardFolder, all);
+    return runBackupDialog(&frame_, frame_.context(), frame_.prompts(), cardFolder, all);
 }
 
 void GuiTools::deleteRecordedFiles(const std::string& cardFolder) {

@@ -55,6 +55,8 @@ LoadTexts loadTexts(FileListKind kind) {
     return {};
 }
 
+const TextRef kHelp{"GUI", "Help", "Help"};
+
 // The tab names of the four lists (section "GUI"), for the status bar.
 constexpr const char* kListTexts[] = {"Event", "Normal", "Memo", "Log"};
 
@@ -170,8 +172,8 @@ void MainCommands::connectButtons() {
                 });
             });
     connect(panel->logSearch(), &CPaneLogSearch::invalidInput, this, [this] {
-        frame_.showMessage({"ToolTip", "SearchLog", "Search Log"},
-                           {"Message", "InvalidInputdata", "Invalid value."});
+        frame_.prompts().tell(Tone::Warning, TextRef{"ToolTip", "SearchLog", "Search Log"},
+                              TextRef{"Message", "InvalidInputdata", "Invalid value."});
     });
     connect(panel->logSearch(), &CPaneLogSearch::recordSelected, this,
             [this](int file, int record) { frame_.session().selectLogRecord(file, record); });
@@ -199,7 +201,7 @@ void MainCommands::runGuarded(GuardedCommand command) {
         outcome = checkCommand(command, frame_.loadState());
     }
     if (outcome.result == GuardResult::Refused) {
-        frame_.showMessage(outcome.caption, outcome.message);
+        frame_.prompts().tell(Tone::Warning, outcome.caption, outcome.message);
         return;
     }
     ToolPort& tools = frame_.tools();
@@ -235,7 +237,7 @@ void MainCommands::runGuarded(GuardedCommand command) {
 
 void MainCommands::notAvailable(const TextRef& what) {
     const LanguageTable& texts = frame_.context().texts;
-    QString text = QString::fromStdString(what.resolve(texts) + " : " +
+    QString text = QString::fromStdString(what.in(texts) + " : " +
                                           texts.text("GUI", "NotAvailable", "not available yet"));
     frame_.statusBar()->showMessage(text.remove('&'));
     DL_TRACE("%s", qPrintable(text));
@@ -256,7 +258,7 @@ void MainCommands::loadTicked(FileListKind kind) {
     const std::vector<int> rows = list->rowsToLoad(kind);
     if (rows.empty()) {
         LoadTexts texts = loadTexts(kind);
-        frame_.showMessage(texts.caption, texts.noSelection);
+        frame_.prompts().tell(Tone::Warning, texts.caption, texts.noSelection);
         return;
     }
     loadRows(kind, rows);
@@ -267,7 +269,7 @@ bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
     CMgrDBSearch& catalogue = frame_.catalogue();
     const int result = session.load(int(kind), catalogue.lists(), rows);
     const LanguageTable& texts = frame_.context().texts;
-    const QString caption = QString::fromStdString(loadTexts(kind).caption.resolve(texts));
+    const QString caption = QString::fromStdString(loadTexts(kind).caption.in(texts));
     if (result != CDlgLoading::kLoaded) {
         frame_.showStatus(
             caption + " : " +
@@ -337,10 +339,11 @@ void MainCommands::openManual() {
     const QString shown = QString::fromStdString(manual);
     const LanguageTable& texts = frame_.context().texts;
     if (!isRegularFile(manual)) {
-        frame_.messages().show(QString::fromStdString(texts.text("GUI", "Help", "Help")),
-                               QString::fromStdString(texts.text("Message", "ManualMissing",
-                                                                 "The user manual is missing:")) +
-                                   "\n" + shown);
+        frame_.prompts().tell(
+            Tone::Error, kHelp,
+            PromptText::formatted("ManualMissing", texts.text("Message", "ManualMissing",
+                                                              "The user manual is missing:") +
+                                                       "\n" + manual));
         return;
     }
     if (openUrl(QUrl::fromLocalFile(shown))) {
@@ -350,12 +353,13 @@ void MainCommands::openManual() {
         return;
     }
     // The desktop has no program for it: say where the manual is so it can be opened by hand.
-    frame_.messages().show(
-        QString::fromStdString(texts.text("GUI", "Help", "Help")),
-        QString::fromStdString(texts.text("Message", "ManualNoViewer",
-                                          "No program on this desktop opens the user manual. "
-                                          "It is here:")) +
-            "\n" + shown);
+    frame_.prompts().tell(
+        Tone::Warning, kHelp,
+        PromptText::formatted("ManualNoViewer",
+                              texts.text("Message", "ManualNoViewer",
+                                         "No program on this desktop opens the user manual. "
+                                         "It is here:") +
+                                  "\n" + manual));
 }
 
 void MainCommands::showAbout() {
@@ -381,7 +385,7 @@ void MainCommands::showAbout() {
 void MainCommands::showViewerSettings() {
     AppContext& context = frame_.context();
     const std::string offlineMap = context.settings.offlineMapFile;
-    CDlgViewerSetting dialog(context.texts, context.settings, &frame_);
+    CDlgViewerSetting dialog(context.texts, context.settings, frame_.prompts(), &frame_);
     if (dialog.exec() == QDialog::Accepted) frame_.session().settingsChanged();
     if (frame_.mapSync() && context.settings.offlineMapFile != offlineMap)
         frame_.mapSync()->SetOfflineMap(context.settings.offlineMapFile);

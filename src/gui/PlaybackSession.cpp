@@ -28,15 +28,17 @@ const std::vector<const char*> kPlayButtons{"BackFast", "BackPlay", "Pause",
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, LoadingUi& loadingUi)
+PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Prompts& prompts,
+                                 LoadingUi& loadingUi)
     : panel_(panel),
       context_(context),
       panes_(panel),
       positions_(panel, context.texts),
       videoTimer_([this] { session_->tick(); }),
       logTimer_([this] { session_->logTick(); }),
-      session_(std::make_unique<ViewerSession>(context, loadingUi, time_,
+      session_(std::make_unique<ViewerSession>(context, prompts, time_,
                                                [] { return makeSystemAudioSink(); })) {
+    session_->setLoadingUi(&loadingUi);
     session_->setFrameSink(&panes_);
     session_->setPositionListener(&positions_);
     session_->setView(this);

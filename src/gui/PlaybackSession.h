@@ -25,7 +25,8 @@ class PlaybackSession : public PlaybackPort, private SessionView {
   public:
     static constexpr int kVolumeSteps = 10;
 
-    PlaybackSession(CMainBackPanel& panel, AppContext& context, LoadingUi& loadingUi);
+    PlaybackSession(CMainBackPanel& panel, AppContext& context, Prompts& prompts,
+                    LoadingUi& loadingUi);
     ~PlaybackSession() override;
 
     ViewerSession& core() { return *session_; }

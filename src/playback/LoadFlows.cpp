@@ -12,6 +12,8 @@
 namespace dl {
 namespace {
 
+const TextRef kLogLoading{"GUI", "LogFileLoadCaption", "LOG File Loading"};
+
 // The paths of the rows that exist, in the order given.
 template <typename Rows, typename PathOf>
 std::vector<std::string> pathsOfRows(const Rows& listRows, const std::vector<int>& rows,
@@ -46,27 +48,20 @@ int LoadingUi::runLoading(CDlgLoading& dialog) {
 struct LoadFlows::DriveFlow {
     CDlgLoading::Mode mode;
     LoadedKind kind;
-    const char* progressKey;
-    const char* progressDefault;
-    const char* captionKey;
-    const char* captionDefault;
-    const char* noneKey;
-    const char* noneDefault;
-    const char* cancelKey;
-    const char* cancelDefault;
-    const char* errorKey;
-    const char* errorDefault;
+    TextRef progress;
+    TextRef caption;
+    TextRef none;
+    TextRef cancelled;
+    TextRef failed;
     const char* completeTrace;
 };
 
-LoadFlows::LoadFlows(const LanguageTable& texts, LoadingUi& ui, LoadedDrives& drives,
-                     std::atomic<LoadedKind>& loadedKind)
-    : texts_(texts), ui_(ui), drives_(drives), loadedKind_(loadedKind) {}
+LoadFlows::LoadFlows(const LanguageTable& texts, Prompts& prompts, LoadingUi& ui,
+                     LoadedDrives& drives, std::atomic<LoadedKind>& loadedKind)
+    : texts_(texts), prompts_(prompts), ui_(ui), drives_(drives), loadedKind_(loadedKind) {}
 
-void LoadFlows::message(const char* captionKey, const char* captionDefault, const char* key,
-                        const char* fallback) {
-    ui_.showMessage(texts_.text("GUI", captionKey, captionDefault),
-                    texts_.text("Message", key, fallback));
+void LoadFlows::message(Tone tone, const TextRef& caption, const TextRef& text) {
+    prompts_.tell(tone, caption, text);
 }
 
 void LoadFlows::unloadAll() {
@@ -80,24 +75,28 @@ void LoadFlows::unloadAll() {
 // ---- drives -----------------------------------------------------------------------------
 
 int LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{
-        CDlgLoading::kEventDrive, LoadedKind::Event,      "EventFileLoading",
-        "EVENT File Loading",     "EventFileLoad",        "EVENT File Loading",
-        "NoSelectedEvent",        "No Event is selected", "EventLoadCancel",
-        "Event Loading Cancel",   "EventLoadError",       "Event Loading Error",
-        "Complete Loading Event."};
+    static const DriveFlow flow{CDlgLoading::kEventDrive,
+                                LoadedKind::Event,
+                                {"GUI", "EventFileLoading", "EVENT File Loading"},
+                                {"GUI", "EventFileLoad", "EVENT File Loading"},
+                                {"Message", "NoSelectedEvent", "No Event is selected"},
+                                {"Message", "EventLoadCancel", "Event Loading Cancel"},
+                                {"Message", "EventLoadError", "Event Loading Error"},
+                                "Complete Loading Event."};
     const std::vector<std::string> paths =
         pathsOfRows(lists.eventRows, rows, [](const CatalogueRow& row) { return row.path; });
     return loadDrives(flow, paths, {});
 }
 
 int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{
-        CDlgLoading::kNormalDrive, LoadedKind::Normal,      "NormalFileLoading",
-        "NORMAL File Loading",     "NormalFileLoad",        "NORMAL File Loading",
-        "NoSelectedNormal",        "No Normal is selected", "NormalLoadCancel",
-        "Normal Loading Cancel",   "NormalLoadError",       "Normal Loading Error",
-        "Complete Loading Normal."};
+    static const DriveFlow flow{CDlgLoading::kNormalDrive,
+                                LoadedKind::Normal,
+                                {"GUI", "NormalFileLoading", "NORMAL File Loading"},
+                                {"GUI", "NormalFileLoad", "NORMAL File Loading"},
+                                {"Message", "NoSelectedNormal", "No Normal is selected"},
+                                {"Message", "NormalLoadCancel", "Normal Loading Cancel"},
+                                {"Message", "NormalLoadError", "Normal Loading Error"},
+                                "Complete Loading Normal."};
     std::vector<std::string> paths;
     std::vector<std::vector<std::string>> groups;
     for (int row : rows) {
@@ -111,13 +110,13 @@ int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& 
 int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
                           const std::vector<std::vector<std::string>>& groups) {
     if (paths.empty()) {
-        message(flow.captionKey, flow.captionDefault, flow.noneKey, flow.noneDefault);
+        message(Tone::Warning, flow.caption, flow.none);
         return kNothingSelected;
     }
     unloadAll();
     const int count = int(paths.size());
     drives_.recreate(count);
-    ui_.showListProgress(texts_.text("GUI", flow.progressKey, flow.progressDefault), count);
+    ui_.showListProgress(flow.progress.in(texts_), count);
     int result = CDlgLoading::kLoaded;
     for (int k = 0; k < count && result == CDlgLoading::kLoaded; ++k) {
         CDriveRecInfo& drive = *drives_.drive(k);
@@ -146,9 +145,9 @@ int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>&
         const bool cancelled = result == CDlgLoading::kCancelled;
         DL_TRACE("%s", cancelled ? "Cancel Loading Event." : "Fail Loading Event.");
         if (cancelled)
-            message(flow.captionKey, flow.captionDefault, flow.cancelKey, flow.cancelDefault);
+            message(Tone::Information, flow.caption, flow.cancelled);
         else
-            message(flow.captionKey, flow.captionDefault, flow.errorKey, flow.errorDefault);
+            message(Tone::Error, flow.caption, flow.failed);
         return result;
     }
     finishLoaded(flow.kind);
@@ -168,7 +167,8 @@ int LoadFlows::loadMemos(const CatalogueLists& lists, const std::vector<int>& ro
     std::vector<std::string> paths =
         pathsOfRows(lists.memoRows, rows, [](const CatalogueRow& row) { return row.path; });
     if (paths.empty()) {
-        message("MemoFileLoad", "MEMO File Loading", "NoSelectedMemo", "No Memo is selected");
+        message(Tone::Warning, {"GUI", "MemoFileLoad", "MEMO File Loading"},
+                {"Message", "NoSelectedMemo", "No Memo is selected"});
         return kNothingSelected;
     }
     unloadAll();
@@ -192,13 +192,13 @@ int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& row
     const std::vector<std::string> paths =
         pathsOfRows(lists.logRows, rows, [](const CatalogueRow& row) { return row.path; });
     if (paths.empty()) {
-        message("LogFileLoadCaption", "LOG File Loading", "NoSelectedLog", "No Log is selected");
+        message(Tone::Warning, kLogLoading, {"Message", "NoSelectedLog", "No Log is selected"});
         return kNothingSelected;
     }
     if (!inTimeOrder(paths)) {
-        ui_.showMessage(texts_.text("GUI", "LogFileLoadCaption", "LOG File Loading"),
-                        texts_.text("Message", "FilesAreNotTimeOrder",
-                                    "Selected files are not time order. Please select again."));
+        message(Tone::Warning, kLogLoading,
+                {"Message", "FilesAreNotTimeOrder",
+                 "Selected files are not time order. Please select again."});
         ui_.clearLogChecks();
         return kNotInTimeOrder;
     }
@@ -219,9 +219,9 @@ int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& row
     const bool cancelled = result == CDlgLoading::kCancelled;
     DL_TRACE("%s", cancelled ? "Cancel Loading Log." : "Fail Loading Log.");
     if (cancelled)
-        message("LogFileLoadCaption", "LOG File Loading", "LogLoadCancel", "Log Loading Cancel");
+        message(Tone::Information, kLogLoading, {"Message", "LogLoadCancel", "Log Loading Cancel"});
     else
-        message("LogFileLoadCaption", "LOG File Loading", "LogLoadError", "Log Loading Error");
+        message(Tone::Error, kLogLoading, {"Message", "LogLoadError", "Log Loading Error"});
     return result;
 }
 

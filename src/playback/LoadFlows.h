@@ -5,7 +5,7 @@
 // nothing loaded and no drive current. The viewer session runs them and makes the first
 // drive current afterwards.
 //
-//   LoadFlows flows(texts, ui, drives, app.loadedKind);
+//   LoadFlows flows(texts, prompts, ui, drives, app.loadedKind);
 //   int result = flows.loadEvents(catalogue.lists(), tickedRows);   // 1 loaded
 //   for (const std::string& line : flows.loadedEntryLines()) ...     // the loaded-entry list
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "app/Prompts.h"
 #include "catalogue/CatalogueLists.h"
 #include "formats/CInfoLogFile.h"
 #include "playback/CDlgLoading.h"
@@ -27,13 +28,11 @@
 
 namespace dl {
 
-// What the flows ask of the screen. Only showMessage is required; the rest defaults to a
-// window without views (the CLI, tests).
+// What the flows show besides their messages (those go through Prompts). The defaults
+// stand for a screen without views (the CLI, tests): loading runs without a dialog.
 class LoadingUi {
   public:
     virtual ~LoadingUi() = default;
-    // A message box with an OK button.
-    virtual void showMessage(const std::string& caption, const std::string& text) = 0;
     // Runs the dialog modally: shows it unless dialog.hidden(), calls dialog.start(host)
     // with a host that forwards the progress to the view, forwards Cancel to
     // dialog.cancel(), waits for host.finished() and returns dialog.result().
@@ -57,7 +56,7 @@ class LoadFlows {
     static constexpr int kNothingSelected = 0;
     static constexpr int kNotInTimeOrder = 4;
 
-    LoadFlows(const LanguageTable& texts, LoadingUi& ui, LoadedDrives& drives,
+    LoadFlows(const LanguageTable& texts, Prompts& prompts, LoadingUi& ui, LoadedDrives& drives,
               std::atomic<LoadedKind>& loadedKind);
 
     // rows: the ticked rows of the view, 0-based, in row order (rows out of range are left
@@ -91,14 +90,14 @@ class LoadFlows {
     int loadLogFiles(const std::vector<std::string>& paths);
     bool inTimeOrder(const std::vector<std::string>& paths) const;
     void finishLoaded(LoadedKind kind);
-    void message(const char* captionKey, const char* captionDefault, const char* key,
-                 const char* fallback);
+    void message(Tone tone, const TextRef& caption, const TextRef& text);
     std::string driveLine(const CDriveRecInfo& drive) const;
     std::string logLine(const CInfoLogFile& log) const;
     std::string memoLine(const std::string& path) const;
     std::string durationText(int64_t firstMs, int64_t lastMs) const;
 
     const LanguageTable& texts_;
+    Prompts& prompts_;
     LoadingUi& ui_;
     LoadedDrives& drives_;
     std::atomic<LoadedKind>& loadedKind_;

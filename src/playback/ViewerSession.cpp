@@ -14,29 +14,26 @@ namespace dl {
 
 namespace {}  // namespace
 
-// The flows' screen: messages and dialogs go to the session's prompts; the flows' moments
-// of unloading and loading are the session's own. The running dialog is kept so that a
+// The flows' screen: dialogs go to the session's loading view; the flows' moments of
+// unloading and loading are the session's own. The running dialog is kept so that a
 // removed card can cancel it.
 class ViewerSession::FlowPrompts : public LoadingUi {
   public:
-    FlowPrompts(ViewerSession& session, LoadingUi& prompts)
-        : session_(session), prompts_(prompts) {}
-    void showMessage(const std::string& caption, const std::string& text) override {
-        prompts_.showMessage(caption, text);
-    }
+    explicit FlowPrompts(ViewerSession& session) : session_(session), prompts_(&noView_) {}
+    void setView(LoadingUi* view) { prompts_ = view ? view : &noView_; }
     int runLoading(CDlgLoading& dialog) override {
         running_ = &dialog;
         if (cancelAll_) dialog.cancel();
-        const int result = prompts_.runLoading(dialog);
+        const int result = prompts_->runLoading(dialog);
         running_ = nullptr;
         return result;
     }
     void showListProgress(const std::string& caption, int total) override {
-        prompts_.showListProgress(caption, total);
+        prompts_->showListProgress(caption, total);
     }
-    void setListProgressPos(int position) override { prompts_.setListProgressPos(position); }
-    void hideListProgress() override { prompts_.hideListProgress(); }
-    void clearLogChecks() override { prompts_.clearLogChecks(); }
+    void setListProgressPos(int position) override { prompts_->setListProgressPos(position); }
+    void hideListProgress() override { prompts_->hideListProgress(); }
+    void clearLogChecks() override { prompts_->clearLogChecks(); }
     void unloading() override { session_.unloading(); }
     void contentLoaded(LoadedKind kind) override { session_.contentLoaded(kind); }
 
@@ -49,18 +46,19 @@ class ViewerSession::FlowPrompts : public LoadingUi {
 
   private:
     ViewerSession& session_;
-    LoadingUi& prompts_;
+    LoadingUi noView_;
+    LoadingUi* prompts_;
     CDlgLoading* running_ = nullptr;
     bool cancelAll_ = false;
 };
 
-ViewerSession::ViewerSession(AppContext& app, LoadingUi& prompts, const TimeSource& time,
+ViewerSession::ViewerSession(AppContext& app, Prompts& prompts, const TimeSource& time,
                              AudioSinkFactory sinks)
     : app_(app),
       time_(time),
       sinks_(std::move(sinks)),
-      flowPrompts_(std::make_unique<FlowPrompts>(*this, prompts)),
-      flows_(app.texts, *flowPrompts_, drives_, app.loadedKind),
+      flowPrompts_(std::make_unique<FlowPrompts>(*this)),
+      flows_(app.texts, prompts, *flowPrompts_, drives_, app.loadedKind),
       pipeline_(*this,
                 [this] {
                     if (view_) view_->picturesReady();
@@ -86,6 +84,10 @@ ViewerSession::~ViewerSession() {
     drives_.SetCurDriveInfo(-1);
     // The workers read the play state from the clock, which goes before the pipeline.
     pipeline_.stopWorkers();
+}
+
+void ViewerSession::setLoadingUi(LoadingUi* ui) {
+    flowPrompts_->setView(ui);
 }
 
 void ViewerSession::setFrameSink(FrameSink* sink) {

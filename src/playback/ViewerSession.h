@@ -5,7 +5,7 @@
 // frames decoded off its thread with the viewer's picture settings, feeds the sound in step
 // with the clock, and keeps the graph samples and the seek bar. It reaches the screen only
 // through interfaces: FrameSink (the panes), PositionListener (digits, graph cursor, map),
-// SessionView (lists, graph, seek bar) and LoadingUi (messages and loading dialogs).
+// SessionView (lists, graph, seek bar), LoadingUi (loading dialogs) and Prompts (messages).
 //
 //   ViewerSession session(app, prompts, time, [] { return makeSystemAudioSink(); });
 //   session.setFrameSink(&panes);  session.setPositionListener(&displays);
@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "app/AppContext.h"
-#include "catalogue/CatalogueUi.h"
+#include "app/Prompts.h"
+#include "catalogue/CatalogueView.h"
 #include "codec/AudioSink.h"
 #include "codec/CG711FilePlay.h"
 #include "playback/CMgrPlayControl.h"
@@ -47,7 +48,7 @@ class ViewerSession : public LoadedContent,
     enum ListKind { kEventList = 0, kNormalList = 1, kMemoList = 2, kLogList = 3 };
     using AudioSinkFactory = std::function<std::unique_ptr<AudioSink>()>;
 
-    ViewerSession(AppContext& app, LoadingUi& prompts, const TimeSource& time,
+    ViewerSession(AppContext& app, Prompts& prompts, const TimeSource& time,
                   AudioSinkFactory sinks);
     ~ViewerSession() override;
     ViewerSession(const ViewerSession&) = delete;
@@ -56,6 +57,9 @@ class ViewerSession : public LoadedContent,
     void setFrameSink(FrameSink* sink);
     void setPositionListener(PositionListener* listener);
     void setView(SessionView* view) { view_ = view; }
+    // The loading dialogs and the file list's progress (the window's); none: loading runs
+    // without a view.
+    void setLoadingUi(LoadingUi* ui);
 
     // ---- loading ---------------------------------------------------------------------
     // Runs the load flow of a list on its ticked rows and returns the flow's result; on

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueUi.h"
+#include "catalogue/CatalogueView.h"
 #include "common/TestSupport.h"
 #include "platform/BlockDevices.h"
 #include "samplecard/SampleCard.h"
+#include "support/ScriptedPrompts.h"
 
 namespace dl::test {
 
@@ -37,18 +38,9 @@ class SampleCard {
     samplecard::CardPlan plan_;
 };
 
-// Records what the catalogue shows and answers as told.
-class RecordingUi : public CatalogueUi {
+// Records what the catalogue shows; the crashed-file check finds what it is told.
+class RecordingUi : public CatalogueView {
   public:
-    std::optional<std::string> chooseFolder(const std::string& title) override {
-        chooserTitles.push_back(title);
-        return chosenFolder;
-    }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    bool askOkCancel(const std::string& text) override {
-        questions.push_back(text);
-        return answerOk;
-    }
     CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override {
         ++crashChecks;
         CrashCheckResult result;
@@ -58,10 +50,7 @@ class RecordingUi : public CatalogueUi {
     void runCheckDisk(const std::string&) override { ++checkDisks; }
     void showLists(const CatalogueLists&, CatalogueTab tab) override { shownTab = tab; }
 
-    std::optional<std::string> chosenFolder;
-    bool answerOk = true;
     bool crashFound = false;
-    std::vector<std::string> chooserTitles, messages, questions;
     int crashChecks = 0, checkDisks = 0;
     CatalogueTab shownTab = CatalogueTab::Event;
 };

@@ -32,17 +32,18 @@ class CatalogueScan : public ::testing::Test {
 
     test::SampleCard card;
     test::RecordingUi ui;
+    test::ScriptedPrompts prompts;
     test::FixedDevices devices{false};
     std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
-    CMgrDBSearch catalogue{texts, ui, devices, loadedKind};
+    CMgrDBSearch catalogue{texts, ui, prompts, devices, loadedKind};
 };
 
 using Names = std::vector<std::string>;
 
 TEST_F(CatalogueScan, SampleCardFillsTheFourLists) {
     const CatalogueLists& lists = open();
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(prompts.allTexts().empty());
     EXPECT_EQ(catalogue.GetCardFolder(), card.root());
     EXPECT_EQ(fileNames(lists.eventPaths),
               (Names{"0004,2012.05.01.10.21.40.vdd", "0007,2012.05.01.10.35.30.vdd",
@@ -94,10 +95,10 @@ TEST_P(CatalogueValidity, RecorderTreeNeedsItsFiveFolders) {
     open();
     if (GetParam().valid) {
         EXPECT_EQ(catalogue.GetCardFolder(), card.root());
-        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(prompts.allTexts().empty());
     } else {
         EXPECT_EQ(catalogue.GetCardFolder(), "");
-        EXPECT_EQ(ui.messages, Names{"Invalid drive recorder folder."});
+        EXPECT_EQ(prompts.allTexts(), Names{"Invalid drive recorder folder."});
         EXPECT_TRUE(catalogue.lists().empty());
     }
 }
@@ -126,7 +127,7 @@ TEST_F(CatalogueScan, TreeWithoutFilesSaysSoAndStillScans) {
     for (const char* folder : {"ch1/event", "ch1/normal", "memo", "log"})
         card.emptyFolder(folder);
     const CatalogueLists& lists = open();
-    EXPECT_EQ(ui.messages, Names{"No recorded file."});
+    EXPECT_EQ(prompts.allTexts(), Names{"No recorded file."});
     EXPECT_EQ(catalogue.GetCardFolder(), card.root());
     // Channel 2 still holds recordings: the fallback lists them.
     EXPECT_EQ(fileNames(lists.eventPaths), Names{"0004,2012.05.01.10.21.40.vdd"});
@@ -214,13 +215,15 @@ TEST_F(CatalogueScan, MarkerOfAnotherLengthHasCodeZero) {
 
 TEST_F(CatalogueScan, RemovableCardIsCheckedForCrashedFilesFirst) {
     test::FixedDevices removable(true);
-    CMgrDBSearch onCard(texts, ui, removable, loadedKind);
+    CMgrDBSearch onCard(texts, ui, prompts, removable, loadedKind);
     ui.crashFound = true;
-    ui.chosenFolder = card.root() + "/";
+    prompts.folders.push_back(card.root() + "/");
+    prompts.answers["RunCheckDisk"] = Answer::Ok;
     onCard.OpenCardFolder();
-    EXPECT_EQ(ui.chooserTitles, Names{"Select SD Card Drive or Backup folder"});
+    ASSERT_EQ(prompts.prompts.size(), 2u);
+    EXPECT_EQ(prompts.prompts[0].caption, "Select SD Card Drive or Backup folder");
     EXPECT_EQ(ui.crashChecks, 1);
-    EXPECT_EQ(ui.questions,
+    EXPECT_EQ(prompts.allTexts(),
               Names{"Crashed files are detected in sd card. do you want to run checkdisk ?"});
     EXPECT_EQ(ui.checkDisks, 1);
     EXPECT_EQ(onCard.GetCardFolder(), card.root());
@@ -229,8 +232,8 @@ TEST_F(CatalogueScan, RemovableCardIsCheckedForCrashedFilesFirst) {
 
 TEST_F(CatalogueScan, SelectCardFolderSkipsTheCrashCheck) {
     test::FixedDevices removable(true);
-    CMgrDBSearch onCard(texts, ui, removable, loadedKind);
-    ui.chosenFolder = card.root();
+    CMgrDBSearch onCard(texts, ui, prompts, removable, loadedKind);
+    prompts.folders.push_back(card.root());
     onCard.SelectCardFolder();
     EXPECT_EQ(ui.crashChecks, 0);
     EXPECT_EQ(onCard.GetCardFolder(), card.root());
@@ -238,7 +241,7 @@ TEST_F(CatalogueScan, SelectCardFolderSkipsTheCrashCheck) {
 
 TEST_F(CatalogueScan, CancelledChooserChangesNothing) {
     open();
-    ui.chosenFolder.reset();
+    prompts.folders.push_back(std::nullopt);
     catalogue.OpenCardFolder();
     EXPECT_EQ(catalogue.GetCardFolder(), card.root());
     EXPECT_EQ(catalogue.lists().eventPaths.size(), 3u);
@@ -290,10 +293,11 @@ TEST_P(NormalGroupsOnCard, GroupsFollowGapsCountAndHour) {
     }
     ASSERT_TRUE(samplecard::writeCard(dir.path(), plan, options));
     test::RecordingUi ui;
+    test::ScriptedPrompts prompts;
     test::FixedDevices devices(false);
     std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
-    CMgrDBSearch catalogue(texts, ui, devices, loadedKind);
+    CMgrDBSearch catalogue(texts, ui, prompts, devices, loadedKind);
     catalogue.openCard(dir.path(), false);
     Names rows;
     for (const NormalGroupRow& row : catalogue.lists().normalRows)

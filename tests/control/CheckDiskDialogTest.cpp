@@ -94,9 +94,9 @@ TEST_P(CheckDiskDialog, RunsOnStartAndCancelsOnlyWhereItIsSafe) {
     HeldCards cards(image.path());
     cards.holdCheck = row.press == Press::CancelDuringCheck;
     cards.holdRepair = row.press == Press::CancelDuringRepair;
-    test::ScriptedQuestions questions;
+    test::ScriptedPrompts prompts;
     LanguageTable texts;
-    CDlgCheckDisk dialog(texts, cards, questions, image.path());
+    CDlgCheckDisk dialog(texts, cards, prompts, image.path());
     dialog.show();
     int ended = -1;
     QObject::connect(&dialog, &CDlgCheckDisk::runEnded, [&ended](int status) { ended = status; });
@@ -122,12 +122,12 @@ TEST_P(CheckDiskDialog, RunsOnStartAndCancelsOnlyWhereItIsSafe) {
             return cards.repairing && dialog.phaseText()->text().toStdString() == repairing;
         }));
         dialog.cancelButton()->click();
-        EXPECT_EQ(questions.asked, Calls{"CheckDiskWait"});
+        EXPECT_EQ(prompts.keys(), Calls{"CheckDiskWait"});
         cards.releaseRepair = true;
     }
     ASSERT_TRUE(waitUntil([&] { return ended >= 0; }));
 
-    EXPECT_EQ(questions.asked, row.told);
+    EXPECT_EQ(prompts.keys(), row.told);
     EXPECT_EQ(image.clean(), row.repaired);
     EXPECT_EQ(has(image.rootNames(), "FOUND.000"), !row.repaired);
     EXPECT_EQ(has(image.rootNames(), "FSCK0000.REC"), !row.repaired);

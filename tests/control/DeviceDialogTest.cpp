@@ -74,7 +74,7 @@ class DeviceSettingDialog : public ::testing::TestWithParam<SettingCase> {
         writeDefaultSettingsFile(card_);
     }
     DeviceSettingServices services(int vendorKind = 1) {
-        return {questions_, texts_, devices_, data_, {vendorKind, 540, ""}, dir_.path(), {}};
+        return {prompts_, texts_, devices_, data_, {vendorKind, 540, ""}, dir_.path(), {}};
     }
     DeviceSettingContext context(int vendorKind = 1) {
         return {vendorKind, std::nullopt, VideoStandard::Pal};
@@ -84,14 +84,14 @@ class DeviceSettingDialog : public ::testing::TestWithParam<SettingCase> {
     std::string card_;
     LanguageTable languages_;
     DeviceTexts texts_{languages_};
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
     test::RecordingDataService data_;
     test::FakeBlockDevices devices_;
 };
 
 TEST_P(DeviceSettingDialog, EditsAreSavedToTheCard) {
     const SettingCase& row = GetParam();
-    questions_.answers = row.answers;
+    prompts_.answers = row.answers;
     CDlgSetting dialog(card_, readRecorderSettings(card_, std::nullopt), context(), services());
     row.edit(dialog);
     dialog.accept();
@@ -99,7 +99,7 @@ TEST_P(DeviceSettingDialog, EditsAreSavedToTheCard) {
     for (const auto& [key, value] : row.saved)
         EXPECT_EQ(setIniValue(card_, key), value) << key;
     EXPECT_EQ(data_.calls, row.calls);
-    EXPECT_TRUE(questions_.unexpected.empty()) << questions_.unexpected.front();
+    EXPECT_TRUE(prompts_.unexpected.empty()) << prompts_.unexpected.front();
 }
 
 const std::map<std::string, Answer> kSaveOk{{"SaveCurSetting", Answer::Yes}};
@@ -196,7 +196,7 @@ TEST_F(DeviceSettingDialog, SpinControlsKeepTheirRange) {
 }
 
 TEST_F(DeviceSettingDialog, VideoTypeAndManualTimeFollowTheVendor) {
-    questions_.answers = kSaveOk;
+    prompts_.answers = kSaveOk;
     CDlgSetting hidden(card_, readRecorderSettings(card_, std::nullopt), context(1), services(1));
     EXPECT_TRUE(hidden.videoTypeList()->isHidden());
 
@@ -224,17 +224,17 @@ TEST_F(DeviceSettingDialog, CopyPcSoftwarePutsTheInstallerOnTheCard) {
     dialog.copySoftwareButton()->click();  // no package yet
     test::writeFile(program.file("drivlook_0.1.0_amd64.deb"), "package");
     dialog.copySoftwareButton()->click();
-    EXPECT_EQ(questions_.asked, (Calls{"NoPcSoftware", "CopyOK"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"NoPcSoftware", "CopyOK"}));
     EXPECT_EQ(test::readFile(card_ + "/pcsw/drivlook_0.1.0_amd64.deb"), "package");
 }
 
 TEST_F(DeviceSettingDialog, InitializeDataDeletesRecordingsAndTheSettingsFile) {
-    questions_.answers["DeleteRecData"] = Answer::Yes;
-    CDlgInitData dialog(card_, questions_, texts_, data_);
+    prompts_.answers["DeleteRecData"] = Answer::Yes;
+    CDlgInitData dialog(card_, prompts_, texts_, data_);
     dialog.deleteRecordedBox()->setChecked(true);
     dialog.initialiseConfigBox()->setChecked(true);
     dialog.accept();
-    EXPECT_EQ(questions_.asked,
+    EXPECT_EQ(prompts_.keys(),
               (Calls{"DeleteRecData", "CompleteDeleteData", "CompleteDeleteConfig"}));
     EXPECT_EQ(data_.calls, (Calls{"close", "delete"}));
     EXPECT_FALSE(std::filesystem::exists(cardSettingsPath(card_, kSetIni)));
@@ -256,7 +256,7 @@ class FormatDialog : public ::testing::TestWithParam<FormatCase> {
     test::TempDir dir_;
     LanguageTable languages_;
     DeviceTexts texts_{languages_};
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
     test::RecordingDataService data_;
 };
 
@@ -265,14 +265,14 @@ TEST_P(FormatDialog, InitialisesAnImageFile) {
     std::string image = dir_.file("card.img");
     test::writeFile(image, "");
     std::filesystem::resize_file(image, row.megabytes << 20);
-    questions_.answers["InitSDCard"] = Answer::Yes;
+    prompts_.answers["InitSDCard"] = Answer::Yes;
     CardInitContext context;
     context.vendorKind = 2;
     context.documentsFolder = dir_.path();
     context.timezoneMinutes = 540;
     context.videoStandard = "pal";
     std::unique_ptr<RemovableCards> cards = makeDirectCards(image);
-    CDlgFormatSD dialog(*cards, image, context, {questions_, texts_, data_, nullptr});
+    CDlgFormatSD dialog(*cards, image, context, {prompts_, texts_, data_, nullptr});
     EXPECT_EQ(dialog.cardList()->count(), 1);
     dialog.quickFormatBox()->setChecked(true);
     QSignalSpy ended(&dialog, &CDlgFormatSD::runEnded);
@@ -280,7 +280,7 @@ TEST_P(FormatDialog, InitialisesAnImageFile) {
     EXPECT_FALSE(dialog.startButton()->isEnabled());
     ASSERT_TRUE(ended.wait(120000));
     EXPECT_EQ(dialog.outcome(), row.outcome);
-    EXPECT_EQ(questions_.asked, row.asked);
+    EXPECT_EQ(prompts_.keys(), row.asked);
     EXPECT_TRUE(dialog.startButton()->isEnabled());
     EXPECT_FALSE(dialog.cancelButton()->isEnabled());
     bool done = row.outcome == InitOutcome::Done;
@@ -326,7 +326,8 @@ TEST(FormatDialogOfTheWindow, CannotReachARegularFile) {
         dialog->closeButton()->click();
     });
     user.start(20);
-    runSdInitializeDialog(nullptr, app, {data, nullptr}, file);
+    test::ScriptedPrompts prompts;
+    runSdInitializeDialog(nullptr, app, {prompts, data, nullptr}, file);
     EXPECT_TRUE(seen);
     EXPECT_EQ(test::readFile(file), std::string(4096, 'x'));
 }
@@ -363,7 +364,7 @@ class BackupDialog : public ::testing::TestWithParam<BackupCase> {
     test::TempDir dir_;
     std::string card_, backup_;
     AppContext app_;
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
 };
 
 // Holds the copy worker at its first file until the dialog's Cancel has been pressed.
@@ -384,7 +385,7 @@ void cancelAfterFirstFile(CDlgBackup& dialog, QSemaphore& pressed) {
 TEST_P(BackupDialog, CopiesTheChoiceOrStops) {
     const BackupCase& row = GetParam();
     if (row.folderExists) std::filesystem::create_directories(backup_);
-    CDlgBackup dialog(app_, card_, selection(), questions_);
+    CDlgBackup dialog(app_, card_, selection(), prompts_);
     row.choose(dialog);
     dialog.folderField()->setText(QString::fromStdString(backup_));
     QSemaphore pressed;
@@ -393,7 +394,7 @@ TEST_P(BackupDialog, CopiesTheChoiceOrStops) {
     dialog.startButton()->click();
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_EQ(dialog.outcome(), row.outcome);
-    EXPECT_EQ(questions_.asked, row.asked);
+    EXPECT_EQ(prompts_.keys(), row.asked);
     EXPECT_TRUE(dialog.startButton()->isEnabled());
     EXPECT_FALSE(dialog.cancelButton()->isEnabled());
     // A finished backup leaves its bar full under the message; any other end empties it.
@@ -442,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupDialog, SizeLineFollowsTheChoice) {
-    CDlgBackup dialog(app_, card_, selection(), questions_);
+    CDlgBackup dialog(app_, card_, selection(), prompts_);
     EXPECT_EQ(dialog.sizeLine()->text(), "Backup Data Size : 0 MB");
     dialog.eventBox()->setChecked(true);
     QString event = dialog.sizeLine()->text();

@@ -107,11 +107,11 @@ TEST_P(SettingsFileState, IsReportedAndNeverWrittenOver) {
         test::WithoutFileAccessOverride asAUser;
         LanguageTable languages;
         DeviceTexts texts(languages);
-        test::ScriptedQuestions questions;
-        questions.answers = {{"SaveCurSetting", Answer::Yes}};
+        test::ScriptedPrompts prompts;
+        prompts.answers = {{"SaveCurSetting", Answer::Yes}};
         test::RecordingDataService data;
         test::FakeBlockDevices devices;
-        DeviceSettingServices services{questions, texts, devices, data, {1, 540, ""}, "", {}};
+        DeviceSettingServices services{prompts, texts, devices, data, {1, 540, ""}, "", {}};
         CDlgSetting dialog(card(), readRecorderSettings(card(), std::nullopt),
                            {1, std::nullopt, VideoStandard::Pal}, services);
         auto* warning = dialog.findChild<QLabel*>("settingsProblem");
@@ -121,7 +121,7 @@ TEST_P(SettingsFileState, IsReportedAndNeverWrittenOver) {
         dialog.recordAudioList()->setCurrentIndex(dialog.recordAudioList()->findData(0));
         dialog.accept();
         succeeded = dialog.result() == QDialog::Accepted;
-        EXPECT_EQ(questions.asked,
+        EXPECT_EQ(prompts.keys(),
                   std::vector<std::string>{row.problem ? "SetIniUnreadable" : "SaveCurSetting"});
     } else {
         std::vector<std::string> arguments = {"settings", card()};

@@ -72,13 +72,13 @@ class CardBackupTest : public ::testing::Test {
         return found.empty() ? std::string() : found.front();
     }
     BackupOutcome backup(const BackupSelection& selection, WorkerHost& host) {
-        return runBackupFlow(card(), out(), selection, questions_, texts_, host);
+        return runBackupFlow(card(), out(), selection, prompts_, texts_, host);
     }
 
     test::TempDir dir_;
     LanguageTable languages_;
     DeviceTexts texts_{languages_};
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
     NullWorkerHost host_;
 };
 
@@ -86,7 +86,7 @@ TEST_F(CardBackupTest, ANormalRecordingOnTwoChannelsCopiesTwoVideoPairsOneAudioP
     BackupSelection selection;
     selection.normals = {listed("ch1/normal", "0008,*.vdd")};
     ASSERT_EQ(backup(selection, host_), BackupOutcome::Done);
-    EXPECT_EQ(questions_.asked, Calls{"BackupOK"});
+    EXPECT_EQ(prompts_.keys(), Calls{"BackupOK"});
     std::map<std::string, std::string> files = filesBelow(out());
     std::string title = fs::path(selection.normals[0]).stem().string();
     std::vector<std::string> expected = {"config/set.ini", "config/version.ini"};
@@ -124,7 +124,7 @@ TEST_F(CardBackupTest, CancelKeepsWhatWasCopiedAndLeavesNoPartialFile) {
     selection.all = true;
     CancelAfter host(5);
     ASSERT_EQ(backup(selection, host), BackupOutcome::Cancelled);
-    EXPECT_EQ(questions_.asked, Calls{"BackupCancel"});
+    EXPECT_EQ(prompts_.keys(), Calls{"BackupCancel"});
     // An index and its data file are copied together: the cancel comes after 5 or 6 files.
     std::map<std::string, std::string> files = filesBelow(out());
     EXPECT_GE(files.size(), 5u);
@@ -139,7 +139,7 @@ TEST_F(CardBackupTest, AFailedCopyIsReportedNotBackupOk) {
     selection.memos = {listed("memo", "*.jpg"), card() + "/memo/0099,2012.05.01.10.20.30.jpg"};
     TraceCapture trace;
     ASSERT_EQ(backup(selection, host_), BackupOutcome::SomeFailed);
-    EXPECT_EQ(questions_.asked, Calls{"BackupCopyFail"});
+    EXPECT_EQ(prompts_.keys(), Calls{"BackupCopyFail"});
     EXPECT_TRUE(trace.contains("Copy Failed : " + card() + "/memo/0099,2012.05.01.10.20.30.jpg"));
     EXPECT_TRUE(isRegularFile(out() + "/memo/" + fileNameOf(selection.memos[0])));
 }
@@ -157,9 +157,9 @@ TEST_F(CardBackupTest, StartChecksSelectionAndFolder) {
     EXPECT_EQ(backup({}, host_), BackupOutcome::NothingSelected);
     BackupSelection selection;
     selection.all = true;
-    EXPECT_EQ(runBackupFlow(card(), dir_.file("missing"), selection, questions_, texts_, host_),
+    EXPECT_EQ(runBackupFlow(card(), dir_.file("missing"), selection, prompts_, texts_, host_),
               BackupOutcome::FolderMissing);
-    EXPECT_EQ(questions_.asked, (Calls{"NoSelected", "FolderNotExist"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"NoSelected", "FolderNotExist"}));
     EXPECT_FALSE(fs::exists(dir_.file("missing")));
 }
 

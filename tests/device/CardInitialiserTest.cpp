@@ -61,7 +61,7 @@ class VanishingCards : public RemovableCards {
 class CardInitialiserTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        questions_.answers["InitSDCard"] = Answer::Yes;
+        prompts_.answers["InitSDCard"] = Answer::Yes;
         context_.programFolder = dir_.file("program");
         context_.documentsFolder = dir_.file("documents");
         std::filesystem::create_directories(context_.programFolder);
@@ -85,7 +85,7 @@ class CardInitialiserTest : public ::testing::Test {
     InitOutcome run(VanishingCards& cards, CardInitOptions options = {true, false},
                     WorkerHost* host = nullptr, std::optional<uint64_t> reportedSize = {}) {
         NullWorkerHost quiet;
-        CardInitServices services{questions_, texts_, data_, host ? *host : quiet, nullptr};
+        CardInitServices services{prompts_, texts_, data_, host ? *host : quiet, nullptr};
         RemovableCard card = cards.list().at(0);
         if (reportedSize) card.sizeBytes = *reportedSize;
         cards.gone = vanish_;
@@ -101,7 +101,7 @@ class CardInitialiserTest : public ::testing::Test {
     test::TempDir dir_;
     LanguageTable languages_;
     DeviceTexts texts_{languages_};
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
     test::RecordingDataService data_;
     CardInitContext context_;
     bool vanish_ = false;
@@ -136,7 +136,7 @@ TEST_P(CardFormatTest, FormatsWithTheRecorderLayout) {
     EXPECT_NE(check.find("32768 bytes per cluster"), std::string::npos);
     std::string info = mtools("minfo", {"-i", card, "::"}).output;
     EXPECT_NE(info.find("disk label=\"VAVEZARO3"), std::string::npos) << info;
-    EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "InitSDCardOK"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"InitSDCard", "InitSDCardOK"}));
     EXPECT_EQ(data_.calls, Calls{"close"});
 }
 
@@ -189,14 +189,14 @@ TEST_F(CardInitialiserTest, KeepingSettingsOfACardWithoutThemWritesTheDefault) {
 TEST_F(CardInitialiserTest, ASmallCardIsRefusedBeforeAnyQuestion) {
     std::string card = image(1000);
     EXPECT_EQ(run(card), InitOutcome::UnsupportedSize);
-    EXPECT_EQ(questions_.asked, Calls{"NotSuportSD"});
+    EXPECT_EQ(prompts_.keys(), Calls{"NotSuportSD"});
     EXPECT_TRUE(data_.calls.empty());
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
 }
 
 TEST_F(CardInitialiserTest, DecliningLeavesTheCardAlone) {
     std::string card = image(2000);
-    questions_.answers["InitSDCard"] = Answer::No;
+    prompts_.answers["InitSDCard"] = Answer::No;
     EXPECT_EQ(run(card), InitOutcome::Declined);
     EXPECT_TRUE(data_.calls.empty());
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
@@ -206,15 +206,16 @@ TEST_F(CardInitialiserTest, ACardThatIsGoneIsNotFormatted) {
     std::string card = image(2000);
     vanish_ = true;
     EXPECT_EQ(run(card, {true, false}), InitOutcome::FormatFailed);
-    EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "FormatFail"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"InitSDCard", "FormatFail"}));
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
 }
 
 TEST_F(CardInitialiserTest, TheQuestionNamesTheCard) {
     std::string card = image(2000);
     RemovableCard named = makeDirectCards(card)->list().at(0);
-    Question question = initialiseQuestion(texts_, named);
-    EXPECT_EQ(question.text,
+    PromptText question = initialiseQuestion(texts_, named);
+    EXPECT_EQ(question.key(), "InitSDCard");
+    EXPECT_EQ(question.in(texts_.table()),
               "Format and Init SD Card ?\n\n2.0 GB, Image file (" + named.device + ")");
 }
 
@@ -222,7 +223,7 @@ TEST_F(CardInitialiserTest, CancellingTheFullFormatLeavesTheCardUnformatted) {
     std::string card = image(2000);
     CancellingHost host(10);
     EXPECT_EQ(run(card, {false, false}, &host), InitOutcome::FormatCancelled);
-    EXPECT_EQ(questions_.asked, (Calls{"InitSDCard", "FormatCancel"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"InitSDCard", "FormatCancel"}));
     EXPECT_EQ(fsck(card).find("32768 bytes per cluster"), std::string::npos);
 }
 
@@ -255,9 +256,9 @@ class CardTypeTest : public CardInitialiserTest,
 
 TEST_P(CardTypeTest, AnUnknownSizeAsksForTheCardType) {
     std::string card = image(GetParam().megabytes);
-    questions_.choices["SelectSDType"] = GetParam().choice;
+    prompts_.choices["SelectSDType"] = GetParam().choice;
     EXPECT_EQ(run(card, {true, false}, nullptr, 0), GetParam().outcome);
-    EXPECT_EQ(questions_.asked[1], "SelectSDType");
+    EXPECT_EQ(prompts_.keys()[1], "SelectSDType");
     std::string check = fsck(card);
     EXPECT_EQ(check.find(GetParam().fatEntries) != std::string::npos,
               GetParam().outcome == InitOutcome::Done)

@@ -26,7 +26,7 @@ class DeviceSettingActionsTest : public ::testing::Test {
     test::TempDir dir_;
     LanguageTable languages_;
     DeviceTexts texts_{languages_};
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
     test::RecordingDataService data_;
 };
 
@@ -36,36 +36,36 @@ TEST_F(DeviceSettingActionsTest, CopiesTheViewersPackageIntoPcsw) {
     test::writeFile(program() + "/drivlook_0.10.0_amd64.deb", "package bytes");
     test::writeFile(program() + "/drivlook_0.9.1_amd64.deb", "older package");
     test::writeFile(program() + "/other_1.0_amd64.deb", "not ours");
-    EXPECT_TRUE(runCopyPcSoftware(program(), card(), questions_, texts_));
+    EXPECT_TRUE(runCopyPcSoftware(program(), card(), prompts_, texts_));
     EXPECT_EQ(test::readFile(card() + "/pcsw/drivlook_0.10.0_amd64.deb"), "package bytes");
     EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw/drivlook_0.9.1_amd64.deb"));
     EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw/other_1.0_amd64.deb"));
-    EXPECT_EQ(questions_.asked, Calls{"CopyOK"});
+    EXPECT_EQ(prompts_.keys(), Calls{"CopyOK"});
 }
 
 TEST_F(DeviceSettingActionsTest, AProgramFolderWithoutAPackageIsSaidAsSuch) {
     std::filesystem::create_directories(program());
-    EXPECT_FALSE(runCopyPcSoftware(program(), card(), questions_, texts_));
-    EXPECT_EQ(questions_.asked, Calls{"NoPcSoftware"});
+    EXPECT_FALSE(runCopyPcSoftware(program(), card(), prompts_, texts_));
+    EXPECT_EQ(prompts_.keys(), Calls{"NoPcSoftware"});
     EXPECT_FALSE(std::filesystem::exists(card() + "/pcsw"));
 }
 
 TEST_F(DeviceSettingActionsTest, DeletesRecordingsOnlyAfterYes) {
-    questions_.answers["DeleteRecData"] = Answer::No;
-    runDataInitialisation(card(), {true, false}, questions_, texts_, data_);
+    prompts_.answers["DeleteRecData"] = Answer::No;
+    runDataInitialisation(card(), {true, false}, prompts_, texts_, data_);
     EXPECT_TRUE(data_.calls.empty());
-    questions_.answers["DeleteRecData"] = Answer::Yes;
-    runDataInitialisation(card(), {true, false}, questions_, texts_, data_);
+    prompts_.answers["DeleteRecData"] = Answer::Yes;
+    runDataInitialisation(card(), {true, false}, prompts_, texts_, data_);
     EXPECT_EQ(data_.calls, (Calls{"close", "delete"}));
-    EXPECT_EQ(questions_.asked, (Calls{"DeleteRecData", "DeleteRecData", "CompleteDeleteData"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"DeleteRecData", "DeleteRecData", "CompleteDeleteData"}));
     EXPECT_TRUE(isRegularFile(card() + "/config/set.ini"));
 }
 
 TEST_F(DeviceSettingActionsTest, InitialisingTheConfigFileDeletesSetIniOnly) {
-    runDataInitialisation(card(), {false, true}, questions_, texts_, data_);
+    runDataInitialisation(card(), {false, true}, prompts_, texts_, data_);
     EXPECT_FALSE(isRegularFile(card() + "/config/set.ini"));
     EXPECT_TRUE(isRegularFile(card() + "/config/version.ini"));
-    EXPECT_EQ(questions_.asked, Calls{"CompleteDeleteConfig"});
+    EXPECT_EQ(prompts_.keys(), Calls{"CompleteDeleteConfig"});
     EXPECT_TRUE(data_.calls.empty());
 }
 

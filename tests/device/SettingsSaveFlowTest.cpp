@@ -21,7 +21,7 @@ class SettingsSaveFlowTest : public ::testing::Test {
         test::setTimeZone("Asia/Seoul");
         samplecard::makeSampleCard(card());
         devices_.volume = MountedVolume{"/dev/sdb1", card(), "vfat", true, false, 2000 * kMb};
-        questions_.answers["SaveCurSetting"] = Answer::Yes;
+        prompts_.answers["SaveCurSetting"] = Answer::Yes;
     }
     std::string card() const { return dir_.file("card"); }
     int savedKey(const std::string& key) const {
@@ -32,7 +32,7 @@ class SettingsSaveFlowTest : public ::testing::Test {
                                   {1, 2000 * kMb, VideoStandard::Ntsc});
     }
     SaveOutcome save(const DeviceSettingModel& model) {
-        SettingsSaveServices services{questions_, texts_, devices_, data_};
+        SettingsSaveServices services{prompts_, texts_, devices_, data_};
         if (readOnly_) services.writeTest = [](const std::string&) { return false; };
         return saveDeviceSettings(card(), model, {1, 540, ""}, services);
     }
@@ -46,7 +46,7 @@ class SettingsSaveFlowTest : public ::testing::Test {
     test::TempDir dir_;
     LanguageTable languages_;
     DeviceTexts texts_{languages_};
-    test::ScriptedQuestions questions_;
+    test::ScriptedPrompts prompts_;
     test::RecordingDataService data_;
     test::FakeBlockDevices devices_;
     bool readOnly_ = false;
@@ -56,7 +56,7 @@ TEST_F(SettingsSaveFlowTest, UnchangedSetupSavesAfterOneQuestion) {
     DeviceSettingModel unchanged = model();
     unchanged.carPulseType().selectValue(2);
     EXPECT_EQ(save(unchanged), SaveOutcome::Saved);
-    EXPECT_EQ(questions_.asked, Calls{"SaveCurSetting"});
+    EXPECT_EQ(prompts_.keys(), Calls{"SaveCurSetting"});
     EXPECT_TRUE(data_.calls.empty());
     EXPECT_EQ(savedKey("CARPULSETYPE"), 2);
 }
@@ -65,7 +65,7 @@ TEST_F(SettingsSaveFlowTest, AReadOnlyCardFailsTheWriteTestBeforeAnyQuestion) {
     readOnly_ = true;
     std::string before = test::readFile(card() + "/config/set.ini");
     EXPECT_EQ(save(changedModel()), SaveOutcome::WriteTestFailed);
-    EXPECT_EQ(questions_.asked, Calls{"SaveSetFail"});
+    EXPECT_EQ(prompts_.keys(), Calls{"SaveSetFail"});
     EXPECT_TRUE(data_.calls.empty());
     EXPECT_EQ(test::readFile(card() + "/config/set.ini"), before);
 }
@@ -79,7 +79,7 @@ TEST_F(SettingsSaveFlowTest, TheRealWriteTestLeavesNoProbeBehind) {
 TEST_F(SettingsSaveFlowTest, ASmallRemovableCardIsRefused) {
     devices_.volume->totalBytes = 1499 * kMb;
     EXPECT_EQ(save(model()), SaveOutcome::UnsupportedSize);
-    EXPECT_EQ(questions_.asked, Calls{"NotSuportSD"});
+    EXPECT_EQ(prompts_.keys(), Calls{"NotSuportSD"});
     devices_.volume->removable = false;  // a small backup disk is fine
     EXPECT_EQ(save(model()), SaveOutcome::Saved);
 }
@@ -103,13 +103,13 @@ class SetupChangeTest : public SettingsSaveFlowTest,
 
 TEST_P(SetupChangeTest, AsksAboutBackupAndDeletesOnlyAfterTheChosenPath) {
     const SetupChangeCase& row = GetParam();
-    questions_.answers["RemoveData"] = row.removeData;
-    if (row.deleteContinue) questions_.answers["DeleteDataContinue"] = *row.deleteContinue;
+    prompts_.answers["RemoveData"] = row.removeData;
+    if (row.deleteContinue) prompts_.answers["DeleteDataContinue"] = *row.deleteContinue;
     data_.backupSucceeds = row.backupSucceeds;
     EXPECT_EQ(save(changedModel()), row.outcome);
     EXPECT_EQ(data_.calls, row.calls);
     EXPECT_EQ(savedKey("USECHANNEL3"), row.written ? 0 : 1);
-    EXPECT_TRUE(questions_.unexpected.empty());
+    EXPECT_TRUE(prompts_.unexpected.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,23 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsSaveFlowTest, DeclinedSaveWritesNothing) {
-    questions_.answers["SaveCurSetting"] = Answer::No;
+    prompts_.answers["SaveCurSetting"] = Answer::No;
     std::string before = test::readFile(card() + "/config/set.ini");
     EXPECT_EQ(save(changedModel()), SaveOutcome::Declined);
     EXPECT_EQ(test::readFile(card() + "/config/set.ini"), before);
 }
 
 TEST_F(SettingsSaveFlowTest, NoCardFolderIsReported) {
-    SettingsSaveServices services{questions_, texts_, devices_, data_};
+    SettingsSaveServices services{prompts_, texts_, devices_, data_};
     EXPECT_EQ(saveDeviceSettings("", model(), {}, services), SaveOutcome::NoCard);
-    EXPECT_EQ(questions_.asked, Calls{"NoSDCard"});
+    EXPECT_EQ(prompts_.keys(), Calls{"NoSDCard"});
 }
 
 TEST_F(SettingsSaveFlowTest, AFailedWriteIsReported) {
     // A folder with a file in it where time.ini would be removed: it cannot be.
     test::writeFile(card() + "/config/time.ini/kept", "");
     EXPECT_EQ(save(model()), SaveOutcome::WriteFailed);
-    EXPECT_EQ(questions_.asked, (Calls{"SaveCurSetting", "SaveSetFail"}));
+    EXPECT_EQ(prompts_.keys(), (Calls{"SaveCurSetting", "SaveSetFail"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "control/export/CDlgSaveKml.h"
 #include "control/export/TelemetrySave.h"
 #include "export/loaded/PrintFrames.h"
+#include "support/ScriptedPrompts.h"
 
 namespace dl {
 namespace {
@@ -27,8 +28,7 @@ struct LoadedEvent {
     std::array<CInfoVdxFile, 3> video;
     CInfoLogFile log;
     ExportSubject subject;
-    std::vector<std::string> messages;
-    DialogPrompts prompts;
+    test::ScriptedPrompts prompts{app.texts};
 
     LoadedEvent() {
         setenv("XDG_CONFIG_HOME", card.config.path().c_str(), 1);
@@ -45,10 +45,7 @@ struct LoadedEvent {
             subject.previewFiles[size_t(camera)] = {&video[size_t(camera)]};
         }
         subject.playTimeMs = subject.beginMs();
-        prompts.showMessage = [this](const std::string&, const std::string& text) {
-            messages.push_back(text);
-        };
-        prompts.askYesNo = [](const std::string&, const std::string&) { return true; };
+        prompts.answers["SameFileOverwrite"] = Answer::Yes;
     }
     template <typename Widget>
     static Widget* find(QWidget& dialog, const char* name) {
@@ -69,7 +66,7 @@ TEST(SaveAviDialog, StartWritesTheTickedCameraAndReportsAviOk) {
     ASSERT_TRUE(dialog.start());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
     EXPECT_EQ(dialog.lastCode(), kExportDone);
-    EXPECT_EQ(event.messages, std::vector<std::string>{"AVI OK"});
+    EXPECT_EQ(event.prompts.toldTexts(), std::vector<std::string>{"AVI OK"});
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip_cam1.avi"});
     nlohmann::json video =
         test::streamOfType(test::probeStreams(event.card.out.file("trip_cam1.avi")), "video");
@@ -91,7 +88,7 @@ TEST(SaveAviDialog, Mp4FormatWritesOneFileWithTheTickedCamerasInTheGrid) {
     EXPECT_EQ(dialog.lastCode(), kExportDone);
     auto* progress = dialog.findChild<QProgressBar*>();
     EXPECT_EQ(progress->value(), progress->maximum()) << "a finished export shows a full bar";
-    EXPECT_EQ(event.messages, std::vector<std::string>{"MP4 OK"});
+    EXPECT_EQ(event.prompts.toldTexts(), std::vector<std::string>{"MP4 OK"});
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
     nlohmann::json probe = test::probeStreams(event.card.out.file("trip.mp4"));
     nlohmann::json video = test::streamOfType(probe, "video");
@@ -108,7 +105,7 @@ TEST(SaveAviDialog, Mp4FormatWritesOneFileWithTheTickedCamerasInTheGrid) {
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 60000);
     EXPECT_EQ(dialog.lastCode(), kExportCancelled);
     EXPECT_EQ(progress->value(), progress->minimum());
-    EXPECT_EQ(event.messages.back(), "MP4 Cancel");
+    EXPECT_EQ(event.prompts.toldTexts().back(), "MP4 Cancel");
     EXPECT_EQ(event.card.writtenNames(), std::vector<std::string>{"trip.mp4"});
     EXPECT_EQ(test::readFile(event.card.out.file("trip.mp4")), before);
 }
@@ -127,7 +124,7 @@ TEST_P(SaveAviDialogRefusals, MessageAndNoFile) {
     LoadedEvent::find<QLineEdit>(dialog, "folder")->setText(qText(event.card.out.path()));
     GetParam().fill(dialog);
     EXPECT_FALSE(dialog.start());
-    EXPECT_EQ(event.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(event.prompts.toldTexts(), std::vector<std::string>{GetParam().message});
     EXPECT_TRUE(event.card.writtenNames().empty());
 }
 
@@ -213,10 +210,10 @@ TEST_P(SaveKmlDialog, WritesTheDocumentAndOpensItOrSaysNothingOpensIt) {
     std::string path = event.card.out.file("route.kml");
     if (GetParam().opened) {
         EXPECT_EQ(opened, std::vector<std::string>{path});
-        EXPECT_EQ(event.messages, std::vector<std::string>{"Save log file OK."});
+        EXPECT_EQ(event.prompts.toldTexts(), std::vector<std::string>{"Save log file OK."});
     } else {
         EXPECT_TRUE(opened.empty());
-        EXPECT_EQ(event.messages,
+        EXPECT_EQ(event.prompts.toldTexts(),
                   (std::vector<std::string>{"Save log file OK.",
                                             "No program on this computer opens KML files; the "
                                             "document was saved here:\n" +
@@ -248,16 +245,16 @@ class ConvertTelemetry : public testing::TestWithParam<TelemetrySaveCase> {};
 TEST_P(ConvertTelemetry, WritesTheChosenFileOrSaysWhyNot) {
     LoadedEvent event;
     std::string path = event.card.out.file(GetParam().file);
-    event.prompts.chooseSaveFile = [&path](const std::string&, const std::string& start) {
-        EXPECT_NE(start.find("TQ_20100503_120307"), std::string::npos) << start;
-        return std::optional<std::string>(path);
-    };
-    bool written = runSaveTelemetryCommand(nullptr, event.app, event.subject, GetParam().format,
-                                           event.prompts);
+    event.prompts.files.push_back(path);
+    bool written =
+        runSaveTelemetryCommand(event.app, event.prompts, event.subject, GetParam().format);
+    ASSERT_FALSE(event.prompts.prompts.empty());
+    const std::string start = event.prompts.prompts.front().text;  // where the chooser opened
+    EXPECT_NE(start.find("TQ_20100503_120307"), std::string::npos) << start;
     EXPECT_EQ(written, GetParam().written);
-    ASSERT_EQ(event.messages.size(), 1u);
+    ASSERT_EQ(event.prompts.toldTexts().size(), 1u);
     if (GetParam().written) {
-        EXPECT_EQ(event.messages[0], "Saved:\n" + path);
+        EXPECT_EQ(event.prompts.toldTexts()[0], "Saved:\n" + path);
         EXPECT_EQ(event.app.settings.logFolder, parentFolderOf(path));
         if (GetParam().format == TelemetryFormat::Gpx)
             EXPECT_EQ(test::readKmlLayer(path, "track_points").featureCount, 3);
@@ -266,7 +263,7 @@ TEST_P(ConvertTelemetry, WritesTheChosenFileOrSaysWhyNot) {
             EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4) << "header and 3 records";
         }
     } else {
-        EXPECT_EQ(event.messages[0], "Save Error\n" + path + ": " + GetParam().message);
+        EXPECT_EQ(event.prompts.toldTexts()[0], "Save Error\n" + path + ": " + GetParam().message);
         EXPECT_FALSE(isRegularFile(path));
     }
 }
@@ -288,7 +285,7 @@ TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {
     LoadedEvent::find<QComboBox>(dialog, "rate")->setCurrentIndex(4);
     ASSERT_TRUE(dialog.save());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 30000);
-    EXPECT_EQ(event.messages, std::vector<std::string>{"Save Jpeg OK"});
+    EXPECT_EQ(event.prompts.toldTexts(), std::vector<std::string>{"Save Jpeg OK"});
     EXPECT_EQ(event.card.writtenNames().size(), 5u);
 
     CDlgSaveJpeg printing(nullptr, event.app, event.subject, true, event.prompts);
@@ -315,7 +312,7 @@ TEST(PrintPreviewDialog, TwoByTwoSheetIntoAPdf) {
     EXPECT_EQ(preview.model().pageCount(), 1);
     std::string pdf = event.card.out.file("preview.pdf");
     ASSERT_TRUE(preview.printPages(5, pdf));
-    EXPECT_EQ(event.messages, std::vector<std::string>{"Print OK"});
+    EXPECT_EQ(event.prompts.toldTexts(), std::vector<std::string>{"Print OK"});
     EXPECT_EQ(test::pdfPageCount(pdf), 1);
     EXPECT_NE(test::pdfText(pdf).find(test::withoutBlanks("Preview title")), std::string::npos);
 }
@@ -375,10 +372,8 @@ std::string runKmlDialog(LoadedEvent& event, const std::string& folder) {
 
 std::string runTelemetry(LoadedEvent& event, const std::string& folder, TelemetryFormat format) {
     std::string path = folder + "/telemetry";
-    event.prompts.chooseSaveFile = [&path](const std::string&, const std::string&) {
-        return std::optional<std::string>(path);
-    };
-    runSaveTelemetryCommand(nullptr, event.app, event.subject, format, event.prompts);
+    event.prompts.files.push_back(path);
+    runSaveTelemetryCommand(event.app, event.prompts, event.subject, format);
     return test::readFile(path);
 }
 

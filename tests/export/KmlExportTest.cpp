@@ -160,8 +160,8 @@ TEST(KmlExportStart, ExistingFileAnsweredNoStaysByteIdentical) {
     std::string path = dir.file("TQ_20100503_120307.kml");
     std::string old = "\xEF\xBB\xBF<kml>old route</kml>\n";
     test::writeFile(path, old);
-    MessageText asked;
-    StartCheck check = KmlExportDialogModel::validateStart(values, [&](const MessageText& m) {
+    TextRef asked;
+    StartCheck check = KmlExportDialogModel::validateStart(values, [&](const TextRef& m) {
         asked = m;
         return false;
     });
@@ -179,7 +179,7 @@ TEST(KmlExportStart, ExistingFileAnsweredYesStaysUntilTheExportCompletes) {
     std::string path = dir.file("route.kml");
     test::writeFile(path, "old");
     StartCheck check =
-        KmlExportDialogModel::validateStart(values, [](const MessageText&) { return true; });
+        KmlExportDialogModel::validateStart(values, [](const TextRef&) { return true; });
     ASSERT_EQ(check.result, StartCheck::kGo);
     EXPECT_EQ(check.path, path);
     EXPECT_EQ(test::readFile(path), "old");

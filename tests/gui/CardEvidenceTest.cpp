@@ -41,7 +41,7 @@ class OpeningEvidence : public ::testing::TestWithParam<OpeningCase> {
         AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
         frame = std::make_unique<CMainFrame>(context, SkinDescription{},
                                              AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
+        frame->setPrompts(&prompts);
         frame->setMountSource([] { return std::vector<MountEntry>{{"/", "ext4", "/dev/root"}}; });
     }
 
@@ -49,7 +49,7 @@ class OpeningEvidence : public ::testing::TestWithParam<OpeningCase> {
     test::TempDir config, backup;
     test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
     AppContext context;
-    RecordingMessageSink messages;
+    test::ScriptedPrompts prompts{context.texts};
     std::unique_ptr<CMainFrame> frame;
 };
 
@@ -58,7 +58,7 @@ const char* const kCut = "ch1/event/0007,2012.05.01.10.35.30.vdd";
 TEST_P(OpeningEvidence, DeletesOrLeavesTheCutRecordingAndChecksABackup) {
     const OpeningCase& c = GetParam();
     if (c.keepSetting) {
-        CDlgViewerSetting settings(context.texts, context.settings, frame.get());
+        CDlgViewerSetting settings(context.texts, context.settings, prompts, frame.get());
         settings.keepDamagedBox()->setChecked(true);
         settings.accept();
     }
@@ -90,9 +90,8 @@ TEST_P(OpeningEvidence, DeletesOrLeavesTheCutRecordingAndChecksABackup) {
         expected += "  |  " + part;
     }
     EXPECT_EQ(status.substr(folder.size()), expected);
-    ASSERT_EQ(messages.messages.size(), c.differs ? 1u : 0u);
-    if (c.differs)
-        EXPECT_EQ(messages.messages[0].text.toStdString(), folder + "\n" + c.status.back());
+    ASSERT_EQ(prompts.shown().size(), c.differs ? 1u : 0u);
+    if (c.differs) EXPECT_EQ(prompts.shown()[0].text, folder + "\n" + c.status.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -113,7 +113,7 @@ TEST_F(CardSearchWindowTest, SearchListsEveryPlantedMomentAndADoubleClickShowsIt
     // A double click as the platform delivers it: a click, then the second press.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.shown().back().text;
     EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     expectSameSecond(shownPlayTime(), card_->speeding().peakMs());
@@ -132,7 +132,7 @@ TEST_F(CardSearchWindowTest, HitsSavedAsCsvReadBackWithDecimalPointsUnderAGerman
     searchFor(true, 80, false, true);
     ASSERT_EQ(dock().hits().size(), 3u);
     std::string csv = config.file("moments.csv");
-    dock().setCsvPathChooser([&csv] { return QString::fromStdString(csv); });
+    prompts.files.push_back(csv);
     std::string oldLocale = std::setlocale(LC_ALL, nullptr);
     bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -205,7 +205,7 @@ TEST_F(CardSearchWindowTest, TimelineShowsWhatTheCardHoldsZoomsAndLoadsAClickedP
     QTest::mouseClick(
         &view, Qt::LeftButton, {},
         QPoint(view.xOf(card_->at(45)), view.rowRect(TimelineRow::Front).center().y()));
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.shown().back().text;
     EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     expectSameSecond(shownPlayTime(), card_->at(45));
 }
@@ -285,7 +285,7 @@ TEST_F(CardSearchWindowTest, ClickingTheTimelineLoadsWhatCoversEachRowThere) {
         SCOPED_TRACE(std::string(timelineRowName(c.row)) + " at +" + std::to_string(c.seconds));
         int x = view.xOf(card_->at(c.seconds));
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, view.rowRect(c.row).center().y()));
-        ASSERT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+        ASSERT_TRUE(prompts.shown().empty()) << prompts.shown().back().text;
         EXPECT_EQ(context.loadedKind.load(), c.loads);
         // The moment under the pointer: a picture lands on the next key frame, a log on
         // the record of that second.
@@ -313,7 +313,7 @@ TEST_F(CardSearchWindowTest, ClickingInsideThePlayingRecordingMovesThereAndPlays
 
     int x = view.xOf(card_->at(55));
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, front));
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.back().text.toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.shown().back().text;
     EXPECT_EQ(frame->playback().playState(), CMgrPlayControl::kPlay);
     EXPECT_NEAR(double(frame->session().clock().playTimeMs()), double(view.timeAt(x)), 1000);
 }

@@ -21,6 +21,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/MainMenu.h"
 #include "platform/ProfileFile.h"
+#include "support/ScriptedPrompts.h"
 
 namespace dl {
 namespace {
@@ -54,7 +55,7 @@ class MainFrameTest : public ::testing::Test {
     std::unique_ptr<CMainFrame> makeFrame() {
         auto made = std::make_unique<CMainFrame>(context, SkinDescription{},
                                                  AppFonts::fromSystemFont(QFont()));
-        made->setMessageSink(&messages);
+        made->setPrompts(&prompts);
         made->setPlayback(&playback);
         made->setMountSource([this] { return mountTable; });
         return made;
@@ -72,14 +73,14 @@ class MainFrameTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     }
 
-    QString lastMessage() const {
-        return messages.messages.empty() ? QString() : messages.messages.back().text;
+    std::string lastMessage() const {
+        return prompts.shown().empty() ? std::string() : prompts.shown().back().text;
     }
 
     test::TempDir config;
     test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
     AppContext context;
-    RecordingMessageSink messages;
+    test::ScriptedPrompts prompts{context.texts};
     RecordingPlayback playback;
     std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
     std::unique_ptr<CMainFrame> frame;
@@ -124,29 +125,25 @@ TEST_F(MainFrameTest, EveryCommandGuardShowsItsMessageWithNothingLoaded) {
                         {"ToolBackup", "Backup", "No Event is loaded"},
                         {"ToolConvertKml", "Convert to KML", "No Log is loaded."}};
     for (const auto& row : rows) {
-        messages.messages.clear();
+        prompts.prompts.clear();
         trigger(row.key);
-        ASSERT_EQ(messages.messages.size(), 1u) << row.key;
-        EXPECT_EQ(messages.messages[0].caption, row.caption);
-        EXPECT_EQ(messages.messages[0].text, row.message);
+        ASSERT_EQ(prompts.shown().size(), 1u) << row.key;
+        EXPECT_EQ(prompts.shown()[0].caption, row.caption);
+        EXPECT_EQ(prompts.shown()[0].text, row.message);
     }
 }
 
 TEST_F(MainFrameTest, DeviceSettingWithoutACardAsksForTheFolderFirst) {
-    int asked = 0;
-    frame->setFolderChooser([&] {
-        ++asked;
-        return std::string();
-    });
+    prompts.folders.push_back(std::nullopt);  // the user cancels the chooser
     trigger("ToolSetting");
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(prompts.countOf(test::ScriptedPrompts::Kind::Folder), 1u);
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 TEST_F(MainFrameTest, LoadingWithoutTickedRowsNamesTheList) {
     trigger("FileLoadLog");
     EXPECT_EQ(lastMessage(), "No Log is selected");
-    EXPECT_EQ(messages.messages.back().caption, "LOG File Loading");
+    EXPECT_EQ(prompts.shown().back().caption, "LOG File Loading");
     showActive();
     QTest::keyClick(frame.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(lastMessage(), "No Event is selected");

@@ -40,9 +40,9 @@ TEST(MapView, MarkersRouteArrowAndAMarkerClickFollowThePlayer) {
     AppContext context;
     AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
     context.settings.mapType = kMapTypeOpenStreetMap;
-    RecordingMessageSink messages;
+    test::ScriptedPrompts prompts{context.texts};
     CMainFrame frame(context, SkinDescription{}, AppFonts::fromSystemFont(QFont()));
-    frame.setMessageSink(&messages);
+    frame.setPrompts(&prompts);
     frame.resize(1280, 800);
     frame.show();
     ASSERT_TRUE(frame.startMapView());

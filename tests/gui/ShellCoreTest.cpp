@@ -37,7 +37,7 @@ TEST_P(CommandGuardTest, StopsWithItsMessageOrLetsTheCommandRun) {
     const GuardCase& c = GetParam();
     GuardOutcome outcome = checkCommand(c.command, c.state);
     EXPECT_EQ(outcome.result, c.result);
-    EXPECT_STREQ(outcome.message.key, c.messageKey);
+    EXPECT_EQ(outcome.message.key, c.messageKey);
 }
 
 using G = GuardedCommand;
@@ -72,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandGuards, CaptionsAreTheCommandsTitles) {
     LanguageTable texts;
-    EXPECT_EQ(commandCaption(G::SaveJpeg).resolve(texts), "Save images as Jpeg");
-    EXPECT_EQ(commandCaption(G::SaveAvi).resolve(texts), "Save as AVI");
-    EXPECT_EQ(commandCaption(G::Print).resolve(texts), "Print Images");
-    EXPECT_EQ(commandCaption(G::Backup).resolve(texts), "Backup");
-    EXPECT_EQ(commandCaption(G::ConvertKml).resolve(texts), "Convert to KML");
-    EXPECT_EQ(commandCaption(G::DeviceSetting).resolve(texts), "Setting");
+    EXPECT_EQ(commandCaption(G::SaveJpeg).in(texts), "Save images as Jpeg");
+    EXPECT_EQ(commandCaption(G::SaveAvi).in(texts), "Save as AVI");
+    EXPECT_EQ(commandCaption(G::Print).in(texts), "Print Images");
+    EXPECT_EQ(commandCaption(G::Backup).in(texts), "Backup");
+    EXPECT_EQ(commandCaption(G::ConvertKml).in(texts), "Convert to KML");
+    EXPECT_EQ(commandCaption(G::DeviceSetting).in(texts), "Setting");
 }
 
 std::vector<MountEntry> mounts(std::vector<std::string> points) {

@@ -11,7 +11,6 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -66,8 +65,8 @@ class ViewerFlowTest : public test::PictureCardWindowFixture {
     // The pictures the decode workers are making reach the panes.
     void settlePictures() { frame->session().core().settlePictures(); }
 
-    QString lastMessage() const {
-        return messages.messages.empty() ? QString() : messages.messages.back().text;
+    std::string lastMessage() const {
+        return prompts.shown().empty() ? std::string() : prompts.shown().back().text;
     }
 };
 
@@ -121,7 +120,7 @@ TEST_F(ViewerFlowTest, ACardOnARemovableDriveIsCheckedForCrashedFilesFirst) {
     frame->openCard(card_->root());
     EXPECT_TRUE(trace.contains("Check Crashed File in SD Card"));
     EXPECT_TRUE(trace.contains("End of check"));
-    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << lastMessage();
     EXPECT_GT(fileList().rowCount(FileListKind::Event), 0);
     frame->setBlockDevices(nullptr);
 }
@@ -137,7 +136,7 @@ TEST_F(ViewerFlowTest, AFolderWithoutTheRecorderTreeIsRefused) {
 TEST_F(ViewerFlowTest, LoadingAnEventShowsItsFirstFrameOnEveryChannel) {
     openAndLoadEvent();
     settlePictures();
-    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << lastMessage();
     EXPECT_EQ(context.loadedKind.load(), LoadedKind::Event);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     EXPECT_TRUE(panel().loadedList()->item(0)->text().contains(",  2012.05.01 "))
@@ -157,7 +156,7 @@ TEST_F(ViewerFlowTest, LoadingANormalGroupShowsItsKeyChannelAndSteps) {
     fileList().setChecked(FileListKind::Normal, 0, true);
     frame->commands().loadTicked(FileListKind::Normal);
     settlePictures();
-    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << lastMessage();
     EXPECT_EQ(context.loadedKind.load(), LoadedKind::Normal);
     ASSERT_EQ(panel().loadedList()->count(), 1);
     CDriveRecInfo* drive = frame->session().drives().currentDrive();
@@ -239,15 +238,10 @@ TEST_F(ViewerFlowTest, CurrentImagesOfAMemoSaveItsPictureUnderAStillName) {
     const std::string memo = frame->session().flows().memos().at(0);
     GuiTools tools(*frame);
     test::TempDir out;
-    std::vector<std::string> shown;
-    DialogPrompts prompts;
-    prompts.showMessage = [&shown](const std::string&, const std::string& text) {
-        shown.push_back(text);
-    };
     CDlgSaveJpeg dialog(frame.get(), context, tools.exportSubject(), false, prompts);
     dialog.findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out.path()));
     ASSERT_TRUE(dialog.save());
-    EXPECT_EQ(shown, std::vector<std::string>{"Save Jpeg OK"});
+    EXPECT_EQ(prompts.toldTexts(), std::vector<std::string>{"Save Jpeg OK"});
     const std::vector<std::string> stills = findEntries(out.path(), "*.jpg");
     ASSERT_EQ(stills.size(), 1u);
     EXPECT_TRUE(fileNameOf(stills[0]).ends_with("_cam1.jpg")) << stills[0];
@@ -313,7 +307,7 @@ TEST_F(ViewerFlowTest, AnEventWhoseDataFileWentAwayFailsAndLeavesNothingLoaded) 
     fileList().setChecked(FileListKind::Event, 1, true);
     frame->commands().loadTicked(FileListKind::Event);
     EXPECT_EQ(lastMessage(), "Event Loading Error");
-    EXPECT_EQ(messages.messages.back().caption, "EVENT File Loading");
+    EXPECT_EQ(prompts.shown().back().caption, "EVENT File Loading");
     EXPECT_EQ(frame->session().driveCount(), 0);
     EXPECT_EQ(panel().loadedList()->count(), 0);
     EXPECT_FALSE(fileList().progressShown());
@@ -368,7 +362,7 @@ TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {
     mountTable.pop_back();
     frame->checkMountTable();
     frame->checkMountTable();
-    ASSERT_EQ(messages.messages.size(), 1u);
+    ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(lastMessage(), "Media has been removed.");
     EXPECT_TRUE(frame->cardFolder().empty());
     EXPECT_TRUE(frame->catalogue().GetCardFolder().empty());
@@ -386,7 +380,7 @@ TEST_F(ViewerFlowTest, ACardRemovedWhileCheckDiskRunsIsIgnored) {
     frame->setCheckDiskRunning(1);
     mountTable.pop_back();
     frame->checkMountTable();
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(prompts.shown().empty());
     EXPECT_EQ(frame->cardFolder(), card_->root());
 }
 
@@ -410,6 +404,7 @@ TEST_F(ViewerFlowTest, ASavedCarPulseTypeIsWhatPrintingShowsAtOnce) {
     std::string before = test::readFile(setIni);
     ASSERT_EQ(frame->catalogue().carPulseType(), -1);
     // The user picks pulse type 3, presses OK and answers "Save current setting ?" with OK.
+    prompts.answers["SaveCurSetting"] = Answer::Ok;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -417,8 +412,6 @@ TEST_F(ViewerFlowTest, ASavedCarPulseTypeIsWhatPrintingShowsAtOnce) {
             dialog->carPulseList()->setCurrentIndex(dialog->carPulseList()->findData(3));
             // Queued, as a click would be: OK's own question needs this timer again.
             QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->button(QMessageBox::Ok)->click();
         }
     });
     user.start(50);
@@ -429,11 +422,12 @@ TEST_F(ViewerFlowTest, ASavedCarPulseTypeIsWhatPrintingShowsAtOnce) {
     EXPECT_EQ(shown, 3);
 }
 
-// The export and device commands open their dialogs over what is loaded.
+// The export and device commands open their dialogs over what is loaded; the GPX and CSV
+// conversions ask for the file to write first.
 struct ToolDialogCase {
     GuardedCommand command;
     FileListKind loaded;
-    const char* dialogClass;
+    const char* dialogClass;  // none: the file chooser
 };
 
 class ToolDialogTest : public ViewerFlowTest,
@@ -456,11 +450,17 @@ TEST_P(ToolDialogTest, OpensItsDialogOverTheLoadedContent) {
         }
     });
     closer.start(50);
+    if (!GetParam().dialogClass) prompts.files.push_back(std::nullopt);  // cancelled
     frame->commands().runGuarded(GetParam().command);
     closer.stop();
-    EXPECT_EQ(shown.toStdString(), GetParam().dialogClass);
+    if (GetParam().dialogClass) {
+        EXPECT_EQ(shown.toStdString(), GetParam().dialogClass);
+    } else {
+        EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        EXPECT_EQ(prompts.countOf(test::ScriptedPrompts::Kind::File), 1u);
+    }
     EXPECT_FALSE(frame->statusBar()->currentMessage().contains("not available"));
-    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << lastMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -473,8 +473,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
         ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"},
-        ToolDialogCase{GuardedCommand::ConvertGpx, FileListKind::Log, "QFileDialog"},
-        ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, "QFileDialog"}));
+        ToolDialogCase{GuardedCommand::ConvertGpx, FileListKind::Log, nullptr},
+        ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, nullptr}));
 
 }  // namespace
 }  // namespace dl

@@ -15,9 +15,9 @@
 #include "gui/AppFonts.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
-#include "gui/MessageSink.h"
 #include "platform/BlockDevices.h"
 #include "samplecard/CodecPictures.h"
+#include "support/ScriptedPrompts.h"
 
 namespace dl::test {
 
@@ -29,7 +29,7 @@ class WindowFixture : public ::testing::Test {
         AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
         frame = std::make_unique<CMainFrame>(context, SkinDescription{},
                                              AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
+        frame->setPrompts(&prompts);
         frame->setMountSource([this] { return mountTable; });
         frame->resize(width, height);
         frame->show();
@@ -40,7 +40,7 @@ class WindowFixture : public ::testing::Test {
     TempDir config;
     ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
     AppContext context;
-    RecordingMessageSink messages;
+    test::ScriptedPrompts prompts{context.texts};
     std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
     std::unique_ptr<CMainFrame> frame;
 };

@@ -30,7 +30,7 @@ class WindowKeyboardTest : public test::WindowFixture {
         QApplication::setActiveWindow(frame.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
         // Commands that would open a folder chooser, a browser or a modal box.
-        frame->setFolderChooser([] { return std::string(); });
+        prompts.cancelChoosers = true;
         frame->commands().openUrl = [](const QUrl&) { return true; };
     }
 

@@ -66,7 +66,7 @@ class WindowScreenshotTest : public ::testing::TestWithParam<ScreenCase> {
         skin = SkinDescription::load(joinPath(DRIVLOOK_PROGRAM_DIR, "drivlook.dsc"));
         applySkin(skin);
         frame = std::make_unique<CMainFrame>(context, skin, AppFonts::fromSystemFont(QFont()));
-        frame->setMessageSink(&messages);
+        frame->setPrompts(&prompts);
         frame->setMountSource([this] { return mountTable; });
         frame->resize(GetParam().width, GetParam().height);
         frame->show();
@@ -78,7 +78,7 @@ class WindowScreenshotTest : public ::testing::TestWithParam<ScreenCase> {
     test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
     AppContext context;
     SkinDescription skin;
-    RecordingMessageSink messages;
+    test::ScriptedPrompts prompts{context.texts};
     std::vector<MountEntry> mountTable{{"/", "ext4", "/dev/root"}};
     std::unique_ptr<CMainFrame> frame;
 };

@@ -74,8 +74,7 @@ class WindowSession : public test::WindowFixture {
         return stamp ? stamp->timeNear(nearMs) : -1;
     }
     std::string lastMessage() const {
-        return messages.messages.empty() ? std::string()
-                                         : messages.messages.back().text.toStdString();
+        return prompts.shown().empty() ? std::string() : prompts.shown().back().text;
     }
 
     static test::TempDir* card_;

@@ -63,8 +63,8 @@ class WindowUseTest : public test::PictureCardWindowFixture {
     }
     QString eventNumber(int row) { return events()->topLevelItem(row)->text(0); }
 
-    QString lastMessage() const {
-        return messages.messages.empty() ? QString() : messages.messages.back().text;
+    std::string lastMessage() const {
+        return prompts.shown().empty() ? std::string() : prompts.shown().back().text;
     }
 };
 
@@ -112,7 +112,7 @@ TEST_P(LoadGestureTest, LoadsTheHighlightedRowWithNothingTicked) {
             QTest::keyClick(events(), Qt::Key_Return);
             break;
     }
-    EXPECT_TRUE(messages.messages.empty()) << lastMessage().toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << lastMessage();
     EXPECT_EQ(loadedNumbers(), std::vector<QString>{eventNumber(1)});
     // Loading is not ticking: the check boxes stay as they were.
     EXPECT_TRUE(fileList().checkedRows(FileListKind::Event).empty());
@@ -140,16 +140,12 @@ TEST_F(WindowUseTest, AFolderThatIsNotACardKeepsTheOpenCardAndCtrlOStillWorks) {
     ASSERT_EQ(panel().loadedList()->count(), 1);
     const int eventRows = fileList().rowCount(FileListKind::Event);
     test::TempDir notACard;
-    int asked = 0;
-    frame->setFolderChooser([&] {
-        ++asked;
-        return notACard.path();
-    });
     for (int attempt = 1; attempt <= 2; ++attempt) {
+        prompts.folders.push_back(notACard.path());
         // The window takes the keys again once the loading dialog or the message closed.
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
         QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(asked, attempt);
+        EXPECT_EQ(prompts.countOf(test::ScriptedPrompts::Kind::Folder), size_t(attempt));
         EXPECT_EQ(lastMessage(), "Invalid drive recorder folder.");
         EXPECT_EQ(frame->cardFolder(), card_->root());
         EXPECT_EQ(fileList().rowCount(FileListKind::Event), eventRows);
@@ -278,8 +274,8 @@ TEST_P(ToolBarTest, RunsItsMenuCommandWithTheSameGuard) {
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->toolTip().isEmpty());
     button->trigger();
-    ASSERT_FALSE(messages.messages.empty());
-    EXPECT_EQ(messages.messages.back().caption, GetParam().caption);
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_EQ(prompts.shown().back().caption, GetParam().caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ToolBarTest,
@@ -291,13 +287,9 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ToolBarTest,
                          [](const auto& info) { return std::string(info.param.button + 4); });
 
 TEST_F(WindowUseTest, TheOpenToolAndAboutToolRunTheirCommands) {
-    int asked = 0;
-    frame->setFolderChooser([&] {
-        ++asked;
-        return std::string();
-    });
+    prompts.folders.push_back(std::nullopt);
     frame->findChild<QAction*>("toolOpen")->trigger();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompts.countOf(test::ScriptedPrompts::Kind::Folder), 1u);
 }
 
 TEST_F(WindowUseTest, HelpOpensTheManualOrSaysWhereItIs) {
@@ -313,13 +305,14 @@ TEST_F(WindowUseTest, HelpOpensTheManualOrSaysWhereItIs) {
     EXPECT_TRUE(opened[0].toLocalFile().endsWith("doc/manual.md"));
     EXPECT_TRUE(std::filesystem::is_regular_file(opened[0].toLocalFile().toStdString()));
     EXPECT_TRUE(frame->statusBar()->currentMessage().contains("manual.md"));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(prompts.shown().empty());
 
     handled = false;  // nothing on this desktop opens it
     frame->menu().action("HelpHelp")->trigger();
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.startsWith("No program on this desktop opens"));
-    EXPECT_TRUE(messages.messages[0].text.contains(opened[0].toLocalFile()));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(prompts.shown()[0].text.starts_with("No program on this desktop opens"));
+    EXPECT_NE(prompts.shown()[0].text.find(opened[0].toLocalFile().toStdString()),
+              std::string::npos);
 }
 
 TEST_F(WindowUseTest, TheStatusBarSaysWhatHappenedAndShowsTheVolume) {

@@ -79,7 +79,7 @@ class MapPaneTest : public ::testing::Test {
     CMainFrame& startFrame() {
         frame_ = std::make_unique<CMainFrame>(context_, SkinDescription{},
                                               AppFonts::fromSystemFont(QFont()));
-        frame_->setMessageSink(&messages_);
+        frame_->setPrompts(&prompts_);
         frame_->resize(1280, 800);
         frame_->show();
         EXPECT_TRUE(frame_->startMapView());
@@ -112,7 +112,7 @@ class MapPaneTest : public ::testing::Test {
     test::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.path().c_str()};
     OfflineNetwork network_;
     AppContext context_;
-    RecordingMessageSink messages_;
+    test::ScriptedPrompts prompts_{context_.texts};
     std::unique_ptr<CMainFrame> frame_;
 };
 

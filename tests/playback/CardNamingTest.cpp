@@ -66,7 +66,7 @@ TEST_P(CutGroup, PlaysFromItsFirstFrameToItsLast) {
         << "the cut file belongs to the group";
 
     ASSERT_EQ(f.load(ViewerSession::kNormalList, {test::kGappedGroup}), CDlgLoading::kLoaded);
-    EXPECT_TRUE(f.prompts.messages.empty());
+    EXPECT_TRUE(f.prompts.prompts.empty());
     CDriveRecInfo& drive = f.drive();
     const CDriveRecChannel& key = drive.channel(drive.keyChannel());
     ASSERT_EQ(key.fileCount(), 3);

@@ -19,9 +19,6 @@ namespace {
 // Answers the flows as a window would, cancelling the dialog of one entry when told.
 class FlowUi : public LoadingUi {
   public:
-    void showMessage(const std::string& caption, const std::string& text) override {
-        messages.push_back(caption + ": " + text);
-    }
     int runLoading(CDlgLoading& dialog) override {
         ++dialogs;
         if (dialog.mode() == cancelMode && dialog.entryIndex() == cancelEntry) dialog.cancel();
@@ -33,7 +30,6 @@ class FlowUi : public LoadingUi {
     int cancelEntry = -1;
     int dialogs = 0;
     int checksCleared = 0;
-    std::vector<std::string> messages;
 };
 
 class LoadFlowsTest : public testing::Test {
@@ -42,6 +38,7 @@ class LoadFlowsTest : public testing::Test {
         setTimeZone("KST-9");
         if (!writeTwoLogCard(root)) ADD_FAILURE();
         catalogue.openCard(root, false);
+        session.setLoadingUi(&ui);
     }
     const CatalogueLists& lists() const { return catalogue.lists(); }
     // The event rows whose path contains text.
@@ -57,11 +54,12 @@ class LoadFlowsTest : public testing::Test {
     AppContext app;
     std::atomic<LoadedKind>& loadedKind = app.loadedKind;
     RecordingUi catalogueUi;
+    ScriptedPrompts prompts{app.texts};
     FixedDevices devices{false};
-    CMgrDBSearch catalogue{app.texts, catalogueUi, devices, loadedKind};
+    CMgrDBSearch catalogue{app.texts, catalogueUi, prompts, devices, loadedKind};
     FlowUi ui;
     VirtualTimeSource time;
-    ViewerSession session{app, ui, time, {}};
+    ViewerSession session{app, prompts, time, {}};
     LoadedDrives& drives = session.drives();
     LoadFlows& flows = session.flows();
 };
@@ -95,9 +93,9 @@ TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
     EXPECT_EQ(drives.currentDriveIndex(), c.currentDrive);
     EXPECT_EQ(loadedKind.load(), c.kindAfter);
     if (std::string(c.message).empty())
-        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(prompts.lines().empty());
     else
-        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(prompts.lines(), std::vector<std::string>{c.message});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,9 +159,9 @@ TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
 TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
     ASSERT_EQ(lists().logRows.size(), 2u);
     EXPECT_EQ(session.load(ViewerSession::kLogList, lists(), {1, 0}), LoadFlows::kNotInTimeOrder);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{
-                               "LOG File Loading: Selected files are not time order. Please "
-                               "select again."});
+    EXPECT_EQ(prompts.lines(), std::vector<std::string>{
+                                   "LOG File Loading: Selected files are not time order. Please "
+                                   "select again."});
     EXPECT_EQ(ui.checksCleared, 1);
     EXPECT_EQ(ui.dialogs, 0);
     EXPECT_TRUE(flows.logs().empty());
@@ -194,7 +192,7 @@ TEST_F(LoadFlowsTest, CancelledLogLoadDestroysTheLogs) {
     ui.cancelEntry = 0;
     EXPECT_EQ(session.load(ViewerSession::kLogList, lists(), {0, 1}), CDlgLoading::kCancelled);
     EXPECT_TRUE(flows.logs().empty());
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"LOG File Loading: Log Loading Cancel"});
+    EXPECT_EQ(prompts.lines(), std::vector<std::string>{"LOG File Loading: Log Loading Cancel"});
 }
 
 // The dialog's result follows its status, however the cancel arrives.

@@ -56,14 +56,6 @@ class RecordingView : public SessionView {
     bool movingButtons = true;
 };
 
-class PromptsForTests : public LoadingUi {
-  public:
-    void showMessage(const std::string& caption, const std::string& text) override {
-        messages.push_back(caption + ": " + text);
-    }
-    std::vector<std::string> messages;
-};
-
 // The session over a copy of the session card (written once per test binary).
 class SessionFixture {
   public:
@@ -87,7 +79,7 @@ class SessionFixture {
     const std::string& root() const { return root_; }
 
     AppContext app;
-    PromptsForTests prompts;
+    ScriptedPrompts prompts{app.texts};
     VirtualTimeSource time;
     RecordingPanes panes;
     RecordingPositions positions;
@@ -100,7 +92,7 @@ class SessionFixture {
     FixedDevices devices_{false};
 
   public:
-    CMgrDBSearch catalogue{app.texts, catalogueUi_, devices_, app.loadedKind};
+    CMgrDBSearch catalogue{app.texts, catalogueUi_, prompts, devices_, app.loadedKind};
     ViewerSession session;
 };
 

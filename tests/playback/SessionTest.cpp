@@ -222,7 +222,7 @@ TEST(Session, ANormalGroupNamesTheFileItPlays) {
 // The card goes while a load runs (the window's mount watch fires inside the loading
 // dialog): the load is cancelled, and only after its workers ended is everything cleared.
 TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
-    struct RemovingPrompts : test::PromptsForTests {
+    struct RemovingLoads : LoadingUi {
         ViewerSession* session = nullptr;
         int dialogs = 0;
         int runLoading(CDlgLoading& dialog) override {
@@ -231,20 +231,22 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
             return LoadingUi::runLoading(dialog);
         }
     };
-    RemovingPrompts prompts;
+    RemovingLoads loads;
     AppContext app;
+    test::ScriptedPrompts prompts(app.texts);
     VirtualTimeSource time;
     test::RecordingUi ui;
     test::FixedDevices devices(false);
-    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    CMgrDBSearch catalogue(app.texts, ui, prompts, devices, app.loadedKind);
     ViewerSession session(app, prompts, time, {});
-    prompts.session = &session;
+    session.setLoadingUi(&loads);
+    loads.session = &session;
     catalogue.setLoadedContent(&session);
     SessionFixture card;  // the session card, written once
     catalogue.openCard(card.root(), false);
     EXPECT_EQ(session.load(ViewerSession::kEventList, catalogue.lists(), {0, 1, 2}),
               CDlgLoading::kCancelled);
-    EXPECT_EQ(prompts.dialogs, 2);
+    EXPECT_EQ(loads.dialogs, 2);
     EXPECT_EQ(session.driveCount(), 0);
     EXPECT_EQ(session.currentDriveIndex(), -1);
     EXPECT_EQ(session.loadedKind(), LoadedKind::None);

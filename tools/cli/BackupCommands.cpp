@@ -6,7 +6,7 @@
 
 #include "catalogue/CMgrDBSearch.h"
 #include "cli/CliArguments.h"
-#include "cli/CliQuestions.h"
+#include "cli/CliPrompts.h"
 #include "device/BackupManifest.h"
 #include "device/CardBackup.h"
 #include "export/SourceHashes.h"
@@ -19,18 +19,6 @@ struct BackupArguments {
     std::string card, out;
     bool all = false;
     std::string events, normals, memos, logs;  // rows: "0,2,5-7"
-};
-
-// The catalogue's screen for opening a card from the command line: messages are left out
-// (a card that does not open is reported once), questions answered no, no crashed-file
-// check.
-class QuietCatalogueUi : public CatalogueUi {
-  public:
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string&) override {}
-    bool askOkCancel(const std::string&) override { return false; }
-    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override { return {}; }
-    void runCheckDisk(const std::string&) override {}
 };
 
 // "0,2,5-7" → {0, 2, 5, 6, 7}; every row must exist in a list of size rows.
@@ -76,19 +64,24 @@ int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
     requireFolder(arguments.card);
     requireFolder(arguments.out);
     AppContext& app = context.app();
-    QuietCatalogueUi ui;
+    // Opening the card says nothing (a card that does not open is reported once), answers
+    // no and runs no crashed-file check.
+    CliPrompts quiet(app.texts);
+    quiet.otherwise = Answer::No;
+    CatalogueView view;
     SystemBlockDevices devices;
-    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    CMgrDBSearch catalogue(app.texts, view, quiet, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesOf(app.settings));
     catalogue.openCard(arguments.card, false);
     if (catalogue.GetCardFolder().empty())
         throw UserError("not a recorder card: " + arguments.card);
     BackupSelection selection = selectionOf(catalogue.lists(), arguments);
-    CliQuestions questions;
+    CliPrompts prompts(app.texts);
+    prompts.echo = &std::cerr;
     DeviceTexts texts(app.texts);
     NullWorkerHost host;
     BackupOutcome outcome =
-        runBackupFlow(catalogue.GetCardFolder(), arguments.out, selection, questions, texts, host);
+        runBackupFlow(catalogue.GetCardFolder(), arguments.out, selection, prompts, texts, host);
     return outcome == BackupOutcome::Done ? 0 : 1;
 }
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/CheckDisk.h"
-#include "cli/CliQuestions.h"
+#include "cli/CliPrompts.h"
 #include "device/CardInitialiser.h"
 #include "device/RecorderSettings.h"
 #include "platform/FileSearch.h"
@@ -96,13 +96,12 @@ int runInitCard(CliContext& context, const InitArguments& arguments) {
     AppContext& app = context.app();
     std::unique_ptr<RemovableCards> cards = cardService(arguments.target);
     RemovableCard card = chosenCard(*cards, arguments.target, app.texts);
-    CliQuestions questions;
-    questions.holdMessages = true;
-    if (arguments.yes) questions.answers["InitSDCard"] = Answer::Yes;
+    CliPrompts prompts(app.texts);
+    if (arguments.yes) prompts.answers["InitSDCard"] = Answer::Yes;
     if (!arguments.cardType.empty())
-        questions.choices["SelectSDType"] = arguments.cardType == "sd"     ? 0
-                                            : arguments.cardType == "sdhc" ? 1
-                                                                           : 2;
+        prompts.choices["SelectSDType"] = arguments.cardType == "sd"     ? 0
+                                          : arguments.cardType == "sdhc" ? 1
+                                                                         : 2;
     CardInitContext init;
     init.vendorKind = app.settings.vendorKind;
     init.programFolder = app.programFolder;
@@ -113,14 +112,14 @@ int runInitCard(CliContext& context, const InitArguments& arguments) {
     NothingLoaded nothingLoaded;
     ProgressPrinter progress;
     CardInitServices services{
-        questions, texts, nothingLoaded, progress,
+        prompts, texts, nothingLoaded, progress,
         [](const std::string& folder) { std::cout << "card folder: " << folder << "\n"; }};
     InitOutcome outcome =
         initialiseCard(card, *cards, {arguments.quick, arguments.keepSettings}, init, services);
     if (outcome != InitOutcome::Done)
-        throw UserError(questions.messages.empty() ? "the card was not initialised"
-                                                   : oneLine(questions.messages));
-    std::cerr << oneLine(questions.messages) << "\n";
+        throw UserError(prompts.told.empty() ? "the card was not initialised"
+                                             : oneLine(prompts.toldTexts()));
+    std::cerr << oneLine(prompts.toldTexts()) << "\n";
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Opening a card and loading its entries through the viewer session, without a screen:
-// the catalogue's and the load flows' messages go to stderr and are kept, questions are
+// the catalogue's and the load flows' messages are kept and go to stderr, questions are
 // answered no, loading dialogs run without a view. Used by "play", "load", "load-log",
 // the exports and "serve-map --card".
 
@@ -14,6 +14,7 @@
 #include "catalogue/CMgrDBSearch.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
+#include "cli/CliPrompts.h"
 #include "platform/SystemTime.h"
 #include "playback/ViewerSession.h"
 
@@ -21,27 +22,18 @@ namespace dl::cli {
 
 // Messages are kept: a failure reports the one that ended it as its one line, and what was
 // said on the way to a success goes to stderr when the command is done.
-class CliLoadingScreen : public CatalogueUi, public LoadingUi {
+class CliLoadingScreen : public CliPrompts {
   public:
+    explicit CliLoadingScreen(const LanguageTable& texts) : CliPrompts(texts) {
+        otherwise = Answer::No;
+    }
     ~CliLoadingScreen() override {
         if (std::uncaught_exceptions() > 0) return;
-        for (size_t i = reported_; i < messages.size(); ++i)
-            std::cerr << messages[i] << "\n";
+        for (size_t i = reported_; i < told.size(); ++i)
+            std::cerr << told[i].text << "\n";
     }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    bool askOkCancel(const std::string& text) override {
-        showMessage(text);
-        return false;
-    }
-    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override { return {}; }
-    void runCheckDisk(const std::string&) override {}
-    void showMessage(const std::string&, const std::string& text) override { showMessage(text); }
-
-    std::string lastMessage() const { return messages.empty() ? std::string() : messages.back(); }
     // The messages so far are part of a failure's one line.
-    void reported() { reported_ = messages.size(); }
-    std::vector<std::string> messages;
+    void reported() { reported_ = told.size(); }
 
   private:
     size_t reported_ = 0;
@@ -59,7 +51,8 @@ class CardLoading {
     // silent).
     CardLoading(AppContext& app, const std::string& card, const TimeSource* time = nullptr,
                 ViewerSession::AudioSinkFactory sinks = {})
-        : catalogue_(app.texts, screen_, devices_, app.loadedKind),
+        : screen_(app.texts),
+          catalogue_(app.texts, view_, screen_, devices_, app.loadedKind),
           session_(app, screen_, time ? *time : steadyTime_, std::move(sinks)) {
         requireFolder(card);
         catalogue_.setLoadedContent(&session_);
@@ -85,13 +78,14 @@ class CardLoading {
     // Throws the flow's message unless result is 1 (loaded).
     void require(int result) {
         if (result == CDlgLoading::kLoaded) return;
-        const std::string message = screen_.lastMessage();
+        const std::string message = screen_.lastText();
         screen_.reported();
         throw UserError(message.empty() ? "nothing loaded" : message);
     }
 
   private:
     CliLoadingScreen screen_;
+    CatalogueView view_;
     NoRemovableDevices devices_;
     SteadyTimeSource steadyTime_;
     CMgrDBSearch catalogue_;

@@ -8,35 +8,13 @@
 #include "catalogue/RecordedDataDeletion.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
+#include "cli/CliPrompts.h"
 #include "platform/FileSearch.h"
 
 namespace dl::cli {
 namespace {
 
 using nlohmann::json;
-
-// The catalogue's screen on the command line: the card comes from the arguments, messages
-// go to stderr and are kept for the JSON document, questions are answered no.
-class CliCatalogueUi : public CatalogueUi {
-  public:
-    explicit CliCatalogueUi(bool echo) : echo_(echo) {}
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void showMessage(const std::string& text) override {
-        messages.push_back(text);
-        if (echo_) std::cerr << text << "\n";
-    }
-    bool askOkCancel(const std::string& text) override {
-        showMessage(text);
-        return false;
-    }
-    CrashCheckResult runCrashedFileCheck(const std::string&, DamagedFiles) override { return {}; }
-    void runCheckDisk(const std::string&) override {}
-
-    std::vector<std::string> messages;
-
-  private:
-    bool echo_;
-};
 
 // The scan only asks whether a drive is removable before its crashed-file check, which the
 // scan command does not run.
@@ -98,9 +76,13 @@ void printDamaged(const DamagedFileReport& damaged) {
 int runScan(CliContext& context, const std::string& card, bool asJson, bool keepDamaged) {
     requireFolder(card);
     AppContext& app = context.app();
-    CliCatalogueUi ui(false);
+    // The card comes from the arguments; messages are kept for the JSON document and go to
+    // stderr, questions are answered no.
+    CliPrompts prompts(app.texts);
+    prompts.otherwise = Answer::No;
+    CatalogueView view;
     NoDevices devices;
-    CMgrDBSearch catalogue(app.texts, ui, devices, app.loadedKind);
+    CMgrDBSearch catalogue(app.texts, view, prompts, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesChosen(app, keepDamaged));
     catalogue.openCard(card, false);
     bool valid = !catalogue.GetCardFolder().empty();
@@ -114,7 +96,7 @@ int runScan(CliContext& context, const std::string& card, bool asJson, bool keep
         if (!ini.problem.empty()) setIni = {{"problem", ini.problem}};
         json document = {{"card", card},
                          {"valid", valid},
-                         {"messages", ui.messages},
+                         {"messages", prompts.toldTexts()},
                          {"deleted", catalogue.damagedFiles().deleted},
                          {"damaged", catalogue.damagedFiles().left},
                          {"setIni", setIni},
@@ -122,7 +104,7 @@ int runScan(CliContext& context, const std::string& card, bool asJson, bool keep
         std::cout << document.dump(2) << "\n";
     }
     if (!valid) throw UserError("not a recorder card: " + card);
-    for (const std::string& message : ui.messages)
+    for (const std::string& message : prompts.toldTexts())
         std::cerr << message << "\n";
     if (asJson) return 0;
     printDamaged(catalogue.damagedFiles());

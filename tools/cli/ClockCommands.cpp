@@ -34,9 +34,10 @@ nlohmann::json clockJson(const std::string& path, const LogClock& clock) {
 
 int runClock(CliContext& context, const ClockArguments& arguments) {
     AppContext& app = context.app();
-    CliLoadingScreen screen;
+    CliLoadingScreen screen(app.texts);
+    CatalogueView view;
     NoRemovableDevices devices;
-    CMgrDBSearch catalogue(app.texts, screen, devices, app.loadedKind);
+    CMgrDBSearch catalogue(app.texts, view, screen, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesOf(app.settings));
     catalogue.openCard(arguments.card, false);
     if (catalogue.GetCardFolder().empty())

@@ -4,7 +4,7 @@
 
 #include "catalogue/RecordedDataDeletion.h"
 #include "cli/CliArguments.h"
-#include "cli/CliQuestions.h"
+#include "cli/CliPrompts.h"
 #include "device/CardBackup.h"
 #include "device/DeviceSettingKeys.h"
 #include "device/SettingsSaveFlow.h"
@@ -33,14 +33,14 @@ struct SettingsArguments {
 // everything ("Backup All") to the folder given with --backup.
 class CliRecordedData : public RecordedDataService {
   public:
-    CliRecordedData(std::string backupFolder, UserQuestions& questions, const DeviceTexts& texts)
-        : backupFolder_(std::move(backupFolder)), questions_(questions), texts_(texts) {}
+    CliRecordedData(std::string backupFolder, Prompts& prompts, const DeviceTexts& texts)
+        : backupFolder_(std::move(backupFolder)), prompts_(prompts), texts_(texts) {}
     void closeLoaded() override {}
     bool backupRecordings(const std::string& cardFolder) override {
         BackupSelection all;
         all.all = true;
         NullWorkerHost host;
-        return runBackupFlow(cardFolder, backupFolder_, all, questions_, texts_, host) ==
+        return runBackupFlow(cardFolder, backupFolder_, all, prompts_, texts_, host) ==
                BackupOutcome::Done;
     }
     void deleteRecordedFiles(const std::string& cardFolder) override {
@@ -52,7 +52,7 @@ class CliRecordedData : public RecordedDataService {
 
   private:
     std::string backupFolder_;
-    UserQuestions& questions_;
+    Prompts& prompts_;
     const DeviceTexts& texts_;
 };
 
@@ -155,16 +155,17 @@ int runSettings(CliContext& context, const SettingsArguments& arguments) {
         return 0;
     }
     applyEdits(model, arguments);
-    CliQuestions questions;
-    questions.answers["SaveCurSetting"] = Answer::Yes;
-    if (!arguments.backupFolder.empty()) questions.answers["RemoveData"] = Answer::Yes;
+    CliPrompts prompts(app.texts);
+    prompts.echo = &std::cerr;
+    prompts.answers["SaveCurSetting"] = Answer::Yes;
+    if (!arguments.backupFolder.empty()) prompts.answers["RemoveData"] = Answer::Yes;
     if (arguments.deleteRecordings) {
-        questions.answers["RemoveData"] = Answer::No;
-        questions.answers["DeleteDataContinue"] = Answer::Yes;
+        prompts.answers["RemoveData"] = Answer::No;
+        prompts.answers["DeleteDataContinue"] = Answer::Yes;
     }
     DeviceTexts texts(app.texts);
-    CliRecordedData recordedData(arguments.backupFolder, questions, texts);
-    SettingsSaveServices services{questions, texts, devices, recordedData};
+    CliRecordedData recordedData(arguments.backupFolder, prompts, texts);
+    SettingsSaveServices services{prompts, texts, devices, recordedData};
     SettingsWriteOptions options{app.settings.vendorKind, currentTimezoneMinutes(), ""};
     if (saveDeviceSettings(arguments.card, model, options, services) != SaveOutcome::Saved)
         throw UserError("the settings were not saved");

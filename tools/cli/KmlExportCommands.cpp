@@ -84,7 +84,7 @@ int runExportKml(CliContext& context, const KmlArguments& arguments) {
     if (!KmlExportDialogModel::startEnabled(values))
         throw UserError("--no-pointer and --no-route leave nothing to export");
     StartCheck check = KmlExportDialogModel::validateStart(
-        values, [&](const MessageText&) { return arguments.overwrite; });
+        values, [&](const TextRef&) { return arguments.overwrite; });
     if (check.result == StartCheck::kDeclined)
         throw UserError(arguments.out + " exists (--overwrite replaces it)");
     if (check.result == StartCheck::kRefused)

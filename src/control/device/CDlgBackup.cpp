@@ -1,7 +1,6 @@
 #include "control/device/CDlgBackup.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,11 +15,11 @@
 namespace dl {
 
 CDlgBackup::CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection selection,
-                       UserQuestions& questions, QWidget* parent)
+                       Prompts& prompts, QWidget* parent)
     : QDialog(parent),
       app_(app),
       texts_(app.texts),
-      questions_(questions),
+      prompts_(prompts),
       cardFolder_(std::move(cardFolder)),
       selection_(std::move(selection)),
       host_(new DialogWorkerHost(this)) {
@@ -101,9 +100,9 @@ void CDlgBackup::updateSizeLine() {
 }
 
 void CDlgBackup::browse() {
-    QString folder = QFileDialog::getExistingDirectory(
-        this, qs(texts_.gui("BackupFolder", "Backup Folder")), folder_->text());
-    if (!folder.isEmpty()) folder_->setText(folder);
+    std::optional<std::string> folder = prompts_.chooseFolder(
+        TextRef{"GUI", "BackupFolder", "Backup Folder"}, folder_->text().toStdString());
+    if (folder) folder_->setText(qs(*folder));
 }
 
 void CDlgBackup::setRunning(bool running) {
@@ -125,7 +124,7 @@ void CDlgBackup::start() {
     outcome_.reset();
     setRunning(true);
     worker_ = QThread::create([this, folder, checked] {
-        workerOutcome_ = runBackupFlow(cardFolder_, folder, checked, questions_, texts_, *host_);
+        workerOutcome_ = runBackupFlow(cardFolder_, folder, checked, prompts_, texts_, *host_);
     });
     connect(worker_, &QThread::finished, this, &CDlgBackup::finish);
     worker_->start();

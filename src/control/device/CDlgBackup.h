@@ -25,8 +25,8 @@ class CDlgBackup : public QDialog {
     Q_OBJECT
   public:
     // selection holds the entries chosen in the file list; its "all" flag is ignored.
-    CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection selection,
-               UserQuestions& questions, QWidget* parent = nullptr);
+    CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection selection, Prompts& prompts,
+               QWidget* parent = nullptr);
     ~CDlgBackup() override;
 
     QCheckBox* eventBox() const { return kinds_[0]; }
@@ -61,7 +61,7 @@ class CDlgBackup : public QDialog {
 
     AppContext& app_;
     DeviceTexts texts_;
-    UserQuestions& questions_;
+    Prompts& prompts_;
     std::string cardFolder_;
     BackupSelection selection_;
     std::optional<uint64_t> allBytes_;  // "Backup All": gathered once

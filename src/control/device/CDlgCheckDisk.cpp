@@ -14,13 +14,12 @@
 
 namespace dl {
 
-CDlgCheckDisk::CDlgCheckDisk(const LanguageTable& texts, RemovableCards& cards,
-                             UserQuestions& questions, const std::string& preferredDevice,
-                             QWidget* parent)
+CDlgCheckDisk::CDlgCheckDisk(const LanguageTable& texts, RemovableCards& cards, Prompts& prompts,
+                             const std::string& preferredDevice, QWidget* parent)
     : QDialog(parent),
       texts_(texts),
       cards_(cards),
-      questions_(questions),
+      prompts_(prompts),
       host_(new DialogWorkerHost(this)) {
     DeviceTexts device(texts);
     setWindowTitle(qs(CheckDisk::title(texts)));
@@ -98,10 +97,10 @@ void CDlgCheckDisk::cancel() {
     if (!worker_) return;
     if (check_ && check_->phase() == CheckDiskPhase::Repair) {
         // The repair is not interrupted; the run ends when it does.
-        questions_.tell({CheckDisk::title(texts_), "CheckDiskWait",
-                         texts_.text("Message", "CheckDiskWait",
-                                     "The card is being repaired. Stopping now could damage "
-                                     "it; please wait until the repair ends.")});
+        prompts_.tell(Tone::Information, CheckDisk::title(texts_),
+                      TextRef{"Message", "CheckDiskWait",
+                              "The card is being repaired. Stopping now could damage it; please "
+                              "wait until the repair ends."});
         return;
     }
     host_->requestCancel();
@@ -116,7 +115,8 @@ void CDlgCheckDisk::finish() {
     emit runEnded(int(result_->status));
     std::string text = result_->message;
     if (!result_->detail.empty()) text += "\n" + result_->detail;
-    questions_.tell({CheckDisk::title(texts_), result_->messageKey, text});
+    prompts_.tell(result_->status == CheckDiskStatus::Success ? Tone::Information : Tone::Warning,
+                  CheckDisk::title(texts_), PromptText::formatted(result_->messageKey, text));
     if (result_->status == CheckDiskStatus::Success) {
         accept();
         return;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/Prompts.h"
 #include "catalogue/CheckDisk.h"
-#include "device/UserQuestions.h"
 
 class QComboBox;
 class QLabel;
@@ -25,7 +25,7 @@ class CDlgCheckDisk : public QDialog {
     Q_OBJECT
   public:
     // preferredDevice (a device or mount point) is selected when it is among the cards.
-    CDlgCheckDisk(const LanguageTable& texts, RemovableCards& cards, UserQuestions& questions,
+    CDlgCheckDisk(const LanguageTable& texts, RemovableCards& cards, Prompts& prompts,
                   const std::string& preferredDevice, QWidget* parent = nullptr);
     ~CDlgCheckDisk() override;
 
@@ -51,7 +51,7 @@ class CDlgCheckDisk : public QDialog {
 
     const LanguageTable& texts_;
     RemovableCards& cards_;
-    UserQuestions& questions_;
+    Prompts& prompts_;
     std::vector<RemovableCard> found_;
     QComboBox* cardList_;
     QLabel *phase_, *percent_;

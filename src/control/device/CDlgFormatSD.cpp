@@ -112,7 +112,7 @@ void CDlgFormatSD::start() {
         });
     };
     worker_ = QThread::create([this, card, options, cardFolderChanged] {
-        CardInitServices services{services_.questions, services_.texts, *recordedData_, *host_,
+        CardInitServices services{services_.prompts, services_.texts, *recordedData_, *host_,
                                   cardFolderChanged};
         workerOutcome_ = initialiseCard(card, cards_, options, context_, services);
     });

@@ -24,7 +24,7 @@ class DialogWorkerHost;
 class GuiThreadRecordedData;
 
 struct FormatDialogServices {
-    UserQuestions& questions;
+    Prompts& prompts;
     const DeviceTexts& texts;
     RecordedDataService& recordedData;
     std::function<void(const std::string& cardFolder)> cardFolderChanged;

@@ -7,12 +7,11 @@
 
 namespace dl {
 
-CDlgInitData::CDlgInitData(std::string cardFolder, UserQuestions& questions,
-                           const DeviceTexts& texts, RecordedDataService& recordedData,
-                           QWidget* parent)
+CDlgInitData::CDlgInitData(std::string cardFolder, Prompts& prompts, const DeviceTexts& texts,
+                           RecordedDataService& recordedData, QWidget* parent)
     : QDialog(parent),
       cardFolder_(std::move(cardFolder)),
-      questions_(questions),
+      prompts_(prompts),
       texts_(texts),
       recordedData_(recordedData) {
     auto gui = [&](const char* key, const char* text) {
@@ -35,7 +34,7 @@ CDlgInitData::CDlgInitData(std::string cardFolder, UserQuestions& questions,
 
 void CDlgInitData::accept() {
     DataInitialisationChoice choice{deleteRecorded_->isChecked(), initialiseConfig_->isChecked()};
-    runDataInitialisation(cardFolder_, choice, questions_, texts_, recordedData_);
+    runDataInitialisation(cardFolder_, choice, prompts_, texts_, recordedData_);
     QDialog::accept();
 }
 

@@ -13,7 +13,7 @@ namespace dl {
 class CDlgInitData : public QDialog {
     Q_OBJECT
   public:
-    CDlgInitData(std::string cardFolder, UserQuestions& questions, const DeviceTexts& texts,
+    CDlgInitData(std::string cardFolder, Prompts& prompts, const DeviceTexts& texts,
                  RecordedDataService& recordedData, QWidget* parent = nullptr);
 
     QCheckBox* deleteRecordedBox() const { return deleteRecorded_; }
@@ -23,7 +23,7 @@ class CDlgInitData : public QDialog {
 
   private:
     std::string cardFolder_;
-    UserQuestions& questions_;
+    Prompts& prompts_;
     const DeviceTexts& texts_;
     RecordedDataService& recordedData_;
     QCheckBox* deleteRecorded_;

@@ -127,8 +127,7 @@ CDlgSetting::CDlgSetting(std::string cardFolder, const RecorderSettings& read,
         if (services_.initialiseCard) services_.initialiseCard();
     });
     connect(copySoftware_, &QPushButton::clicked, this, [this] {
-        runCopyPcSoftware(services_.programFolder, cardFolder_, services_.questions,
-                          services_.texts);
+        runCopyPcSoftware(services_.programFolder, cardFolder_, services_.prompts, services_.texts);
     });
     connect(deleteData_, &QPushButton::clicked, this, &CDlgSetting::deleteRecordData);
     connect(default_, &QPushButton::clicked, this, &CDlgSetting::restoreDefaults);
@@ -322,14 +321,14 @@ void CDlgSetting::restoreDefaults() {
 }
 
 void CDlgSetting::deleteRecordData() {
-    CDlgInitData dialog(cardFolder_, services_.questions, services_.texts, services_.recordedData,
+    CDlgInitData dialog(cardFolder_, services_.prompts, services_.texts, services_.recordedData,
                         this);
     dialog.exec();
 }
 
 void CDlgSetting::accept() {
     readSystemTab();
-    SettingsSaveServices save{services_.questions, services_.texts, services_.devices,
+    SettingsSaveServices save{services_.prompts, services_.texts, services_.devices,
                               services_.recordedData};
     saveOutcome_ = saveDeviceSettings(cardFolder_, model_, services_.writeOptions, save);
     if (*saveOutcome_ == SaveOutcome::Saved) QDialog::accept();

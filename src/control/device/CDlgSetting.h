@@ -35,7 +35,7 @@ class HundredthsSpinBox : public QSpinBox {
 };
 
 struct DeviceSettingServices {
-    UserQuestions& questions;
+    Prompts& prompts;
     const DeviceTexts& texts;
     const BlockDevices& devices;
     RecordedDataService& recordedData;

@@ -4,7 +4,6 @@
 #include "control/device/CDlgCheckDisk.h"
 #include "control/device/CDlgFormatSD.h"
 #include "control/device/CDlgSetting.h"
-#include "control/device/MessageBoxQuestions.h"
 #include "device/RecorderSettings.h"
 #include "platform/UserFolders.h"
 #include "platform/udisks/SystemCards.h"
@@ -38,9 +37,8 @@ bool runDeviceSettingDialog(QWidget* parent, AppContext& app, const std::string&
     std::optional<uint64_t> size = cardSize(devices, cardFolder);
     DeviceSettingContext context{app.settings.vendorKind, size, app.settings.videoStandard()};
     RecorderSettings read = readRecorderSettings(cardFolder, size);
-    MessageBoxQuestions questions(parent);
     DeviceTexts texts(app.texts);
-    DeviceSettingServices services{questions,
+    DeviceSettingServices services{hooks.prompts,
                                    texts,
                                    devices,
                                    hooks.recordedData,
@@ -64,24 +62,23 @@ bool runSdInitializeDialog(QWidget* parent, AppContext& app, DeviceDialogHooks h
     context.timezoneMinutes = currentTimezoneMinutes();
     context.videoStandard = videoStandardName(app);
     std::unique_ptr<RemovableCards> cards = makeSystemCards();
-    MessageBoxQuestions questions(parent);
-    FormatDialogServices services{questions, texts, hooks.recordedData, hooks.cardFolderChanged};
+    FormatDialogServices services{hooks.prompts, texts, hooks.recordedData,
+                                  hooks.cardFolderChanged};
     CDlgFormatSD dialog(*cards, volumeOfFolder(preferredCard), context, services, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-void runCheckDiskDialog(QWidget* parent, AppContext& app, const std::string& cardFolder) {
+void runCheckDiskDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                        const std::string& cardFolder) {
     std::unique_ptr<RemovableCards> cards = makeSystemCards();
-    MessageBoxQuestions questions(parent);
-    CDlgCheckDisk dialog(app.texts, *cards, questions, volumeOfFolder(cardFolder), parent);
+    CDlgCheckDisk dialog(app.texts, *cards, prompts, volumeOfFolder(cardFolder), parent);
     dialog.setObjectName("checkDiskDialog");
     dialog.exec();
 }
 
-bool runBackupDialog(QWidget* parent, AppContext& app, const std::string& cardFolder,
-                     const BackupSelection& selection) {
-    MessageBoxQuestions questions(parent);
-    CDlgBackup dialog(app, cardFolder, selection, questions, parent);
+bool runBackupDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                     const std::string& cardFolder, const BackupSelection& selection) {
+    CDlgBackup dialog(app, cardFolder, selection, prompts, parent);
     dialog.exec();
     return dialog.outcome() == BackupOutcome::Done;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/AppContext.h"
+#include "app/Prompts.h"
 #include "device/CardBackup.h"
 #include "device/RecordedDataService.h"
 
@@ -14,6 +15,7 @@ class QWidget;
 namespace dl {
 
 struct DeviceDialogHooks {
+    Prompts& prompts;                   // the window's messages and questions
     RecordedDataService& recordedData;  // close what is loaded, back up, delete recordings
     // Told the card folder after a card was initialised and mounted again.
     std::function<void(const std::string& cardFolder)> cardFolderChanged;
@@ -29,11 +31,12 @@ bool runSdInitializeDialog(QWidget* parent, AppContext& app, DeviceDialogHooks h
                            const std::string& preferredCard = "");
 
 // "Check Disk" over the removable cards found, the one holding cardFolder selected.
-void runCheckDiskDialog(QWidget* parent, AppContext& app, const std::string& cardFolder);
+void runCheckDiskDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                        const std::string& cardFolder);
 
 // "Backup": the file list's selection (paths by kind) of the card in cardFolder. True when
 // a backup ran to its end.
-bool runBackupDialog(QWidget* parent, AppContext& app, const std::string& cardFolder,
-                     const BackupSelection& selection);
+bool runBackupDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                     const std::string& cardFolder, const BackupSelection& selection);
 
 }  // namespace dl

@@ -32,13 +32,13 @@ QPushButton* button(QWidget* parent, const LanguageTable& texts, const char* key
 }  // namespace
 
 CDlgPrintPreview::CDlgPrintPreview(QWidget* parent, AppContext& app, PrintContent content,
-                                   DialogPrompts prompts)
+                                   Prompts& prompts)
     : QDialog(parent),
       app_(app),
       content_(std::move(content)),
       model_(content_.pageKind, int(content_.frames.size())),
       painter_(content_, model_, app.texts),
-      prompts_(prompts.withDefaults(this)) {
+      prompts_(prompts) {
     const LanguageTable& texts = app.texts;
     setWindowTitle(guiText(texts, "PrintPreview", "Print Preview"));
     layoutChoice_ = new QComboBox(this);
@@ -124,7 +124,7 @@ void CDlgPrintPreview::setUpPrinter() {
         pageOrientationCheck(printer_.pageLayout().orientation() == QPageLayout::Landscape);
     if (check.result == StartCheck::kGo) return;
     printer_.setPageOrientation(QPageLayout::Portrait);
-    prompts_.showMessage(printCaption().in(app_.texts), check.message.in(app_.texts));
+    prompts_.tell(Tone::Warning, printCaption(), check.message);
 }
 
 bool CDlgPrintPreview::print() {
@@ -144,8 +144,8 @@ bool CDlgPrintPreview::printPages(int pages, const std::string& pdfPath) {
     std::string document = printDocumentName(app_.settings.vendorKind, app_.texts);
     std::string target = pdfPath;
     if (target.empty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        auto chosen = prompts_.chooseSaveFile(guiText(app_.texts, "Print", "Print").toStdString(),
-                                              app_.settings.jpegFolder + "/print.pdf");
+        auto chosen = prompts_.chooseFile(FileChoice::Save, TextRef{"GUI", "Print", "Print"},
+                                          app_.settings.jpegFolder + "/print.pdf", "PDF (*.pdf)");
         if (!chosen) return false;
         target = *chosen;
     }
@@ -156,20 +156,23 @@ bool CDlgPrintPreview::printPages(int pages, const std::string& pdfPath) {
                    ? printSheetsToPrinter(printer_, document, painter_, pages, host, &error)
                    : printSheetsToPdf(target, document, painter_, pages, host, &error);
     QApplication::restoreOverrideCursor();
-    prompts_.showMessage(
-        printCaption().in(app_.texts),
-        messageWithError(printResultMessage(code == kExportDone).in(app_.texts), error));
+    const TextRef result = printResultMessage(code == kExportDone);
+    prompts_.tell(
+        code == kExportDone ? Tone::Information : Tone::Error, printCaption(),
+        PromptText::formatted(result.key, messageWithError(result.in(app_.texts), error)));
+    if (code == kExportDone && !target.empty())
+        prompts_.report(savedLine(app_.texts, "PDF", target));
     return code == kExportDone;
 }
 
-bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subject) {
-    DialogPrompts prompts = DialogPrompts{}.withDefaults(parent);
+bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
+                     const ExportSubject& subject) {
     bool loaded = subject.hasDrive() ||
                   (subject.loadedKind == kPrintLog && !subject.logs.empty()) ||
                   (subject.loadedKind == kPrintMemo && !subject.memos.empty());
     StartCheck check = printCommandCheck(subject.loadedKind, loaded, app.settings.vendorKind);
     if (check.result != StartCheck::kGo) {
-        prompts.showMessage(printCaption().in(app.texts), check.message.in(app.texts));
+        prompts.tell(Tone::Warning, printCaption(), check.message);
         return false;
     }
     PrintContent content;
@@ -180,9 +183,10 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
         FileError unusable;
         content.frames = memoPrintFrames(subject.memos, &unusable);
         if (content.frames.empty()) {
-            prompts.showMessage(
-                printCaption().in(app.texts),
-                messageWithError(printResultMessage(false).in(app.texts), unusable));
+            const TextRef failed = printResultMessage(false);
+            prompts.tell(Tone::Error, printCaption(),
+                         PromptText::formatted(failed.key,
+                                               messageWithError(failed.in(app.texts), unusable)));
             return false;
         }
         content.sources = printSources(content.frames);
@@ -194,7 +198,7 @@ bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subj
         }
         content.sources = printSources({}, logPaths);
     } else {
-        CDlgSaveJpeg choose(parent, app, subject, true);
+        CDlgSaveJpeg choose(parent, app, subject, true, prompts);
         if (choose.exec() != QDialog::Accepted) return false;
         StillSelection selection = choose.selection();
         ExportInputs inputs = subject.inputs();

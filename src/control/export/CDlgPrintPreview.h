@@ -10,7 +10,7 @@
 #include <QPrinter>
 
 #include "app/AppContext.h"
-#include "control/export/DialogPrompts.h"
+#include "app/Prompts.h"
 #include "print/SheetPainter.h"
 
 namespace dl {
@@ -18,8 +18,7 @@ namespace dl {
 class CDlgPrintPreview : public QDialog {
     Q_OBJECT
   public:
-    CDlgPrintPreview(QWidget* parent, AppContext& app, PrintContent content,
-                     DialogPrompts prompts = {});
+    CDlgPrintPreview(QWidget* parent, AppContext& app, PrintContent content, Prompts& prompts);
 
     PrintPreviewModel& model() { return model_; }
     void setLayoutChoice(int framesPerPage);
@@ -41,7 +40,7 @@ class CDlgPrintPreview : public QDialog {
     PrintContent content_;
     PrintPreviewModel model_;
     SheetPainter painter_;
-    DialogPrompts prompts_;
+    Prompts& prompts_;
     QPrinter printer_;
     QLabel* pageLabel_ = nullptr;
     QComboBox* layoutChoice_ = nullptr;
@@ -50,6 +49,7 @@ class CDlgPrintPreview : public QDialog {
 // The print command from the main window: its guards, the still dialog in print mode for
 // recordings, then the preview. True when something was printed.
 struct ExportSubject;
-bool runPrintCommand(QWidget* parent, AppContext& app, const ExportSubject& subject);
+bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
+                     const ExportSubject& subject);
 
 }  // namespace dl

@@ -12,12 +12,8 @@
 namespace dl {
 
 CDlgSaveAVI::CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& subject,
-                         DialogPrompts prompts)
-    : QDialog(parent),
-      app_(app),
-      subject_(subject),
-      prompts_(prompts.withDefaults(this)),
-      inputs_(subject.inputs()) {
+                         Prompts& prompts)
+    : QDialog(parent), app_(app), subject_(subject), prompts_(prompts), inputs_(subject.inputs()) {
     setWindowTitle(guiText(app.texts, "SaveAVI", "Save as AVI"));
     buildLayout();
     connect(&worker_, &DialogWorker::progressRange, progress_, &QProgressBar::setRange);
@@ -84,19 +80,19 @@ void CDlgSaveAVI::buildLayout() {
 
 bool CDlgSaveAVI::start() {
     if (worker_.running()) return false;
-    const std::string caption = AviExportDialogModel::messageCaption().in(app_.texts);
+    const TextRef caption = AviExportDialogModel::messageCaption();
     int64_t startMs = timeMsOf(from_);
     int64_t endMs = timeMsOf(to_) + 999;
     AviExportValues values{folder_.edit->text().toStdString(), name_->text().toStdString(),
                            cameraBitsOf(cameras_), int((endMs - startMs) / 1000)};
     StartCheck check = AviExportDialogModel::validateStart(values);
     if (check.result != StartCheck::kGo) {
-        prompts_.showMessage(caption, check.message.in(app_.texts));
+        prompts_.tell(Tone::Warning, caption, check.message);
         return false;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     if (auto warning = AviExportDialogModel::displayWarning(screen ? screen->depth() : 24))
-        prompts_.showMessage(caption, warning->in(app_.texts));
+        prompts_.tell(Tone::Warning, caption, *warning);
     if (mp4Chosen()) {
         startMp4(values, startMs, endMs);
         return true;
@@ -150,12 +146,20 @@ void CDlgSaveAVI::exportEnded(int code) {
     status_->clear();
     setIdle(true);
     if (code == kExportDone) app_.settings.setAviFolder(folder_.edit->text().toStdString());
-    MessageText message = lastWasMp4_ ? AviExportDialogModel::mp4CompletionMessage(code)
-                                      : AviExportDialogModel::completionMessage(code);
+    TextRef message = lastWasMp4_ ? AviExportDialogModel::mp4CompletionMessage(code)
+                                  : AviExportDialogModel::completionMessage(code);
     FileError error;
     if (code == kExportFailed) error = lastWasMp4_ ? mp4Worker_->error() : aviWorker_->error();
-    prompts_.showMessage(AviExportDialogModel::messageCaption().in(app_.texts),
-                         messageWithError(message.in(app_.texts), error));
+    prompts_.tell(
+        code == kExportFailed ? Tone::Error : Tone::Information,
+        AviExportDialogModel::messageCaption(),
+        PromptText::formatted(message.key, messageWithError(message.in(app_.texts), error)));
+    if (code == kExportDone)
+        prompts_.report(lastWasMp4_
+                            ? savedLine(app_.texts, "MP4",
+                                        joinPath(folder_.edit->text().toStdString(),
+                                                 name_->text().toStdString() + ".mp4"))
+                            : savedLine(app_.texts, "AVI", folder_.edit->text().toStdString()));
 }
 
 void CDlgSaveAVI::setIdle(bool idle) {
@@ -168,8 +172,9 @@ void CDlgSaveAVI::setIdle(bool idle) {
     cancelButton_->setEnabled(!idle);
 }
 
-bool runSaveAviDialog(QWidget* parent, AppContext& app, const ExportSubject& subject) {
-    CDlgSaveAVI dialog(parent, app, subject);
+bool runSaveAviDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                      const ExportSubject& subject) {
+    CDlgSaveAVI dialog(parent, app, subject, prompts);
     dialog.exec();
     return dialog.lastCode() == kExportDone;
 }

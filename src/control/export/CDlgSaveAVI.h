@@ -25,8 +25,7 @@ namespace dl {
 class CDlgSaveAVI : public QDialog {
     Q_OBJECT
   public:
-    CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& subject,
-                DialogPrompts prompts = {});
+    CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& subject, Prompts& prompts);
 
     // Validates and starts the export; false when a check refused it.
     bool start();
@@ -47,7 +46,7 @@ class CDlgSaveAVI : public QDialog {
 
     AppContext& app_;
     ExportSubject subject_;
-    DialogPrompts prompts_;
+    Prompts& prompts_;
     ExportInputs inputs_;
     std::unique_ptr<AviExportWorker> aviWorker_;
     std::unique_ptr<OverlayComposer> composer_;
@@ -73,6 +72,7 @@ class CDlgSaveAVI : public QDialog {
 };
 
 // The Save AVI command's dialog over the loaded content; true when an export completed.
-bool runSaveAviDialog(QWidget* parent, AppContext& app, const ExportSubject& subject);
+bool runSaveAviDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                      const ExportSubject& subject);
 
 }  // namespace dl

@@ -22,12 +22,8 @@ constexpr int kMemoKind = 3;  // loadedKind of a memo list
 }  // namespace
 
 CDlgSaveJpeg::CDlgSaveJpeg(QWidget* parent, AppContext& app, const ExportSubject& subject,
-                           bool printMode, DialogPrompts prompts)
-    : QDialog(parent),
-      app_(app),
-      subject_(subject),
-      prompts_(prompts.withDefaults(this)),
-      inputs_(subject.inputs()) {
+                           bool printMode, Prompts& prompts)
+    : QDialog(parent), app_(app), subject_(subject), prompts_(prompts), inputs_(subject.inputs()) {
     setWindowTitle(guiText(app.texts, "SaveJpeg", "Save images as Jpeg"));
     buildLayout();
     print_->setChecked(printMode);
@@ -119,8 +115,8 @@ bool CDlgSaveJpeg::save() {
                              choice.mode == 0 ? 1 : choice.seconds, printing};
     StartCheck check = StillExportDialogModel::validateSave(values);
     if (check.result != StartCheck::kGo) {
-        prompts_.showMessage(StillExportDialogModel::messageCaption(printing).in(app_.texts),
-                             check.message.in(app_.texts));
+        prompts_.tell(Tone::Warning, StillExportDialogModel::messageCaption(printing),
+                      check.message);
         return false;
     }
     if (printing) {
@@ -180,12 +176,20 @@ void CDlgSaveJpeg::conversionEnded(int code) {
     if (code == kExportCancelled) return;  // a cancelled conversion ends the operation
     saved_ = outcome_.saved();
     if (saved_) app_.settings.setJpegFolder(folder_.edit->text().toStdString());
-    prompts_.showMessage(StillExportDialogModel::messageCaption(false).in(app_.texts),
-                         StillExportDialogModel::report(outcome_, app_.texts));
+    prompts_.tell(saved_ ? Tone::Information : Tone::Error,
+                  StillExportDialogModel::messageCaption(false),
+                  PromptText::formatted(StillExportDialogModel::resultMessage(saved_).key,
+                                        StillExportDialogModel::report(outcome_, app_.texts)));
+    if (saved_)
+        prompts_.report(savedLine(app_.texts,
+                                  std::to_string(outcome_.written) + " " +
+                                      app_.texts.text("GUI", "StatusStills", "stills"),
+                                  folder_.edit->text().toStdString()));
 }
 
-bool runSaveJpegDialog(QWidget* parent, AppContext& app, const ExportSubject& subject) {
-    CDlgSaveJpeg dialog(parent, app, subject, false);
+bool runSaveJpegDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                       const ExportSubject& subject) {
+    CDlgSaveJpeg dialog(parent, app, subject, false, prompts);
     dialog.exec();
     return dialog.saved();
 }

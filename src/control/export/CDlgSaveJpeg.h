@@ -32,7 +32,7 @@ class CDlgSaveJpeg : public QDialog {
     Q_OBJECT
   public:
     CDlgSaveJpeg(QWidget* parent, AppContext& app, const ExportSubject& subject, bool printMode,
-                 DialogPrompts prompts = {});
+                 Prompts& prompts);
 
     // Save (or, in print mode, the hand-over to printing); false when a check refused it.
     bool save();
@@ -51,7 +51,7 @@ class CDlgSaveJpeg : public QDialog {
 
     AppContext& app_;
     ExportSubject subject_;
-    DialogPrompts prompts_;
+    Prompts& prompts_;
     ExportInputs inputs_;
     DialogWorker worker_;
     bool saved_ = false;
@@ -70,6 +70,7 @@ class CDlgSaveJpeg : public QDialog {
 };
 
 // The Save JPEG command's dialog; true when stills were written.
-bool runSaveJpegDialog(QWidget* parent, AppContext& app, const ExportSubject& subject);
+bool runSaveJpegDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                       const ExportSubject& subject);
 
 }  // namespace dl

@@ -32,8 +32,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, bool
 }  // namespace
 
 CDlgSaveKml::CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CInfoLogFile*> logs,
-                         DialogPrompts prompts)
-    : QDialog(parent), app_(app), logs_(std::move(logs)), prompts_(prompts.withDefaults(this)) {
+                         Prompts& prompts)
+    : QDialog(parent), app_(app), logs_(std::move(logs)), prompts_(prompts) {
     openDocument = [](const std::string& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(qText(path)));
     };
@@ -120,14 +120,17 @@ void CDlgSaveKml::updateEnabled() {
 
 bool CDlgSaveKml::start() {
     if (worker_.running()) return false;
-    const std::string caption = KmlExportDialogModel::messageCaption().in(app_.texts);
+    const TextRef caption = KmlExportDialogModel::messageCaption();
     KmlExportValues current = values();
     if (!KmlExportDialogModel::startEnabled(current)) return false;
-    StartCheck check = KmlExportDialogModel::validateStart(current, [&](const MessageText& text) {
-        return prompts_.askYesNo(caption, text.in(app_.texts));
+    StartCheck check = KmlExportDialogModel::validateStart(current, [&](const TextRef& text) {
+        return prompts_.ask(Buttons::YesNo, caption, text) == Answer::Yes;
     });
     if (check.result == StartCheck::kRefused)
-        prompts_.showMessage(caption, messageWithError(check.message.in(app_.texts), check.detail));
+        prompts_.tell(
+            Tone::Warning, caption,
+            PromptText::formatted(check.message.key,
+                                  messageWithError(check.message.in(app_.texts), check.detail)));
     if (check.result != StartCheck::kGo) return false;
     std::vector<std::vector<KmlFix>> fixes;
     for (const CInfoLogFile* log : logs_)
@@ -155,16 +158,21 @@ void CDlgSaveKml::exportEnded(int code) {
     progress_->setValue(code == kExportDone ? progress_->maximum() : progress_->minimum());
     status_->clear();
     updateEnabled();
-    const std::string caption = KmlExportDialogModel::messageCaption().in(app_.texts);
-    std::string message = KmlExportDialogModel::completionMessage(code).in(app_.texts);
+    const TextRef caption = KmlExportDialogModel::messageCaption();
+    const TextRef completion = KmlExportDialogModel::completionMessage(code);
+    std::string message = completion.in(app_.texts);
     if (code == kExportFailed) message = messageWithError(message, kmlWorker_->error());
-    prompts_.showMessage(caption, message);
+    prompts_.tell(code == kExportFailed ? Tone::Error : Tone::Information, caption,
+                  PromptText::formatted(completion.key, message));
     if (code != kExportDone) return;
+    prompts_.report(savedLine(app_.texts, "KML", path_));
     app_.settings.setLogFolder(folder_.edit->text().toStdString());
     if (!runEarth_->isChecked() || !openDocument) return;
     if (kmlViewer && !kmlViewer())
-        prompts_.showMessage(caption,
-                             KmlExportDialogModel::noViewerMessage().in(app_.texts) + "\n" + path_);
+        prompts_.tell(Tone::Warning, caption,
+                      PromptText::formatted(
+                          KmlExportDialogModel::noViewerMessage().key,
+                          KmlExportDialogModel::noViewerMessage().in(app_.texts) + "\n" + path_));
     else
         openDocument(path_);
 }
@@ -175,9 +183,9 @@ void CDlgSaveKml::done(int result) {
     QDialog::done(result);
 }
 
-bool runSaveKmlDialog(QWidget* parent, AppContext& app,
+bool runSaveKmlDialog(QWidget* parent, AppContext& app, Prompts& prompts,
                       const std::vector<const CInfoLogFile*>& logs) {
-    CDlgSaveKml dialog(parent, app, logs);
+    CDlgSaveKml dialog(parent, app, logs, prompts);
     dialog.exec();
     return dialog.lastCode() == kExportDone;
 }

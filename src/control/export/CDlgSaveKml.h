@@ -24,7 +24,7 @@ class CDlgSaveKml : public QDialog {
     Q_OBJECT
   public:
     CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CInfoLogFile*> logs,
-                DialogPrompts prompts = {});
+                Prompts& prompts);
 
     bool start();
     void cancel() { worker_.cancel(); }
@@ -46,7 +46,7 @@ class CDlgSaveKml : public QDialog {
 
     AppContext& app_;
     std::vector<const CInfoLogFile*> logs_;
-    DialogPrompts prompts_;
+    Prompts& prompts_;
     std::unique_ptr<KmlExportWorker> kmlWorker_;
     std::string path_;
     DialogWorker worker_;
@@ -69,7 +69,7 @@ class CDlgSaveKml : public QDialog {
 };
 
 // The KML export command's dialog over the loaded logs; true when a document was written.
-bool runSaveKmlDialog(QWidget* parent, AppContext& app,
+bool runSaveKmlDialog(QWidget* parent, AppContext& app, Prompts& prompts,
                       const std::vector<const CInfoLogFile*>& logs);
 
 }  // namespace dl

@@ -15,7 +15,7 @@ QString qText(const std::string& text) {
 }
 
 FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const LanguageTable& texts,
-                        const DialogPrompts& prompts) {
+                        Prompts& prompts) {
     FolderRow row;
     row.row = new QWidget(parent);
     row.edit = new QLineEdit(qText(folder), row.row);
@@ -25,10 +25,10 @@ FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const Langua
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(row.edit);
     layout->addWidget(row.browse);
-    std::string caption = texts.text("GUI", "SelectFolder", "Select Folder");
     QLineEdit* edit = row.edit;
-    QObject::connect(row.browse, &QPushButton::clicked, row.row, [edit, caption, prompts] {
-        if (auto chosen = prompts.chooseFolder(caption, edit->text().toStdString()))
+    QObject::connect(row.browse, &QPushButton::clicked, row.row, [edit, &prompts] {
+        if (auto chosen = prompts.chooseFolder(TextRef{"GUI", "SelectFolder", "Select Folder"},
+                                               edit->text().toStdString()))
             edit->setText(qText(*chosen));
     });
     return row;

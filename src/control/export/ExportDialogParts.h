@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/LanguageTable.h"
-#include "control/export/DialogPrompts.h"
+#include "app/Prompts.h"
 
 namespace dl {
 
@@ -26,7 +26,7 @@ struct FolderRow {
     QWidget* row = nullptr;
 };
 FolderRow makeFolderRow(QWidget* parent, const std::string& folder, const LanguageTable& texts,
-                        const DialogPrompts& prompts);
+                        Prompts& prompts);
 
 // "Front", "Interior", "Rear"; a camera without files is disabled and unticked.
 std::array<QCheckBox*, 3> makeCameraBoxes(QWidget* parent, const LanguageTable& texts,

@@ -13,9 +13,9 @@ namespace dl {
 
 namespace {
 
-MessageText captionOf(TelemetryFormat format) {
-    return format == TelemetryFormat::Gpx ? MessageText{"GUI", "ConvertGpx", "Convert to GPX"}
-                                          : MessageText{"GUI", "ConvertCsv", "Convert to CSV"};
+TextRef captionOf(TelemetryFormat format) {
+    return format == TelemetryFormat::Gpx ? TextRef{"GUI", "ConvertGpx", "Convert to GPX"}
+                                          : TextRef{"GUI", "ConvertCsv", "Convert to CSV"};
 }
 
 std::vector<TelemetryTrack> tracksOf(const ExportSubject& subject) {
@@ -25,20 +25,21 @@ std::vector<TelemetryTrack> tracksOf(const ExportSubject& subject) {
 
 }  // namespace
 
-bool runSaveTelemetryCommand(QWidget* parent, AppContext& app, const ExportSubject& subject,
-                             TelemetryFormat format, DialogPrompts prompts) {
-    prompts = prompts.withDefaults(parent);
-    const std::string caption = captionOf(format).in(app.texts);
+bool runSaveTelemetryCommand(AppContext& app, Prompts& prompts, const ExportSubject& subject,
+                             TelemetryFormat format) {
+    const TextRef caption = captionOf(format);
     std::vector<TelemetryTrack> tracks = tracksOf(subject);
     if (tracks.empty() || tracks.front().rows.empty()) {
-        prompts.showMessage(caption, app.texts.text("Message", "NoLogLoaded", "No Log is loaded"));
+        prompts.tell(Tone::Warning, caption, TextRef{"Message", "NoLogLoaded", "No Log is loaded"});
         return false;
     }
     const char* extension = format == TelemetryFormat::Gpx ? ".gpx" : ".csv";
     std::string name =
         KmlExportDialogModel::defaultFileName(tracks.front().rows.front().utcMs) + extension;
+    const bool gpx = format == TelemetryFormat::Gpx;
     std::optional<std::string> path =
-        prompts.chooseSaveFile(caption, joinPath(app.settings.logFolder, name));
+        prompts.chooseFile(FileChoice::Save, caption, joinPath(app.settings.logFolder, name),
+                           gpx ? "GPX (*.gpx)" : "CSV (*.csv)");
     if (!path) return false;
     auto eventName = [&app](int kind) { return GetEventTypeName(kind, app.texts); };
     std::string text;
@@ -53,13 +54,19 @@ bool runSaveTelemetryCommand(QWidget* parent, AppContext& app, const ExportSubje
     }
     FileError error = ReplacingFile::writeWhole(*path, text);
     if (!error.empty()) {
-        prompts.showMessage(
-            caption,
-            messageWithError(app.texts.text("Message", "SaveFileFail", "Save Error"), error));
+        prompts.tell(
+            Tone::Error, caption,
+            PromptText::formatted(
+                "SaveFileFail",
+                messageWithError(app.texts.text("Message", "SaveFileFail", "Save Error"), error)));
         return false;
     }
     app.settings.setLogFolder(parentFolderOf(*path));
-    prompts.showMessage(caption, app.texts.text("Message", "SaveFileOK", "Saved:") + "\n" + *path);
+    prompts.tell(
+        Tone::Information, caption,
+        PromptText::formatted("SaveFileOK",
+                              app.texts.text("Message", "SaveFileOK", "Saved:") + "\n" + *path));
+    prompts.report(savedLine(app.texts, gpx ? "GPX" : "CSV", *path));
     return true;
 }
 

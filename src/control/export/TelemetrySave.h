@@ -6,15 +6,15 @@
 #include <QWidget>
 
 #include "app/AppContext.h"
-#include "control/export/DialogPrompts.h"
+#include "app/Prompts.h"
 #include "control/export/ExportSubject.h"
 
 namespace dl {
 
 enum class TelemetryFormat { Gpx, Csv };
 
-// True when a file was written.
-bool runSaveTelemetryCommand(QWidget* parent, AppContext& app, const ExportSubject& subject,
-                             TelemetryFormat format, DialogPrompts prompts = {});
+// Asks for the file and writes the telemetry there; true when a file was written.
+bool runSaveTelemetryCommand(AppContext& app, Prompts& prompts, const ExportSubject& subject,
+                             TelemetryFormat format);
 
 }  // namespace dl

@@ -1,9 +1,9 @@
 #pragma once
-// What the catalogue asks of the screen: the folder chooser, message boxes, the scan's
-// progress window, the list views and the modal check dialogs. The GUI implements it with
-// widgets; the CLI with its arguments and stderr.
+// What the catalogue shows besides its messages (those go through Prompts): the scan's
+// progress window, the list views and the modal check dialogs. The window implements it
+// with widgets; without a screen (the command line, tests) nothing is shown and the checks
+// find nothing.
 
-#include <optional>
 #include <string>
 
 #include "catalogue/CatalogueLists.h"
@@ -11,24 +11,19 @@
 
 namespace dl {
 
-class CatalogueUi {
+class CatalogueView {
   public:
-    virtual ~CatalogueUi() = default;
-
-    // The folder chooser with the given title; none when the user cancels.
-    virtual std::optional<std::string> chooseFolder(const std::string& title) = 0;
-    // A message box with an OK button and the application's title as caption.
-    virtual void showMessage(const std::string& text) = 0;
-    // A question with OK and Cancel; true for OK.
-    virtual bool askOkCancel(const std::string& text) = 0;
+    virtual ~CatalogueView() = default;
 
     // Runs the crashed-file check dialog on the card modally; crashFound is set when a
     // crashed file was found and the check was not cancelled.
-    virtual CrashCheckResult runCrashedFileCheck(const std::string& cardFolder,
-                                                 DamagedFiles damaged) = 0;
+    virtual CrashCheckResult runCrashedFileCheck(const std::string& /*cardFolder*/,
+                                                 DamagedFiles /*damaged*/) {
+        return {};
+    }
     // Runs the check-disk dialog on the card modally (the main window marks the check as
     // running meanwhile).
-    virtual void runCheckDisk(const std::string& cardFolder) = 0;
+    virtual void runCheckDisk(const std::string& /*cardFolder*/) {}
 
     virtual void setWaitCursor(bool /*busy*/) {}
     // The scan's progress window: shown with a caption and a total, moved, then hidden.

@@ -1,4 +1,4 @@
-#include "gui/GuiCatalogueUi.h"
+#include "gui/GuiCatalogueView.h"
 
 #include <QApplication>
 
@@ -27,23 +27,8 @@ std::vector<FileListRow> fileListRows(const std::vector<CatalogueRow>& rows) {
 
 }  // namespace
 
-std::optional<std::string> GuiCatalogueUi::chooseFolder(const std::string&) {
-    std::string folder = frame_.chooseCardFolder();
-    if (folder.empty()) return std::nullopt;
-    return folder;
-}
-
-void GuiCatalogueUi::showMessage(const std::string& text) {
-    frame_.messages().show(qs(kAppTitle.resolve(frame_.context().texts)), qs(text));
-}
-
-bool GuiCatalogueUi::askOkCancel(const std::string& text) {
-    return frame_.messages().show(qs(kAppTitle.resolve(frame_.context().texts)), qs(text),
-                                  MessageSink::Buttons::OkCancel);
-}
-
-CrashCheckResult GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFolder,
-                                                     DamagedFiles damaged) {
+CrashCheckResult GuiCatalogueView::runCrashedFileCheck(const std::string& cardFolder,
+                                                       DamagedFiles damaged) {
     const LanguageTable& texts = frame_.context().texts;
     CDlgWorkerProgress dialog(qs(texts.text("GUI", "CheckFileValid", "Check file validation")),
                               qs(texts.text("GUI", "Cancel", "Cancel")), &frame_);
@@ -56,32 +41,32 @@ CrashCheckResult GuiCatalogueUi::runCrashedFileCheck(const std::string& cardFold
     return result;
 }
 
-void GuiCatalogueUi::runCheckDisk(const std::string& cardFolder) {
+void GuiCatalogueView::runCheckDisk(const std::string& cardFolder) {
     frame_.setCheckDiskRunning(1);
-    runCheckDiskDialog(&frame_, frame_.context(), cardFolder);
+    runCheckDiskDialog(&frame_, frame_.context(), frame_.prompts(), cardFolder);
     frame_.setCheckDiskRunning(0);
 }
 
-void GuiCatalogueUi::setWaitCursor(bool busy) {
+void GuiCatalogueView::setWaitCursor(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
 }
 
-void GuiCatalogueUi::showScanProgress(const std::string& caption, int total) {
+void GuiCatalogueView::showScanProgress(const std::string& caption, int total) {
     frame_.panel()->fileList()->showProgress(qs(caption), total);
 }
 
-void GuiCatalogueUi::setScanProgressPos(int position) {
+void GuiCatalogueView::setScanProgressPos(int position) {
     frame_.panel()->fileList()->setProgressPos(position);
 }
 
-void GuiCatalogueUi::hideScanProgress(const std::string&) {
+void GuiCatalogueView::hideScanProgress(const std::string&) {
     frame_.panel()->fileList()->hideProgress();
 }
 
-void GuiCatalogueUi::showLists(const CatalogueLists& lists, CatalogueTab shown) {
+void GuiCatalogueView::showLists(const CatalogueLists& lists, CatalogueTab shown) {
     CWndSearch* window = frame_.panel()->fileList();
     std::vector<CatalogueRow> normalRows;
     for (const auto& group : lists.normalRows)
@@ -93,7 +78,7 @@ void GuiCatalogueUi::showLists(const CatalogueLists& lists, CatalogueTab shown) 
     window->showList(static_cast<FileListKind>(shown));
 }
 
-void GuiCatalogueUi::clearViews() {
+void GuiCatalogueView::clearViews() {
     frame_.clearViews();
 }
 
