@@ -10,7 +10,6 @@
 namespace dl {
 namespace {
 
-const TextRef kSelectCardFolder{"GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"};
 const TextRef kInvalidCardFolder{"Message", "InvalidSDFolder", "Invalid drive recorder folder."};
 
 // Forwards the scan's progress to the file list window's progress window.
@@ -95,16 +94,6 @@ CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prom
                            const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind)
     : texts_(texts), ui_(view), prompts_(prompts), devices_(devices), loadedKind_(loadedKind) {}
 
-void CMgrDBSearch::OpenCardFolder() {
-    auto chosen = prompts_.chooseFolder(kSelectCardFolder, cardFolder_);
-    if (chosen) openCard(*chosen, true);
-}
-
-void CMgrDBSearch::SelectCardFolder() {
-    auto chosen = prompts_.chooseFolder(kSelectCardFolder, cardFolder_);
-    if (chosen) openCard(*chosen, false);
-}
-
 void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) {
     if (!chosenFolder.empty()) {
         const std::string chosen = cardFolderFromChoice(chosenFolder);
@@ -177,7 +166,7 @@ void CMgrDBSearch::ScanCatalogue() {
     ui_.setWaitCursor(false);
     ui_.hideScanProgress(texts_.text("GUI", "EventFileLoad", "EVENT File Loading"));
     setIni_ = readCardSetIni(cardFolder_);
-    ui_.showLists(lists_, lists_.firstShownTab());
+    ui_.showLists(lists_, lists_.firstShownList());
 }
 
 void CMgrDBSearch::ClearCatalogue() {
@@ -185,7 +174,7 @@ void CMgrDBSearch::ClearCatalogue() {
     damaged_ = {};
     if (loaded_) loaded_->destroyAll();
     ui_.clearViews();
-    ui_.showLists(lists_, CatalogueTab::Event);
+    ui_.showLists(lists_, CatalogueList::Event);
     SetCurDriveInfo(-1);
 }
 

@@ -1,6 +1,5 @@
 #include "formats/CDriveRecChannel.h"
 
-#include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileProbe.h"
 #include "platform/Trace.h"
@@ -26,10 +25,6 @@ std::vector<int64_t> frameTimesOf(const CInfoVdxFile& pair) {
     for (const FRAMEINFOVIDEO& frame : pair.frames())
         times.push_back(TimeToMillis(frame.time));
     return times;
-}
-
-int64_t lastRecordSeconds(const CInfoVdxFile& pair) {
-    return TimeToMillis(pair.GetLastTime()) / 1000;
 }
 
 bool readExactly(std::FILE* file, uint32_t offset, uint8_t* buffer, uint32_t size) {
@@ -75,38 +70,6 @@ void CDriveRecChannel::clear() {
     currentFile_ = -1;
     files_.clear();
     frameMs_.clear();
-}
-
-bool CDriveRecChannel::BuildFromCatalogue(const std::vector<std::string>& catalogueNames,
-                                          const std::string& name) {
-    clear();
-    size_t first = 0;
-    while (first < catalogueNames.size() && catalogueNames[first] != name)
-        ++first;
-    if (first == catalogueNames.size()) return false;
-    AddFile(name);
-    int64_t previousEnd =
-        files_.empty() ? GetFileStartTime(name) : lastRecordSeconds(files_.back());
-    int taken = 1;
-    for (size_t next = first + 1; next < catalogueNames.size() && taken < kMaxFilesPerGroup;
-         ++next) {
-        const std::string& path = catalogueNames[next];
-        if (!continuesRecording(previousEnd, GetFileStartTime(path), path)) break;
-        bool loaded = AddFile(path);
-        previousEnd = loaded ? lastRecordSeconds(files_.back()) : GetFileStartTime(path);
-        ++taken;
-    }
-    return true;
-}
-
-bool CDriveRecChannel::AddFilesInRange(const std::string& folder, const std::string& fromName,
-                                       const std::string& toName) {
-    return gatherInRange(folder, ".vdd", fromName, toName, [this](const std::string& path) {
-        CInfoVdxFile pair;
-        if (!loadPair(path, pair)) return false;
-        insertPair(0, std::move(pair));
-        return true;
-    });
 }
 
 bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, const TimeWindowMs& window) {

@@ -46,13 +46,6 @@ class CDriveRecChannel {
     bool AddFile(const std::string& path);
     // The same for a pair that holds frames only (a power cut leaves data files without any).
     bool AddFileWithFrames(const std::string& path);
-    // Starts from name in the catalogue's sorted list of recordings and adds the following
-    // names while they continue the recording (gap 0..10 s, at most 6 files, no hour start).
-    bool BuildFromCatalogue(const std::vector<std::string>& catalogueNames,
-                            const std::string& name);
-    // The ".vdd" files of folder whose names lie between fromName and toName (inclusive).
-    bool AddFilesInRange(const std::string& folder, const std::string& fromName,
-                         const std::string& toName);
     // The ".vdd" files of folder whose recorded span meets the window (last record at or
     // after its begin, first record at or before its end), in one run.
     bool AddFilesInWindow(const std::string& folder, const TimeWindowMs& window);

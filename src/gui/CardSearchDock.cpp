@@ -275,7 +275,7 @@ bool CardSearchDock::showMoment(const CoveringEntry& entry, int64_t timeMs) {
         say("SearchCardNotListed", "The file list does not hold the recording of that moment.");
         return false;
     }
-    if (!frame_.commands().loadRows(FileListKind(int(row->tab)), {row->row})) return false;
+    if (!frame_.commands().loadRows(row->tab, {row->row})) return false;
     jumpTo(timeMs);
     return true;
 }

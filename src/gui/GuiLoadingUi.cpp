@@ -7,7 +7,7 @@
 
 namespace dl {
 
-int GuiLoadingUi::runLoading(CDlgLoading& dialog) {
+LoadResult GuiLoadingUi::runLoading(CDlgLoading& dialog) {
     const LanguageTable& texts = frame_.context().texts;
     CDlgWorkerProgress view(QString::fromStdString(dialog.caption(texts)),
                             QString::fromStdString(CDlgLoading::cancelText(texts)), &frame_);

@@ -43,35 +43,36 @@ void CDlgLoading::start(WorkerHost& host) {
     relay_ = std::make_unique<Relay>(*this, host);
     worker_ = std::thread([this] {
         work_(status_, *relay_);
-        relay_->end(resultOfStatus());
+        relay_->end(int(resultOfStatus()));
     });
 }
 
 void CDlgLoading::cancel() {
-    int running = kRunning;
-    status_.compare_exchange_strong(running, kCancelRequested);
+    LoadStatus running = LoadStatus::Running;
+    status_.compare_exchange_strong(running, LoadStatus::CancelRequested);
     // Workers that poll their host (the log loader) see the cancel there.
     if (relay_) relay_->requestCancel();
 }
 
-int CDlgLoading::resultOfStatus() const {
+LoadResult CDlgLoading::resultOfStatus() const {
     switch (status_.load()) {
-        case kCancelRequested:
-            return kCancelled;
-        case kWorkerFailed:
-            return kFailed;
-        default:
-            return kLoaded;
+        case LoadStatus::CancelRequested:
+            return LoadResult::Cancelled;
+        case LoadStatus::Failed:
+            return LoadResult::Failed;
+        case LoadStatus::Running:
+            break;
     }
+    return LoadResult::Loaded;
 }
 
-int CDlgLoading::result() {
+LoadResult CDlgLoading::result() {
     if (worker_.joinable()) worker_.join();
     if (mode_ == kPreview) DL_TRACE("preview load complete");
     return resultOfStatus();
 }
 
-int CDlgLoading::runBlocking(WorkerHost& host) {
+LoadResult CDlgLoading::runBlocking(WorkerHost& host) {
     start(host);
     return result();
 }

@@ -21,10 +21,10 @@ class ViewerSession::FlowPrompts : public LoadingUi {
   public:
     explicit FlowPrompts(ViewerSession& session) : session_(session), prompts_(&noView_) {}
     void setView(LoadingUi* view) { prompts_ = view ? view : &noView_; }
-    int runLoading(CDlgLoading& dialog) override {
+    LoadResult runLoading(CDlgLoading& dialog) override {
         running_ = &dialog;
         if (cancelAll_) dialog.cancel();
-        const int result = prompts_->runLoading(dialog);
+        const LoadResult result = prompts_->runLoading(dialog);
         running_ = nullptr;
         return result;
     }
@@ -101,29 +101,30 @@ void ViewerSession::setPositionListener(PositionListener* listener) {
 
 // ---- loading ------------------------------------------------------------------------------
 
-int ViewerSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
+LoadResult ViewerSession::load(CatalogueList list, const CatalogueLists& lists,
+                               const std::vector<int>& rows) {
     loading_ = true;
     flowPrompts_->reset();
     // The MapType setting narrows the valid positions of what is loaded from now on.
     flows_.setMapType(app_.settings.mapType);
-    int result = 0;
-    switch (listKind) {
-        case kEventList:
+    LoadResult result = LoadResult::NothingSelected;
+    switch (list) {
+        case CatalogueList::Event:
             result = flows_.loadEvents(lists, rows);
             break;
-        case kNormalList:
+        case CatalogueList::Normal:
             result = flows_.loadNormals(lists, rows);
             break;
-        case kMemoList:
+        case CatalogueList::Memo:
             result = flows_.loadMemos(lists, rows);
             break;
-        default:
+        case CatalogueList::Log:
             result = flows_.loadLogs(lists, rows);
             break;
     }
     loading_ = false;
     finishPendingRemoval();
-    return removalPending_ ? CDlgLoading::kCancelled : result;
+    return removalPending_ ? LoadResult::Cancelled : result;
 }
 
 void ViewerSession::unloading() {

@@ -34,7 +34,7 @@ struct ClockFixture {
     explicit ClockFixture(const std::vector<ChannelPlan>& plans = {{0, 30}, {1, 30}},
                           int audioBlocks = 0) {
         drives.recreate(1);
-        std::atomic<int> status{0};
+        SharedLoadStatus status{LoadStatus::Running};
         loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans, audioBlocks),
                        status);
         drives.setLoadedKind(LoadedKind::Event);

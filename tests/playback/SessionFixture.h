@@ -67,7 +67,7 @@ class SessionFixture {
     ~SessionFixture();
 
     // Loads rows of a list; the flow's result.
-    int load(int listKind, const std::vector<int>& rows);
+    LoadResult load(CatalogueList list, const std::vector<int>& rows);
     // One tick of the clock as the window's timer runs it, then the sound plays on and the
     // decoded pictures reach the panes.
     void tick();

@@ -55,10 +55,10 @@ void printLists(const CatalogueLists& lists, const LanguageTable& texts) {
     std::vector<CatalogueRow> normalRows;
     for (const NormalGroupRow& row : lists.normalRows)
         normalRows.push_back(row.row);
-    printList(listHeaders(CatalogueTab::Event, texts), lists.eventRows);
-    printList(listHeaders(CatalogueTab::Normal, texts), normalRows);
-    printList(listHeaders(CatalogueTab::Memo, texts), lists.memoRows);
-    printList(listHeaders(CatalogueTab::Log, texts), lists.logRows);
+    printList(listHeaders(CatalogueList::Event, texts), lists.eventRows);
+    printList(listHeaders(CatalogueList::Normal, texts), normalRows);
+    printList(listHeaders(CatalogueList::Memo, texts), lists.memoRows);
+    printList(listHeaders(CatalogueList::Log, texts), lists.logRows);
 }
 
 // The viewer's setting, or kept when the command says so.
