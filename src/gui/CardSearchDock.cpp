@@ -12,7 +12,7 @@
 #include "cardsearch/EntryRows.h"
 #include "cardsearch/HitsCsv.h"
 #include "cardsearch/TelemetryCache.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "control/cardsearch/CardSearchPane.h"
 #include "control/cardsearch/CoverageTimelineView.h"
 #include "control/device/DialogWorkerHost.h"

@@ -39,14 +39,14 @@ std::string numberText(const std::string& path) {
 
 }  // namespace
 
-LoadResult LoadingUi::runLoading(CDlgLoading& dialog) {
+LoadResult LoadingUi::runLoading(EntryLoading& dialog) {
     NullWorkerHost host;
     return dialog.runBlocking(host);
 }
 
 // The texts and worker of the event or the normal flow.
 struct LoadFlows::DriveFlow {
-    CDlgLoading::Mode mode;
+    EntryLoading::Mode mode;
     LoadedKind kind;
     TextRef progress;
     TextRef caption;
@@ -75,7 +75,7 @@ void LoadFlows::unloadAll() {
 // ---- drives -----------------------------------------------------------------------------
 
 LoadResult LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kEventDrive,
+    static const DriveFlow flow{EntryLoading::kEventDrive,
                                 LoadedKind::Event,
                                 {"GUI", "EventFileLoading", "EVENT File Loading"},
                                 {"GUI", "EventFileLoad", "EVENT File Loading"},
@@ -89,7 +89,7 @@ LoadResult LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<
 }
 
 LoadResult LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kNormalDrive,
+    static const DriveFlow flow{EntryLoading::kNormalDrive,
                                 LoadedKind::Normal,
                                 {"GUI", "NormalFileLoading", "NORMAL File Loading"},
                                 {"GUI", "NormalFileLoad", "NORMAL File Loading"},
@@ -122,9 +122,9 @@ LoadResult LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::s
         CDriveRecInfo& drive = *drives_.drive(k);
         const std::string path = paths[size_t(k)];
         const std::vector<std::string> group = k < int(groups.size()) ? groups[size_t(k)] : paths;
-        const bool normal = flow.mode == CDlgLoading::kNormalDrive;
+        const bool normal = flow.mode == EntryLoading::kNormalDrive;
         const int mapType = mapType_;
-        CDlgLoading dialog(
+        EntryLoading dialog(
             flow.mode, k, count,
             [&drive, path, group, normal, mapType](SharedLoadStatus& status, WorkerHost&) {
                 if (normal)
@@ -227,11 +227,11 @@ LoadResult LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<in
 
 LoadResult LoadFlows::loadPreviews(const std::string& root) {
     const int64_t begin = logBeginSeconds_, end = logEndSeconds_;
-    CDlgLoading dialog(CDlgLoading::kPreview, 0, 1,
-                       [this, root, begin, end](SharedLoadStatus& status, WorkerHost& host) {
-                           for (PreviewLoader& preview : previews_)
-                               preview.load(root, begin, end, status, host);
-                       });
+    EntryLoading dialog(EntryLoading::kPreview, 0, 1,
+                        [this, root, begin, end](SharedLoadStatus& status, WorkerHost& host) {
+                            for (PreviewLoader& preview : previews_)
+                                preview.load(root, begin, end, status, host);
+                        });
     return ui_.runLoading(dialog);
 }
 
@@ -243,11 +243,11 @@ LoadResult LoadFlows::loadLogFiles(const std::vector<std::string>& paths) {
     for (int k = 0; k < count; ++k) {
         CInfoLogFile& log = *logs_[size_t(k)];
         const std::string path = paths[size_t(k)];
-        CDlgLoading dialog(CDlgLoading::kLog, k, count,
-                           [&log, path, mapType](SharedLoadStatus& status, WorkerHost& host) {
-                               if (log.Load(path, host, mapType) == CInfoLogFile::kLoadFailed)
-                                   status = LoadStatus::Failed;
-                           });
+        EntryLoading dialog(EntryLoading::kLog, k, count,
+                            [&log, path, mapType](SharedLoadStatus& status, WorkerHost& host) {
+                                if (log.Load(path, host, mapType) == CInfoLogFile::kLoadFailed)
+                                    status = LoadStatus::Failed;
+                            });
         const LoadResult result = ui_.runLoading(dialog);
         if (result != LoadResult::Loaded) {
             log.Reset();

@@ -1,7 +1,7 @@
 #pragma once
 // The four load flows of the file list window: the ticked rows of one view become loaded
 // content (drives, logs with their camera previews, or memos). Each drive or log is filled
-// by a worker under a loading dialog (CDlgLoading); a cancelled or failed flow leaves
+// by a worker under a loading dialog (EntryLoading); a cancelled or failed flow leaves
 // nothing loaded and no drive current. The viewer session runs them and makes the first
 // drive current afterwards.
 //
@@ -22,7 +22,7 @@
 #include "app/Prompts.h"
 #include "catalogue/CatalogueLists.h"
 #include "formats/CInfoLogFile.h"
-#include "playback/CDlgLoading.h"
+#include "playback/EntryLoading.h"
 #include "playback/LoadedDrives.h"
 #include "playback/PreviewLoader.h"
 
@@ -36,7 +36,7 @@ class LoadingUi {
     // Runs the dialog modally: shows it unless dialog.hidden(), calls dialog.start(host)
     // with a host that forwards the progress to the view, forwards Cancel to
     // dialog.cancel(), waits for host.finished() and returns dialog.result().
-    virtual LoadResult runLoading(CDlgLoading& dialog);
+    virtual LoadResult runLoading(EntryLoading& dialog);
     // The file list window's progress window (event and normal flows).
     virtual void showListProgress(const std::string& /*caption*/, int /*total*/) {}
     virtual void setListProgressPos(int /*position*/) {}

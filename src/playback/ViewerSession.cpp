@@ -21,7 +21,7 @@ class ViewerSession::FlowPrompts : public LoadingUi {
   public:
     explicit FlowPrompts(ViewerSession& session) : session_(session), prompts_(&noView_) {}
     void setView(LoadingUi* view) { prompts_ = view ? view : &noView_; }
-    LoadResult runLoading(CDlgLoading& dialog) override {
+    LoadResult runLoading(EntryLoading& dialog) override {
         running_ = &dialog;
         if (cancelAll_) dialog.cancel();
         const LoadResult result = prompts_->runLoading(dialog);
@@ -48,7 +48,7 @@ class ViewerSession::FlowPrompts : public LoadingUi {
     ViewerSession& session_;
     LoadingUi noView_;
     LoadingUi* prompts_;
-    CDlgLoading* running_ = nullptr;
+    EntryLoading* running_ = nullptr;
     bool cancelAll_ = false;
 };
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "CardFixture.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "platform/FileSearch.h"
 #include "samplecard/SampleDrive.h"
 
@@ -36,7 +36,7 @@ class CatalogueScan : public ::testing::Test {
     test::FixedDevices devices{false};
     std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
-    CMgrDBSearch catalogue{texts, ui, prompts, devices, loadedKind};
+    CardCatalogue catalogue{texts, ui, prompts, devices, loadedKind};
 };
 
 using Names = std::vector<std::string>;
@@ -215,7 +215,7 @@ TEST_F(CatalogueScan, MarkerOfAnotherLengthHasCodeZero) {
 
 TEST_F(CatalogueScan, RemovableCardIsCheckedForCrashedFilesFirst) {
     test::FixedDevices removable(true);
-    CMgrDBSearch onCard(texts, ui, prompts, removable, loadedKind);
+    CardCatalogue onCard(texts, ui, prompts, removable, loadedKind);
     ui.crashFound = true;
     prompts.answers["RunCheckDisk"] = Answer::Ok;
     onCard.openCard(card.root() + "/", true);
@@ -231,7 +231,7 @@ TEST_F(CatalogueScan, RemovableCardIsCheckedForCrashedFilesFirst) {
 // Opening without the check, as the command line does.
 TEST_F(CatalogueScan, OpeningWithoutTheCheckSkipsIt) {
     test::FixedDevices removable(true);
-    CMgrDBSearch onCard(texts, ui, prompts, removable, loadedKind);
+    CardCatalogue onCard(texts, ui, prompts, removable, loadedKind);
     onCard.openCard(card.root(), false);
     EXPECT_EQ(ui.crashChecks, 0);
     EXPECT_EQ(onCard.GetCardFolder(), card.root());
@@ -287,7 +287,7 @@ TEST_P(NormalGroupsOnCard, GroupsFollowGapsCountAndHour) {
     test::FixedDevices devices(false);
     std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
-    CMgrDBSearch catalogue(texts, ui, prompts, devices, loadedKind);
+    CardCatalogue catalogue(texts, ui, prompts, devices, loadedKind);
     catalogue.openCard(dir.path(), false);
     Names rows;
     for (const NormalGroupRow& row : catalogue.lists().normalRows)

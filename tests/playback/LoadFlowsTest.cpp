@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CardFixture.h"
 #include "platform/TextCodec.h"
 #include "playback/ViewerSession.h"
@@ -19,7 +19,7 @@ namespace {
 // Answers the flows as a window would, cancelling the dialog of one entry when told.
 class FlowUi : public LoadingUi {
   public:
-    LoadResult runLoading(CDlgLoading& dialog) override {
+    LoadResult runLoading(EntryLoading& dialog) override {
         ++dialogs;
         if (dialog.mode() == cancelMode && dialog.entryIndex() == cancelEntry) dialog.cancel();
         return LoadingUi::runLoading(dialog);
@@ -56,7 +56,7 @@ class LoadFlowsTest : public testing::Test {
     RecordingUi catalogueUi;
     ScriptedPrompts prompts{app.texts};
     FixedDevices devices{false};
-    CMgrDBSearch catalogue{app.texts, catalogueUi, prompts, devices, loadedKind};
+    CardCatalogue catalogue{app.texts, catalogueUi, prompts, devices, loadedKind};
     FlowUi ui;
     VirtualTimeSource time;
     ViewerSession session{app, prompts, time, {}};
@@ -83,7 +83,7 @@ TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
     const EventFlowCase& c = GetParam();
     ASSERT_GE(int(lists().eventRows.size()), 3);
     loadedKind = LoadedKind::Normal;
-    ui.cancelMode = CDlgLoading::kEventDrive;
+    ui.cancelMode = EntryLoading::kEventDrive;
     ui.cancelEntry = c.cancelEntry;
     const std::vector<int> ticked{eventRow("/0004,"), eventRow("/0007,"), eventRow(".edx")};
     if (c.removeSecondData) std::filesystem::remove(lists().eventRows[size_t(ticked[1])].path);
@@ -188,7 +188,7 @@ TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
 }
 
 TEST_F(LoadFlowsTest, CancelledLogLoadDestroysTheLogs) {
-    ui.cancelMode = CDlgLoading::kLog;
+    ui.cancelMode = EntryLoading::kLog;
     ui.cancelEntry = 0;
     EXPECT_EQ(session.load(CatalogueList::Log, lists(), {0, 1}), LoadResult::Cancelled);
     EXPECT_TRUE(flows.logs().empty());
@@ -213,11 +213,11 @@ TEST_P(DialogResult, FollowsTheStatus) {
         int* code = nullptr;
         void finished(int value) override { *code = value; }
     };
-    CDlgLoading dialog(CDlgLoading::kPreview, 0, 1,
-                       [&c](SharedLoadStatus& status, WorkerHost& host) {
-                           host.setProgressPos(1);
-                           if (c.workerFails) status = LoadStatus::Failed;
-                       });
+    EntryLoading dialog(EntryLoading::kPreview, 0, 1,
+                        [&c](SharedLoadStatus& status, WorkerHost& host) {
+                            host.setProgressPos(1);
+                            if (c.workerFails) status = LoadStatus::Failed;
+                        });
     if (c.cancelButton) dialog.cancel();
     EndHost host;
     host.code = &endCode;
@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DialogCaption, CountsEntriesFromOne) {
     LanguageTable texts;
-    CDlgLoading normal(CDlgLoading::kNormalDrive, 1, 3, {});
-    CDlgLoading preview(CDlgLoading::kPreview, 0, 1, {});
+    EntryLoading normal(EntryLoading::kNormalDrive, 1, 3, {});
+    EntryLoading preview(EntryLoading::kPreview, 0, 1, {});
     EXPECT_EQ(normal.caption(texts), "NORMAL File Loading  [ 2 / 3 ]");
     EXPECT_EQ(preview.caption(texts), "Preview File Loading");
     EXPECT_TRUE(normal.hidden());

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SessionCard.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CardFixture.h"
 #include "playback/ClockedAudioSink.h"
 #include "playback/ViewerSession.h"
@@ -92,7 +92,7 @@ class SessionFixture {
     FixedDevices devices_{false};
 
   public:
-    CMgrDBSearch catalogue{app.texts, catalogueUi_, prompts, devices_, app.loadedKind};
+    CardCatalogue catalogue{app.texts, catalogueUi_, prompts, devices_, app.loadedKind};
     ViewerSession session;
 };
 

@@ -225,7 +225,7 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
     struct RemovingLoads : LoadingUi {
         ViewerSession* session = nullptr;
         int dialogs = 0;
-        LoadResult runLoading(CDlgLoading& dialog) override {
+        LoadResult runLoading(EntryLoading& dialog) override {
             ++dialogs;
             if (dialogs == 2) session->destroyAll();
             return LoadingUi::runLoading(dialog);
@@ -237,7 +237,7 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
     VirtualTimeSource time;
     test::RecordingUi ui;
     test::FixedDevices devices(false);
-    CMgrDBSearch catalogue(app.texts, ui, prompts, devices, app.loadedKind);
+    CardCatalogue catalogue(app.texts, ui, prompts, devices, app.loadedKind);
     ViewerSession session(app, prompts, time, {});
     session.setLoadingUi(&loads);
     loads.session = &session;

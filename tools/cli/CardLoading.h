@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliPrompts.h"
@@ -88,7 +88,7 @@ class CardLoading {
     CatalogueView view_;
     NoRemovableDevices devices_;
     SteadyTimeSource steadyTime_;
-    CMgrDBSearch catalogue_;
+    CardCatalogue catalogue_;
     ViewerSession session_;
 };
 

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CrashedFileCheck.h"
 #include "catalogue/RecordedDataDeletion.h"
 #include "cli/CliArguments.h"
@@ -82,7 +82,7 @@ int runScan(CliContext& context, const std::string& card, bool asJson, bool keep
     prompts.otherwise = Answer::No;
     CatalogueView view;
     NoDevices devices;
-    CMgrDBSearch catalogue(app.texts, view, prompts, devices, app.loadedKind);
+    CardCatalogue catalogue(app.texts, view, prompts, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesChosen(app, keepDamaged));
     catalogue.openCard(card, false);
     bool valid = !catalogue.GetCardFolder().empty();

@@ -1,9 +1,9 @@
 #pragma once
-// The loading dialog's logic without widgets: one entry (a drive, a log or the previews) is
-// filled by a worker thread while the dialog waits. The status is shared with the worker:
-// running, cancel requested (Cancel was pressed), failed (the worker failed). The dialog
-// ends only after the worker's end has arrived (WorkerHost::finished), loaded, cancelled or
-// failed.
+// The loading of one entry (a drive, a log or the previews), without widgets: a worker
+// thread fills it while the window waits, showing a progress dialog or the list window's
+// progress. The status is shared with the worker: running, cancel requested (Cancel was
+// pressed), failed (the worker failed). The load ends only after the worker's end has
+// arrived (WorkerHost::finished), loaded, cancelled or failed.
 //
 // A view (the GUI's progress dialog) drives it like this:
 //   dialog.start(host);        // host receives progress and finished() from the worker
@@ -22,7 +22,7 @@
 
 namespace dl {
 
-class CDlgLoading {
+class EntryLoading {
   public:
     enum Mode { kEventDrive = 1, kNormalDrive = 2, kLog = 4, kPreview = 5 };
 
@@ -30,10 +30,10 @@ class CDlgLoading {
     // failed on failure; progress goes to host. It runs on the dialog's worker thread.
     using Work = std::function<void(SharedLoadStatus& status, WorkerHost& host)>;
 
-    CDlgLoading(Mode mode, int entryIndex, int entryCount, Work work);
-    ~CDlgLoading();  // waits for a worker still running
-    CDlgLoading(const CDlgLoading&) = delete;
-    CDlgLoading& operator=(const CDlgLoading&) = delete;
+    EntryLoading(Mode mode, int entryIndex, int entryCount, Work work);
+    ~EntryLoading();  // waits for a worker still running
+    EntryLoading(const EntryLoading&) = delete;
+    EntryLoading& operator=(const EntryLoading&) = delete;
 
     Mode mode() const { return mode_; }
     int entryIndex() const { return entryIndex_; }
@@ -59,7 +59,7 @@ class CDlgLoading {
     // request count as the Cancel button.
     class Relay : public WorkerHost {
       public:
-        Relay(CDlgLoading& dialog, WorkerHost& view) : dialog_(dialog), view_(view) {}
+        Relay(EntryLoading& dialog, WorkerHost& view) : dialog_(dialog), view_(view) {}
         void setProgressRange(int low, int high) override;
         void setProgressPos(int pos) override;
         void setStatusText(const std::string& text) override;
@@ -70,7 +70,7 @@ class CDlgLoading {
 
       private:
         void takeViewCancel();
-        CDlgLoading& dialog_;
+        EntryLoading& dialog_;
         WorkerHost& view_;
     };
     LoadResult resultOfStatus() const;

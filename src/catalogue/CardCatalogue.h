@@ -43,11 +43,11 @@ inline DamagedFiles damagedFilesOf(const ViewerSettings& settings) {
     return settings.keepDamagedFiles ? DamagedFiles::Keep : DamagedFiles::Delete;
 }
 
-class CMgrDBSearch {
+class CardCatalogue {
   public:
     // loadedKind is the application's kind of loaded list.
-    CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
-                 const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind);
+    CardCatalogue(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
+                  const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind);
 
     // Opens a chosen folder as the card: checks a removable card for crashed files first
     // (when asked to), validates and scans. A chosen folder without the recorder's tree is

@@ -1,4 +1,4 @@
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 
 #include <algorithm>
 
@@ -90,11 +90,11 @@ std::string cardFolderFromChoice(const std::string& chosen) {
     return folder;
 }
 
-CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
-                           const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind)
+CardCatalogue::CardCatalogue(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
+                             const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind)
     : texts_(texts), ui_(view), prompts_(prompts), devices_(devices), loadedKind_(loadedKind) {}
 
-void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) {
+void CardCatalogue::openCard(const std::string& chosenFolder, bool checkCrashed) {
     if (!chosenFolder.empty()) {
         const std::string chosen = cardFolderFromChoice(chosenFolder);
         // Another folder that is not a card is refused before anything is let go: the card
@@ -124,12 +124,12 @@ void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) 
     prompts_.tell(Tone::Warning, kAppTitle, kInvalidCardFolder);
 }
 
-bool CMgrDBSearch::isOnRemovableDrive(const std::string& folder) const {
+bool CardCatalogue::isOnRemovableDrive(const std::string& folder) const {
     auto volume = devices_.volumeOf(folder);
     return volume && volume->removable;
 }
 
-DamagedFileReport CMgrDBSearch::checkCrashedFiles() {
+DamagedFileReport CardCatalogue::checkCrashedFiles() {
     ui_.setWaitCursor(true);
     DL_TRACE("Check Crashed File in SD Card");
     CrashCheckResult check =
@@ -145,7 +145,7 @@ DamagedFileReport CMgrDBSearch::checkCrashedFiles() {
     return std::move(check.damaged);
 }
 
-bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
+bool CardCatalogue::IsRecorderFolder(const std::string& root) {
     if (!hasRecorderFolders(root)) return false;
     if (!hasFiles(root, "ch1/event", ".vdd") && !hasFiles(root, "ch1/normal", ".vdd") &&
         !hasFiles(root, "memo", ".jpg") && !hasFiles(root, "log", ".log"))
@@ -154,7 +154,7 @@ bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
     return true;
 }
 
-void CMgrDBSearch::ScanCatalogue() {
+void CardCatalogue::ScanCatalogue() {
     ClearCatalogue();
     ui_.setWaitCursor(true);
     UiScanProgress progress(ui_, texts_.text("ToolTip", "Open", "Open"));
@@ -169,7 +169,7 @@ void CMgrDBSearch::ScanCatalogue() {
     ui_.showLists(lists_, lists_.firstShownList());
 }
 
-void CMgrDBSearch::ClearCatalogue() {
+void CardCatalogue::ClearCatalogue() {
     lists_ = CatalogueLists();
     damaged_ = {};
     if (loaded_) loaded_->destroyAll();
@@ -178,7 +178,7 @@ void CMgrDBSearch::ClearCatalogue() {
     SetCurDriveInfo(-1);
 }
 
-void CMgrDBSearch::SetCurDriveInfo(int index) {
+void CardCatalogue::SetCurDriveInfo(int index) {
     if (!loaded_) return;
     if (index >= loaded_->driveCount()) {
         DL_TRACE("Fail to SetCurDriveInfo() : over index");
