@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "app/TimeText.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CDlgWorkerProgress.h"
