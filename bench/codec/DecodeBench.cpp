@@ -67,24 +67,28 @@ Clip makeClip(int frameCount) {
     return clip;
 }
 
-struct FixedPlayState : dl::PlayStateSource {
-    int state = 1;
-    int playState() const override { return state; }
+struct FixedPlayPace : dl::PlayPaceSource {
+    dl::PlayPace pace;
+    dl::PlayPace playPace() const override { return pace; }
 };
+
+// The paces of the play clock when paused and at normal speed forward.
+constexpr dl::PlayPace kPaused{};
+constexpr dl::PlayPace kNormalPlay{.blendFields = true, .deblockOnlyBySetting = true};
 
 struct OurCase {
     const char* name;
-    int playState;
+    dl::PlayPace pace;
     dl::PictureOptions options;
 };
 
 // Processor milliseconds per frame of the fastest pass over the whole clip, every frame's
 // picture taken as playback takes it.
 double ourMsPerFrame(const Clip& clip, const OurCase& c) {
-    FixedPlayState state;
-    state.state = c.playState;
+    FixedPlayPace pace;
+    pace.pace = c.pace;
     dl::CCodecMpeg4 codec;
-    codec.setPlayStateSource(&state);
+    codec.setPlayPaceSource(&pace);
     codec.setOptions(c.options);
     double best = 1e30;
     unsigned checksum = 0;
@@ -187,11 +191,11 @@ int main(int argc, char** argv) {
                 libraryMsPerFrame(clip, true));
 
     const OurCase cases[] = {
-        {"ours, paused (deblock + comb-adaptive, Deblock 0 auto)", 1, {0, 99}},
-        {"ours, normal play, Deblock 1 (deblock + blend)", 3, {1, 99}},
-        {"ours, normal play, Deblock 0 (blend, no deblock)", 3, {0, 99}},
-        {"ours, normal play, comb-adaptive always, no deblock", 3, {0, 3}},
-        {"ours, normal play, woven only (DeInterlace 0)", 3, {0, 0}},
+        {"ours, paused (deblock + comb-adaptive, Deblock 0 auto)", kPaused, {0, 99}},
+        {"ours, normal play, Deblock 1 (deblock + blend)", kNormalPlay, {1, 99}},
+        {"ours, normal play, Deblock 0 (blend, no deblock)", kNormalPlay, {0, 99}},
+        {"ours, normal play, comb-adaptive always, no deblock", kNormalPlay, {0, 3}},
+        {"ours, normal play, woven only (DeInterlace 0)", kNormalPlay, {0, 0}},
     };
     for (const OurCase& c : cases) {
         const double ms = ourMsPerFrame(clip, c);

@@ -36,16 +36,16 @@ std::optional<EntryRow> catalogueRowOf(const CatalogueLists& lists, const Coveri
     if (entry.kind == SourceKind::Log) {
         std::optional<size_t> at = positionOf(lists.logPaths, entry);
         if (!at) return std::nullopt;
-        return EntryRow{CatalogueTab::Log, int(*at)};
+        return EntryRow{CatalogueList::Log, int(*at)};
     }
     if (entry.event) {
         std::optional<size_t> at = positionOf(lists.eventPaths, entry);
         if (!at) return std::nullopt;
-        return EntryRow{CatalogueTab::Event, int(*at)};
+        return EntryRow{CatalogueList::Event, int(*at)};
     }
     std::optional<size_t> at = positionOf(lists.normalPaths, entry);
     if (!at || *at >= lists.normalGroups.size()) return std::nullopt;
-    return EntryRow{CatalogueTab::Normal, lists.normalGroups[*at]};
+    return EntryRow{CatalogueList::Normal, lists.normalGroups[*at]};
 }
 
 }  // namespace dl

@@ -10,7 +10,7 @@
 namespace dl {
 
 struct EntryRow {
-    CatalogueTab tab = CatalogueTab::Event;
+    CatalogueList tab = CatalogueList::Event;
     int row = 0;
 };
 

@@ -15,12 +15,12 @@ bool CatalogueLists::empty() const {
     return eventPaths.empty() && normalPaths.empty() && memoPaths.empty() && logPaths.empty();
 }
 
-CatalogueTab CatalogueLists::firstShownTab() const {
-    if (!eventPaths.empty()) return CatalogueTab::Event;
-    if (!normalPaths.empty()) return CatalogueTab::Normal;
-    if (!memoPaths.empty()) return CatalogueTab::Memo;
-    if (!logPaths.empty()) return CatalogueTab::Log;
-    return CatalogueTab::Event;
+CatalogueList CatalogueLists::firstShownList() const {
+    if (!eventPaths.empty()) return CatalogueList::Event;
+    if (!normalPaths.empty()) return CatalogueList::Normal;
+    if (!memoPaths.empty()) return CatalogueList::Memo;
+    if (!logPaths.empty()) return CatalogueList::Log;
+    return CatalogueList::Event;
 }
 
 std::vector<std::string> CatalogueLists::normalGroupFiles(size_t row) const {
@@ -41,23 +41,23 @@ void sortPathsIgnoringCase(std::vector<std::string>& paths) {
         paths[i] = std::move(keyed[i].second);
 }
 
-ListHeaders listHeaders(CatalogueTab tab, const LanguageTable& texts) {
+ListHeaders listHeaders(CatalogueList tab, const LanguageTable& texts) {
     ListHeaders headers;
     headers.number = texts.text("GUI", "ListNo", "No.");
     switch (tab) {
-        case CatalogueTab::Event:
+        case CatalogueList::Event:
             headers.file = texts.text("GUI", "EventFile", "EVENT File");
             headers.detail = texts.text("GUI", "Type", "Type");
             break;
-        case CatalogueTab::Normal:
+        case CatalogueList::Normal:
             headers.file = texts.text("GUI", "NormalFile", "NORMAL File");
             headers.detail = texts.text("GUI", "Duration", "Duration");
             break;
-        case CatalogueTab::Memo:
+        case CatalogueList::Memo:
             headers.file = texts.text("GUI", "MemoFile", "MEMO File");
             headers.detail = texts.text("GUI", "Audio", "Audio");
             break;
-        case CatalogueTab::Log:
+        case CatalogueList::Log:
             headers.file = texts.text("GUI", "LogFile", "LOG File");
             headers.detail = texts.text("GUI", "Duration", "Duration");
             break;

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "catalogue/CatalogueList.h"
 #include "catalogue/NormalGrouping.h"
 
 namespace dl {
-
-enum class CatalogueTab { Event = 0, Normal = 1, Memo = 2, Log = 3 };
 
 // One row of a list view: the three visible columns and the hidden path column.
 struct CatalogueRow {
@@ -43,7 +42,7 @@ struct CatalogueLists {
 
     bool empty() const;
     // The first non-empty list in the order event, normal, memo, log; event when all are empty.
-    CatalogueTab firstShownTab() const;
+    CatalogueList firstShownList() const;
     // The files of a normal row's group.
     std::vector<std::string> normalGroupFiles(size_t row) const;
 };
@@ -55,7 +54,7 @@ void sortPathsIgnoringCase(std::vector<std::string>& paths);
 struct ListHeaders {
     std::string number, file, detail;
 };
-ListHeaders listHeaders(CatalogueTab tab, const LanguageTable& texts);
+ListHeaders listHeaders(CatalogueList tab, const LanguageTable& texts);
 
 // "N Min" / "N Sec" of a duration value in seconds; empty when negative or unknown.
 std::string groupDurationText(std::optional<int64_t> seconds, const LanguageTable& texts);

@@ -31,7 +31,7 @@ class CatalogueView {
     virtual void setScanProgressPos(int /*position*/) {}
     virtual void hideScanProgress(const std::string& /*nextCaption*/) {}
     // The four list views are refilled; shown is the tab to bring forward.
-    virtual void showLists(const CatalogueLists& /*lists*/, CatalogueTab /*shown*/) {}
+    virtual void showLists(const CatalogueLists& /*lists*/, CatalogueList /*shown*/) {}
     // The lists, the play-time display (back to the local time) and the G-sensor graph are
     // cleared.
     virtual void clearViews() {}

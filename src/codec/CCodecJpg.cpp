@@ -50,8 +50,8 @@ CCodecJpg::~CCodecJpg() {
     if (compressor_) tjDestroy(compressor_);
 }
 
-int CCodecJpg::playState() const {
-    return playStateSource_ ? playStateSource_->playState() : 1;
+PlayPace CCodecJpg::playPace() const {
+    return playPaceSource_ ? playPaceSource_->playPace() : kStillPace;
 }
 
 // After a failed call the library's decompressor may stay in its failed state and refuse
@@ -100,16 +100,16 @@ bool CCodecJpg::Decode(const uint8_t* jpeg, size_t length) {
 
 const uint8_t* CCodecJpg::GetPicture() {
     if (picture_.empty()) return nullptr;
-    return picture_.picture(options_, playState());
+    return picture_.picture(options_, playPace());
 }
 
 bool CCodecJpg::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes) {
-    return picture_.render(options_, playState(), target, width, height, rowBytes);
+    return picture_.render(options_, playPace(), target, width, height, rowBytes);
 }
 
 const uint8_t* CCodecJpg::GetLineDoubled() {
     if (picture_.empty()) return nullptr;
-    return picture_.lineDoubled(options_, playState());
+    return picture_.lineDoubled(options_, playPace());
 }
 
 bool CCodecJpg::compress(const uint8_t* bgrPicture, int width, int height, int quality) {

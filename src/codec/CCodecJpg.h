@@ -30,7 +30,7 @@ class CCodecJpg {
     CCodecJpg& operator=(const CCodecJpg&) = delete;
 
     void setOptions(const PictureOptions& options) { options_ = options; }
-    void setPlayStateSource(const PlayStateSource* source) { playStateSource_ = source; }
+    void setPlayPaceSource(const PlayPaceSource* source) { playPaceSource_ = source; }
 
     // Decodes a JPEG image (a whole frame record of a JPEG recording, or a memo still).
     bool Decode(const uint8_t* jpeg, size_t length);
@@ -69,7 +69,7 @@ class CCodecJpg {
 
   private:
     bool compress(const uint8_t* bgrPicture, int width, int height, int quality);
-    int playState() const;
+    PlayPace playPace() const;
 
     void renewDecompressor() const;
 
@@ -77,7 +77,7 @@ class CCodecJpg {
     mutable void* decompressor_ = nullptr;
     void* compressor_ = nullptr;
     PictureOptions options_;
-    const PlayStateSource* playStateSource_ = nullptr;
+    const PlayPaceSource* playPaceSource_ = nullptr;
     DecodedPicture picture_;
     std::vector<uint8_t> app0_, app1_, comment_;
     std::vector<uint8_t> compressed_;  // the library's own image before the segments swap

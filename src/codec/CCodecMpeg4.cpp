@@ -33,8 +33,8 @@ CCodecMpeg4::~CCodecMpeg4() {
     destroyEncoder();
 }
 
-int CCodecMpeg4::playState() const {
-    return playStateSource_ ? playStateSource_->playState() : 1;
+PlayPace CCodecMpeg4::playPace() const {
+    return playPaceSource_ ? playPaceSource_->playPace() : kStillPace;
 }
 
 size_t CCodecMpeg4::strideFor(int width) {
@@ -156,16 +156,16 @@ void CCodecMpeg4::keepQuantisers(const int* values, int stride) {
 
 const uint8_t* CCodecMpeg4::GetPicture() {
     if (picture_.empty()) return nullptr;
-    return picture_.picture(options_, playState());
+    return picture_.picture(options_, playPace());
 }
 
 bool CCodecMpeg4::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes) {
-    return picture_.render(options_, playState(), target, width, height, rowBytes);
+    return picture_.render(options_, playPace(), target, width, height, rowBytes);
 }
 
 const uint8_t* CCodecMpeg4::GetLineDoubled() {
     if (picture_.empty()) return nullptr;
-    return picture_.lineDoubled(options_, playState());
+    return picture_.lineDoubled(options_, playPace());
 }
 
 bool CCodecMpeg4::createEncoder(int width, int height) {

@@ -24,10 +24,10 @@ class CCodecMpeg4 {
     CCodecMpeg4(const CCodecMpeg4&) = delete;
     CCodecMpeg4& operator=(const CCodecMpeg4&) = delete;
 
-    // The Deblock and DeInterlace settings, and where the play state comes from (none:
+    // The Deblock and DeInterlace settings, and where the play pace comes from (none:
     // stopped).
     void setOptions(const PictureOptions& options) { options_ = options; }
-    void setPlayStateSource(const PlayStateSource* source) { playStateSource_ = source; }
+    void setPlayPaceSource(const PlayPaceSource* source) { playPaceSource_ = source; }
 
     bool InitDecoder(int width, int height);
     // Decodes one frame record (frame header comment segment, then the MPEG-4 stream) of a
@@ -78,11 +78,11 @@ class CCodecMpeg4 {
     void keepQuantisers(const int* values, int stride);
     bool createEncoder(int width, int height);
     void destroyEncoder();
-    int playState() const;
+    PlayPace playPace() const;
 
     std::string libraryName_;
     PictureOptions options_;
-    const PlayStateSource* playStateSource_ = nullptr;
+    const PlayPaceSource* playPaceSource_ = nullptr;
 
     XvidLibrary decLibrary_;
     void* decHandle_ = nullptr;

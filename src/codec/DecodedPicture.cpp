@@ -46,8 +46,8 @@ void DecodedPicture::yuvWritten(bool interlaced) {
     shownKey_ = {};
 }
 
-void DecodedPicture::deblockIfWanted(const PictureOptions& options, int playState) {
-    if (!deblockWanted(options.deblock, playState) || yuvDeblocked_ || quantisers_.empty()) return;
+void DecodedPicture::deblockIfWanted(const PictureOptions& options, PlayPace pace) {
+    if (!deblockWanted(options.deblock, pace) || yuvDeblocked_ || quantisers_.empty()) return;
     const int chromaWidth = (width_ + 1) / 2;
     const int chromaHeight = (height_ + 1) / 2;
     deblocker_.run({yuv_.y, width_, height_, yuv_.yStride},
@@ -58,9 +58,9 @@ void DecodedPicture::deblockIfWanted(const PictureOptions& options, int playStat
     yuvDeblocked_ = true;
 }
 
-void DecodedPicture::runPass(const PictureOptions& options, int playState, bool doubleField,
+void DecodedPicture::runPass(const PictureOptions& options, PlayPace pace, bool doubleField,
                              LineTarget& target) {
-    if (yuvHeld_) deblockIfWanted(options, playState);
+    if (yuvHeld_) deblockIfWanted(options, pace);
     const ColourLineKernels& kernels = colourLineKernels();
     const bool stacked = !doubleField && height_ >= kFieldStackedMinHeight;
     YuvFrameSource planar(yuv_, width_, height_, stacked, kernels);
@@ -70,47 +70,47 @@ void DecodedPicture::runPass(const PictureOptions& options, int playState, bool 
         DoubledFieldSource doubled(source);
         pass_.run(1, doubled, target);
     } else {
-        pass_.run(stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0, source, target);
+        pass_.run(stacked ? deinterlaceModeFor(options.deInterlace, pace) : 0, source, target);
     }
 }
 
-const uint8_t* DecodedPicture::picture(const PictureOptions& options, int playState) {
+const uint8_t* DecodedPicture::picture(const PictureOptions& options, PlayPace pace) {
     const bool stacked = height_ >= kFieldStackedMinHeight;
-    const int mode = stacked ? deinterlaceModeFor(options.deInterlace, playState) : 0;
+    const int mode = stacked ? deinterlaceModeFor(options.deInterlace, pace) : 0;
     if (!yuvHeld_ && !stacked) return decoded_.data();
-    if (yuvHeld_) deblockIfWanted(options, playState);
+    if (yuvHeld_) deblockIfWanted(options, pace);
     const ShownKey key{1, mode, yuvDeblocked_};
     if (shownKey_ == key) return shown_.data();
     if (!yuvHeld_ && mode == 0) {
         weaveFields(decoded_.data(), shown_.data(), rowBytes_, height_);
     } else {
         PackedBgrTarget target(shown_.data(), rowBytes_, width_, colourLineKernels());
-        runPass(options, playState, false, target);
+        runPass(options, pace, false, target);
     }
     shownKey_ = key;
     return shown_.data();
 }
 
-const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, int playState) {
-    if (yuvHeld_) deblockIfWanted(options, playState);
+const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, PlayPace pace) {
+    if (yuvHeld_) deblockIfWanted(options, pace);
     const ShownKey key{2, 1, yuvDeblocked_};
     if (shownKey_ == key) return shown_.data();
     PackedBgrTarget target(shown_.data(), rowBytes_, width_, colourLineKernels());
-    runPass(options, playState, true, target);
+    runPass(options, pace, true, target);
     shownKey_ = key;
     return shown_.data();
 }
 
-bool DecodedPicture::render(const PictureOptions& options, int playState, uint8_t* target,
+bool DecodedPicture::render(const PictureOptions& options, PlayPace pace, uint8_t* target,
                             int width, int height, size_t rowBytes) {
     if (empty() || !target || width <= 0 || height <= 0 || width > width_ || height > shownHeight())
         return false;
     if (width == width_ && height == shownHeight()) {
         PackedBgrTarget packed(target, rowBytes, width, colourLineKernels());
-        runPass(options, playState, isField(), packed);
+        runPass(options, pace, isField(), packed);
     } else {
         ScalingTarget scaled(target, rowBytes, width, height, width_, shownHeight());
-        runPass(options, playState, isField(), scaled);
+        runPass(options, pace, isField(), scaled);
     }
     return true;
 }

@@ -8,17 +8,10 @@
 
 #include "codec/Deblocking.h"
 #include "codec/PictureFilters.h"
+#include "codec/PlayPace.h"
 #include "codec/YuvToBgr.h"
 
 namespace dl {
-
-// Play state of the play clock as the decoders see it: 1 stopped or paused, 2..7 forward
-// at increasing speed, 8..13 backward. Implementations may be read from a decoding thread.
-class PlayStateSource {
-  public:
-    virtual ~PlayStateSource() = default;
-    virtual int playState() const = 0;
-};
 
 // The viewer's picture settings that the decoders follow (Deblock, DeInterlace).
 struct PictureOptions {
@@ -58,13 +51,12 @@ class DecodedPicture {
     const YuvPlanes* heldPlanes() const { return yuvHeld_ ? &yuv_ : nullptr; }
 
     // The picture to show: below 480 lines the decoded picture, otherwise the frame woven
-    // from the two stacked fields and de-interlaced by the options in effect for the play
-    // state. Planar pictures are deblocked first when the options ask for it; weaving,
-    // de-interlacing and the conversion to BGR then run in one pass that writes each line
-    // once.
-    const uint8_t* picture(const PictureOptions& options, int playState);
+    // from the two stacked fields and de-interlaced by the options in effect at the pace. Planar
+    // pictures are deblocked first when the options ask for it; weaving, de-interlacing and the
+    // conversion to BGR then run in one pass that writes each line once.
+    const uint8_t* picture(const PictureOptions& options, PlayPace pace);
     // A single field with its lines doubled: width × (2 × height).
-    const uint8_t* lineDoubled(const PictureOptions& options, int playState);
+    const uint8_t* lineDoubled(const PictureOptions& options, PlayPace pace);
 
     // Whether the picture is a single field (2 × height < width), shown line-doubled.
     bool isField() const { return 2 * height_ < width_; }
@@ -73,7 +65,7 @@ class DecodedPicture {
     // Writes the picture as shown (a field line-doubled, otherwise as picture()) into a
     // BGR24 buffer of width × height with rowBytes per line, in the same single pass, scaled
     // down on the way when that size is smaller. False for a larger size or no picture.
-    bool render(const PictureOptions& options, int playState, uint8_t* target, int width,
+    bool render(const PictureOptions& options, PlayPace pace, uint8_t* target, int width,
                 int height, size_t rowBytes);
 
     void release();
@@ -87,9 +79,9 @@ class DecodedPicture {
         bool operator==(const ShownKey&) const = default;
     };
     // Deblocks the planes in place when wanted (once per decoded picture).
-    void deblockIfWanted(const PictureOptions& options, int playState);
+    void deblockIfWanted(const PictureOptions& options, PlayPace pace);
     // The picture as shown, or the field line-doubled, line by line into a target.
-    void runPass(const PictureOptions& options, int playState, bool doubleField,
+    void runPass(const PictureOptions& options, PlayPace pace, bool doubleField,
                  LineTarget& target);
 
     int width_ = 0;

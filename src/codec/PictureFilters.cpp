@@ -53,15 +53,13 @@ RowTable stackedFieldRows(const uint8_t* stacked, size_t rowBytes, int height) {
     return rows;
 }
 
-int deinterlaceModeFor(int setting, int playState) {
+int deinterlaceModeFor(int setting, PlayPace pace) {
     if (setting != 99) return setting;
-    const bool playing = playState == 3 || playState == 4 || playState == 7 || playState == 13;
-    return playing ? 2 : 3;
+    return pace.blendFields ? 2 : 3;
 }
 
-bool deblockWanted(int deblockSetting, int playState) {
-    if (deblockSetting != 0) return true;
-    return !(playState == 3 || playState == 7 || playState == 13);
+bool deblockWanted(int deblockSetting, PlayPace pace) {
+    return deblockSetting != 0 || !pace.deblockOnlyBySetting;
 }
 
 void deinterlace(int mode, const RowTable& rows, uint8_t* target, int width, size_t rowBytes,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/LinePass.h"
+#include "codec/PlayPace.h"
 
 namespace dl {
 
@@ -28,13 +29,13 @@ using RowTable = std::vector<const uint8_t*>;
 RowTable frameRows(const uint8_t* frame, size_t rowBytes, int height);
 RowTable stackedFieldRows(const uint8_t* stacked, size_t rowBytes, int height);
 
-// The de-interlace setting in effect: 99 picks mode 2 while playing fast or at normal speed
-// forward (play states 3, 4, 7, 13) and mode 3 otherwise; any other value is the mode.
-int deinterlaceModeFor(int setting, int playState);
+// The de-interlace setting in effect: 99 picks mode 2 (blend) at a pace that blends the
+// fields and mode 3 (comb-adaptive) otherwise; any other value is the mode.
+int deinterlaceModeFor(int setting, PlayPace pace);
 
-// Deblocking in effect: always when the Deblock setting is on, otherwise except during
-// normal or fastest play (play states 3, 7, 13).
-bool deblockWanted(int deblockSetting, int playState);
+// Deblocking in effect: always when the Deblock setting is on, otherwise unless the pace
+// leaves it to the setting.
+bool deblockWanted(int deblockSetting, PlayPace pace);
 
 // Runs the de-interlacer of a mode (1 line averaging, 2 blend, 3 comb-adaptive; any other
 // value copies; see LinePass) from the rows to target.

@@ -4,6 +4,11 @@
 
 namespace dl {
 
+namespace {
+// Room kept free at the pane's right edge.
+constexpr int kRightMargin = 6;
+}  // namespace
+
 CPaneLogInfo::CPaneLogInfo(const LanguageTable& texts, QWidget* parent)
     : QWidget(parent), texts_(texts) {
     setObjectName("logInfoPane");
@@ -16,6 +21,8 @@ void CPaneLogInfo::ShowPosition(const PositionInfo& position) {
     update();
 }
 
+// Each row is its label and, beside the widest label, its value; a value wider than the
+// room left wraps onto further lines instead of running off the pane.
 void CPaneLogInfo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
@@ -26,13 +33,19 @@ void CPaneLogInfo::paintEvent(QPaintEvent*) {
             std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(row.label)));
     int step = std::max(metrics.height() + 3, (height() - 8) / std::max<int>(1, rows_.size()));
     step = std::min(step, metrics.height() * 2);
-    int y = 6 + metrics.ascent();
+    const int valueX = 18 + labelWidth;
+    const int valueWidth = std::max(metrics.averageCharWidth(), width() - valueX - kRightMargin);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    int top = 6;
     for (const auto& row : rows_) {
         painter.setPen(QColor(0x8a, 0x94, 0xa0));
-        painter.drawText(10, y, QString::fromStdString(row.label));
+        painter.drawText(10, top + metrics.ascent(), QString::fromStdString(row.label));
+        const QString value = QString::fromStdString(row.value);
+        const QRect room(valueX, top, valueWidth, height());
+        const int valueHeight = metrics.boundingRect(room, flags, value).height();
         painter.setPen(QColor(0xe6, 0xe9, 0xee));
-        painter.drawText(18 + labelWidth, y, QString::fromStdString(row.value));
-        y += step;
+        painter.drawText(room, flags, value);
+        top += step + std::max(0, valueHeight - metrics.height());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "catalogue/CatalogueList.h"
 
 class QButtonGroup;
 class QLabel;
@@ -16,8 +17,9 @@ class QTreeWidget;
 
 namespace dl {
 
-enum class FileListKind { Event = 0, Normal = 1, Memo = 2, Log = 3 };
-inline constexpr int kFileListCount = 4;
+// The window's four lists are the catalogue's.
+using FileListKind = CatalogueList;
+inline constexpr int kFileListCount = kCatalogueListCount;
 
 // One row of a list: three shown columns and the hidden path.
 struct FileListRow {

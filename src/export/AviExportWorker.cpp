@@ -62,7 +62,7 @@ class CameraPass {
         int64_t step = steps_.stepFor(frame.timeMs);
         bool wanted = step != FrameSteps::kNone;
         // Predicted MPEG-4 frames need every frame before them decoded.
-        bool decodeAll = camera_.frames->codecKind() == AviWriter::kCodecMpeg4;
+        bool decodeAll = camera_.frames->codecKind() == CodecKind::Mpeg4;
         bool decoded = false;
         if (wanted || decodeAll)
             decoded = camera_.frames->readRecord(record_) &&

@@ -12,9 +12,10 @@ const Mpeg4FrameDecoder::UnfilteredPace Mpeg4FrameDecoder::kUnfilteredPace;
 
 Mpeg4FrameDecoder::Mpeg4FrameDecoder(CCodecMpeg4& codec, PictureOptions viewerOptions)
     : codec_(codec) {
-    if (viewerOptions.deInterlace == 99) viewerOptions.deInterlace = deinterlaceModeFor(99, 1);
+    if (viewerOptions.deInterlace == 99)
+        viewerOptions.deInterlace = deinterlaceModeFor(99, kStillPace);
     codec_.setOptions(viewerOptions);
-    codec_.setPlayStateSource(&kUnfilteredPace);
+    codec_.setPlayPaceSource(&kUnfilteredPace);
 }
 
 bool Mpeg4FrameDecoder::decode(const std::string& record, int width, int height) {
@@ -70,8 +71,8 @@ bool JpegFrameEncoder::encode(const uint8_t* bgr, int width, int height, int qua
                                      sourceRecord.size(), width, height, bgr, quality);
 }
 
-FrameDecoder& decoderFor(int codecKind, JpegFrameDecoder& jpeg, Mpeg4FrameDecoder& mpeg4) {
-    if (codecKind == 1) return jpeg;
+FrameDecoder& decoderFor(CodecKind codecKind, JpegFrameDecoder& jpeg, Mpeg4FrameDecoder& mpeg4) {
+    if (codecKind == CodecKind::Jpeg) return jpeg;
     return mpeg4;
 }
 

@@ -26,10 +26,9 @@ class Mpeg4FrameDecoder : public FrameDecoder {
     // The codec's rows may be padded; exports want rows of width × 3 bytes.
     const uint8_t* packed(const uint8_t* rows, int lines);
 
-    // Reports a fast play state, the state in which the decoder leaves deblocking to the
-    // setting alone.
-    struct UnfilteredPace : PlayStateSource {
-        int playState() const override { return 7; }
+    // Deblocking left to the setting alone (the de-interlace mode is fixed beforehand).
+    struct UnfilteredPace : PlayPaceSource {
+        PlayPace playPace() const override { return {.deblockOnlyBySetting = true}; }
     };
     static const UnfilteredPace kUnfilteredPace;
 
@@ -78,6 +77,6 @@ class JpegFrameEncoder : public FrameEncoder {
 };
 
 // The decoder of a camera's codec kind (1 JPEG, else MPEG-4) over the given codecs.
-FrameDecoder& decoderFor(int codecKind, JpegFrameDecoder& jpeg, Mpeg4FrameDecoder& mpeg4);
+FrameDecoder& decoderFor(CodecKind codecKind, JpegFrameDecoder& jpeg, Mpeg4FrameDecoder& mpeg4);
 
 }  // namespace dl

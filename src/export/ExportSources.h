@@ -29,7 +29,7 @@ struct CameraFrame {
 class CameraFrameSource {
   public:
     virtual ~CameraFrameSource() = default;
-    virtual int codecKind() const = 0;    // 1 JPEG, 2 MPEG-4
+    virtual CodecKind codecKind() const = 0;
     virtual float frameRate() const = 0;  // frames per second of the camera's first file
     // The frame record of the camera's first frame (for its picture size); false without one.
     virtual bool firstRecord(std::string& record) = 0;

@@ -231,7 +231,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         walk.camera = camera;
         walk.inputs = cameras_[size_t(camera)];
         walk.correction = request_.timeCorrection;
-        walk.decodeEveryFrame = walk.inputs.frames->codecKind() != 1;
+        walk.decodeEveryFrame = walk.inputs.frames->codecKind() != CodecKind::Jpeg;
         walk.view.eventKind = eventKind_;
         walks.push_back(std::move(walk));
     }

@@ -32,8 +32,8 @@ VdxCameraFrames::VdxCameraFrames(std::vector<const CInfoVdxFile*> files)
     std::erase_if(files_, [](const CInfoVdxFile* file) { return file == nullptr; });
 }
 
-int VdxCameraFrames::codecKind() const {
-    return files_.empty() ? 2 : files_.front()->codecKind();
+CodecKind VdxCameraFrames::codecKind() const {
+    return files_.empty() ? CodecKind::Mpeg4 : files_.front()->codecKind();
 }
 
 float VdxCameraFrames::frameRate() const {

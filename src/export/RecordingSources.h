@@ -19,7 +19,7 @@ class VdxCameraFrames : public CameraFrameSource {
     // The camera's files in time order; they must outlive this object.
     explicit VdxCameraFrames(std::vector<const CInfoVdxFile*> files);
 
-    int codecKind() const override;
+    CodecKind codecKind() const override;
     float frameRate() const override;
     bool firstRecord(std::string& record) override;
     void rewind(int64_t startMs) override;

@@ -45,7 +45,7 @@ int StillConversionWorker::run(WorkerHost& host) {
     FrameSteps steps(request_.startMs, request_.endMs, request_.rate, frames_.frameRate());
     // Predicted MPEG-4 frames are decoded too, so every step gets its picture, not only
     // the steps that meet a key frame.
-    bool decodeAll = frames_.codecKind() == 2;
+    bool decodeAll = frames_.codecKind() == CodecKind::Mpeg4;
     bool saved = true;
     frames_.rewind(request_.startMs);
     CameraFrame frame;

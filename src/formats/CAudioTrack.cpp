@@ -69,16 +69,6 @@ void CAudioTrack::setBlockIndex(int fileIndex, int blockIndex) {
         files_[size_t(fileIndex)].setCurrentIndex(blockIndex);
 }
 
-bool CAudioTrack::AddFilesInRange(const std::string& folder, const std::string& fromName,
-                                  const std::string& toName) {
-    return gatherInRange(folder, ".add", fromName, toName, [this](const std::string& path) {
-        CInfoAdxFile pair;
-        if (!pair.Load(path)) return false;
-        insertPair(0, std::move(pair));
-        return true;
-    });
-}
-
 bool CAudioTrack::AddFilesInWindow(const std::string& folder, const TimeWindowMs& window) {
     return gatherInWindow(folder, ".add", window, [this, &window](const std::string& path) {
         CInfoAdxFile pair;

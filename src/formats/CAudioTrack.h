@@ -27,9 +27,7 @@ class CAudioTrack {
 
     // Loads the audio pair of path (".vdd" turned into ".add") and appends it.
     bool AddFile(const std::string& path);
-    // As the channel operations of the same names, on the ".add" files of folder.
-    bool AddFilesInRange(const std::string& folder, const std::string& fromName,
-                         const std::string& toName);
+    // As the channel operation of the same name, on the ".add" files of folder.
     bool AddFilesInWindow(const std::string& folder, const TimeWindowMs& window);
 
     // Forgets every file (and the position).

@@ -1,6 +1,5 @@
 #include "formats/CDriveRecChannel.h"
 
-#include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileProbe.h"
 #include "platform/Trace.h"
@@ -16,8 +15,8 @@ bool decodesOnItsOwn(const FRAMEINFOVIDEO& frame) {
 }
 
 // The frame that PrevKey lands on in a file of this codec kind.
-bool isLandingFrame(uint8_t codecKind, const FRAMEINFOVIDEO& frame) {
-    return codecKind == 1 || frame.frameType == 2;
+bool isLandingFrame(CodecKind codecKind, const FRAMEINFOVIDEO& frame) {
+    return codecKind == CodecKind::Jpeg || frame.frameType == 2;
 }
 
 std::vector<int64_t> frameTimesOf(const CInfoVdxFile& pair) {
@@ -26,10 +25,6 @@ std::vector<int64_t> frameTimesOf(const CInfoVdxFile& pair) {
     for (const FRAMEINFOVIDEO& frame : pair.frames())
         times.push_back(TimeToMillis(frame.time));
     return times;
-}
-
-int64_t lastRecordSeconds(const CInfoVdxFile& pair) {
-    return TimeToMillis(pair.GetLastTime()) / 1000;
 }
 
 bool readExactly(std::FILE* file, uint32_t offset, uint8_t* buffer, uint32_t size) {
@@ -75,38 +70,6 @@ void CDriveRecChannel::clear() {
     currentFile_ = -1;
     files_.clear();
     frameMs_.clear();
-}
-
-bool CDriveRecChannel::BuildFromCatalogue(const std::vector<std::string>& catalogueNames,
-                                          const std::string& name) {
-    clear();
-    size_t first = 0;
-    while (first < catalogueNames.size() && catalogueNames[first] != name)
-        ++first;
-    if (first == catalogueNames.size()) return false;
-    AddFile(name);
-    int64_t previousEnd =
-        files_.empty() ? GetFileStartTime(name) : lastRecordSeconds(files_.back());
-    int taken = 1;
-    for (size_t next = first + 1; next < catalogueNames.size() && taken < kMaxFilesPerGroup;
-         ++next) {
-        const std::string& path = catalogueNames[next];
-        if (!continuesRecording(previousEnd, GetFileStartTime(path), path)) break;
-        bool loaded = AddFile(path);
-        previousEnd = loaded ? lastRecordSeconds(files_.back()) : GetFileStartTime(path);
-        ++taken;
-    }
-    return true;
-}
-
-bool CDriveRecChannel::AddFilesInRange(const std::string& folder, const std::string& fromName,
-                                       const std::string& toName) {
-    return gatherInRange(folder, ".vdd", fromName, toName, [this](const std::string& path) {
-        CInfoVdxFile pair;
-        if (!loadPair(path, pair)) return false;
-        insertPair(0, std::move(pair));
-        return true;
-    });
 }
 
 bool CDriveRecChannel::AddFilesInWindow(const std::string& folder, const TimeWindowMs& window) {
@@ -218,10 +181,9 @@ void CDriveRecChannel::setFrameIndex(int fileIndex, int frameIndex) {
         files_[size_t(fileIndex)].setCurrentIndex(frameIndex);
 }
 
-uint8_t CDriveRecChannel::currentCodecKind() const {
-    return currentFile_ >= 0 && currentFile_ < int(files_.size())
-               ? files_[size_t(currentFile_)].codecKind()
-               : 0;
+std::optional<CodecKind> CDriveRecChannel::currentCodecKind() const {
+    if (currentFile_ < 0 || currentFile_ >= int(files_.size())) return {};
+    return files_[size_t(currentFile_)].codecKind();
 }
 
 bool CDriveRecChannel::isLandingAt(int fileIndex, int frameIndex) const {
@@ -322,8 +284,8 @@ bool CDriveRecChannel::NextKey(int64_t limitMs) {
 bool CDriveRecChannel::PrevKey() {
     if (currentFile_ < 0) return false;
     CInfoVdxFile& pair = files_[size_t(currentFile_)];
-    uint8_t codec = pair.codecKind();
-    if (codec != 1 && codec != 2) return true;
+    const CodecKind codec = pair.codecKind();
+    if (codec != CodecKind::Jpeg && codec != CodecKind::Mpeg4) return true;
     auto landing = [this, codec](int f, int i) {
         return isLandingFrame(codec, files_[size_t(f)].frames()[size_t(i)]);
     };
@@ -334,7 +296,7 @@ bool CDriveRecChannel::PrevKey() {
     }
     int previous = currentFile_ - 1;
     if (previous < 0) return false;
-    uint8_t previousCodec = files_[size_t(previous)].codecKind();
+    const CodecKind previousCodec = files_[size_t(previous)].codecKind();
     FrameRef there = findBackward(
         previous, files_[size_t(previous)].frameCount() - 1, [this, previousCodec](int f, int i) {
             return isLandingFrame(previousCodec, files_[size_t(f)].frames()[size_t(i)]);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,6 @@ class CDriveRecChannel {
     bool AddFile(const std::string& path);
     // The same for a pair that holds frames only (a power cut leaves data files without any).
     bool AddFileWithFrames(const std::string& path);
-    // Starts from name in the catalogue's sorted list of recordings and adds the following
-    // names while they continue the recording (gap 0..10 s, at most 6 files, no hour start).
-    bool BuildFromCatalogue(const std::vector<std::string>& catalogueNames,
-                            const std::string& name);
-    // The ".vdd" files of folder whose names lie between fromName and toName (inclusive).
-    bool AddFilesInRange(const std::string& folder, const std::string& fromName,
-                         const std::string& toName);
     // The ".vdd" files of folder whose recorded span meets the window (last record at or
     // after its begin, first record at or before its end), in one run.
     bool AddFilesInWindow(const std::string& folder, const TimeWindowMs& window);
@@ -106,8 +100,8 @@ class CDriveRecChannel {
     int64_t currentFrameMs() const;
     // Sets the current frame index of a file without opening it (-1: none).
     void setFrameIndex(int fileIndex, int frameIndex);
-    // The coding of the current file (1 JPEG, 2 MPEG-4); 0 when no file is current.
-    uint8_t currentCodecKind() const;
+    // The coding of the current file; none when no file is current.
+    std::optional<CodecKind> currentCodecKind() const;
     bool dataFileOpen() const { return dataFile_ != nullptr; }
     // The viewer's MapType setting, handed to the index loader (GPS plausibility area).
     void setMapType(int mapType) { mapType_ = mapType; }

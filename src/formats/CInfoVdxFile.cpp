@@ -101,7 +101,7 @@ bool CInfoVdxFile::recoverFromIndex(const std::string& indexPath, int frameFilte
     // A rebuilt index takes its codec from its frames, whatever its version, so that it
     // still decodes.
     attributes_ = {lastAttribute, 0, 0, uint8_t(fixedMagic == kEntryMagicV1 ? 1 : 2),
-                   uint8_t(sawJpeg ? 1 : 2)};
+                   uint8_t(sawJpeg ? CodecKind::Jpeg : CodecKind::Mpeg4)};
     finish(indexPath, LoadPath::Recovery);
     DL_TRACE("%s - Idx Header crashed", indexPath.c_str());
     return true;
@@ -118,7 +118,7 @@ bool CInfoVdxFile::scanDataFile(const std::string& indexPath, int frameFilter, i
     VideoScanResult scan = scanVideoData(ByteView(data.data(), data.size()), frameFilter, mapType);
     bool normal = scan.sawNormalPhase || isInNormalFolder(dataPath);
     attributes_ = {0, channelFromPath(dataPath), uint8_t(normal ? 0 : scan.eventKind), 1,
-                   scan.codecKind};
+                   uint8_t(scan.codecKind)};
     data.close();
     frames_ = std::move(scan.frames);
     DL_TRACE("VDD parsing total frame:%d", int(frames_.size()));
@@ -143,9 +143,9 @@ const FRAMEINFOVIDEO* CInfoVdxFile::GetFrame(int index) const {
 }
 
 int CInfoVdxFile::SeekLastKeyFrame() {
-    if (attributes_.codecKind == 1) {
+    if (codecKind() == CodecKind::Jpeg) {
         currentIndex_ = frameCount() - 1;
-    } else if (attributes_.codecKind == 2) {
+    } else if (codecKind() == CodecKind::Mpeg4) {
         currentIndex_ = -1;
         for (int i = frameCount() - 1; i >= 0; --i) {
             if (frames_[size_t(i)].frameType == 2) {

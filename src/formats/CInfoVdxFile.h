@@ -57,7 +57,7 @@ class CInfoVdxFile {
     int currentIndex() const { return currentIndex_; }
     void setCurrentIndex(int index) { currentIndex_ = index; }
     const IndexAttributes& attributes() const { return attributes_; }
-    uint8_t codecKind() const { return attributes_.codecKind; }
+    CodecKind codecKind() const { return CodecKind(attributes_.codecKind); }
     uint8_t eventKind() const { return attributes_.eventKind; }
     const std::vector<EVENT_INFO>& events() const { return events_; }
     LoadPath loadPath() const { return loadPath_; }

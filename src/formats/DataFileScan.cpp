@@ -43,7 +43,7 @@ VideoScanResult scanVideoData(ByteView file, int frameFilter, int mapType) {
         header.size = uint32_t(next - pos);
         result.frames.push_back(convertVideoEntry(header, mapType));
         result.eventKind = header.triggerKind;
-        result.codecKind = header.frameType == 1 ? 1 : 2;
+        result.codecKind = header.frameType == 1 ? CodecKind::Jpeg : CodecKind::Mpeg4;
         if (header.recPhase == 1) result.sawNormalPhase = true;
         pos = next;
     }

@@ -12,9 +12,9 @@ namespace dl {
 
 struct VideoScanResult {
     std::vector<FRAMEINFOVIDEO> frames;
-    uint8_t eventKind = 0;        // triggerKind of the last accepted record
-    uint8_t codecKind = 2;        // from the last accepted record's frameType
-    bool sawNormalPhase = false;  // some accepted record had recPhase 1
+    uint8_t eventKind = 0;                   // triggerKind of the last accepted record
+    CodecKind codecKind = CodecKind::Mpeg4;  // from the last accepted record's frameType
+    bool sawNormalPhase = false;             // some accepted record had recPhase 1
 };
 
 // Frame records start with FF D8 FF FE; a record ends where the next one starts, so the

@@ -66,7 +66,12 @@ struct FRAMEINFOAUDIO {
 };
 static_assert(sizeof(FRAMEINFOAUDIO) == 24);
 
-// The five attribute bytes of an index trailer.
+// How a video pair's pictures are coded, as its index trailer says (the codecKind byte):
+// stand-alone JPEG pictures, or MPEG-4 key and predicted frames. A damaged trailer may hold
+// another number, which no decoder takes.
+enum class CodecKind : uint8_t { Jpeg = 1, Mpeg4 = 2 };
+
+// The five attribute bytes of an index trailer, as stored.
 struct IndexAttributes {
     uint8_t fileAttr = 1;
     uint8_t channelIndex = 0;

@@ -20,20 +20,6 @@ std::vector<std::string> sortedPairFiles(const std::string& folder, const std::s
     return paths;
 }
 
-bool gatherInRange(const std::string& folder, const std::string& extension,
-                   const std::string& fromName, const std::string& toName,
-                   const std::function<bool(const std::string& path)>& take) {
-    std::string from = toLowerAscii(fileNameOf(fromName));
-    std::string to = toLowerAscii(fileNameOf(toName));
-    std::vector<std::string> files = sortedPairFiles(folder, extension);
-    bool any = false;
-    for (auto file = files.rbegin(); file != files.rend(); ++file) {
-        std::string name = toLowerAscii(fileNameOf(*file));
-        if (name >= from && name <= to && take(*file)) any = true;
-    }
-    return any;
-}
-
 bool gatherInWindow(const std::string& folder, const std::string& extension,
                     const TimeWindowMs& window,
                     const std::function<bool(const std::string& path)>& take) {

@@ -1,6 +1,6 @@
 #pragma once
 // Gathering the index/data pairs of a channel or of the audio track from a card folder:
-// by a range of names, or by the time window a drive covers.
+// by the time window a drive covers.
 
 #include <cstdint>
 #include <functional>
@@ -22,12 +22,6 @@ struct TimeWindowMs {
 
 // The files of folder ending in extension (".vdd"; case ignored), sorted by lower-cased name.
 std::vector<std::string> sortedPairFiles(const std::string& folder, const std::string& extension);
-
-// Walks the sorted files from the last to the first and hands take() those whose names lie
-// between fromName and toName (case ignored); true when take() accepted one.
-bool gatherInRange(const std::string& folder, const std::string& extension,
-                   const std::string& fromName, const std::string& toName,
-                   const std::function<bool(const std::string& path)>& take);
 
 // Walks the sorted files from the last to the first; take() loads a file and says whether
 // it met the window (and kept it). Files whose name starts after the window's end are passed

@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "codec/qt/QtAudioSink.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CGSensorControl.h"
@@ -87,8 +87,8 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
         [this](int day) { return GetDayName(day, context_.texts); });
     systemDevices_ = std::make_unique<SystemBlockDevices>();
     catalogueUi_ = std::make_unique<GuiCatalogueView>(*this, *systemDevices_);
-    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *prompts_,
-                                                *systemDevices_, context_.loadedKind);
+    catalogue_ = std::make_unique<CardCatalogue>(context_.texts, *catalogueUi_, *prompts_,
+                                                 *systemDevices_, context_.loadedKind);
     loadingUi_ = std::make_unique<GuiLoadingUi>(*this);
     session_ = std::make_unique<PlaybackSession>(*panel_, context_, *prompts_, *loadingUi_);
     playback_ = session_.get();
@@ -156,8 +156,8 @@ void CMainFrame::setBlockDevices(const BlockDevices* devices) {
     const BlockDevices& used = devices ? *devices : *systemDevices_;
     session_->core().destroyAll();
     catalogueUi_ = std::make_unique<GuiCatalogueView>(*this, used);
-    catalogue_ = std::make_unique<CMgrDBSearch>(context_.texts, *catalogueUi_, *prompts_, used,
-                                                context_.loadedKind);
+    catalogue_ = std::make_unique<CardCatalogue>(context_.texts, *catalogueUi_, *prompts_, used,
+                                                 context_.loadedKind);
     catalogue_->setLoadedContent(&session_->core());
 }
 void CMainFrame::setTools(ToolPort* tools) {

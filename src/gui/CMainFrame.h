@@ -27,7 +27,7 @@ class CMgrMapSync;
 class CNQHtmlView;
 class ViewerMapHost;
 class CMainBackPanel;
-class CMgrDBSearch;
+class CardCatalogue;
 class CardSearchDock;
 class GuiCatalogueView;
 class GuiLoadingUi;
@@ -76,7 +76,7 @@ class CMainFrame : public QMainWindow {
     // Empties the views the catalogue fills (the catalogue's own clearing calls it).
     void clearViews();
 
-    CMgrDBSearch& catalogue() { return *catalogue_; }
+    CardCatalogue& catalogue() { return *catalogue_; }
     // The card-wide search and coverage timeline (a dock, hidden until asked for).
     CardSearchDock* cardSearch() const { return cardSearch_; }
     PlaybackSession& session() { return *session_; }
@@ -141,7 +141,7 @@ class CMainFrame : public QMainWindow {
     int checkDiskRunning_ = 0;
     std::unique_ptr<BlockDevices> systemDevices_;
     std::unique_ptr<GuiCatalogueView> catalogueUi_;
-    std::unique_ptr<CMgrDBSearch> catalogue_;
+    std::unique_ptr<CardCatalogue> catalogue_;
     std::unique_ptr<GuiLoadingUi> loadingUi_;
     std::unique_ptr<PlaybackSession> session_;
     std::unique_ptr<ViewerMapHost> mapHost_;

@@ -12,7 +12,7 @@
 #include "cardsearch/EntryRows.h"
 #include "cardsearch/HitsCsv.h"
 #include "cardsearch/TelemetryCache.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "control/cardsearch/CardSearchPane.h"
 #include "control/cardsearch/CoverageTimelineView.h"
 #include "control/device/DialogWorkerHost.h"
@@ -275,7 +275,7 @@ bool CardSearchDock::showMoment(const CoveringEntry& entry, int64_t timeMs) {
         say("SearchCardNotListed", "The file list does not hold the recording of that moment.");
         return false;
     }
-    if (!frame_.commands().loadRows(FileListKind(int(row->tab)), {row->row})) return false;
+    if (!frame_.commands().loadRows(row->tab, {row->row})) return false;
     jumpTo(timeMs);
     return true;
 }

@@ -66,7 +66,7 @@ void GuiCatalogueView::hideScanProgress(const std::string&) {
     frame_.panel()->fileList()->hideProgress();
 }
 
-void GuiCatalogueView::showLists(const CatalogueLists& lists, CatalogueTab shown) {
+void GuiCatalogueView::showLists(const CatalogueLists& lists, CatalogueList shown) {
     CWndSearch* window = frame_.panel()->fileList();
     std::vector<CatalogueRow> normalRows;
     for (const auto& group : lists.normalRows)
@@ -75,7 +75,7 @@ void GuiCatalogueView::showLists(const CatalogueLists& lists, CatalogueTab shown
     window->setRows(FileListKind::Normal, fileListRows(normalRows));
     window->setRows(FileListKind::Memo, fileListRows(lists.memoRows));
     window->setRows(FileListKind::Log, fileListRows(lists.logRows));
-    window->showList(static_cast<FileListKind>(shown));
+    window->showList(shown);
 }
 
 void GuiCatalogueView::clearViews() {

@@ -21,7 +21,7 @@ class GuiCatalogueView : public CatalogueView {
     void showScanProgress(const std::string& caption, int total) override;
     void setScanProgressPos(int position) override;
     void hideScanProgress(const std::string& nextCaption) override;
-    void showLists(const CatalogueLists& lists, CatalogueTab shown) override;
+    void showLists(const CatalogueLists& lists, CatalogueList shown) override;
     void clearViews() override;
 
   private:

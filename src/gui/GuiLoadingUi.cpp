@@ -7,10 +7,10 @@
 
 namespace dl {
 
-int GuiLoadingUi::runLoading(CDlgLoading& dialog) {
+LoadResult GuiLoadingUi::runLoading(EntryLoading& dialog) {
     const LanguageTable& texts = frame_.context().texts;
     CDlgWorkerProgress view(QString::fromStdString(dialog.caption(texts)),
-                            QString::fromStdString(CDlgLoading::cancelText(texts)), &frame_);
+                            QString::fromStdString(EntryLoading::cancelText(texts)), &frame_);
     view.setObjectName("loadingDialog");
     view.setCancelAction([&dialog] { dialog.cancel(); });
     view.runStarted([&dialog](WorkerHost& host) { dialog.start(host); });

@@ -13,7 +13,7 @@ class GuiLoadingUi : public LoadingUi {
     explicit GuiLoadingUi(CMainFrame& frame) : frame_(frame) {}
 
     // The dialog is shown for every mode so that Cancel is always at hand.
-    int runLoading(CDlgLoading& dialog) override;
+    LoadResult runLoading(EntryLoading& dialog) override;
     void showListProgress(const std::string& caption, int total) override;
     void setListProgressPos(int position) override;
     void hideListProgress() override;

@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/RecordedDataDeletion.h"
 #include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
@@ -266,14 +266,14 @@ void MainCommands::loadTicked(FileListKind kind) {
 
 bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
     PlaybackSession& session = frame_.session();
-    CMgrDBSearch& catalogue = frame_.catalogue();
-    const int result = session.load(int(kind), catalogue.lists(), rows);
+    CardCatalogue& catalogue = frame_.catalogue();
+    const LoadResult result = session.load(kind, catalogue.lists(), rows);
     const LanguageTable& texts = frame_.context().texts;
     const QString caption = QString::fromStdString(loadTexts(kind).caption.in(texts));
-    if (result != CDlgLoading::kLoaded) {
+    if (result != LoadResult::Loaded) {
         frame_.showStatus(
             caption + " : " +
-            QString::fromStdString(result == CDlgLoading::kCancelled
+            QString::fromStdString(result == LoadResult::Cancelled
                                        ? texts.text("GUI", "StatusCancelled", "cancelled")
                                        : texts.text("GUI", "StatusFailed", "failed")));
         return false;

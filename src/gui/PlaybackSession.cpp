@@ -79,10 +79,10 @@ bool PlaybackSession::available() const {
     return session_->driveCount() > 0 || session_->logRecordCount() > 0;
 }
 
-int PlaybackSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
-    const int result = session_->load(listKind, lists, rows);
-    if (result == CDlgLoading::kLoaded && session_->driveCount() > 0 && onDriveShown)
-        onDriveShown();
+LoadResult PlaybackSession::load(CatalogueList list, const CatalogueLists& lists,
+                                 const std::vector<int>& rows) {
+    const LoadResult result = session_->load(list, lists, rows);
+    if (result == LoadResult::Loaded && session_->driveCount() > 0 && onDriveShown) onDriveShown();
     return result;
 }
 

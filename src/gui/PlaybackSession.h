@@ -38,7 +38,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     int driveCount() const { return session_->driveCount(); }
     int logRecordCount() const { return session_->logRecordCount(); }
     // Runs the load flow of a list on its ticked rows; the flow's result.
-    int load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows);
+    LoadResult load(CatalogueList list, const CatalogueLists& lists, const std::vector<int>& rows);
     // A line of the loaded-entry list was chosen: a drive becomes current through the
     // catalogue's choice (selectDrive), a log shows its first record, a memo its still.
     void loadedEntryChosen(int row, const std::function<void(int)>& selectDrive);

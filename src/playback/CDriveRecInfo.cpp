@@ -63,7 +63,7 @@ void CDriveRecInfo::reset() {
     for (CDriveRecChannel& channel : channels_)
         channel.clear();
     audio_.clear();
-    codingMode_ = 1;
+    codingMode_ = CodecKind::Jpeg;
     driveKind_ = RecordingKind::None;
     keyChannel_ = 0;
     beginMs_ = endMs_ = 0;
@@ -80,10 +80,10 @@ void CDriveRecInfo::setSpan(int64_t beginMs, int64_t endMs) {
 }
 
 void CDriveRecInfo::updateCodingMode() {
-    codingMode_ = 1;
+    codingMode_ = CodecKind::Jpeg;
     for (const CDriveRecChannel& channel : channels_)
         for (int f = 0; f < channel.fileCount(); ++f)
-            if (channel.file(f).codecKind() == 2) codingMode_ = 2;
+            if (channel.file(f).codecKind() == CodecKind::Mpeg4) codingMode_ = CodecKind::Mpeg4;
 }
 
 int64_t CDriveRecInfo::playTimeMs() const {
@@ -369,7 +369,7 @@ void CDriveRecInfo::stepChannelForward(int c, PlayState state, int64_t targetMs,
         return;
     }
     if (waiting) return;
-    if (codingMode_ == 2)
+    if (codingMode_ == CodecKind::Mpeg4)
         moved_[size_t(c)] =
             state <= PlayState::Forward2x ? channel.Next() : channel.NextKey(targetMs);
     else
@@ -415,7 +415,7 @@ void CDriveRecInfo::endFlush() {
         DL_TRACE("more last frames ... ch[%d] Frame[%d].", c + 1, channel.currentFrameIndex());
         // The frames before the last one are decoded (from their key frame) when the last
         // one is shown.
-        if (file.codecKind() == 2) {
+        if (file.codecKind() == CodecKind::Mpeg4) {
             int from = last - 1;
             while (from > 0 && file.frames()[size_t(from)].frameType == 3)
                 --from;
@@ -486,7 +486,8 @@ void CDriveRecInfo::stepChannelBackward(int c, int64_t targetMs) {
     // Across a hole in the recording the channel waits on its first frame after it until
     // the target reaches the last frame before it.
     if (gapAt(c, -1, kBackwardToleranceMs) && *neighbourFrameMs(c, -1) < targetMs) return;
-    moved_[size_t(c)] = codingMode_ == 2 ? channel.PrevKey() : channel.SeekBackward(targetMs);
+    moved_[size_t(c)] =
+        codingMode_ == CodecKind::Mpeg4 ? channel.PrevKey() : channel.SeekBackward(targetMs);
 }
 
 void CDriveRecInfo::resyncBackward() {

@@ -71,9 +71,9 @@ class CDriveRecInfo : private FileBoundaryListener {
     int64_t endMs() const { return endMs_; }
     SYSTEMTIME beginTime() const { return beginTime_; }
     SYSTEMTIME endTime() const { return endTime_; }
-    int codingMode() const { return codingMode_; }
-    void setCodingMode(int mode) { codingMode_ = mode; }
-    // 2 as soon as a file of any channel is inter-coded, else 1.
+    // How the drive is coded: MPEG-4 (inter-coded) as soon as a file of any channel is,
+    // else JPEG (intra-only).
+    CodecKind codingMode() const { return codingMode_; }
     void updateCodingMode();
     RecordingKind driveKind() const { return driveKind_; }
     void setDriveKind(RecordingKind kind) { driveKind_ = kind; }
@@ -163,7 +163,7 @@ class CDriveRecInfo : private FileBoundaryListener {
     SYSTEMTIME beginTime_, endTime_;
     int64_t beginMs_ = 0;
     int64_t endMs_ = 0;
-    int codingMode_ = 1;
+    CodecKind codingMode_ = CodecKind::Jpeg;
     RecordingKind driveKind_ = RecordingKind::None;
     int keyChannel_ = 0;
     std::unique_ptr<ChannelReadBuffers> ownBuffers_;

@@ -64,10 +64,10 @@ int64_t CMgrPlayControl::scaledElapsed(PlayState state, int64_t elapsedMs) {
     return elapsedMs * (row->factorTimesTwo / 2);
 }
 
-int CMgrPlayControl::videoInterval(PlayState state, int codingMode) {
+int CMgrPlayControl::videoInterval(PlayState state, CodecKind codingMode) {
     const StateRow* row = rowOf(state);
     if (!row) return 0;
-    return codingMode == 1 ? row->intraOnly : row->interCoded;
+    return codingMode == CodecKind::Jpeg ? row->intraOnly : row->interCoded;
 }
 
 int CMgrPlayControl::logInterval(PlayState state) {
@@ -172,7 +172,7 @@ void CMgrPlayControl::startVideo() {
     if (layout_ == 1 || layout_ == 2) clockMs_ = playTimeMs_;
     lastTickMs_ = time_.nowMs();
     const CDriveRecInfo* drive = catalogue_.currentDrive();
-    const int interval = videoInterval(state_, drive ? drive->codingMode() : 2);
+    const int interval = videoInterval(state_, drive ? drive->codingMode() : CodecKind::Mpeg4);
     if (videoTimer_ && !videoTimer_->start(interval, state_ == kPlay)) {
         DL_TRACE("MM Timer : GetDevCaps Error");
         state_ = kStopped;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "formats/FrameInfo.h"
 #include "playback/PlayClockParts.h"
 #include "playback/PlaybackLinks.h"
 
@@ -88,7 +89,7 @@ class CMgrPlayControl : public DriveClock {
 
     // The state's factor applied to elapsed milliseconds, and the timer intervals.
     static int64_t scaledElapsed(PlayState state, int64_t elapsedMs);
-    static int videoInterval(PlayState state, int codingMode);
+    static int videoInterval(PlayState state, CodecKind codingMode);
     static int logInterval(PlayState state);
 
   private:

@@ -10,9 +10,9 @@ constexpr size_t kSpareBuffers = 2;
 
 }  // namespace
 
-ChannelDecodeWorker::ChannelDecodeWorker(int channel, const PlayStateSource& playState,
+ChannelDecodeWorker::ChannelDecodeWorker(int channel, const PlayPaceSource& pace,
                                          std::function<void()> wake)
-    : channel_(channel), playState_(playState), wake_(std::move(wake)) {
+    : channel_(channel), pace_(pace), wake_(std::move(wake)) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -116,11 +116,11 @@ void ChannelDecodeWorker::runBatch(std::vector<DecodeJob>& batch) {
 }
 
 bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
-    decoders_.setOptions(job.options, &playState_);
+    decoders_.setOptions(job.options, &pace_);
     for (size_t r = 0; r < job.records.size(); ++r) {
         const bool last = shown && r + 1 == job.records.size();
         // A JPEG picture stands alone: only the shown one is decoded.
-        if (!last && job.codingKind != 2) continue;
+        if (!last && job.codecKind != CodecKind::Mpeg4) continue;
         const uint8_t* bytes = reader_.read(job.dataPath, job.records[r]);
         if (!bytes) {
             if (last) DL_TRACE("Fail to Read Enc Data");
@@ -130,7 +130,7 @@ bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
             decoders_.feed(channel_, bytes, job.records[r].size);
             continue;
         }
-        if (decoders_.decode(channel_, job.codingKind, bytes, job.records[r].size)) return true;
+        if (decoders_.decode(channel_, job.codecKind, bytes, job.records[r].size)) return true;
         DL_TRACE("Fail to decoding");
     }
     return false;

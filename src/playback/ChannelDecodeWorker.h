@@ -45,7 +45,7 @@ struct FrameKey {
 struct DecodeJob {
     uint64_t serial = 0;
     std::string dataPath;
-    int codingKind = 2;  // 1 JPEG, 2 MPEG-4
+    CodecKind codecKind = CodecKind::Mpeg4;
     std::vector<RecordSpan> records;
     bool selfContained = true;  // the first record decodes on its own
     PictureOptions options;
@@ -64,7 +64,7 @@ struct DecodedFrame {
 class ChannelDecodeWorker {
   public:
     // wake is called on the worker thread each time a picture waits in the mailbox.
-    ChannelDecodeWorker(int channel, const PlayStateSource& playState, std::function<void()> wake);
+    ChannelDecodeWorker(int channel, const PlayPaceSource& pace, std::function<void()> wake);
     ~ChannelDecodeWorker();
     // Ends the thread after the batch it decodes; later jobs are never decoded.
     void stop();
@@ -91,7 +91,7 @@ class ChannelDecodeWorker {
     void keepSpare(ShownPicture& picture);  // with mutex_ held
 
     const int channel_;
-    const PlayStateSource& playState_;
+    const PlayPaceSource& pace_;
     const std::function<void()> wake_;
     FrameDecoders decoders_;    // worker thread
     FrameRecordReader reader_;  // worker thread

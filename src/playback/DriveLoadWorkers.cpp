@@ -8,9 +8,6 @@
 namespace dl {
 namespace {
 
-constexpr int kCancelled = 2;
-constexpr int kFailed = 3;
-
 // A folder of the card below its root, whatever the case of its letters ("CH2/NORMAL" on
 // a backup copy); the lower-case path, which holds nothing, when it is missing.
 std::string cardSubfolder(const std::string& root, const std::string& relative) {
@@ -33,8 +30,8 @@ TimeWindowMs spanOf(const CDriveRecInfo& drive) {
     return {drive.beginMs(), drive.endMs()};
 }
 
-bool cancelled(const std::atomic<int>& status) {
-    return status.load() == kCancelled;
+bool cancelled(const SharedLoadStatus& status) {
+    return status.load() == LoadStatus::CancelRequested;
 }
 
 // A folder below root as the card names it ("CH2/NORMAL"), for the drive's origins.
@@ -96,12 +93,13 @@ void setMapType(CDriveRecInfo& drive, int mapType) {
         drive.channel(c).setMapType(mapType);
 }
 
-int finish(CDriveRecInfo& drive, std::atomic<int>& status) {
+LoadStatus finish(CDriveRecInfo& drive, SharedLoadStatus& status) {
     drive.updateCodingMode();
     return status.load();
 }
 
-int loadMarkerDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status) {
+LoadStatus loadMarkerDrive(CDriveRecInfo& drive, const std::string& chosenPath,
+                           SharedLoadStatus& status) {
     const std::string root = cardRootOfPath(chosenPath);
     const int64_t markerMs = GetFileStartTime(chosenPath) * 1000;
     drive.setDriveKind(RecordingKind::Event);
@@ -137,8 +135,8 @@ std::string companionFile(const std::string& folder, const std::string& chosenPa
     return found.empty() ? std::string() : found.front();
 }
 
-int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status,
-                   int mapType) {
+LoadStatus loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath,
+                          SharedLoadStatus& status, int mapType) {
     drive.reset();
     setMapType(drive, mapType);
     drive.setKeyChannel(channelOfPath(chosenPath));
@@ -147,8 +145,8 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
     // A data file removed since the scan fails the load, even where its index is still there.
     if (!drive.channel(key).AddFile(chosenPath) || drive.channel(key).file(0).frameCount() == 0 ||
         !isRegularFile(drive.channel(key).file(0).GetDataPath())) {
-        status = kFailed;
-        return kFailed;
+        status = LoadStatus::Failed;
+        return LoadStatus::Failed;
     }
     drive.setDriveKind(RecordingKind::Event);
     drive.setOrigin(key, "chosen");
@@ -170,15 +168,15 @@ int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::ato
     return finish(drive, status);
 }
 
-int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
-                    std::atomic<int>& status, int mapType) {
+LoadStatus loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
+                           SharedLoadStatus& status, int mapType) {
     drive.reset();
     setMapType(drive, mapType);
     // The chosen file must still be there; a file of the group without frames (cut by a
     // power loss) is left out and the span runs over the files that have frames.
     if (groupFiles.empty() || !isRegularFile(groupFiles.front())) {
-        status = kFailed;
-        return kFailed;
+        status = LoadStatus::Failed;
+        return LoadStatus::Failed;
     }
     const std::string& chosenPath = groupFiles.front();
     const int key = channelOfPath(chosenPath);
@@ -188,8 +186,8 @@ int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupF
         drive.channel(key).AddFileWithFrames(path);
     const CDriveRecChannel& keyChannel = drive.channel(key);
     if (keyChannel.fileCount() == 0) {
-        status = kFailed;
-        return kFailed;
+        status = LoadStatus::Failed;
+        return LoadStatus::Failed;
     }
     drive.setOrigin(key, "group");
     const int last = keyChannel.fileCount() - 1;

@@ -5,11 +5,11 @@
 // names. They poll the dialog's status between channels (2: cancel) and set it to 3 when
 // the chosen file cannot be loaded.
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "playback/CDriveRecInfo.h"
+#include "playback/LoadResult.h"
 
 namespace dl {
 
@@ -26,13 +26,13 @@ std::string cardRootOfPath(const std::string& path);
 std::string companionFile(const std::string& folder, const std::string& chosenPath,
                           const std::string& extension);
 
-// Fills drive from an event file (or a marker); status 3 on failure. Returns the status.
-// mapType is the viewer's MapType setting (2 and 3 narrow the valid GPS area).
-int loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath, std::atomic<int>& status,
-                   int mapType = 0);
+// Fills drive from an event file (or a marker); status failed on failure. Returns the
+// status. mapType is the viewer's MapType setting (2 and 3 narrow the valid GPS area).
+LoadStatus loadEventDrive(CDriveRecInfo& drive, const std::string& chosenPath,
+                          SharedLoadStatus& status, int mapType = 0);
 // Fills drive from the files of one normal group (the chosen file first). Files without
 // frames are left out; the chosen file must exist.
-int loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
-                    std::atomic<int>& status, int mapType = 0);
+LoadStatus loadNormalDrive(CDriveRecInfo& drive, const std::vector<std::string>& groupFiles,
+                           SharedLoadStatus& status, int mapType = 0);
 
 }  // namespace dl

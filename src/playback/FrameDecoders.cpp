@@ -40,13 +40,13 @@ FrameDecoders::FrameDecoders() {
         codec = std::make_unique<CCodecMpeg4>();
 }
 
-void FrameDecoders::setOptions(const PictureOptions& options, const PlayStateSource* playState) {
+void FrameDecoders::setOptions(const PictureOptions& options, const PlayPaceSource* pace) {
     for (auto& codec : mpeg4_) {
         codec->setOptions(options);
-        codec->setPlayStateSource(playState);
+        codec->setPlayPaceSource(pace);
     }
     jpeg_.setOptions(options);
-    jpeg_.setPlayStateSource(playState);
+    jpeg_.setPlayPaceSource(pace);
 }
 
 bool FrameDecoders::feed(int channel, const uint8_t* record, size_t length) {
@@ -55,11 +55,11 @@ bool FrameDecoders::feed(int channel, const uint8_t* record, size_t length) {
     return mpeg4_[size_t(channel)]->Decode(size.width, size.height, record, length);
 }
 
-bool FrameDecoders::decode(int channel, int codingKind, const uint8_t* record, size_t length) {
+bool FrameDecoders::decode(int channel, CodecKind codecKind, const uint8_t* record, size_t length) {
     if (channel < 0 || channel > 2) return false;
-    if (codingKind == 2)
+    if (codecKind == CodecKind::Mpeg4)
         return feed(channel, record, length) && render(channel, *mpeg4_[size_t(channel)]);
-    return codingKind == 1 && jpeg_.Decode(record, length) && render(channel, jpeg_);
+    return codecKind == CodecKind::Jpeg && jpeg_.Decode(record, length) && render(channel, jpeg_);
 }
 
 ShownPicture FrameDecoders::takeShown(int channel, std::vector<uint8_t> spare) {

@@ -10,6 +10,7 @@
 
 #include "codec/CCodecJpg.h"
 #include "codec/CCodecMpeg4.h"
+#include "formats/FrameInfo.h"
 #include "playback/PlaybackLinks.h"
 
 namespace dl {
@@ -33,12 +34,12 @@ void attachPicture(PaneFrame& frame, const ShownPicture& picture);
 class FrameDecoders {
   public:
     FrameDecoders();
-    // The viewer's Deblock and DeInterlace settings and where the play state comes from
+    // The viewer's Deblock and DeInterlace settings and where the play pace comes from
     // (the automatic de-interlacing and the deblocking follow it); none: stopped.
-    void setOptions(const PictureOptions& options, const PlayStateSource* playState);
-    // Decodes a record of the given coding (1 JPEG, 2 MPEG-4) for a channel; the picture
-    // (field pictures line-doubled) is then shown(channel). False on a decoder failure.
-    bool decode(int channel, int codingKind, const uint8_t* record, size_t length);
+    void setOptions(const PictureOptions& options, const PlayPaceSource* pace);
+    // Decodes a record of the given coding for a channel; the picture (field pictures
+    // line-doubled) is then shown(channel). False on a decoder failure or another coding.
+    bool decode(int channel, CodecKind codecKind, const uint8_t* record, size_t length);
     // Feeds an MPEG-4 record to the channel's decoder without keeping the picture.
     bool feed(int channel, const uint8_t* record, size_t length);
     const ShownPicture& shown(int channel) const { return shown_.at(size_t(channel)); }

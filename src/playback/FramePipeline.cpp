@@ -4,10 +4,9 @@
 
 namespace dl {
 
-FramePipeline::FramePipeline(const PlayStateSource& playState, std::function<void()> wake)
-    : playState_(playState) {
+FramePipeline::FramePipeline(const PlayPaceSource& pace, std::function<void()> wake) : pace_(pace) {
     for (int c = 0; c < kChannels; ++c)
-        workers_[size_t(c)] = std::make_unique<ChannelDecodeWorker>(c, playState_, wake);
+        workers_[size_t(c)] = std::make_unique<ChannelDecodeWorker>(c, pace_, wake);
 }
 
 FramePipeline::~FramePipeline() = default;
@@ -24,9 +23,9 @@ DecodeJob FramePipeline::planJob(CDriveRecInfo& drive, int c, int fileIndex, int
     const std::vector<FRAMEINFOVIDEO>& frames = file.frames();
     DecodeJob job;
     job.dataPath = file.GetDataPath();
-    job.codingKind = file.codecKind();
+    job.codecKind = file.codecKind();
     int from = frameIndex;
-    if (job.codingKind == 2 && frames[size_t(frameIndex)].frameType == 3) {
+    if (job.codecKind == CodecKind::Mpeg4 && frames[size_t(frameIndex)].frameType == 3) {
         int key = frameIndex;
         while (key > 0 && frames[size_t(key)].frameType == 3)
             --key;
@@ -37,8 +36,8 @@ DecodeJob FramePipeline::planJob(CDriveRecInfo& drive, int c, int fileIndex, int
     }
     for (int i = from; i <= frameIndex; ++i)
         job.records.push_back({frames[size_t(i)].offset, frames[size_t(i)].size});
-    job.selfContained = job.codingKind != 2 || frames[size_t(from)].frameType != 3;
-    if (job.codingKind == 2) fed_[size_t(c)] = {job.dataPath, frameIndex};
+    job.selfContained = job.codecKind != CodecKind::Mpeg4 || frames[size_t(from)].frameType != 3;
+    if (job.codecKind == CodecKind::Mpeg4) fed_[size_t(c)] = {job.dataPath, frameIndex};
     job.options = options_;
     job.frame = paneFrameOf(channel, fileIndex, frameIndex, drive.driveIndex());
     job.frame.eventName = eventNameOf(drive, job.frame, fileIndex, c);
@@ -74,11 +73,11 @@ void FramePipeline::request(CDriveRecInfo& drive, int c, int toleranceMs) {
     workers_[size_t(c)]->push(std::move(job));
 }
 
-void FramePipeline::presentStill(int c, const std::string& dataPath, int codingKind,
+void FramePipeline::presentStill(int c, const std::string& dataPath, CodecKind codecKind,
                                  const PaneFrame& frame) {
     DecodeJob job;
     job.dataPath = dataPath;
-    job.codingKind = codingKind;
+    job.codecKind = codecKind;
     job.records.push_back({frame.frame.offset, frame.frame.size});
     job.options = options_;
     job.frame = frame;

@@ -6,7 +6,7 @@
 // records a worker must feed: a predicted frame needs its key frame and every frame after
 // it, unless the worker's decoder has just decoded the frame before.
 //
-//   FramePipeline pipeline(playState, [&] { post(presentPictures); });
+//   FramePipeline pipeline(pace, [&] { post(presentPictures); });
 //   drive.attach({&clock, &pipeline, 0});   // steps call presentFrame / presentBlank
 //   pipeline.presentPictures();             // on the session's thread, after the wake-up
 //
@@ -28,7 +28,7 @@ class FramePipeline : public FramePresenter {
     static constexpr int kChannels = 3;
 
     // wake is called on a worker thread when pictures wait for presentPictures().
-    FramePipeline(const PlayStateSource& playState, std::function<void()> wake);
+    FramePipeline(const PlayPaceSource& pace, std::function<void()> wake);
     ~FramePipeline() override;
 
     void setSink(FrameSink* sink) { sink_ = sink; }
@@ -49,7 +49,7 @@ class FramePipeline : public FramePresenter {
 
     // Shows one stand-alone frame of a data file that belongs to no drive (the camera
     // pictures beside a log, a memo still) in the channel's pane.
-    void presentStill(int channel, const std::string& dataPath, int codingKind,
+    void presentStill(int channel, const std::string& dataPath, CodecKind codecKind,
                       const PaneFrame& frame);
 
     // Hands the pictures finished since the last call to the panes.
@@ -84,7 +84,7 @@ class FramePipeline : public FramePresenter {
     std::string eventNameOf(const CDriveRecInfo& drive, const PaneFrame& frame, int file,
                             int channel) const;
 
-    const PlayStateSource& playState_;
+    const PlayPaceSource& pace_;
     FrameSink* sink_ = nullptr;
     PictureOptions options_;
     int optionsVersion_ = 0;

@@ -40,14 +40,14 @@ std::string numberText(const std::string& path) {
 
 }  // namespace
 
-int LoadingUi::runLoading(CDlgLoading& dialog) {
+LoadResult LoadingUi::runLoading(EntryLoading& dialog) {
     NullWorkerHost host;
     return dialog.runBlocking(host);
 }
 
 // The texts and worker of the event or the normal flow.
 struct LoadFlows::DriveFlow {
-    CDlgLoading::Mode mode;
+    EntryLoading::Mode mode;
     LoadedKind kind;
     TextRef progress;
     TextRef caption;
@@ -75,8 +75,8 @@ void LoadFlows::unloadAll() {
 
 // ---- drives -----------------------------------------------------------------------------
 
-int LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kEventDrive,
+LoadResult LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& rows) {
+    static const DriveFlow flow{EntryLoading::kEventDrive,
                                 LoadedKind::Event,
                                 {"GUI", "EventFileLoading", "EVENT File Loading"},
                                 {"GUI", "EventFileLoad", "EVENT File Loading"},
@@ -89,8 +89,8 @@ int LoadFlows::loadEvents(const CatalogueLists& lists, const std::vector<int>& r
     return loadDrives(flow, paths, {});
 }
 
-int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
-    static const DriveFlow flow{CDlgLoading::kNormalDrive,
+LoadResult LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& rows) {
+    static const DriveFlow flow{EntryLoading::kNormalDrive,
                                 LoadedKind::Normal,
                                 {"GUI", "NormalFileLoading", "NORMAL File Loading"},
                                 {"GUI", "NormalFileLoad", "NORMAL File Loading"},
@@ -108,42 +108,42 @@ int LoadFlows::loadNormals(const CatalogueLists& lists, const std::vector<int>& 
     return loadDrives(flow, paths, groups);
 }
 
-int LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
-                          const std::vector<std::vector<std::string>>& groups) {
+LoadResult LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
+                                 const std::vector<std::vector<std::string>>& groups) {
     if (paths.empty()) {
         message(Tone::Warning, flow.caption, flow.none);
-        return kNothingSelected;
+        return LoadResult::NothingSelected;
     }
     unloadAll();
     const int count = int(paths.size());
     drives_.recreate(count);
     ui_.showListProgress(flow.progress.in(texts_), count);
-    int result = CDlgLoading::kLoaded;
-    for (int k = 0; k < count && result == CDlgLoading::kLoaded; ++k) {
+    LoadResult result = LoadResult::Loaded;
+    for (int k = 0; k < count && result == LoadResult::Loaded; ++k) {
         CDriveRecInfo& drive = *drives_.drive(k);
         const std::string path = paths[size_t(k)];
         const std::vector<std::string> group = k < int(groups.size()) ? groups[size_t(k)] : paths;
-        const bool normal = flow.mode == CDlgLoading::kNormalDrive;
+        const bool normal = flow.mode == EntryLoading::kNormalDrive;
         const int mapType = mapType_;
-        CDlgLoading dialog(
+        EntryLoading dialog(
             flow.mode, k, count,
-            [&drive, path, group, normal, mapType](std::atomic<int>& status, WorkerHost&) {
+            [&drive, path, group, normal, mapType](SharedLoadStatus& status, WorkerHost&) {
                 if (normal)
                     loadNormalDrive(drive, group, status, mapType);
                 else
                     loadEventDrive(drive, path, status, mapType);
             });
         result = ui_.runLoading(dialog);
-        if (result == CDlgLoading::kLoaded)
+        if (result == LoadResult::Loaded)
             drive.setChosenPath(path);
         else
             drive.reset();
         ui_.setListProgressPos(k + 1);
     }
     ui_.hideListProgress();
-    if (result != CDlgLoading::kLoaded) {
+    if (result != LoadResult::Loaded) {
         drives_.destroyAll();
-        const bool cancelled = result == CDlgLoading::kCancelled;
+        const bool cancelled = result == LoadResult::Cancelled;
         DL_TRACE("%s", cancelled ? "Cancel Loading Event." : "Fail Loading Event.");
         if (cancelled)
             message(Tone::Information, flow.caption, flow.cancelled);
@@ -164,18 +164,18 @@ void LoadFlows::finishLoaded(LoadedKind kind) {
 
 // ---- memos ------------------------------------------------------------------------------
 
-int LoadFlows::loadMemos(const CatalogueLists& lists, const std::vector<int>& rows) {
+LoadResult LoadFlows::loadMemos(const CatalogueLists& lists, const std::vector<int>& rows) {
     std::vector<std::string> paths =
         pathsOfRows(lists.memoRows, rows, [](const CatalogueRow& row) { return row.path; });
     if (paths.empty()) {
         message(Tone::Warning, {"GUI", "MemoFileLoad", "MEMO File Loading"},
                 {"Message", "NoSelectedMemo", "No Memo is selected"});
-        return kNothingSelected;
+        return LoadResult::NothingSelected;
     }
     unloadAll();
     memos_ = std::move(paths);
     finishLoaded(LoadedKind::Memo);
-    return CDlgLoading::kLoaded;
+    return LoadResult::Loaded;
 }
 
 // ---- logs -------------------------------------------------------------------------------
@@ -189,35 +189,35 @@ bool LoadFlows::inTimeOrder(const std::vector<std::string>& paths) const {
     return true;
 }
 
-int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& rows) {
+LoadResult LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& rows) {
     const std::vector<std::string> paths =
         pathsOfRows(lists.logRows, rows, [](const CatalogueRow& row) { return row.path; });
     if (paths.empty()) {
         message(Tone::Warning, kLogLoading, {"Message", "NoSelectedLog", "No Log is selected"});
-        return kNothingSelected;
+        return LoadResult::NothingSelected;
     }
     if (!inTimeOrder(paths)) {
         message(Tone::Warning, kLogLoading,
                 {"Message", "FilesAreNotTimeOrder",
                  "Selected files are not time order. Please select again."});
         ui_.clearLogChecks();
-        return kNotInTimeOrder;
+        return LoadResult::NotInTimeOrder;
     }
     unloadAll();
     logBeginSeconds_ = GetFileStartTime(paths.front());
     const std::optional<LogValidTimes> last = logValidTimes(paths.back());
     logEndSeconds_ = last ? last->lastSeconds : currentLocalMillis() / 1000;
-    if (loadPreviews(parentFolderOf(parentFolderOf(paths.front()))) != CDlgLoading::kLoaded)
+    if (loadPreviews(parentFolderOf(parentFolderOf(paths.front()))) != LoadResult::Loaded)
         for (PreviewLoader& preview : previews_)
             preview.clear();
-    const int result = loadLogFiles(paths);
-    if (result == CDlgLoading::kLoaded) {
+    const LoadResult result = loadLogFiles(paths);
+    if (result == LoadResult::Loaded) {
         finishLoaded(LoadedKind::Log);
         DL_TRACE("Complete Loading Log.");
         return result;
     }
     logs_.clear();
-    const bool cancelled = result == CDlgLoading::kCancelled;
+    const bool cancelled = result == LoadResult::Cancelled;
     DL_TRACE("%s", cancelled ? "Cancel Loading Log." : "Fail Loading Log.");
     if (cancelled)
         message(Tone::Information, kLogLoading, {"Message", "LogLoadCancel", "Log Loading Cancel"});
@@ -226,17 +226,17 @@ int LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<int>& row
     return result;
 }
 
-int LoadFlows::loadPreviews(const std::string& root) {
+LoadResult LoadFlows::loadPreviews(const std::string& root) {
     const int64_t begin = logBeginSeconds_, end = logEndSeconds_;
-    CDlgLoading dialog(CDlgLoading::kPreview, 0, 1,
-                       [this, root, begin, end](std::atomic<int>& status, WorkerHost& host) {
-                           for (PreviewLoader& preview : previews_)
-                               preview.load(root, begin, end, status, host);
-                       });
+    EntryLoading dialog(EntryLoading::kPreview, 0, 1,
+                        [this, root, begin, end](SharedLoadStatus& status, WorkerHost& host) {
+                            for (PreviewLoader& preview : previews_)
+                                preview.load(root, begin, end, status, host);
+                        });
     return ui_.runLoading(dialog);
 }
 
-int LoadFlows::loadLogFiles(const std::vector<std::string>& paths) {
+LoadResult LoadFlows::loadLogFiles(const std::vector<std::string>& paths) {
     const int count = int(paths.size());
     for (int k = 0; k < count; ++k)
         logs_.push_back(std::make_unique<CInfoLogFile>());
@@ -244,18 +244,18 @@ int LoadFlows::loadLogFiles(const std::vector<std::string>& paths) {
     for (int k = 0; k < count; ++k) {
         CInfoLogFile& log = *logs_[size_t(k)];
         const std::string path = paths[size_t(k)];
-        CDlgLoading dialog(CDlgLoading::kLog, k, count,
-                           [&log, path, mapType](std::atomic<int>& status, WorkerHost& host) {
-                               if (log.Load(path, host, mapType) == CInfoLogFile::kLoadFailed)
-                                   status = CDlgLoading::kWorkerFailed;
-                           });
-        const int result = ui_.runLoading(dialog);
-        if (result != CDlgLoading::kLoaded) {
+        EntryLoading dialog(EntryLoading::kLog, k, count,
+                            [&log, path, mapType](SharedLoadStatus& status, WorkerHost& host) {
+                                if (log.Load(path, host, mapType) == CInfoLogFile::kLoadFailed)
+                                    status = LoadStatus::Failed;
+                            });
+        const LoadResult result = ui_.runLoading(dialog);
+        if (result != LoadResult::Loaded) {
             log.Reset();
             return result;
         }
     }
-    return CDlgLoading::kLoaded;
+    return LoadResult::Loaded;
 }
 
 // ---- the loaded-entry list ----------------------------------------------------------------

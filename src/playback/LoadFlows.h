@@ -1,12 +1,12 @@
 #pragma once
 // The four load flows of the file list window: the ticked rows of one view become loaded
 // content (drives, logs with their camera previews, or memos). Each drive or log is filled
-// by a worker under a loading dialog (CDlgLoading); a cancelled or failed flow leaves
+// by a worker under a loading dialog (EntryLoading); a cancelled or failed flow leaves
 // nothing loaded and no drive current. The viewer session runs them and makes the first
 // drive current afterwards.
 //
 //   LoadFlows flows(texts, prompts, ui, drives, app.loadedKind);
-//   int result = flows.loadEvents(catalogue.lists(), tickedRows);   // 1 loaded
+//   LoadResult result = flows.loadEvents(catalogue.lists(), tickedRows);
 //   for (const std::string& line : flows.loadedEntryLines()) ...     // the loaded-entry list
 //
 // Every call runs on the window thread; the workers run on the dialog's thread while
@@ -22,7 +22,7 @@
 #include "app/Prompts.h"
 #include "catalogue/CatalogueLists.h"
 #include "formats/CInfoLogFile.h"
-#include "playback/CDlgLoading.h"
+#include "playback/EntryLoading.h"
 #include "playback/LoadedDrives.h"
 #include "playback/PreviewLoader.h"
 
@@ -36,7 +36,7 @@ class LoadingUi {
     // Runs the dialog modally: shows it unless dialog.hidden(), calls dialog.start(host)
     // with a host that forwards the progress to the view, forwards Cancel to
     // dialog.cancel(), waits for host.finished() and returns dialog.result().
-    virtual int runLoading(CDlgLoading& dialog);
+    virtual LoadResult runLoading(EntryLoading& dialog);
     // The file list window's progress window (event and normal flows).
     virtual void showListProgress(const std::string& /*caption*/, int /*total*/) {}
     virtual void setListProgressPos(int /*position*/) {}
@@ -52,19 +52,15 @@ class LoadingUi {
 
 class LoadFlows {
   public:
-    // Results besides the dialog's 1 loaded, 2 cancelled and 3 failed.
-    static constexpr int kNothingSelected = 0;
-    static constexpr int kNotInTimeOrder = 4;
-
     LoadFlows(const LanguageTable& texts, Prompts& prompts, LoadingUi& ui, LoadedDrives& drives,
               std::atomic<LoadedKind>& loadedKind);
 
     // rows: the ticked rows of the view, 0-based, in row order (rows out of range are left
     // out). Each returns the flow's outcome.
-    int loadEvents(const CatalogueLists& lists, const std::vector<int>& rows);
-    int loadNormals(const CatalogueLists& lists, const std::vector<int>& rows);
-    int loadMemos(const CatalogueLists& lists, const std::vector<int>& rows);
-    int loadLogs(const CatalogueLists& lists, const std::vector<int>& rows);
+    LoadResult loadEvents(const CatalogueLists& lists, const std::vector<int>& rows);
+    LoadResult loadNormals(const CatalogueLists& lists, const std::vector<int>& rows);
+    LoadResult loadMemos(const CatalogueLists& lists, const std::vector<int>& rows);
+    LoadResult loadLogs(const CatalogueLists& lists, const std::vector<int>& rows);
 
     // One line per loaded drive, log or memo.
     // gpsCorrected: each log's line with its own recorder clock error taken off.
@@ -85,10 +81,10 @@ class LoadFlows {
 
   private:
     struct DriveFlow;
-    int loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
-                   const std::vector<std::vector<std::string>>& groups);
-    int loadPreviews(const std::string& root);
-    int loadLogFiles(const std::vector<std::string>& paths);
+    LoadResult loadDrives(const DriveFlow& flow, const std::vector<std::string>& paths,
+                          const std::vector<std::vector<std::string>>& groups);
+    LoadResult loadPreviews(const std::string& root);
+    LoadResult loadLogFiles(const std::vector<std::string>& paths);
     bool inTimeOrder(const std::vector<std::string>& paths) const;
     void finishLoaded(LoadedKind kind);
     void message(Tone tone, const TextRef& caption, const TextRef& text);

@@ -29,7 +29,8 @@ std::optional<PreviewFrame> LogPreview::frameAt(const PreviewLoader& previews, i
         for (const FRAMEINFOVIDEO& frame : index->frames())
             if (TimeToMillis(frame.time) <= timeMs) chosen = &frame;
         if (!chosen) continue;
-        return PreviewFrame{index->GetDataPath(), chosen->frameType == 1 ? 1 : 2, *chosen};
+        return PreviewFrame{index->GetDataPath(),
+                            chosen->frameType == 1 ? CodecKind::Jpeg : CodecKind::Mpeg4, *chosen};
     }
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ namespace dl {
 
 struct PreviewFrame {
     std::string dataPath;
-    int codingKind = 2;  // 1 JPEG, 2 MPEG-4
+    CodecKind codecKind = CodecKind::Mpeg4;
     FRAMEINFOVIDEO frame;
 };
 

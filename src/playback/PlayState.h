@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "codec/PlayPace.h"
+
 namespace dl {
 
 enum class PlayState {
@@ -38,6 +40,15 @@ inline int speed(PlayState state) {
     if (isBackward(state)) return number - int(PlayState::Backward16x) + 6;
     if (isForward(state)) return number - int(PlayState::Forward16x) + 6;
     return 0;
+}
+
+// The pace the picture filters follow: the fields are blended at normal speed forward, at
+// twice speed forward and at the fastest speed either way; deblocking is left to the
+// setting at normal speed forward and at the fastest speed, where decoding time counts.
+inline PlayPace playPaceOf(PlayState state) {
+    const bool fastest = speed(state) == 6;
+    return {.blendFields = fastest || state == PlayState::Forward || state == PlayState::Forward2x,
+            .deblockOnlyBySetting = fastest || state == PlayState::Forward};
 }
 
 // The state of a recorder number; none outside 1..13.

@@ -12,15 +12,13 @@
 namespace dl {
 namespace {
 
-constexpr int kCancelRequested = 2;
-
 // The files of one listing that meet the span, in ascending order.
 std::vector<PreviewFile> filesMeeting(const std::string& folder, int64_t beginSeconds,
-                                      int64_t endSeconds, const std::atomic<int>& status) {
+                                      int64_t endSeconds, const SharedLoadStatus& status) {
     const std::vector<std::string> paths = sortedPairFiles(folder, ".vdd");
     std::vector<PreviewFile> kept;
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-        if (status.load() == kCancelRequested) break;
+        if (status.load() == LoadStatus::CancelRequested) break;
         // A file named after the span's end cannot meet it: no need to read its index.
         if (GetFileStartTime(*path) > endSeconds) continue;
         const IndexRecordTimes times = readIndexRecordTimes(*path);
@@ -35,7 +33,7 @@ std::vector<PreviewFile> filesMeeting(const std::string& folder, int64_t beginSe
 }  // namespace
 
 void PreviewLoader::load(const std::string& root, int64_t beginSeconds, int64_t endSeconds,
-                         std::atomic<int>& status, WorkerHost& host) {
+                         SharedLoadStatus& status, WorkerHost& host) {
     files_.clear();
     std::vector<PreviewFile> kept;
     for (const char* part : {"event", "normal"}) {
@@ -46,7 +44,7 @@ void PreviewLoader::load(const std::string& root, int64_t beginSeconds, int64_t 
         kept.insert(kept.end(), found.begin(), found.end());
     }
     host.setProgressRange(0, int(kept.size()));
-    for (size_t i = 0; i < kept.size() && status.load() != kCancelRequested; ++i) {
+    for (size_t i = 0; i < kept.size() && status.load() != LoadStatus::CancelRequested; ++i) {
         // Let the window take its turn between files; nothing waits here.
         std::this_thread::yield();
         files_.push_back(kept[i]);

@@ -2,12 +2,12 @@
 // One camera's preview list for loaded logs: the channel's event and normal video files
 // whose recorded span meets the logs' span, so the previews can show that stretch.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/WorkerHost.h"
+#include "playback/LoadResult.h"
 
 namespace dl {
 
@@ -24,9 +24,9 @@ class PreviewLoader {
     // Lists root/ch<n>/event then root/ch<n>/normal (folder names in any case; each listing
     // sorted by name, walked from its end) and keeps the files whose index span meets
     // [beginSeconds, endSeconds]. The host's progress runs over the kept files, one step
-    // per file; status 2 (cancel) ends the walk.
+    // per file; a cancel request ends the walk.
     void load(const std::string& root, int64_t beginSeconds, int64_t endSeconds,
-              std::atomic<int>& status, WorkerHost& host);
+              SharedLoadStatus& status, WorkerHost& host);
     void clear() { files_.clear(); }
 
     int channel() const { return channel_; }

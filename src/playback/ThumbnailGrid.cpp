@@ -101,11 +101,12 @@ void ThumbnailGrid::show(int pane, FramePos pos) {
 bool ThumbnailGrid::decode(FramePos pos) {
     CDriveRecChannel& channel = track();
     const CInfoVdxFile& file = channel.file(pos.file);
-    const uint8_t codec = file.codecKind();
+    const CodecKind codec = file.codecKind();
     int from = pos.frame;
     // A predicted frame needs the frames from its key frame, unless the decoder has just
     // decoded the frame before it.
-    if (codec == 2 && lastDecoded_ != before(pos) && file.frames()[size_t(from)].frameType == 3)
+    if (codec == CodecKind::Mpeg4 && lastDecoded_ != before(pos) &&
+        file.frames()[size_t(from)].frameType == 3)
         while (from > 0 && file.frames()[size_t(from)].frameType != 2)
             --from;
     lastDecoded_ = {};

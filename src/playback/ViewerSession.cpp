@@ -21,10 +21,10 @@ class ViewerSession::FlowPrompts : public LoadingUi {
   public:
     explicit FlowPrompts(ViewerSession& session) : session_(session), prompts_(&noView_) {}
     void setView(LoadingUi* view) { prompts_ = view ? view : &noView_; }
-    int runLoading(CDlgLoading& dialog) override {
+    LoadResult runLoading(EntryLoading& dialog) override {
         running_ = &dialog;
         if (cancelAll_) dialog.cancel();
-        const int result = prompts_->runLoading(dialog);
+        const LoadResult result = prompts_->runLoading(dialog);
         running_ = nullptr;
         return result;
     }
@@ -48,7 +48,7 @@ class ViewerSession::FlowPrompts : public LoadingUi {
     ViewerSession& session_;
     LoadingUi noView_;
     LoadingUi* prompts_;
-    CDlgLoading* running_ = nullptr;
+    EntryLoading* running_ = nullptr;
     bool cancelAll_ = false;
 };
 
@@ -103,31 +103,32 @@ void ViewerSession::setPositionListener(PositionListener* listener) {
 
 // ---- loading ------------------------------------------------------------------------------
 
-int ViewerSession::load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows) {
+LoadResult ViewerSession::load(CatalogueList list, const CatalogueLists& lists,
+                               const std::vector<int>& rows) {
     loading_ = true;
     flowPrompts_->reset();
     cardLogPaths_ = lists.logPaths;
     logClocks_.clear();
     // The MapType setting narrows the valid positions of what is loaded from now on.
     flows_.setMapType(app_.settings.mapType);
-    int result = 0;
-    switch (listKind) {
-        case kEventList:
+    LoadResult result = LoadResult::NothingSelected;
+    switch (list) {
+        case CatalogueList::Event:
             result = flows_.loadEvents(lists, rows);
             break;
-        case kNormalList:
+        case CatalogueList::Normal:
             result = flows_.loadNormals(lists, rows);
             break;
-        case kMemoList:
+        case CatalogueList::Memo:
             result = flows_.loadMemos(lists, rows);
             break;
-        default:
+        case CatalogueList::Log:
             result = flows_.loadLogs(lists, rows);
             break;
     }
     loading_ = false;
     finishPendingRemoval();
-    return removalPending_ ? CDlgLoading::kCancelled : result;
+    return removalPending_ ? LoadResult::Cancelled : result;
 }
 
 void ViewerSession::unloading() {
@@ -351,7 +352,7 @@ void ViewerSession::showPreviews(int64_t timeMs) {
         PaneFrame frame;
         frame.frame = shown->frame;
         frame.fileName = fileNameOf(shown->dataPath);
-        pipeline_.presentStill(c, shown->dataPath, shown->codingKind, frame);
+        pipeline_.presentStill(c, shown->dataPath, shown->codecKind, frame);
     }
 }
 
@@ -376,7 +377,7 @@ void ViewerSession::showMemo(int index) {
         frame.frame = position;
         frame.frame.size = uint32_t(std::min<long long>(bytes, FrameRecordReader::kMaxRecordBytes));
         frame.fileName = fileNameOf(path);
-        pipeline_.presentStill(0, path, 1, frame);
+        pipeline_.presentStill(0, path, CodecKind::Jpeg, frame);
     }
     if (listener_) listener_->positionDetails({fileNameOf(path), std::nullopt, std::nullopt, {}});
     clock_.SetPosition(position, false, -1);

@@ -9,7 +9,7 @@
 //
 //   ViewerSession session(app, prompts, time, [] { return makeSystemAudioSink(); });
 //   session.setFrameSink(&panes);  session.setPositionListener(&displays);
-//   session.load(kEventList, catalogue.lists(), {0});   // the first drive becomes current
+//   session.load(CatalogueList::Event, catalogue.lists(), {0});   // the first drive is current
 //   session.Play();  ...  session.tick();                // from a timer
 //
 // Threads: every call comes from one thread, the session's (the window's thread in the
@@ -45,10 +45,8 @@ namespace dl {
 class ViewerSession : public LoadedContent,
                       private PlayCatalogue,
                       private SoundControl,
-                      private PlayStateSource {
+                      private PlayPaceSource {
   public:
-    // The lists of the file list window, as load() takes them.
-    enum ListKind { kEventList = 0, kNormalList = 1, kMemoList = 2, kLogList = 3 };
     using AudioSinkFactory = std::function<std::unique_ptr<AudioSink>()>;
 
     ViewerSession(AppContext& app, Prompts& prompts, const TimeSource& time,
@@ -67,7 +65,7 @@ class ViewerSession : public LoadedContent,
     // ---- loading ---------------------------------------------------------------------
     // Runs the load flow of a list on its ticked rows and returns the flow's result; on
     // success the first drive, log record or memo is shown.
-    int load(int listKind, const CatalogueLists& lists, const std::vector<int>& rows);
+    LoadResult load(CatalogueList list, const CatalogueLists& lists, const std::vector<int>& rows);
     bool loading() const { return loading_; }
     // 0 nothing, 1 event, 2 normal, 3 memo, 4 log.
     LoadedKind loadedKind() const override { return drives_.loadedKind(); }
@@ -165,8 +163,8 @@ class ViewerSession : public LoadedContent,
     // SoundControl
     void startSound() override;
     void stopSound() override;
-    // PlayStateSource (read by the decode workers)
-    int playState() const override { return int(clock_.playState()); }
+    // PlayPaceSource (read by the decode workers)
+    PlayPace playPace() const override { return playPaceOf(clock_.playState()); }
 
     void unloading();
     void contentLoaded(LoadedKind kind);

@@ -48,11 +48,11 @@ class RecordingUi : public CatalogueView {
         return result;
     }
     void runCheckDisk(const std::string&) override { ++checkDisks; }
-    void showLists(const CatalogueLists&, CatalogueTab tab) override { shownTab = tab; }
+    void showLists(const CatalogueLists&, CatalogueList tab) override { shownTab = tab; }
 
     bool crashFound = false;
     int crashChecks = 0, checkDisks = 0;
-    CatalogueTab shownTab = CatalogueTab::Event;
+    CatalogueList shownTab = CatalogueList::Event;
 };
 
 // Reports every folder as lying on one volume.

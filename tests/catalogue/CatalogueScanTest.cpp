@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "CardFixture.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "platform/FileSearch.h"
 #include "samplecard/SampleDrive.h"
 
@@ -36,7 +36,7 @@ class CatalogueScan : public ::testing::Test {
     test::FixedDevices devices{false};
     std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
-    CMgrDBSearch catalogue{texts, ui, prompts, devices, loadedKind};
+    CardCatalogue catalogue{texts, ui, prompts, devices, loadedKind};
 };
 
 using Names = std::vector<std::string>;
@@ -72,7 +72,7 @@ TEST_F(CatalogueScan, SampleCardFillsTheFourLists) {
 
     EXPECT_EQ(column(lists.memoRows, &CatalogueRow::number), (Names{"10", "11"}));
     EXPECT_EQ(column(lists.memoRows, &CatalogueRow::detail), (Names{"5 Sec", "5 Sec"}));
-    EXPECT_EQ(ui.shownTab, CatalogueTab::Event);
+    EXPECT_EQ(ui.shownTab, CatalogueList::Event);
     EXPECT_EQ(catalogue.carPulseType(), -1);
     EXPECT_EQ(catalogue.useChannel(2), 1);
 }
@@ -215,13 +215,11 @@ TEST_F(CatalogueScan, MarkerOfAnotherLengthHasCodeZero) {
 
 TEST_F(CatalogueScan, RemovableCardIsCheckedForCrashedFilesFirst) {
     test::FixedDevices removable(true);
-    CMgrDBSearch onCard(texts, ui, prompts, removable, loadedKind);
+    CardCatalogue onCard(texts, ui, prompts, removable, loadedKind);
     ui.crashFound = true;
-    prompts.folders.push_back(card.root() + "/");
     prompts.answers["RunCheckDisk"] = Answer::Ok;
-    onCard.OpenCardFolder();
-    ASSERT_EQ(prompts.prompts.size(), 2u);
-    EXPECT_EQ(prompts.prompts[0].caption, "Select SD Card Drive or Backup folder");
+    onCard.openCard(card.root() + "/", true);
+    ASSERT_EQ(prompts.prompts.size(), 1u);
     EXPECT_EQ(ui.crashChecks, 1);
     EXPECT_EQ(prompts.allTexts(),
               Names{"Crashed files are detected in sd card. do you want to run checkdisk ?"});
@@ -230,21 +228,13 @@ TEST_F(CatalogueScan, RemovableCardIsCheckedForCrashedFilesFirst) {
     EXPECT_EQ(onCard.lists().eventPaths.size(), 3u);
 }
 
-TEST_F(CatalogueScan, SelectCardFolderSkipsTheCrashCheck) {
+// Opening without the check, as the command line does.
+TEST_F(CatalogueScan, OpeningWithoutTheCheckSkipsIt) {
     test::FixedDevices removable(true);
-    CMgrDBSearch onCard(texts, ui, prompts, removable, loadedKind);
-    prompts.folders.push_back(card.root());
-    onCard.SelectCardFolder();
+    CardCatalogue onCard(texts, ui, prompts, removable, loadedKind);
+    onCard.openCard(card.root(), false);
     EXPECT_EQ(ui.crashChecks, 0);
     EXPECT_EQ(onCard.GetCardFolder(), card.root());
-}
-
-TEST_F(CatalogueScan, CancelledChooserChangesNothing) {
-    open();
-    prompts.folders.push_back(std::nullopt);
-    catalogue.OpenCardFolder();
-    EXPECT_EQ(catalogue.GetCardFolder(), card.root());
-    EXPECT_EQ(catalogue.lists().eventPaths.size(), 3u);
 }
 
 TEST_F(CatalogueScan, SetIniValuesAreRead) {
@@ -297,7 +287,7 @@ TEST_P(NormalGroupsOnCard, GroupsFollowGapsCountAndHour) {
     test::FixedDevices devices(false);
     std::atomic<LoadedKind> loadedKind{LoadedKind::None};
     LanguageTable texts;
-    CMgrDBSearch catalogue(texts, ui, prompts, devices, loadedKind);
+    CardCatalogue catalogue(texts, ui, prompts, devices, loadedKind);
     catalogue.openCard(dir.path(), false);
     Names rows;
     for (const NormalGroupRow& row : catalogue.lists().normalRows)

@@ -32,9 +32,16 @@ class KeyChannelListener : public FileBoundaryListener {
 class ChannelReader : public ::testing::Test {
   protected:
     ChannelReader() { test::setTimeZone("KST-9"); }
+    // Gathers a channel's files over the group's span, as loading a normal drive does.
     void build(CDriveRecChannel& channel, const std::string& folder) {
-        ASSERT_TRUE(channel.BuildFromCatalogue(card.files(folder, ".vdd"),
-                                               card.entryFile(folder, 1, ".vdd")));
+        ASSERT_TRUE(channel.AddFilesInWindow(card.folder(folder), groupWindow()));
+    }
+    // From the first frame of the group's first file to the last frame of its last.
+    TimeWindowMs groupWindow() const {
+        CInfoVdxFile first, last;
+        EXPECT_TRUE(first.Load(card.entryFile("ch1/normal", 1, ".vdd"), 0));
+        EXPECT_TRUE(last.Load(card.entryFile("ch1/normal", 3, ".vdd"), 0));
+        return {TimeToMillis(first.GetFirstTime()), TimeToMillis(last.GetLastTime())};
     }
     static void placeAt(CDriveRecChannel& channel, int file, int frame) {
         channel.OpenFile(file);
@@ -57,7 +64,8 @@ TEST_F(ChannelReader, BuildsTheContinuousRecording) {
     ASSERT_TRUE(channel.GetFirstLastDataPath(first, last));
     EXPECT_EQ(first, card.entryFile("ch1/normal", 1, ".vdd"));
     EXPECT_EQ(last, card.entryFile("ch1/normal", 3, ".vdd"));
-    EXPECT_FALSE(channel.BuildFromCatalogue(card.files("ch1/normal", ".vdd"), "/no/such.vdd"));
+    CDriveRecChannel nowhere(0, buffers, &listener);
+    EXPECT_FALSE(nowhere.AddFilesInWindow(card.folder("ch1/nowhere"), groupWindow()));
 }
 
 // Loading a drive gathers each channel's files by the time window the drive covers.
@@ -201,7 +209,8 @@ class AudioTrackTest : public ::testing::Test {
 
 TEST_F(AudioTrackTest, ChunkSpansTwoFiles) {
     CAudioTrack track;
-    ASSERT_TRUE(track.AddFilesInRange(dir.file("audio/normal"), "0001", "0002,9"));
+    const int64_t startMs = TimeToMillis(samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30));
+    ASSERT_TRUE(track.AddFilesInWindow(dir.file("audio/normal"), {startMs, startMs + 2400}));
     ASSERT_EQ(track.files().size(), 2u);
     const uint8_t* chunk = track.ReadChunk(0, 10);
     ASSERT_NE(chunk, nullptr);

@@ -11,13 +11,13 @@
 namespace dl {
 namespace {
 
-class FixedPlayState : public PlayStateSource {
+class FixedPlayPace : public PlayPaceSource {
   public:
-    explicit FixedPlayState(int state) : state_(state) {}
-    int playState() const override { return state_; }
+    explicit FixedPlayPace(PlayPace pace) : pace_(pace) {}
+    PlayPace playPace() const override { return pace_; }
 
   private:
-    int state_;
+    PlayPace pace_;
 };
 
 bool decodeRecord(CCodecMpeg4& codec, const std::vector<uint8_t>& record) {
@@ -55,7 +55,7 @@ TEST(CCodecMpeg4, SingleFieldIsLineDoubledToFullHeight) {
     }
 }
 
-TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePlayState) {
+TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePace) {
     const test::EncodedClip clip = test::encodeClip(720, 480, 4, 1);
     CCodecMpeg4 codec;
     codec.setOptions({.deblock = 0, .deInterlace = 0});
@@ -63,12 +63,14 @@ TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePlayState) {
     const std::vector<uint8_t> woven(codec.GetPicture(), codec.GetPicture() + 720 * 480 * 3);
 
     struct Case {
-        int playState;
+        PlayPace pace;
         int mode;
     };
-    for (Case c : {Case{1, 3}, Case{3, 2}, Case{9, 3}, Case{13, 2}}) {
-        FixedPlayState state(c.playState);
-        codec.setPlayStateSource(&state);
+    for (Case c : {Case{kStillPace, 3}, Case{{.blendFields = true}, 2},
+                   Case{{.deblockOnlyBySetting = true}, 3},
+                   Case{{.blendFields = true, .deblockOnlyBySetting = true}, 2}}) {
+        FixedPlayPace pace(c.pace);
+        codec.setPlayPaceSource(&pace);
         codec.setOptions({.deblock = 0, .deInterlace = 99});
         std::vector<uint8_t> expected(woven.size());
         LinePass combAdaptive;
@@ -76,8 +78,9 @@ TEST(CCodecMpeg4, AutomaticDeinterlaceFollowsThePlayState) {
                     combAdaptive);
         EXPECT_EQ(std::vector<uint8_t>(codec.GetPicture(), codec.GetPicture() + woven.size()),
                   expected)
-            << "play state " << c.playState;
-        codec.setPlayStateSource(nullptr);
+            << "blend " << c.pace.blendFields << ", deblock by setting "
+            << c.pace.deblockOnlyBySetting;
+        codec.setPlayPaceSource(nullptr);
     }
 }
 

@@ -89,8 +89,11 @@ int largestDifference(const std::vector<uint8_t>& want, const uint8_t* got) {
     return largest;
 }
 
-struct NormalPlay : PlayStateSource {
-    int playState() const override { return 3; }  // no deblocking, as in playback
+struct NormalPlay : PlayPaceSource {
+    // No deblocking, as in playback at normal speed.
+    PlayPace playPace() const override {
+        return {.blendFields = true, .deblockOnlyBySetting = true};
+    }
 };
 
 class ColourConversion : public ::testing::TestWithParam<StreamCase> {};
@@ -110,7 +113,7 @@ TEST_P(ColourConversion, MatchesTheLibrarysBgrOutput) {
 
     NormalPlay normalPlay;
     CCodecMpeg4 codec;
-    codec.setPlayStateSource(&normalPlay);
+    codec.setPlayPaceSource(&normalPlay);
     codec.setOptions({.deblock = 0, .deInterlace = 0});
     const size_t rowBytes = size_t(row.width) * 3;
     for (size_t i = 0; i < vops.size(); ++i) {

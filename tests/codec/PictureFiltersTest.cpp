@@ -64,20 +64,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Any other mode copies.
         ModeCase{7, column({1, 2, 3, 4}), column({1, 2, 3, 4})}));
 
-TEST(PictureFilters, ModeAndDeblockFollowSettingsAndPlayState) {
+TEST(PictureFilters, ModeAndDeblockFollowSettingsAndPace) {
+    constexpr PlayPace still = kStillPace;
+    constexpr PlayPace blend{.blendFields = true};
+    constexpr PlayPace blendNoDeblock{.blendFields = true, .deblockOnlyBySetting = true};
+    constexpr PlayPace noDeblock{.deblockOnlyBySetting = true};
     struct Case {
-        int setting, playState, mode;
+        int setting;
+        PlayPace pace;
+        int mode;
     };
-    for (Case c : {Case{99, 1, 3}, Case{99, 3, 2}, Case{99, 4, 2}, Case{99, 7, 2}, Case{99, 13, 2},
-                   Case{99, 2, 3}, Case{99, 8, 3}, Case{1, 3, 1}, Case{0, 3, 0}})
-        EXPECT_EQ(deinterlaceModeFor(c.setting, c.playState), c.mode)
-            << c.setting << "/" << c.playState;
-    EXPECT_TRUE(deblockWanted(0, 1));
-    EXPECT_FALSE(deblockWanted(0, 3));
-    EXPECT_FALSE(deblockWanted(0, 7));
-    EXPECT_FALSE(deblockWanted(0, 13));
-    EXPECT_TRUE(deblockWanted(0, 4));
-    EXPECT_TRUE(deblockWanted(1, 3));
+    for (Case c : {Case{99, still, 3}, Case{99, blend, 2}, Case{99, blendNoDeblock, 2},
+                   Case{99, noDeblock, 3}, Case{1, blend, 1}, Case{0, blend, 0}, Case{3, still, 3}})
+        EXPECT_EQ(deinterlaceModeFor(c.setting, c.pace), c.mode)
+            << c.setting << "/" << c.pace.blendFields;
+    EXPECT_TRUE(deblockWanted(0, still));
+    EXPECT_TRUE(deblockWanted(0, blend));
+    EXPECT_FALSE(deblockWanted(0, blendNoDeblock));
+    EXPECT_FALSE(deblockWanted(0, noDeblock));
+    EXPECT_TRUE(deblockWanted(1, blendNoDeblock));
 }
 
 // The vectorised line kernels against the portable ones, through whole pictures in every

@@ -23,7 +23,7 @@ class MemoryCamera : public CameraFrameSource {
   public:
     explicit MemoryCamera(const MemoryCameraPlan& cameraPlan);
 
-    int codecKind() const override { return 1; }
+    CodecKind codecKind() const override { return CodecKind::Jpeg; }
     float frameRate() const override { return rate_; }
     bool firstRecord(std::string& record) override;
     void rewind(int64_t startMs) override;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -23,7 +24,7 @@
 #include <thread>
 
 #include "app/TimeText.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
 #include "control/CDlgWorkerProgress.h"
@@ -352,6 +353,16 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     EXPECT_EQ(rows.back().label, "Clock against GPS");
     EXPECT_NE(rows.back().value.find(", clock error +0.000 s"), std::string::npos)
         << rows.back().value;
+    // In a narrow pane the long row wraps: nothing is drawn at the pane's right edge.
+    CPaneLogInfo* pane = panel().logInfo();
+    pane->resize(280, pane->height());
+    const QImage shot = pane->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, 0);
+    int drawnAtTheEdge = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = shot.width() - 4; x < shot.width(); ++x)
+            drawnAtTheEdge += shot.pixel(x, y) != background;
+    EXPECT_EQ(drawnAtTheEdge, 0);
 }
 
 TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {

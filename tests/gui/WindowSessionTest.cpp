@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "app/TimeText.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "common/TestSupport.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"

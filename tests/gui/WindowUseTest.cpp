@@ -287,9 +287,14 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ToolBarTest,
                          [](const auto& info) { return std::string(info.param.button + 4); });
 
 TEST_F(WindowUseTest, TheOpenToolAndAboutToolRunTheirCommands) {
+    const int eventRows = fileList().rowCount(FileListKind::Event);
     prompts.folders.push_back(std::nullopt);
     frame->findChild<QAction*>("toolOpen")->trigger();
-    EXPECT_EQ(prompts.countOf(test::ScriptedPrompts::Kind::Folder), 1u);
+    ASSERT_EQ(prompts.countOf(test::ScriptedPrompts::Kind::Folder), 1u);
+    EXPECT_EQ(prompts.prompts.back().caption, "Select SD Card Drive or Backup folder");
+    // A cancelled chooser changes nothing: the open card and its lists stay.
+    EXPECT_EQ(frame->cardFolder(), card_->root());
+    EXPECT_EQ(fileList().rowCount(FileListKind::Event), eventRows);
 }
 
 TEST_F(WindowUseTest, HelpOpensTheManualOrSaysWhereItIs) {

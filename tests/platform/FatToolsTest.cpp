@@ -19,7 +19,7 @@ std::string sparseImage(const test::TempDir& dir, uintmax_t megabytes) {
 TEST(FatToolsTest, MakesAFileSystemWithLabelTypeAndClusterSize) {
     test::TempDir dir;
     std::string image = sparseImage(dir, 2000);
-    FatFormatRequest request{image, FatType::Fat16, 32768, 512, "VAVEZARO3"};
+    FatFormatRequest request{.target = image, .type = FatType::Fat16, .label = "VAVEZARO3"};
     ASSERT_TRUE(makeFatFileSystem(request).succeeded());
     ProcessResult check = runProcess({"fsck.fat", "-n", "-v", image});
     EXPECT_NE(check.output.find("32768 bytes per cluster"), std::string::npos);
@@ -30,7 +30,7 @@ TEST(FatToolsTest, MakesAFileSystemWithLabelTypeAndClusterSize) {
 TEST(FatToolsTest, WritesReadsAndReplacesFilesInAVolume) {
     test::TempDir dir;
     std::string image = sparseImage(dir, 2200);
-    ASSERT_TRUE(makeFatFileSystem({image, FatType::Fat32, 32768, 512, "VAVEZARO3"}).succeeded());
+    ASSERT_TRUE(makeFatFileSystem({.target = image, .label = "VAVEZARO3"}).succeeded());
     FatVolumeFiles volume(image);
     EXPECT_TRUE(volume.makeFolder("config"));
     EXPECT_TRUE(volume.makeFolder("config"));  // an existing folder is fine

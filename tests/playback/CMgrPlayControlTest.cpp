@@ -34,7 +34,7 @@ struct ClockFixture {
     explicit ClockFixture(const std::vector<ChannelPlan>& plans = {{0, 30}, {1, 30}},
                           int audioBlocks = 0) {
         drives.recreate(1);
-        std::atomic<int> status{0};
+        SharedLoadStatus status{LoadStatus::Running};
         loadEventDrive(*drives.drive(0), test::writeEventEntry(dir.path(), plans, audioBlocks),
                        status);
         drives.setLoadedKind(LoadedKind::Event);
@@ -87,10 +87,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClockScale,
                                          ScaleCase{13, 25, -400}, ScaleCase{1, 25, 0}));
 
 TEST(PlayIntervals, TableByCodingMode) {
-    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(4), 2), 12);
-    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(4), 1), 33);
-    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(8), 2), 1000);
+    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(4), CodecKind::Mpeg4), 12);
+    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(4), CodecKind::Jpeg), 33);
+    EXPECT_EQ(CMgrPlayControl::videoInterval(PlayState(8), CodecKind::Mpeg4), 1000);
     EXPECT_EQ(CMgrPlayControl::logInterval(PlayState::Forward2x), 500);
+}
+
+// Every state of the clock against the filters its pictures get: fields blended at states
+// 3, 4, 7 and 13, deblocking left to the setting at 3, 7 and 13.
+TEST(PlayPace, PictureFiltersFollowTheState) {
+    for (int number = 1; number <= 13; ++number) {
+        const PlayPace pace = playPaceOf(*playStateOf(number));
+        const bool blend = number == 3 || number == 4 || number == 7 || number == 13;
+        const bool deblockBySetting = number == 3 || number == 7 || number == 13;
+        EXPECT_EQ(pace, (PlayPace{blend, deblockBySetting})) << "state " << number;
+    }
 }
 
 TEST(PlayTick, AdvancesByMeasuredTimeAndStopsAtTheEnd) {

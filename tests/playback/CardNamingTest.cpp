@@ -27,7 +27,7 @@ TEST(CardNaming, UpperCaseFoldersAndMemoNamesLoadEveryCameraAndTheSound) {
     test::upperCaseNames(root);
     SessionFixture f(root);
 
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {test::kThreeChannelEvent}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {test::kThreeChannelEvent}), LoadResult::Loaded);
     for (int c = 0; c < 3; ++c) {
         const test::ShownPane& pane = f.panes.panes[size_t(c)];
         ASSERT_TRUE(pane.stamp) << "channel " << c;
@@ -35,11 +35,11 @@ TEST(CardNaming, UpperCaseFoldersAndMemoNamesLoadEveryCameraAndTheSound) {
     }
     EXPECT_GE(clicksHeard(f), 2u);
 
-    ASSERT_EQ(f.load(ViewerSession::kNormalList, {test::kGappedGroup}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Normal, {test::kGappedGroup}), LoadResult::Loaded);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(f.drive().channel(c).fileCount(), 3) << "channel " << c;
 
-    ASSERT_EQ(f.load(ViewerSession::kMemoList, {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Memo, {0}), LoadResult::Loaded);
     ASSERT_NE(f.memoSound(), nullptr);
     f.time.advance(500);
     f.memoSound()->advance();
@@ -65,7 +65,7 @@ TEST_P(CutGroup, PlaysFromItsFirstFrameToItsLast) {
     ASSERT_EQ(f.catalogue.lists().normalRows.at(size_t(test::kGappedGroup)).fileCount, 4)
         << "the cut file belongs to the group";
 
-    ASSERT_EQ(f.load(ViewerSession::kNormalList, {test::kGappedGroup}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Normal, {test::kGappedGroup}), LoadResult::Loaded);
     EXPECT_TRUE(f.prompts.prompts.empty());
     CDriveRecInfo& drive = f.drive();
     const CDriveRecChannel& key = drive.channel(drive.keyChannel());
@@ -106,15 +106,15 @@ TEST_P(MapArea, DecidesWhetherAPositionAbroadIsValid) {
     test::writeEventAbroad(root, 8, 400);
     SessionFixture f(root);
     const int abroad = int(f.catalogue.lists().eventRows.size()) - 1;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {abroad}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {abroad}), LoadResult::Loaded);
     ASSERT_FALSE(f.positions.positions.empty());
     EXPECT_EQ(f.positions.positions.back().gpsValid, 1);
 
     f.app.settings.mapType = GetParam().mapType;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {abroad}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {abroad}), LoadResult::Loaded);
     EXPECT_EQ(f.positions.positions.back().gpsValid != 0, GetParam().positionValid);
     // The sample drive in Seoul stays valid with every map.
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {test::kThreeChannelEvent}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {test::kThreeChannelEvent}), LoadResult::Loaded);
     EXPECT_EQ(f.positions.positions.back().gpsValid, 1);
 }
 

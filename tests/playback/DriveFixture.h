@@ -105,7 +105,7 @@ struct LoadedFixture {
     RecordingClock clock;
 
     explicit LoadedFixture(const std::vector<ChannelPlan>& plans, int audioBlocks = 0) {
-        std::atomic<int> status{0};
+        SharedLoadStatus status{LoadStatus::Running};
         loadEventDrive(drive, writeEventEntry(dir.path(), plans, audioBlocks), status);
         drive.attach({&clock, nullptr, 0, true, {}});
         clock.playMs = drive.beginMs();

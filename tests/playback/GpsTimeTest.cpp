@@ -58,7 +58,7 @@ TEST_P(GpsTime, TheOverlayDigitsAndInformationPaneShowTheCorrectedTime) {
     const GpsTimeCase& c = GetParam();
     test::SessionFixture f(writeCard());
     f.app.settings.showGpsTime = c.setting ? 1 : 0;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {0}), LoadResult::Loaded);
 
     const test::ShownPane& front = f.panes.panes[0];
     ASSERT_TRUE(front.picture);
@@ -85,7 +85,7 @@ TEST_P(GpsTime, TurningTheSettingOverChangesWhatIsShownAtOnce) {
     const GpsTimeCase& c = GetParam();
     test::SessionFixture f(writeCard());
     f.app.settings.showGpsTime = c.setting ? 0 : 1;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {0}), LoadResult::Loaded);
     f.app.settings.showGpsTime = c.setting ? 1 : 0;
     f.session.timeSettingChanged();
     EXPECT_EQ(text(f.panes.panes[0].frame.frame.time), text(c.shownStart));

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CardFixture.h"
 #include "platform/TextCodec.h"
 #include "playback/ViewerSession.h"
@@ -19,7 +19,7 @@ namespace {
 // Answers the flows as a window would, cancelling the dialog of one entry when told.
 class FlowUi : public LoadingUi {
   public:
-    int runLoading(CDlgLoading& dialog) override {
+    LoadResult runLoading(EntryLoading& dialog) override {
         ++dialogs;
         if (dialog.mode() == cancelMode && dialog.entryIndex() == cancelEntry) dialog.cancel();
         return LoadingUi::runLoading(dialog);
@@ -56,7 +56,7 @@ class LoadFlowsTest : public testing::Test {
     RecordingUi catalogueUi;
     ScriptedPrompts prompts{app.texts};
     FixedDevices devices{false};
-    CMgrDBSearch catalogue{app.texts, catalogueUi, prompts, devices, loadedKind};
+    CardCatalogue catalogue{app.texts, catalogueUi, prompts, devices, loadedKind};
     FlowUi ui;
     VirtualTimeSource time;
     ViewerSession session{app, prompts, time, {}};
@@ -70,7 +70,7 @@ struct EventFlowCase {
     int rowCount;           // the first rows of: event 4, event 7, the marker
     int cancelEntry;        // -1: no cancel
     bool removeSecondData;  // the second row's data file is gone since the scan
-    int result;
+    LoadResult result;
     int drivesLeft;
     int currentDrive;
     LoadedKind kindAfter;  // loadedKind starts at Normal
@@ -83,12 +83,12 @@ TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
     const EventFlowCase& c = GetParam();
     ASSERT_GE(int(lists().eventRows.size()), 3);
     loadedKind = LoadedKind::Normal;
-    ui.cancelMode = CDlgLoading::kEventDrive;
+    ui.cancelMode = EntryLoading::kEventDrive;
     ui.cancelEntry = c.cancelEntry;
     const std::vector<int> ticked{eventRow("/0004,"), eventRow("/0007,"), eventRow(".edx")};
     if (c.removeSecondData) std::filesystem::remove(lists().eventRows[size_t(ticked[1])].path);
     const std::vector<int> rows(ticked.begin(), ticked.begin() + c.rowCount);
-    EXPECT_EQ(session.load(ViewerSession::kEventList, lists(), rows), c.result);
+    EXPECT_EQ(session.load(CatalogueList::Event, lists(), rows), c.result);
     EXPECT_EQ(drives.driveCount(), c.drivesLeft);
     EXPECT_EQ(drives.currentDriveIndex(), c.currentDrive);
     EXPECT_EQ(loadedKind.load(), c.kindAfter);
@@ -100,18 +100,19 @@ TEST_P(EventFlow, LeavesWhatTheOutcomeSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EventFlow,
-    testing::Values(EventFlowCase{"ThreeLoaded", 3, -1, false, 1, 3, 0, LoadedKind::Event, ""},
-                    EventFlowCase{"CancelDuringSecond", 3, 1, false, 2, 0, -1, LoadedKind::Normal,
-                                  "EVENT File Loading: Event Loading Cancel"},
-                    EventFlowCase{"RemovedDataFile", 3, -1, true, 3, 0, -1, LoadedKind::Normal,
-                                  "EVENT File Loading: Event Loading Error"},
-                    EventFlowCase{"NothingTicked", 0, -1, false, 0, 0, -1, LoadedKind::Normal,
-                                  "EVENT File Loading: No Event is selected"}),
+    testing::Values(EventFlowCase{"ThreeLoaded", 3, -1, false, LoadResult::Loaded, 3, 0,
+                                  LoadedKind::Event, ""},
+                    EventFlowCase{"CancelDuringSecond", 3, 1, false, LoadResult::Cancelled, 0, -1,
+                                  LoadedKind::Normal, "EVENT File Loading: Event Loading Cancel"},
+                    EventFlowCase{"RemovedDataFile", 3, -1, true, LoadResult::Failed, 0, -1,
+                                  LoadedKind::Normal, "EVENT File Loading: Event Loading Error"},
+                    EventFlowCase{"NothingTicked", 0, -1, false, LoadResult::NothingSelected, 0, -1,
+                                  LoadedKind::Normal, "EVENT File Loading: No Event is selected"}),
     [](const testing::TestParamInfo<EventFlowCase>& info) { return info.param.name; });
 
 TEST_F(LoadFlowsTest, ChannelOneOnlyEventStillLoads) {
-    ASSERT_EQ(session.load(ViewerSession::kEventList, lists(), {eventRow("/0007,")}),
-              CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(CatalogueList::Event, lists(), {eventRow("/0007,")}),
+              LoadResult::Loaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     EXPECT_EQ(drive.channel(0).fileCount(), 1);
     EXPECT_EQ(drive.driveKind(), RecordingKind::Event);
@@ -122,8 +123,7 @@ TEST_F(LoadFlowsTest, ChannelOneOnlyEventStillLoads) {
 }
 
 TEST_F(LoadFlowsTest, MarkerDriveSpansTheMarkerTime) {
-    ASSERT_EQ(session.load(ViewerSession::kEventList, lists(), {eventRow(".edx")}),
-              CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(CatalogueList::Event, lists(), {eventRow(".edx")}), LoadResult::Loaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     // The sample card's marker lies 610 s after its first recording.
     const int64_t markerMs =
@@ -135,7 +135,7 @@ TEST_F(LoadFlowsTest, MarkerDriveSpansTheMarkerTime) {
 }
 
 TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
-    ASSERT_EQ(session.load(ViewerSession::kNormalList, lists(), {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(CatalogueList::Normal, lists(), {0}), LoadResult::Loaded);
     const CDriveRecInfo& drive = *drives.drive(0);
     EXPECT_EQ(drive.driveKind(), RecordingKind::Normal);
     EXPECT_EQ(drive.channel(0).fileCount(), lists().normalRows[0].fileCount);
@@ -148,7 +148,7 @@ TEST_F(LoadFlowsTest, NormalGroupLoadsEveryFileOfTheGroupAndListsIt) {
 }
 
 TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
-    ASSERT_EQ(session.load(ViewerSession::kMemoList, lists(), {0, 1}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(CatalogueList::Memo, lists(), {0, 1}), LoadResult::Loaded);
     EXPECT_EQ(ui.dialogs, 0);
     EXPECT_EQ(loadedKind.load(), LoadedKind::Memo);
     const std::vector<std::string> lines = flows.loadedEntryLines();
@@ -158,7 +158,7 @@ TEST_F(LoadFlowsTest, MemosLoadWithoutAnyDialog) {
 
 TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
     ASSERT_EQ(lists().logRows.size(), 2u);
-    EXPECT_EQ(session.load(ViewerSession::kLogList, lists(), {1, 0}), LoadFlows::kNotInTimeOrder);
+    EXPECT_EQ(session.load(CatalogueList::Log, lists(), {1, 0}), LoadResult::NotInTimeOrder);
     EXPECT_EQ(prompts.lines(), std::vector<std::string>{
                                    "LOG File Loading: Selected files are not time order. Please "
                                    "select again."});
@@ -169,7 +169,7 @@ TEST_F(LoadFlowsTest, LogsOutOfTimeOrderLoadNothing) {
 }
 
 TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
-    ASSERT_EQ(session.load(ViewerSession::kLogList, lists(), {0, 1}), CDlgLoading::kLoaded);
+    ASSERT_EQ(session.load(CatalogueList::Log, lists(), {0, 1}), LoadResult::Loaded);
     EXPECT_EQ(loadedKind.load(), LoadedKind::Log);
     EXPECT_EQ(drives.loadedKind(), LoadedKind::Log);
     ASSERT_EQ(flows.logs().size(), 2u);
@@ -188,9 +188,9 @@ TEST_F(LoadFlowsTest, LogsInOrderLoadWithPreviewsOfTheirSpan) {
 }
 
 TEST_F(LoadFlowsTest, CancelledLogLoadDestroysTheLogs) {
-    ui.cancelMode = CDlgLoading::kLog;
+    ui.cancelMode = EntryLoading::kLog;
     ui.cancelEntry = 0;
-    EXPECT_EQ(session.load(ViewerSession::kLogList, lists(), {0, 1}), CDlgLoading::kCancelled);
+    EXPECT_EQ(session.load(CatalogueList::Log, lists(), {0, 1}), LoadResult::Cancelled);
     EXPECT_TRUE(flows.logs().empty());
     EXPECT_EQ(prompts.lines(), std::vector<std::string>{"LOG File Loading: Log Loading Cancel"});
 }
@@ -201,7 +201,7 @@ struct DialogCase {
     bool cancelButton;
     bool viewCancel;
     bool workerFails;
-    int result;
+    LoadResult result;  // and the number the dialog's end reports
 };
 
 class DialogResult : public testing::TestWithParam<DialogCase> {};
@@ -213,32 +213,31 @@ TEST_P(DialogResult, FollowsTheStatus) {
         int* code = nullptr;
         void finished(int value) override { *code = value; }
     };
-    CDlgLoading dialog(CDlgLoading::kPreview, 0, 1,
-                       [&c](std::atomic<int>& status, WorkerHost& host) {
-                           host.setProgressPos(1);
-                           if (c.workerFails) status = CDlgLoading::kWorkerFailed;
-                       });
+    EntryLoading dialog(EntryLoading::kPreview, 0, 1,
+                        [&c](SharedLoadStatus& status, WorkerHost& host) {
+                            host.setProgressPos(1);
+                            if (c.workerFails) status = LoadStatus::Failed;
+                        });
     if (c.cancelButton) dialog.cancel();
     EndHost host;
     host.code = &endCode;
     if (c.viewCancel) host.requestCancel();
     EXPECT_EQ(dialog.runBlocking(host), c.result);
-    EXPECT_EQ(endCode, c.result);
+    EXPECT_EQ(endCode, int(c.result));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DialogResult,
-                         testing::Values(DialogCase{"Done", false, false, false, 1},
-                                         DialogCase{"CancelButton", true, false, false, 2},
-                                         DialogCase{"ViewCancel", false, true, false, 2},
-                                         DialogCase{"WorkerFailed", false, false, true, 3}),
-                         [](const testing::TestParamInfo<DialogCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DialogResult,
+    testing::Values(DialogCase{"Done", false, false, false, LoadResult::Loaded},
+                    DialogCase{"CancelButton", true, false, false, LoadResult::Cancelled},
+                    DialogCase{"ViewCancel", false, true, false, LoadResult::Cancelled},
+                    DialogCase{"WorkerFailed", false, false, true, LoadResult::Failed}),
+    [](const testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 TEST(DialogCaption, CountsEntriesFromOne) {
     LanguageTable texts;
-    CDlgLoading normal(CDlgLoading::kNormalDrive, 1, 3, {});
-    CDlgLoading preview(CDlgLoading::kPreview, 0, 1, {});
+    EntryLoading normal(EntryLoading::kNormalDrive, 1, 3, {});
+    EntryLoading preview(EntryLoading::kPreview, 0, 1, {});
     EXPECT_EQ(normal.caption(texts), "NORMAL File Loading  [ 2 / 3 ]");
     EXPECT_EQ(preview.caption(texts), "Preview File Loading");
     EXPECT_TRUE(normal.hidden());

@@ -62,8 +62,8 @@ SessionFixture::~SessionFixture() {
     catalogue.setLoadedContent(nullptr);
 }
 
-int SessionFixture::load(int listKind, const std::vector<int>& rows) {
-    const int result = session.load(listKind, catalogue.lists(), rows);
+LoadResult SessionFixture::load(CatalogueList list, const std::vector<int>& rows) {
+    const LoadResult result = session.load(list, catalogue.lists(), rows);
     settle();
     return result;
 }

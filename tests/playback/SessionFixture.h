@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SessionCard.h"
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CardFixture.h"
 #include "playback/ClockedAudioSink.h"
 #include "playback/ViewerSession.h"
@@ -67,7 +67,7 @@ class SessionFixture {
     ~SessionFixture();
 
     // Loads rows of a list; the flow's result.
-    int load(int listKind, const std::vector<int>& rows);
+    LoadResult load(CatalogueList list, const std::vector<int>& rows);
     // One tick of the clock as the window's timer runs it, then the sound plays on and the
     // decoded pictures reach the panes.
     void tick();
@@ -92,7 +92,7 @@ class SessionFixture {
     FixedDevices devices_{false};
 
   public:
-    CMgrDBSearch catalogue{app.texts, catalogueUi_, prompts, devices_, app.loadedKind};
+    CardCatalogue catalogue{app.texts, catalogueUi_, prompts, devices_, app.loadedKind};
     ViewerSession session;
 };
 

@@ -14,7 +14,7 @@ using test::SessionFixture;
 
 struct SyncCase {
     const char* name;
-    int list;
+    CatalogueList list;
     int row;
     PlayState state;
 };
@@ -46,7 +46,7 @@ class SessionSync : public testing::TestWithParam<SyncCase> {};
 TEST_P(SessionSync, PanesShowThePlayTimesFramesAndTheSinkItsSound) {
     const SyncCase& c = GetParam();
     SessionFixture f;
-    ASSERT_EQ(f.load(c.list, {c.row}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(c.list, {c.row}), LoadResult::Loaded);
     CDriveRecInfo& drive = f.drive();
     const bool forward = isForward(c.state);
     if (!forward) {
@@ -121,26 +121,22 @@ TEST_P(SessionSync, PanesShowThePlayTimesFramesAndTheSinkItsSound) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionSync,
     testing::Values(
-        SyncCase{"EventSlow", ViewerSession::kEventList, test::kThreeChannelEvent,
+        SyncCase{"EventSlow", CatalogueList::Event, test::kThreeChannelEvent,
                  PlayState::ForwardHalf},
-        SyncCase{"EventNormal", ViewerSession::kEventList, test::kThreeChannelEvent,
-                 PlayState::Forward},
-        SyncCase{"EventFast", ViewerSession::kEventList, test::kThreeChannelEvent,
-                 PlayState::Forward2x},
-        SyncCase{"EventBackSlow", ViewerSession::kEventList, test::kThreeChannelEvent,
+        SyncCase{"EventNormal", CatalogueList::Event, test::kThreeChannelEvent, PlayState::Forward},
+        SyncCase{"EventFast", CatalogueList::Event, test::kThreeChannelEvent, PlayState::Forward2x},
+        SyncCase{"EventBackSlow", CatalogueList::Event, test::kThreeChannelEvent,
                  PlayState::BackwardHalf},
-        SyncCase{"EventBack", ViewerSession::kEventList, test::kThreeChannelEvent,
-                 PlayState::Backward},
-        SyncCase{"EventBackFast", ViewerSession::kEventList, test::kThreeChannelEvent,
+        SyncCase{"EventBack", CatalogueList::Event, test::kThreeChannelEvent, PlayState::Backward},
+        SyncCase{"EventBackFast", CatalogueList::Event, test::kThreeChannelEvent,
                  PlayState::Backward2x},
-        SyncCase{"GroupSlow", ViewerSession::kNormalList, test::kGappedGroup,
-                 PlayState::ForwardHalf},
-        SyncCase{"GroupNormal", ViewerSession::kNormalList, test::kGappedGroup, PlayState::Forward},
-        SyncCase{"GroupFast", ViewerSession::kNormalList, test::kGappedGroup, PlayState::Forward2x},
-        SyncCase{"GroupBackSlow", ViewerSession::kNormalList, test::kGappedGroup,
+        SyncCase{"GroupSlow", CatalogueList::Normal, test::kGappedGroup, PlayState::ForwardHalf},
+        SyncCase{"GroupNormal", CatalogueList::Normal, test::kGappedGroup, PlayState::Forward},
+        SyncCase{"GroupFast", CatalogueList::Normal, test::kGappedGroup, PlayState::Forward2x},
+        SyncCase{"GroupBackSlow", CatalogueList::Normal, test::kGappedGroup,
                  PlayState::BackwardHalf},
-        SyncCase{"GroupBack", ViewerSession::kNormalList, test::kGappedGroup, PlayState::Backward},
-        SyncCase{"GroupBackFast", ViewerSession::kNormalList, test::kGappedGroup,
+        SyncCase{"GroupBack", CatalogueList::Normal, test::kGappedGroup, PlayState::Backward},
+        SyncCase{"GroupBackFast", CatalogueList::Normal, test::kGappedGroup,
                  PlayState::Backward2x}),
     [](const testing::TestParamInfo<SyncCase>& info) { return info.param.name; });
 

@@ -34,8 +34,8 @@ std::array<int64_t, 3> currentFrameTimes(CDriveRecInfo& drive) {
 
 TEST(Session, GoingBackToADriveShowsItsOwnPicturesAndStills) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {test::kThreeChannelEvent, test::kSecondEvent}),
-              CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {test::kThreeChannelEvent, test::kSecondEvent}),
+              LoadResult::Loaded);
     for (int i = 0; i < 12; ++i)
         f.session.Next();
     f.settle();
@@ -68,7 +68,7 @@ TEST(Session, GoingBackToADriveShowsItsOwnPicturesAndStills) {
 
 TEST(Session, ChangingDeInterlaceChangesThePictureShown) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {test::kFieldEvent}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {test::kFieldEvent}), LoadResult::Loaded);
     f.session.setPictureOptions({0, 0});  // the fields woven as they are
     f.settle();
     const test::ShownPane woven = f.panes.panes[0];
@@ -86,7 +86,7 @@ TEST(Session, ChangingDeInterlaceChangesThePictureShown) {
 // frame, on every channel.
 TEST(Session, PreviousFrameStepsExactlyOneFrameBack) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {test::kThreeChannelEvent}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {test::kThreeChannelEvent}), LoadResult::Loaded);
     CDriveRecInfo& drive = f.drive();
     const int64_t begin = drive.beginMs();
     for (int i = 0; i < 15; ++i)
@@ -103,7 +103,7 @@ TEST(Session, PreviousFrameStepsExactlyOneFrameBack) {
 
 struct EventNameCase {
     const char* name;
-    int list;
+    CatalogueList list;
     int row;
     const char* eventName;
 };
@@ -112,22 +112,22 @@ class EventNames : public testing::TestWithParam<EventNameCase> {};
 
 TEST_P(EventNames, ThePanesNameTheRecordingsEvent) {
     SessionFixture f;
-    ASSERT_EQ(f.load(GetParam().list, {GetParam().row}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(GetParam().list, {GetParam().row}), LoadResult::Loaded);
     for (const test::ShownPane& pane : f.panes.panes) {
         ASSERT_TRUE(pane.picture);
         EXPECT_EQ(pane.frame.eventName, GetParam().eventName);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EventNames,
-    testing::Values(EventNameCase{"Event", ViewerSession::kEventList, 0, "G-Sensor"},
-                    EventNameCase{"Normal", ViewerSession::kNormalList, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, EventNames,
+                         testing::Values(EventNameCase{"Event", CatalogueList::Event, 0,
+                                                       "G-Sensor"},
+                                         EventNameCase{"Normal", CatalogueList::Normal, 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Session, ALogShowsEveryCamerasPictureOfItsRecord) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kLogList, {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Log, {0}), LoadResult::Loaded);
     f.session.selectLogRecord(0, 5);
     f.settle();
     const int64_t recordMs = f.session.logRecord(5)->time;
@@ -156,7 +156,7 @@ class LogStops : public testing::TestWithParam<LogStopCase> {};
 
 TEST_P(LogStops, ThePlayedLogStaysWhereItStopped) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kLogList, {0}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Log, {0}), LoadResult::Loaded);
     f.session.Play();
     for (int i = 0; i < 4; ++i)
         f.session.logTick();
@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Session, AMemoShowsItsOwnTimeAndSound) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kEventList, {0}), CDlgLoading::kLoaded);
-    ASSERT_EQ(f.load(ViewerSession::kMemoList, {0, 1}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Event, {0}), LoadResult::Loaded);
+    ASSERT_EQ(f.load(CatalogueList::Memo, {0, 1}), LoadResult::Loaded);
     const std::string memo = f.session.flows().memos().at(0);
     const int64_t memoMs = GetFileStartTime(memo) * 1000;
     EXPECT_TRUE(f.panes.panes[0].picture);
@@ -207,7 +207,7 @@ TEST(Session, AMemoShowsItsOwnTimeAndSound) {
 
 TEST(Session, ANormalGroupNamesTheFileItPlays) {
     SessionFixture f;
-    ASSERT_EQ(f.load(ViewerSession::kNormalList, {test::kGappedGroup}), CDlgLoading::kLoaded);
+    ASSERT_EQ(f.load(CatalogueList::Normal, {test::kGappedGroup}), LoadResult::Loaded);
     const CDriveRecChannel& key = f.drive().channel(f.drive().keyChannel());
     ASSERT_EQ(key.fileCount(), 3);
     EXPECT_EQ(f.positions.details.entryName, fileNameOf(key.file(0).GetDataPath()));
@@ -225,7 +225,7 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
     struct RemovingLoads : LoadingUi {
         ViewerSession* session = nullptr;
         int dialogs = 0;
-        int runLoading(CDlgLoading& dialog) override {
+        LoadResult runLoading(EntryLoading& dialog) override {
             ++dialogs;
             if (dialogs == 2) session->destroyAll();
             return LoadingUi::runLoading(dialog);
@@ -237,15 +237,15 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
     VirtualTimeSource time;
     test::RecordingUi ui;
     test::FixedDevices devices(false);
-    CMgrDBSearch catalogue(app.texts, ui, prompts, devices, app.loadedKind);
+    CardCatalogue catalogue(app.texts, ui, prompts, devices, app.loadedKind);
     ViewerSession session(app, prompts, time, {});
     session.setLoadingUi(&loads);
     loads.session = &session;
     catalogue.setLoadedContent(&session);
     SessionFixture card;  // the session card, written once
     catalogue.openCard(card.root(), false);
-    EXPECT_EQ(session.load(ViewerSession::kEventList, catalogue.lists(), {0, 1, 2}),
-              CDlgLoading::kCancelled);
+    EXPECT_EQ(session.load(CatalogueList::Event, catalogue.lists(), {0, 1, 2}),
+              LoadResult::Cancelled);
     EXPECT_EQ(loads.dialogs, 2);
     EXPECT_EQ(session.driveCount(), 0);
     EXPECT_EQ(session.currentDriveIndex(), -1);

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "cli/CliArguments.h"
 #include "cli/CliPrompts.h"
 #include "device/BackupManifest.h"
@@ -70,7 +70,7 @@ int runBackupCommand(CliContext& context, const BackupArguments& arguments) {
     quiet.otherwise = Answer::No;
     CatalogueView view;
     SystemBlockDevices devices;
-    CMgrDBSearch catalogue(app.texts, view, quiet, devices, app.loadedKind);
+    CardCatalogue catalogue(app.texts, view, quiet, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesOf(app.settings));
     catalogue.openCard(arguments.card, false);
     if (catalogue.GetCardFolder().empty())

@@ -62,25 +62,26 @@ CardContent::CardContent(AppContext& app, const CardRowChoice& choice) {
     loading_ = std::make_unique<CardLoading>(app, choice.card);
     LoadFlows& flows = loading_->flows();
     const CatalogueLists& lists = loading_->lists();
+    CatalogueList list = CatalogueList::Normal;
     if (choice.logRow >= 0) {
-        loadedKind_ = LoadedKind::Log;
+        list = CatalogueList::Log;
         requireRow(choice.logRow, lists.logRows.size(), "log");
-        loading_->load(ViewerSession::kLogList, {choice.logRow});
+        loading_->load(list, {choice.logRow});
         loadLogPreviews(previews_, {&flows.preview(0), &flows.preview(1), &flows.preview(2)},
                         app.settings.mapType);
     } else if (choice.memoRow >= 0) {
-        loadedKind_ = LoadedKind::Memo;
+        list = CatalogueList::Memo;
         requireRow(choice.memoRow, lists.memoRows.size(), "memo");
-        loading_->load(ViewerSession::kMemoList, {choice.memoRow});
+        loading_->load(list, {choice.memoRow});
     } else if (choice.eventRow >= 0) {
-        loadedKind_ = LoadedKind::Event;
+        list = CatalogueList::Event;
         requireRow(choice.eventRow, lists.eventRows.size(), "event");
-        loading_->load(ViewerSession::kEventList, {choice.eventRow});
+        loading_->load(list, {choice.eventRow});
     } else {
-        loadedKind_ = LoadedKind::Normal;
         requireRow(choice.normalRow, lists.normalRows.size(), "normal");
-        loading_->load(ViewerSession::kNormalList, {choice.normalRow});
+        loading_->load(list, {choice.normalRow});
     }
+    loadedKind_ = loadedKindOf(list);
     if (holdsDrives(loadedKind_)) drive_ = loading_->session().drives().drive(0);
     cardRoot_ = loading_->cardFolder();
     carPulseType_ = loading_->carPulseType();

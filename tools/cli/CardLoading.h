@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliPrompts.h"
@@ -70,14 +70,14 @@ class CardLoading {
     int carPulseType() const { return catalogue_.carPulseType(); }
     ViewerSession& session() { return session_; }
     LoadFlows& flows() { return session_.flows(); }
-    // Loads rows of a list (ViewerSession::ListKind) as the Load button does; UserError
-    // with the flow's message when nothing was loaded.
-    void load(int listKind, const std::vector<int>& rows) {
-        require(session_.load(listKind, lists(), rows));
+    // Loads rows of a list as the Load button does; UserError with the flow's message when
+    // nothing was loaded.
+    void load(CatalogueList list, const std::vector<int>& rows) {
+        require(session_.load(list, lists(), rows));
     }
-    // Throws the flow's message unless result is 1 (loaded).
-    void require(int result) {
-        if (result == CDlgLoading::kLoaded) return;
+    // Throws the flow's message unless the result is loaded.
+    void require(LoadResult result) {
+        if (result == LoadResult::Loaded) return;
         const std::string message = screen_.lastText();
         screen_.reported();
         throw UserError(message.empty() ? "nothing loaded" : message);
@@ -88,7 +88,7 @@ class CardLoading {
     CatalogueView view_;
     NoRemovableDevices devices_;
     SteadyTimeSource steadyTime_;
-    CMgrDBSearch catalogue_;
+    CardCatalogue catalogue_;
     ViewerSession session_;
 };
 

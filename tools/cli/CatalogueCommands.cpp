@@ -3,7 +3,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 #include "catalogue/CrashedFileCheck.h"
 #include "catalogue/RecordedDataDeletion.h"
 #include "cli/CliArguments.h"
@@ -55,10 +55,10 @@ void printLists(const CatalogueLists& lists, const LanguageTable& texts) {
     std::vector<CatalogueRow> normalRows;
     for (const NormalGroupRow& row : lists.normalRows)
         normalRows.push_back(row.row);
-    printList(listHeaders(CatalogueTab::Event, texts), lists.eventRows);
-    printList(listHeaders(CatalogueTab::Normal, texts), normalRows);
-    printList(listHeaders(CatalogueTab::Memo, texts), lists.memoRows);
-    printList(listHeaders(CatalogueTab::Log, texts), lists.logRows);
+    printList(listHeaders(CatalogueList::Event, texts), lists.eventRows);
+    printList(listHeaders(CatalogueList::Normal, texts), normalRows);
+    printList(listHeaders(CatalogueList::Memo, texts), lists.memoRows);
+    printList(listHeaders(CatalogueList::Log, texts), lists.logRows);
 }
 
 // The viewer's setting, or kept when the command says so.
@@ -82,7 +82,7 @@ int runScan(CliContext& context, const std::string& card, bool asJson, bool keep
     prompts.otherwise = Answer::No;
     CatalogueView view;
     NoDevices devices;
-    CMgrDBSearch catalogue(app.texts, view, prompts, devices, app.loadedKind);
+    CardCatalogue catalogue(app.texts, view, prompts, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesChosen(app, keepDamaged));
     catalogue.openCard(card, false);
     bool valid = !catalogue.GetCardFolder().empty();

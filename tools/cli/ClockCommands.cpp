@@ -37,7 +37,7 @@ int runClock(CliContext& context, const ClockArguments& arguments) {
     CliLoadingScreen screen(app.texts);
     CatalogueView view;
     NoRemovableDevices devices;
-    CMgrDBSearch catalogue(app.texts, view, screen, devices, app.loadedKind);
+    CardCatalogue catalogue(app.texts, view, screen, devices, app.loadedKind);
     catalogue.setDamagedFiles(damagedFilesOf(app.settings));
     catalogue.openCard(arguments.card, false);
     if (catalogue.GetCardFolder().empty())

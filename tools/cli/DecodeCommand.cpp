@@ -15,6 +15,7 @@
 #include "platform/MappedFile.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextCodec.h"
+#include "playback/PlayState.h"
 
 namespace dl::cli {
 namespace {
@@ -29,14 +30,14 @@ struct DecodeArguments {
     bool json = false;
 };
 
-// The play state the picture is shown in, as the player would report it.
-class FixedPlayState : public PlayStateSource {
+// The pace of the play state the picture is shown in, as the player would report it.
+class FixedPlayPace : public PlayPaceSource {
   public:
-    explicit FixedPlayState(int state) : state_(state) {}
-    int playState() const override { return state_; }
+    explicit FixedPlayPace(PlayState state) : pace_(playPaceOf(state)) {}
+    PlayPace playPace() const override { return pace_; }
 
   private:
-    int state_;
+    PlayPace pace_;
 };
 
 struct ShownPicture {
@@ -130,28 +131,31 @@ int runDecode(const DecodeArguments& arguments) {
     if (!data.open(pair.GetDataPath())) throw UserError("cannot read " + pair.GetDataPath());
     const PictureOptions options{arguments.deblock, arguments.deInterlace};
 
-    const FixedPlayState playState(arguments.playState);
+    const FixedPlayPace pace(playStateOf(arguments.playState).value_or(PlayState::Stopped));
     CCodecMpeg4 mpeg4;
     CCodecJpg jpeg;
     mpeg4.setOptions(options);
     jpeg.setOptions(options);
-    mpeg4.setPlayStateSource(&playState);
-    jpeg.setPlayStateSource(&playState);
+    mpeg4.setPlayPaceSource(&pace);
+    jpeg.setPlayPaceSource(&pace);
     ShownPicture shown;
-    if (pair.codecKind() == 2)
+    if (pair.codecKind() == CodecKind::Mpeg4)
         shown = decodeMpeg4(mpeg4, pair, data, arguments.frame, arguments.size);
-    else if (pair.codecKind() == 1)
+    else if (pair.codecKind() == CodecKind::Jpeg)
         shown = decodeJpeg(jpeg, pair, data, arguments.frame, arguments.size);
     else
-        throw UserError("codec kind " + std::to_string(pair.codecKind()) + " is not decodable");
+        throw UserError("codec kind " + std::to_string(int(pair.codecKind())) +
+                        " is not decodable");
 
     if (!writeFileAtomically(arguments.output, encodeFor(arguments.output, shown)))
         throw UserError("cannot write " + arguments.output);
     if (arguments.json) {
-        nlohmann::json document = {
-            {"frame", arguments.frame},      {"firstDecodedFrame", shown.firstDecodedFrame},
-            {"codecKind", pair.codecKind()}, {"width", shown.width},
-            {"height", shown.height},        {"out", arguments.output}};
+        nlohmann::json document = {{"frame", arguments.frame},
+                                   {"firstDecodedFrame", shown.firstDecodedFrame},
+                                   {"codecKind", int(pair.codecKind())},
+                                   {"width", shown.width},
+                                   {"height", shown.height},
+                                   {"out", arguments.output}};
         std::cout << document.dump(2) << "\n";
     } else {
         std::cout << arguments.output << ": frame " << arguments.frame << ", " << shown.width << "x"

@@ -74,7 +74,7 @@ struct LoadLogArguments {
 int runLoadLog(CliContext& context, const LoadLogArguments& args) {
     CardLoading card(context.app(), args.card);
     requireRows(args.rows, card.lists().logRows.size(), "log");
-    card.load(ViewerSession::kLogList, args.rows);
+    card.load(CatalogueList::Log, args.rows);
     printLoaded(card.flows(), args.json);
     return 0;
 }
@@ -110,7 +110,7 @@ json driveJson(CDriveRecInfo& drive, int row, const std::string& text, const std
                      {"text", text},
                      {"path", relativeToCard(root, drive.chosenPath())},
                      {"keyChannel", kTrackNames[drive.keyChannel()]},
-                     {"codingMode", drive.codingMode()},
+                     {"codingMode", int(drive.codingMode())},
                      {"begin", cliMillisText(drive.beginMs())},
                      {"beginMs", drive.beginMs()},
                      {"end", cliMillisText(drive.endMs())},
@@ -148,7 +148,7 @@ int runLoad(CliContext& context, const LoadArguments& args) {
     const std::vector<int>& rows = events ? args.eventRows : args.normalRows;
     requireRows(rows, (events ? card.lists().eventRows.size() : card.lists().normalRows.size()),
                 events ? "event" : "normal");
-    card.load(events ? ViewerSession::kEventList : ViewerSession::kNormalList, rows);
+    card.load(events ? CatalogueList::Event : CatalogueList::Normal, rows);
     const std::vector<std::string> lines = card.flows().loadedEntryLines();
     json drives = json::array();
     for (size_t k = 0; k < rows.size(); ++k)

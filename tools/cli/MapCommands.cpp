@@ -129,11 +129,11 @@ void printCardPageCalls(CliContext& context, const ServeMapArguments& arguments,
     requireRows(rows,
                 kind == "event" ? card.lists().eventRows.size() : card.lists().normalRows.size(),
                 kind);
-    card.load(kind == "event" ? ViewerSession::kEventList : ViewerSession::kNormalList, rows);
-    const LoadedKind loadedKind = kind == "event" ? LoadedKind::Event : LoadedKind::Normal;
+    const CatalogueList list = kind == "event" ? CatalogueList::Event : CatalogueList::Normal;
+    card.load(list, rows);
     LoadedDrives& drives = card.session().drives();
     const CDriveRecInfo* first = drives.drive(0);
-    printPageCalls(DriveMarkers(drives, loadedKind),
+    printPageCalls(DriveMarkers(drives, loadedKindOf(list)),
                    first ? DriveRoute(*first, 0) : std::vector<MapPoint>{}, port);
 }
 

@@ -148,10 +148,10 @@ class PlayRun {
         session.setPositionListener(&positions_);
         if (args_.eventRow >= 0) {
             requireRow(args_.eventRow, card_.lists().eventRows.size(), "event");
-            card_.load(ViewerSession::kEventList, {args_.eventRow});
+            card_.load(CatalogueList::Event, {args_.eventRow});
         } else {
             requireRow(args_.normalRow, card_.lists().normalRows.size(), "normal");
-            card_.load(ViewerSession::kNormalList, {args_.normalRow});
+            card_.load(CatalogueList::Normal, {args_.normalRow});
         }
         if (!args_.from.empty())
             drive().gotoMillis(timeWithin(args_.from, drive().beginMs(), drive().endMs()), true);

@@ -14,7 +14,7 @@ std::string MakeStill(CDriveRecInfo& drive, int c, const std::string& folder,
     CDriveRecChannel& channel = drive.channel(c);
     const FRAMEINFOVIDEO* frame = channel.currentFrame();
     if (!frame) return {};
-    if (channel.currentCodecKind() == 1) {
+    if (channel.currentCodecKind() == CodecKind::Jpeg) {
         const uint8_t* data = channel.ReadFrame(frame->offset, frame->size);
         if (!data) return {};
         const SYSTEMTIME time = systemTimeFromLocalMillis(drive.playTimeMs()).value_or(frame->time);

@@ -1,14 +1,14 @@
 #pragma once
-// The loading dialog's logic without widgets: one entry (a drive, a log or the previews) is
-// filled by a worker thread while the dialog waits. The status integer is shared with the
-// worker: 0 while running, 2 when Cancel was pressed, 3 when the worker failed. The dialog
-// ends only after the worker's end has arrived (WorkerHost::finished), with the result
-// 1 loaded, 2 cancelled or 3 failed.
+// The loading of one entry (a drive, a log or the previews), without widgets: a worker
+// thread fills it while the window waits, showing a progress dialog or the list window's
+// progress. The status is shared with the worker: running, cancel requested (Cancel was
+// pressed), failed (the worker failed). The load ends only after the worker's end has
+// arrived (WorkerHost::finished), loaded, cancelled or failed.
 //
 // A view (the GUI's progress dialog) drives it like this:
 //   dialog.start(host);        // host receives progress and finished() from the worker
 //   ... Cancel button → dialog.cancel(); keep waiting ...
-//   on host.finished(code):    int result = dialog.result();
+//   on host.finished(code):    LoadResult result = dialog.result();
 // Without a view, runBlocking(host) does both and returns the result.
 
 #include <atomic>
@@ -18,29 +18,22 @@
 
 #include "app/LanguageTable.h"
 #include "platform/WorkerHost.h"
+#include "playback/LoadResult.h"
 
 namespace dl {
 
-class CDlgLoading {
+class EntryLoading {
   public:
     enum Mode { kEventDrive = 1, kNormalDrive = 2, kLog = 4, kPreview = 5 };
-    // Status values shared with the worker.
-    static constexpr int kRunning = 0;
-    static constexpr int kCancelRequested = 2;
-    static constexpr int kWorkerFailed = 3;
-    // Results of a run.
-    static constexpr int kLoaded = 1;
-    static constexpr int kCancelled = 2;
-    static constexpr int kFailed = 3;
 
-    // The worker's body: fills its entry, polls status for 2 (cancel) and sets it to 3 on
-    // failure; progress goes to host. It runs on the dialog's worker thread.
-    using Work = std::function<void(std::atomic<int>& status, WorkerHost& host)>;
+    // The worker's body: fills its entry, polls status for a cancel request and sets it to
+    // failed on failure; progress goes to host. It runs on the dialog's worker thread.
+    using Work = std::function<void(SharedLoadStatus& status, WorkerHost& host)>;
 
-    CDlgLoading(Mode mode, int entryIndex, int entryCount, Work work);
-    ~CDlgLoading();  // waits for a worker still running
-    CDlgLoading(const CDlgLoading&) = delete;
-    CDlgLoading& operator=(const CDlgLoading&) = delete;
+    EntryLoading(Mode mode, int entryIndex, int entryCount, Work work);
+    ~EntryLoading();  // waits for a worker still running
+    EntryLoading(const EntryLoading&) = delete;
+    EntryLoading& operator=(const EntryLoading&) = delete;
 
     Mode mode() const { return mode_; }
     int entryIndex() const { return entryIndex_; }
@@ -51,22 +44,22 @@ class CDlgLoading {
     std::string caption(const LanguageTable& texts) const;
     static std::string cancelText(const LanguageTable& texts);
 
-    // Starts the worker; host receives its progress and, last, finished(result code), both
+    // Starts the worker; host receives its progress and, last, finished(the result's number), both
     // from the worker thread. host must outlive the worker (until result() returned).
     void start(WorkerHost& host);
     // The Cancel button: asks the worker to stop; the dialog still waits for its end.
     void cancel();
-    std::atomic<int>& status() { return status_; }
-    // Waits for the worker's end and gives 1 loaded, 2 cancelled or 3 failed.
-    int result();
-    int runBlocking(WorkerHost& host);
+    SharedLoadStatus& status() { return status_; }
+    // Waits for the worker's end and tells how it ended: loaded, cancelled or failed.
+    LoadResult result();
+    LoadResult runBlocking(WorkerHost& host);
 
   private:
     // Forwards the worker's reports to the view's host and makes the view's own cancel
     // request count as the Cancel button.
     class Relay : public WorkerHost {
       public:
-        Relay(CDlgLoading& dialog, WorkerHost& view) : dialog_(dialog), view_(view) {}
+        Relay(EntryLoading& dialog, WorkerHost& view) : dialog_(dialog), view_(view) {}
         void setProgressRange(int low, int high) override;
         void setProgressPos(int pos) override;
         void setStatusText(const std::string& text) override;
@@ -77,16 +70,16 @@ class CDlgLoading {
 
       private:
         void takeViewCancel();
-        CDlgLoading& dialog_;
+        EntryLoading& dialog_;
         WorkerHost& view_;
     };
-    int resultOfStatus() const;
+    LoadResult resultOfStatus() const;
 
     Mode mode_;
     int entryIndex_;
     int entryCount_;
     Work work_;
-    std::atomic<int> status_{kRunning};
+    SharedLoadStatus status_{LoadStatus::Running};
     std::unique_ptr<Relay> relay_;
     std::thread worker_;
 };

@@ -1,4 +1,4 @@
-#include "playback/CDlgLoading.h"
+#include "playback/EntryLoading.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,14 +7,14 @@
 
 namespace dl {
 
-CDlgLoading::CDlgLoading(Mode mode, int entryIndex, int entryCount, Work work)
+EntryLoading::EntryLoading(Mode mode, int entryIndex, int entryCount, Work work)
     : mode_(mode), entryIndex_(entryIndex), entryCount_(entryCount), work_(std::move(work)) {}
 
-CDlgLoading::~CDlgLoading() {
+EntryLoading::~EntryLoading() {
     if (worker_.joinable()) worker_.join();
 }
 
-std::string CDlgLoading::caption(const LanguageTable& texts) const {
+std::string EntryLoading::caption(const LanguageTable& texts) const {
     std::string title;
     switch (mode_) {
         case kEventDrive:
@@ -34,63 +34,64 @@ std::string CDlgLoading::caption(const LanguageTable& texts) const {
     return title + counter;
 }
 
-std::string CDlgLoading::cancelText(const LanguageTable& texts) {
+std::string EntryLoading::cancelText(const LanguageTable& texts) {
     return texts.text("GUI", "Cancel", "Cancel");
 }
 
-void CDlgLoading::start(WorkerHost& host) {
+void EntryLoading::start(WorkerHost& host) {
     if (worker_.joinable()) return;
     relay_ = std::make_unique<Relay>(*this, host);
     worker_ = std::thread([this] {
         work_(status_, *relay_);
-        relay_->end(resultOfStatus());
+        relay_->end(int(resultOfStatus()));
     });
 }
 
-void CDlgLoading::cancel() {
-    int running = kRunning;
-    status_.compare_exchange_strong(running, kCancelRequested);
+void EntryLoading::cancel() {
+    LoadStatus running = LoadStatus::Running;
+    status_.compare_exchange_strong(running, LoadStatus::CancelRequested);
     // Workers that poll their host (the log loader) see the cancel there.
     if (relay_) relay_->requestCancel();
 }
 
-int CDlgLoading::resultOfStatus() const {
+LoadResult EntryLoading::resultOfStatus() const {
     switch (status_.load()) {
-        case kCancelRequested:
-            return kCancelled;
-        case kWorkerFailed:
-            return kFailed;
-        default:
-            return kLoaded;
+        case LoadStatus::CancelRequested:
+            return LoadResult::Cancelled;
+        case LoadStatus::Failed:
+            return LoadResult::Failed;
+        case LoadStatus::Running:
+            break;
     }
+    return LoadResult::Loaded;
 }
 
-int CDlgLoading::result() {
+LoadResult EntryLoading::result() {
     if (worker_.joinable()) worker_.join();
     if (mode_ == kPreview) DL_TRACE("preview load complete");
     return resultOfStatus();
 }
 
-int CDlgLoading::runBlocking(WorkerHost& host) {
+LoadResult EntryLoading::runBlocking(WorkerHost& host) {
     start(host);
     return result();
 }
 
-void CDlgLoading::Relay::takeViewCancel() {
+void EntryLoading::Relay::takeViewCancel() {
     if (view_.cancelRequested() || cancelRequested()) dialog_.cancel();
 }
 
-void CDlgLoading::Relay::setProgressRange(int low, int high) {
+void EntryLoading::Relay::setProgressRange(int low, int high) {
     takeViewCancel();
     view_.setProgressRange(low, high);
 }
 
-void CDlgLoading::Relay::setProgressPos(int pos) {
+void EntryLoading::Relay::setProgressPos(int pos) {
     takeViewCancel();
     view_.setProgressPos(pos);
 }
 
-void CDlgLoading::Relay::setStatusText(const std::string& text) {
+void EntryLoading::Relay::setStatusText(const std::string& text) {
     takeViewCancel();
     view_.setStatusText(text);
 }

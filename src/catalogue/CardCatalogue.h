@@ -43,18 +43,15 @@ inline DamagedFiles damagedFilesOf(const ViewerSettings& settings) {
     return settings.keepDamagedFiles ? DamagedFiles::Keep : DamagedFiles::Delete;
 }
 
-class CMgrDBSearch {
+class CardCatalogue {
   public:
     // loadedKind is the application's kind of loaded list.
-    CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
-                 const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind);
+    CardCatalogue(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
+                  const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind);
 
-    // The open-card command: choose, check a removable card for crashed files, validate, scan.
-    void OpenCardFolder();
-    // The same without the crashed-file check.
-    void SelectCardFolder();
-    // Opens a given folder as the card (the chooser's part already done). A chosen folder
-    // without the recorder's tree is refused with a message and changes nothing.
+    // Opens a chosen folder as the card: checks a removable card for crashed files first
+    // (when asked to), validates and scans. A chosen folder without the recorder's tree is
+    // refused with a message and changes nothing.
     void openCard(const std::string& chosenFolder, bool checkCrashedFiles);
 
     // True when root has the recorder's folder tree; tells the user when it holds no file.

@@ -1,4 +1,4 @@
-#include "catalogue/CMgrDBSearch.h"
+#include "catalogue/CardCatalogue.h"
 
 #include <algorithm>
 
@@ -10,7 +10,6 @@
 namespace dl {
 namespace {
 
-const TextRef kSelectCardFolder{"GUI", "SelectSDFolder", "Select SD Card Drive or Backup folder"};
 const TextRef kInvalidCardFolder{"Message", "InvalidSDFolder", "Invalid drive recorder folder."};
 
 // Forwards the scan's progress to the file list window's progress window.
@@ -91,21 +90,11 @@ std::string cardFolderFromChoice(const std::string& chosen) {
     return folder;
 }
 
-CMgrDBSearch::CMgrDBSearch(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
-                           const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind)
+CardCatalogue::CardCatalogue(const LanguageTable& texts, CatalogueView& view, Prompts& prompts,
+                             const BlockDevices& devices, const std::atomic<LoadedKind>& loadedKind)
     : texts_(texts), ui_(view), prompts_(prompts), devices_(devices), loadedKind_(loadedKind) {}
 
-void CMgrDBSearch::OpenCardFolder() {
-    auto chosen = prompts_.chooseFolder(kSelectCardFolder, cardFolder_);
-    if (chosen) openCard(*chosen, true);
-}
-
-void CMgrDBSearch::SelectCardFolder() {
-    auto chosen = prompts_.chooseFolder(kSelectCardFolder, cardFolder_);
-    if (chosen) openCard(*chosen, false);
-}
-
-void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) {
+void CardCatalogue::openCard(const std::string& chosenFolder, bool checkCrashed) {
     if (!chosenFolder.empty()) {
         const std::string chosen = cardFolderFromChoice(chosenFolder);
         // Another folder that is not a card is refused before anything is let go: the card
@@ -135,12 +124,12 @@ void CMgrDBSearch::openCard(const std::string& chosenFolder, bool checkCrashed) 
     prompts_.tell(Tone::Warning, kAppTitle, kInvalidCardFolder);
 }
 
-bool CMgrDBSearch::isOnRemovableDrive(const std::string& folder) const {
+bool CardCatalogue::isOnRemovableDrive(const std::string& folder) const {
     auto volume = devices_.volumeOf(folder);
     return volume && volume->removable;
 }
 
-DamagedFileReport CMgrDBSearch::checkCrashedFiles() {
+DamagedFileReport CardCatalogue::checkCrashedFiles() {
     ui_.setWaitCursor(true);
     DL_TRACE("Check Crashed File in SD Card");
     CrashCheckResult check =
@@ -156,7 +145,7 @@ DamagedFileReport CMgrDBSearch::checkCrashedFiles() {
     return std::move(check.damaged);
 }
 
-bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
+bool CardCatalogue::IsRecorderFolder(const std::string& root) {
     if (!hasRecorderFolders(root)) return false;
     if (!hasFiles(root, "ch1/event", ".vdd") && !hasFiles(root, "ch1/normal", ".vdd") &&
         !hasFiles(root, "memo", ".jpg") && !hasFiles(root, "log", ".log"))
@@ -165,7 +154,7 @@ bool CMgrDBSearch::IsRecorderFolder(const std::string& root) {
     return true;
 }
 
-void CMgrDBSearch::ScanCatalogue() {
+void CardCatalogue::ScanCatalogue() {
     ClearCatalogue();
     ui_.setWaitCursor(true);
     UiScanProgress progress(ui_, texts_.text("ToolTip", "Open", "Open"));
@@ -177,19 +166,19 @@ void CMgrDBSearch::ScanCatalogue() {
     ui_.setWaitCursor(false);
     ui_.hideScanProgress(texts_.text("GUI", "EventFileLoad", "EVENT File Loading"));
     setIni_ = readCardSetIni(cardFolder_);
-    ui_.showLists(lists_, lists_.firstShownTab());
+    ui_.showLists(lists_, lists_.firstShownList());
 }
 
-void CMgrDBSearch::ClearCatalogue() {
+void CardCatalogue::ClearCatalogue() {
     lists_ = CatalogueLists();
     damaged_ = {};
     if (loaded_) loaded_->destroyAll();
     ui_.clearViews();
-    ui_.showLists(lists_, CatalogueTab::Event);
+    ui_.showLists(lists_, CatalogueList::Event);
     SetCurDriveInfo(-1);
 }
 
-void CMgrDBSearch::SetCurDriveInfo(int index) {
+void CardCatalogue::SetCurDriveInfo(int index) {
     if (!loaded_) return;
     if (index >= loaded_->driveCount()) {
         DL_TRACE("Fail to SetCurDriveInfo() : over index");
