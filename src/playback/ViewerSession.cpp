@@ -407,9 +407,12 @@ void ViewerSession::stepMemo(int step) {
 
 // ---- times shown --------------------------------------------------------------------------
 
+// The covering log is read for its clock only while corrected times are wanted, so loading
+// a recording reads no log when the setting is off.
 void ViewerSession::correctTimesFor(const std::string& logPath) {
+    correctionLog_ = logPath;
     const bool wanted = app_.settings.showGpsTime != 0;
-    correction_ = logPath.empty()
+    correction_ = logPath.empty() || !wanted
                       ? TimeCorrection{.wanted = wanted}
                       : TimeCorrection::of(wanted, logClockOf(logPath), fileNameOf(logPath));
 }
@@ -452,7 +455,7 @@ LogClock ViewerSession::logClockOf(const std::string& path) {
 }
 
 void ViewerSession::timeSettingChanged() {
-    correction_.wanted = app_.settings.showGpsTime != 0;
+    correctTimesFor(correctionLog_);
     pipeline_.reshow();
     switch (drives_.loadedKind()) {
         case LoadedKind::Log:

@@ -196,6 +196,7 @@ class ViewerSession : public LoadedContent,
 
     // What is shown passes through displays_, which applies correction_.
     TimeCorrection correction_;
+    std::string correctionLog_;  // the log covering what is shown; empty when none
     CorrectedDisplays displays_{correction_};
     std::vector<std::string> cardLogPaths_;      // the card's logs at the last load
     std::map<std::string, LogClock> logClocks_;  // measured logs by path
