@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -213,18 +214,15 @@ uint64_t hashOf(const std::string& text) {
 
 // Keeps the most recently written caches; older ones go.
 void pruneOldCaches(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::vector<std::pair<fs::file_time_type, fs::path>> caches;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() != ".cache") continue;
-        caches.emplace_back(entry.last_write_time(error), entry.path());
-    }
+    // Plain directory reads: a cache folder that cannot be listed is simply not pruned.
+    std::vector<std::pair<long long, std::string>> caches;
+    for (const std::string& path : findEntries(folder, "*.cache", EntryKind::File))
+        if (auto status = regularFileStatus(path)) caches.emplace_back(status->modifiedNs, path);
     if (caches.size() <= kKeptCaches) return;
     std::sort(caches.begin(), caches.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     for (size_t i = kKeptCaches; i < caches.size(); ++i)
-        fs::remove(caches[i].second, error);
+        std::remove(caches[i].second.c_str());
 }
 
 }  // namespace

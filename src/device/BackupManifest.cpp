@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <tuple>
@@ -44,7 +43,6 @@ bool mergeBackupManifest(const std::string& folder, const std::vector<ManifestEn
 }
 
 ManifestCheck checkBackupManifest(const std::string& folder, const std::atomic<bool>* cancel) {
-    namespace fs = std::filesystem;
     ManifestCheck check;
     check.found = hasBackupManifest(folder);
     if (!check.found) return check;
@@ -54,14 +52,12 @@ ManifestCheck checkBackupManifest(const std::string& folder, const std::atomic<b
         named.insert(entry.relative);
         check.count(entry, sha256OfFile(joinPath(folder, entry.relative)));
     }
-    std::error_code error;
-    for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder, error)) {
-        if (!file.is_regular_file(error)) continue;
-        std::string relative = fs::relative(file.path(), folder, error).generic_string();
+    FolderTree tree = walkRegularFiles(folder, {}, cancel);
+    for (const std::string& relative : tree.files)
         if (relative != kBackupManifestName && !named.count(relative))
             check.extra.push_back(relative);
-    }
-    for (auto* list : {&check.changed, &check.missing, &check.extra})
+    check.unreadable = std::move(tree.unreadable);
+    for (auto* list : {&check.changed, &check.missing, &check.extra, &check.unreadable})
         std::sort(list->begin(), list->end());
     return check;
 }
@@ -78,6 +74,13 @@ std::string namedList(const std::string& label, const std::vector<std::string>& 
 }
 
 }  // namespace
+
+std::string unreadableText(const LanguageTable& texts, const std::vector<std::string>& folders) {
+    std::string text = texts.text("Message", "FolderUnreadable", "unreadable") + ": ";
+    for (size_t i = 0; i < folders.size(); ++i)
+        text += (i ? ", " : "") + folders[i];
+    return text;
+}
 
 std::string manifestCheckText(const ManifestCheck& check, const LanguageTable& texts) {
     std::string text;
@@ -98,6 +101,7 @@ std::string manifestCheckText(const ManifestCheck& check, const LanguageTable& t
     }
     if (!check.extra.empty())
         text += "; " + namedList(texts.text("Message", "BackupAdded", "added since"), check.extra);
+    if (!check.unreadable.empty()) text += "; " + unreadableText(texts, check.unreadable);
     return text;
 }
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -38,14 +37,15 @@ std::string kindFolderOf(const std::string& path) {
 void planIfPresent(const std::string& card, const std::string& relative,
                    std::vector<BackupItem>& plan) {
     if (auto source = resolvePath(card, relative, EntryKind::File))
-        plan.push_back({*source, relative});
+        plan.push_back({*source, relative, {}});
 }
 
 // Plans a listed file whatever happens: a missing one is a failed copy.
 void planListed(const std::string& card, const std::string& relative,
                 std::vector<BackupItem>& plan) {
     plan.push_back({resolvePath(card, relative, EntryKind::File).value_or(joinPath(card, relative)),
-                    relative});
+                    relative,
+                    {}});
 }
 
 // A recording: each channel's data and index file and the audio pair, where they exist;
@@ -78,17 +78,15 @@ bool skippedByBackupAll(const std::string& topFolder) {
 }
 
 void planEverything(const std::string& card, std::vector<BackupItem>& plan) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (const fs::directory_entry& top : fs::directory_iterator(card, error)) {
-        std::string name = top.path().filename().string();
-        if (top.is_regular_file(error)) plan.push_back({top.path().string(), name});
-        if (!top.is_directory(error) || top.is_symlink(error) || skippedByBackupAll(name)) continue;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top, error))
-            if (entry.is_regular_file(error) && !entry.is_symlink(error))
-                plan.push_back(
-                    {entry.path().string(), fs::relative(entry.path(), card, error).string()});
-    }
+    // A top folder named like config, pcsw or program is left out in any case.
+    FolderTree tree = walkRegularFiles(card, [](const std::string& relative) {
+        return relative.find('/') != std::string::npos || !skippedByBackupAll(relative);
+    });
+    for (const std::string& relative : tree.files)
+        plan.push_back({joinPath(card, relative), relative, {}});
+    for (const std::string& relative : tree.unreadable)
+        plan.push_back({relative == "." ? card : joinPath(card, relative), relative,
+                        "the folder cannot be read"});
 }
 
 bool makeBackupTree(const std::string& backupFolder) {
@@ -149,8 +147,30 @@ class PlanCopier {
         }
         for (size_t i = 0; i < items.size(); ++i) {
             entries_.push_back({copies[i]->sha256(), items[i]->relative});
+            sources_.push_back(items[i]->source);
             ++report_.copied;
         }
+    }
+
+    // Reads every copy back from the backup medium once all are written, and compares it
+    // with the card. A stick that holds less than it claims keeps each copy right after it
+    // is written and loses it when a later copy lands on the same cells; a worn one may
+    // lose it later still. False when cancelled.
+    bool verifyOnMedium(WorkerHost& host) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (host.cancelRequested()) return false;
+            std::string target = joinPath(folder_, entries_[i].relative);
+            std::string problem;
+            std::optional<std::string> actual = sha256OnMedium(target, problem);
+            if (actual == entries_[i].sha256) continue;
+            DL_TRACE("Verify Failed : %s", target.c_str());
+            --report_.copied;
+            report_.failures.push_back(
+                {sources_[i], target,
+                 actual ? "the copy read back from the backup medium differs from the card"
+                        : "the copy cannot be read back from the backup medium: " + problem});
+        }
+        return true;
     }
 
     const std::vector<ManifestEntry>& entries() const { return entries_; }
@@ -171,7 +191,8 @@ class PlanCopier {
 
     std::string folder_;
     BackupReport& report_;
-    std::vector<ManifestEntry> entries_;
+    std::vector<ManifestEntry> entries_;  // the copies in place, with the card's digests
+    std::vector<std::string> sources_;    // the card file of each entry
 };
 
 }  // namespace
@@ -204,7 +225,7 @@ std::vector<BackupItem> planBackup(const std::string& cardFolder,
 uint64_t backupSizeBytes(const std::vector<BackupItem>& plan) {
     uint64_t total = 0;
     for (const BackupItem& item : plan)
-        total += uint64_t(std::max(fileSize(item.source), 0LL));
+        if (item.unreadable.empty()) total += uint64_t(std::max(fileSize(item.source), 0LL));
     return total;
 }
 
@@ -241,8 +262,14 @@ BackupReport runBackup(const std::string& backupFolder, const std::vector<Backup
             report.cancelled = true;
             break;
         }
-        std::vector<const BackupItem*> group{&plan[i]};
         done[i] = true;
+        if (!plan[i].unreadable.empty()) {
+            DL_TRACE("Copy Failed : %s", plan[i].source.c_str());
+            report.failures.push_back({plan[i].source, plan[i].source, plan[i].unreadable});
+            host.setProgressPos(++copiedItems);
+            continue;
+        }
+        std::vector<const BackupItem*> group{&plan[i]};
         auto companion = byPath.find(companionOf(plan[i].relative));
         if (companion != byPath.end() && !done[companion->second]) {
             group.push_back(&plan[companion->second]);
@@ -252,6 +279,8 @@ BackupReport runBackup(const std::string& backupFolder, const std::vector<Backup
         copiedItems += int(group.size());
         host.setProgressPos(copiedItems);
     }
+    if (!report.cancelled) report.cancelled = !copier.verifyOnMedium(host);
+    // The manifest keeps the card's digests: a copy the medium did not keep shows as changed.
     std::string reason;
     if (!copier.entries().empty() && !mergeBackupManifest(backupFolder, copier.entries(), reason))
         report.manifestError = reason;

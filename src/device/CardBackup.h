@@ -26,6 +26,9 @@ struct BackupSelection {
 struct BackupItem {
     std::string source;    // a path on the card
     std::string relative;  // where it goes below the backup folder ("ch1/event/...")
+    // Set for a folder of the card that could not be read while planning ("Backup All"):
+    // nothing is copied for it and it is reported as a failure with this reason.
+    std::string unreadable;
 };
 
 // A file the backup could not copy: the file that failed (on the card or in the backup)
@@ -53,9 +56,11 @@ uint64_t backupSizeBytes(const std::vector<BackupItem>& plan);
 std::string backupSizeLine(const DeviceTexts& texts, uint64_t bytes);
 
 // Creates the card tree in backupFolder and copies the plan. Each copy is hashed while it
-// is read from the card and read back to check it, under a temporary name until then; an
-// index file and its data file are put in place together or not at all. A failed copy is
-// reported and skipped; a cancel request stops before the next file. The copied files and
+// is read from the card and read back from the medium to check it, under a temporary name
+// until then; an index file and its data file are put in place together or not at all.
+// Once all are written, every copy is read back from the medium again (a fake-capacity
+// stick loses earlier copies to later ones). A failed copy is reported and skipped; a
+// cancel request stops before the next file. The copied files and
 // their SHA-256 go into the folder's manifest (BackupManifest.h). Reports progress 0..plan
 // size and ends with host.finished() (0 done, 2 cancelled).
 BackupReport runBackup(const std::string& backupFolder, const std::vector<BackupItem>& plan,

@@ -39,18 +39,35 @@ FormatRun runOf(const CardStepResult& step, const char* what) {
     return {FormatStatus::Failure, step.detail};
 }
 
+// A failure with the reason when the card at the device is not the one confirmed.
+FormatRun sameCardNow(const RemovableCard& card, RemovableCards& cards,
+                      std::optional<RemovableCard>& now) {
+    std::string problem = confirmedCardNow(card, cards, now);
+    if (problem.empty()) return {FormatStatus::Success, {}};
+    DL_TRACE("%s", problem.c_str());
+    return {FormatStatus::Failure, problem};
+}
+
 FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatType type,
                          const CardInitOptions& options, CardInitServices& services) {
     WorkerHost& progress = services.progress;
     if (progress.cancelRequested()) return {FormatStatus::Cancelled, {}};
     showPhase(services, InitPhase::Unmount, 0);
-    FormatRun off = runOf(cards.unmount(card), "Fail to unmount");
+    // The card behind the device may have been exchanged, or mounted, since the user
+    // confirmed it: look again, unmount what is there now, and look once more right before
+    // anything is written.
+    std::optional<RemovableCard> now;
+    if (FormatRun same = sameCardNow(card, cards, now); same.status != FormatStatus::Success)
+        return same;
+    FormatRun off = runOf(cards.unmount(*now), "Fail to unmount");
     if (off.status != FormatStatus::Success) return off;
     progress.setProgressPos(5);
-    // The card must still be the one the user chose right before it is overwritten.
-    if (!findCard(cards.list(), card.device)) {
-        DL_TRACE("The card is gone: %s", card.device.c_str());
-        return {FormatStatus::Failure, "the card " + card.device + " was removed"};
+    if (FormatRun same = sameCardNow(card, cards, now); same.status != FormatStatus::Success)
+        return same;
+    if (!now->mountPoint.empty()) {
+        DL_TRACE("Still mounted: %s", card.device.c_str());
+        return {FormatStatus::Failure, "the card " + card.device + " is mounted at " +
+                                           now->mountPoint + " and was not unmounted"};
     }
     CardFormat formatting{type, kCardClusterBytes, kCardVolumeLabel, {}};
     if (!options.quickFormat) {
@@ -67,12 +84,21 @@ FormatRun runFormatSteps(const RemovableCard& card, RemovableCards& cards, FatTy
     } else {
         showPhase(services, InitPhase::FileSystem, 5);
     }
-    FormatRun made = runOf(cards.format(card, formatting, &progress.cancelFlag()), "Format");
+    FormatRun made = runOf(cards.format(*now, formatting, &progress.cancelFlag()), "Format");
     if (made.status == FormatStatus::Success) progress.setProgressPos(90);
     return made;
 }
 
 }  // namespace
+
+std::string confirmedCardNow(const RemovableCard& card, RemovableCards& cards,
+                             std::optional<RemovableCard>& now) {
+    now = findCard(cards.list(), card.device);
+    if (!now) return "the card " + card.device + " was removed";
+    if (std::string change = identityChange(card, *now); !change.empty())
+        return "The card was changed: " + change;
+    return {};
+}
 
 FormatStatus formatCard(const RemovableCard& card, RemovableCards& cards,
                         const CardInitOptions& options, CardInitServices& services) {

@@ -1,5 +1,7 @@
 #include "device/CardInitialiser.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "device/CardFormatter.h"
@@ -23,16 +25,47 @@ std::unique_ptr<VolumeFiles> filesOf(const std::string& mountPoint, const Remova
     return std::make_unique<FatVolumeFiles>(card.device);
 }
 
-// Keeps the card's set.ini in the documents folder; the path of the copy, or "" when the
-// card has none or it could not be kept.
-std::string keepCardSettings(const RemovableCard& card, const CardInitContext& context) {
+// The card's set.ini kept in the documents folder while the card is formatted.
+struct KeptSettings {
+    std::string path;     // the copy; empty when the card has no set.ini
+    std::string bytes;    // what it holds
+    std::string problem;  // why the settings could not be kept; empty when they were
+};
+
+// Reads the card's set.ini and keeps a copy of it in the documents folder. A card without
+// one has nothing to keep; a card that cannot be read, or a copy that cannot be written, is
+// a problem, named so the user can act on it.
+KeptSettings keepCardSettings(const RemovableCard& card, const CardInitContext& context) {
+    KeptSettings kept;
+    std::string readProblem;
     std::optional<std::string> bytes =
         card.mountPoint.empty()
-            ? FatVolumeFiles(card.device).readFile(std::string(kConfigFolder) + "/" + kSetIni)
-            : readFileBytes(cardSettingsPath(card.mountPoint, kSetIni));
+            ? FatVolumeFiles(card.device)
+                  .readFile(std::string(kConfigFolder) + "/" + kSetIni, readProblem)
+            : readFileBytes(cardSettingsPath(card.mountPoint, kSetIni), readProblem);
+    if (!bytes) {
+        if (!readProblem.empty()) kept.problem = "the card's set.ini: " + readProblem;
+        return kept;
+    }
+    if (context.documentsFolder.empty() || !isFolder(context.documentsFolder)) {
+        kept.problem = "there is no Documents folder to keep set.ini in";
+        return kept;
+    }
     std::string saved = joinPath(context.documentsFolder, kSavedSettingsName);
-    if (!bytes || context.documentsFolder.empty() || !writeFileAtomically(saved, *bytes)) return {};
-    return saved;
+    if (!writeFileAtomically(saved, *bytes)) {
+        kept.problem = saved + ": " + std::strerror(errno);
+        return kept;
+    }
+    kept.path = saved;
+    kept.bytes = std::move(*bytes);
+    return kept;
+}
+
+// The kept set.ini could not be put back: where the user finds it.
+void tellSettingsKept(CardInitServices& services, const std::string& path) {
+    services.prompts.tell(
+        Tone::Warning, DeviceTexts::caption(),
+        services.texts.message("ConfigKeptAt", "The card's settings are kept in", " " + path));
 }
 
 void removeFile(const std::string& path) {
@@ -50,13 +83,13 @@ bool writeFolderTree(const VolumeFiles& files) {
     return ok;
 }
 
-bool writeSettingsFile(const VolumeFiles& files, const std::string& savedCopy, bool keepSettings) {
+bool writeSettingsFile(const VolumeFiles& files, const KeptSettings& kept, bool keepSettings) {
     std::string path = std::string(kConfigFolder) + "/" + kSetIni;
-    if (keepSettings) {
-        std::optional<std::string> bytes =
-            savedCopy.empty() ? std::nullopt : readFileBytes(savedCopy);
-        if (bytes && files.writeFile(path, *bytes)) return true;
+    if (keepSettings && !kept.path.empty()) {
+        // Put back and read back; the kept copy goes only once the card holds it.
+        if (files.writeFile(path, kept.bytes) && files.readFile(path) == kept.bytes) return true;
         DL_TRACE("Backup config fail");
+        return false;
     }
     return files.writeFile(path, defaultSetIniBytes());
 }
@@ -72,10 +105,13 @@ void copyInstaller(const VolumeFiles& files, const std::string& programFolder) {
         DL_TRACE("Fail to copy %s", package->c_str());
 }
 
+// Writes the card's folders and files; false when the folders or the settings are not all
+// there (settingsBack tells whether the kept set.ini is on the card again).
 bool fillCard(const VolumeFiles& files, const CardInitOptions& options,
-              const CardInitContext& context, const std::string& savedCopy) {
+              const CardInitContext& context, const KeptSettings& kept, bool& settingsBack) {
     bool ok = writeFolderTree(files);
-    ok = writeSettingsFile(files, savedCopy, options.keepSettings) && ok;
+    settingsBack = writeSettingsFile(files, kept, options.keepSettings);
+    ok = settingsBack && ok;
     copyInstaller(files, context.programFolder);
     if (context.vendorKind != 1)
         ok = files.writeFile(std::string(kConfigFolder) + "/" + kSystemIni,
@@ -153,20 +189,45 @@ InitOutcome initialiseCard(const RemovableCard& card, RemovableCards& cards,
     }
     if (prompts.ask(Buttons::OkCancel, caption, initialiseQuestion(texts, card)) != Answer::Ok)
         return InitOutcome::Declined;
-    std::string savedCopy = keepCardSettings(card, context);
+    KeptSettings kept;
+    if (options.keepSettings) {
+        // Settings first: a card whose settings cannot be kept is not touched.
+        kept = keepCardSettings(card, context);
+        if (!kept.problem.empty()) {
+            prompts.tell(Tone::Error, caption,
+                         texts.message("KeepConfigFail",
+                                       "The card's settings could not be saved; the card "
+                                       "was not formatted",
+                                       "\n" + kept.problem));
+            return InitOutcome::SettingsNotSaved;
+        }
+    }
     services.recordedData.closeLoaded();
     FormatStatus status = formatCard(card, cards, options, services);
     if (status != FormatStatus::Success) {
-        removeFile(savedCopy);
-        if (!card.mountPoint.empty()) bringCardBack(card, cards, services);
+        std::string mountPoint =
+            card.mountPoint.empty() ? std::string() : bringCardBack(card, cards, services);
+        // The copy goes when the card still holds the same settings; else the user is told
+        // where they are.
+        if (!kept.path.empty()) {
+            std::unique_ptr<VolumeFiles> files = filesOf(mountPoint, card);
+            if (files->readFile(std::string(kConfigFolder) + "/" + kSetIni) == kept.bytes)
+                removeFile(kept.path);
+            else
+                tellSettingsKept(services, kept.path);
+        }
         return status == FormatStatus::Cancelled ? InitOutcome::FormatCancelled
                                                  : InitOutcome::FormatFailed;
     }
     if (!card.isImageFile) showPhase(services, InitPhase::Mount, 92);
     std::string mountPoint = bringCardBack(card, cards, services);
     showPhase(services, InitPhase::Fill, 95);
-    bool filled = fillCard(*filesOf(mountPoint, card), options, context, savedCopy);
-    removeFile(savedCopy);
+    bool settingsBack = false;
+    bool filled = fillCard(*filesOf(mountPoint, card), options, context, kept, settingsBack);
+    if (settingsBack)
+        removeFile(kept.path);
+    else if (!kept.path.empty())
+        tellSettingsKept(services, kept.path);
     services.progress.setStatusText("");
     if (filled) services.progress.setProgressPos(100);
     prompts.tell(filled ? Tone::Information : Tone::Error, caption,

@@ -59,6 +59,7 @@ enum class InitOutcome {
     Done,
     UnsupportedSize,
     Declined,
+    SettingsNotSaved,  // "Backup configuration file": set.ini could not be kept; card untouched
     FormatFailed,
     FormatCancelled,
     WriteFailed,  // formatted, but the folder tree or the settings could not be written

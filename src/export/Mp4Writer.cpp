@@ -16,6 +16,7 @@ extern "C" {
 
 #include "export/ReplacingFile.h"
 #include "platform/CFormat.h"
+#include "platform/FileCopy.h"
 
 namespace dl {
 
@@ -285,9 +286,8 @@ bool Mp4Writer::close() {
     if ((result = av_write_trailer(s.format)) < 0) return fail(result);
     if (s.format->pb->error < 0) return fail(s.format->pb->error);
     if ((result = avio_closep(&s.format->pb)) < 0) return fail(result);
-    std::error_code error;
-    std::filesystem::rename(partialPath_, path_, error);
-    if (error) return fail(AVERROR(error.value()));
+    // Synced before the rename: a stick pulled right after "Saved" holds the whole file.
+    if (int error = renameDurably(partialPath_, path_); error != 0) return fail(AVERROR(error));
     state_.reset();
     return true;
 }

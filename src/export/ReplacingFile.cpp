@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileCopy.h"
+
 namespace dl {
 
 ReplacingFile::ReplacingFile(std::string targetPath, uint64_t capacityBytes)
@@ -78,11 +80,10 @@ bool ReplacingFile::commit() {
     if (good && (std::fflush(file_) != 0 || std::ferror(file_))) good = fail(errno);
     if (std::fclose(file_) != 0 && good) good = fail(errno);
     file_ = nullptr;
+    // Synced before the rename: a stick pulled right after "Saved" holds the whole file.
+    if (good)
+        if (int error = renameDurably(partialPath_, targetPath_); error != 0) good = fail(error);
     std::error_code error;
-    if (good) {
-        std::filesystem::rename(partialPath_, targetPath_, error);
-        if (error) good = fail(error.value());
-    }
     if (!good) {
         std::filesystem::remove(partialPath_, error);
         ok_ = false;

@@ -18,6 +18,7 @@
 #include "control/CNQButton.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
+#include "control/device/DeviceDialogs.h"
 #include "gui/AboutText.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
@@ -129,6 +130,10 @@ void MainCommands::connectMenu() {
     onKey("ToolSdInit", [this] {
         if (!frame_.tools().SdInitialize())
             notAvailable({"PullDownMenu", "ToolSdInit", "SD Initialize(&S)"});
+    });
+    onKey("ToolTestCard", [this] {
+        frame_.playback().Stop();
+        runTestCardDialog(&frame_, frame_.context(), frame_.prompts(), frame_.cardFolder());
     });
     onKey("ToolSaveAvi", [this] { runGuarded(GuardedCommand::SaveAvi); });
     onKey("ToolSaveJpg", [this] { runGuarded(GuardedCommand::SaveJpeg); });

@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/BlockDevices.h"
@@ -24,6 +25,25 @@ std::string firstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
+// What a tool said went wrong: its last line that is not its version banner
+// ("mkfs.fat 4.2 (2021-01-31)"), wherever the banner came in the merged output.
+std::string problemLine(const std::string& text) {
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        size_t space = line.find(' ');
+        bool banner = space != std::string::npos && space + 1 < line.size() &&
+                      std::isdigit(static_cast<unsigned char>(line[space + 1])) &&
+                      line.find(':') == std::string::npos;
+        if (!banner && line.find_first_not_of(" \t") != std::string::npos) found = line;
+        start = end + 1;
+    }
+    return found;
+}
+
 std::string trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -40,12 +60,15 @@ ProcessResult runBounded(const std::vector<std::string>& arguments, int timeoutM
     return runProcess(arguments, options);
 }
 
-// What blkid reads from the volume: its file-system type and label.
+// What blkid reads from the volume: its file-system type, label and UUID. The cache is
+// bypassed: another card may sit behind the same device since the last look.
 void probeVolume(RemovableCard& card) {
-    ProcessResult type = runBounded({"blkid", "-o", "value", "-s", "TYPE", card.device}, 10000);
-    if (type.exitCode == 0) card.fsType = trimmed(firstLine(type.output));
-    ProcessResult label = runBounded({"blkid", "-o", "value", "-s", "LABEL", card.device}, 10000);
-    if (label.exitCode == 0) card.label = trimmed(firstLine(label.output));
+    for (auto [tag, field] : {std::pair{"TYPE", &card.fsType}, std::pair{"LABEL", &card.label},
+                              std::pair{"UUID", &card.uuid}}) {
+        ProcessResult value =
+            runBounded({"blkid", "-p", "-o", "value", "-s", tag, card.device}, 10000);
+        if (value.exitCode == 0) *field = trimmed(firstLine(value.output));
+    }
 }
 
 // A loop device backed by a file that can be written: an image the user attached.
@@ -90,6 +113,7 @@ std::optional<RemovableCard> cardOfBlock(const std::string& name,
     if (partition)
         card.offsetBytes = uint64_t(std::atoll(sysfsText(folder + "/start").c_str())) * 512;
     card.model = driveModel(diskFolder);
+    card.serial = sysfsText(diskFolder + "/device/serial");  // SD cards on MMC tell theirs
     if (auto mount = mountEntryOfDevice(mounts, device)) {
         card.mountPoint = mount->mountPoint;
         card.fsType = mount->fsType;
@@ -186,7 +210,7 @@ class DirectCards : public RemovableCards {
         ProcessResult run = makeFatFileSystem(request);
         if (run.succeeded()) return CardStepResult::done();
         return CardStepResult::failed("mkfs.fat failed on " + card.device + ": " +
-                                      trimmed(firstLine(run.output)));
+                                      trimmed(problemLine(run.output)));
     }
 
     CardStepResult check(const RemovableCard& card, const std::atomic<int>* cancel) override {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/FileCopy.h"
@@ -164,6 +165,21 @@ std::optional<std::string> FatVolumeFiles::readFile(const std::string& relative)
     if (!run("mcopy", {"-o", "-n", volumePath(relative), scratch.path()}).succeeded())
         return std::nullopt;
     return readFileBytes(scratch.path());
+}
+
+std::optional<std::string> FatVolumeFiles::readFile(const std::string& relative,
+                                                    std::string& problem) const {
+    problem.clear();
+    if (std::optional<std::string> bytes = readFile(relative)) return bytes;
+    // Missing, or a volume without a FAT file system: nothing there. A device or image this
+    // user cannot open is a problem.
+    int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        problem = "cannot read " + target_ + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    ::close(fd);
+    return std::nullopt;
 }
 
 bool FatVolumeFiles::removeFile(const std::string& relative) const {

@@ -76,6 +76,9 @@ class FatVolumeFiles : public VolumeFiles {
     bool writeFile(const std::string& relative, const std::string& bytes) const override;
     bool copyFileIn(const std::string& hostPath, const std::string& relative) const override;
     std::optional<std::string> readFile(const std::string& relative) const override;
+    // The same, telling why when the volume itself cannot be read ("init: open:
+    // Permission denied"); problem stays empty when only the file is missing.
+    std::optional<std::string> readFile(const std::string& relative, std::string& problem) const;
     bool removeFile(const std::string& relative) const;
 
     const std::string& target() const { return target_; }

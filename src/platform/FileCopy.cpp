@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/FileSearch.h"
@@ -37,19 +38,72 @@ bool copyContents(int from, int to) {
     }
 }
 
-// Reads the whole file into hash; false (errno set) when it cannot be read.
-bool hashFile(int fd, Sha256& hash) {
-    std::vector<char> buffer(1 << 20);
+struct FreeDeleter {
+    void operator()(char* block) const { std::free(block); }
+};
+
+// Hashes what fd reads; false (errno set) on a read error.
+bool hashAligned(int fd, Sha256& hash) {
+    constexpr size_t kBlockBytes = 1 << 20;
+    std::unique_ptr<char, FreeDeleter> block(
+        static_cast<char*>(std::aligned_alloc(4096, kBlockBytes)));
+    if (!block) {
+        errno = ENOMEM;
+        return false;
+    }
     for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(fd, block.get(), kBlockBytes);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        hash.update(buffer.data(), size_t(n));
+        hash.update(block.get(), size_t(n));
     }
 }
 
 }  // namespace
+
+int renameDurably(const std::string& finished, const std::string& target) {
+    int fd = ::open(finished.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0) return error;
+    if (::rename(finished.c_str(), target.c_str()) != 0) return errno;
+    std::string folder = parentFolderOf(target);
+    int folderFd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);  // some file systems cannot sync a folder; the file itself is safe
+        ::close(folderFd);
+    }
+    return 0;
+}
+
+std::optional<std::string> sha256OnMedium(const std::string& path, std::string& problem) {
+    problem.clear();
+    for (bool direct : {true, false}) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (direct ? O_DIRECT : 0));
+        if (fd < 0 && direct && errno == EINVAL) continue;  // no direct reading here
+        if (fd < 0) {
+            problem = std::strerror(errno);
+            return std::nullopt;
+        }
+        // Written pages reach the medium, then leave the cache, so the reads below go to the
+        // medium (direct reads skip the cache anyway).
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        Sha256 hash;
+        bool read = hashAligned(fd, hash);
+        int error = errno;
+        ::close(fd);
+        if (read) return hash.hex();
+        if (direct && error == EINVAL) continue;  // the file system refuses direct reads
+        problem = std::strerror(error);
+        return std::nullopt;
+    }
+    problem = std::strerror(EINVAL);
+    return std::nullopt;
+}
 
 bool VerifiedCopy::fail(const std::string& path, const std::string& reason) {
     failedPath_ = path;
@@ -101,23 +155,19 @@ bool VerifiedCopy::copy(const std::string& source, const std::string& target) {
     ::close(from);
     if (error != 0) return fail(failedPath, std::strerror(error));
     sha256_ = written.hex();
-    // The copy read back must give the same digest.
-    int back = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    Sha256 reread;
-    if (back < 0 || !hashFile(back, reread)) {
-        error = errno;
-        if (back >= 0) ::close(back);
-        return fail(target, std::strerror(error));
-    }
-    ::close(back);
-    if (reread.hex() != sha256_) return fail(target, "the copy read back differs from the source");
+    // The copy read back from the medium must give the same digest.
+    std::string problem;
+    std::optional<std::string> reread = sha256OnMedium(temporary_, problem);
+    if (!reread) return fail(target, problem);
+    if (*reread != sha256_)
+        return fail(target, "the copy read back from the medium differs from the source");
     return true;
 }
 
 bool VerifiedCopy::commit() {
     if (temporary_.empty()) return false;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        return fail(target_, std::strerror(errno));
+    if (int error = renameDurably(temporary_, target_); error != 0)
+        return fail(target_, std::strerror(error));
     temporary_.clear();
     return true;
 }

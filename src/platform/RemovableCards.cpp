@@ -27,7 +27,30 @@ std::string RemovableCard::description() const {
     std::string text = label.empty() ? "" : label + ", ";
     text += sizeText(sizeBytes);
     if (!model.empty()) text += ", " + model;
+    if (!serial.empty())
+        text += ", serial " + serial;
+    else if (!uuid.empty())
+        text += ", UUID " + uuid;
     return text + " (" + device + ")";
+}
+
+std::string identityChange(const RemovableCard& confirmed, const RemovableCard& now) {
+    std::string changes;
+    auto compare = [&changes](const char* what, const std::string& was, const std::string& is) {
+        if (was.empty() || was == is) return;
+        if (!changes.empty()) changes += "; ";
+        changes += std::string("the ") + what + " " + was + " is now " + (is.empty() ? "none" : is);
+    };
+    compare("drive", confirmed.driveId, now.driveId);
+    compare("serial", confirmed.serial, now.serial);
+    compare("model", confirmed.model, now.model);
+    if (confirmed.sizeBytes != 0 && confirmed.sizeBytes != now.sizeBytes)
+        compare(
+            "size",
+            sizeText(confirmed.sizeBytes) + " (" + std::to_string(confirmed.sizeBytes) + " bytes)",
+            sizeText(now.sizeBytes) + " (" + std::to_string(now.sizeBytes) + " bytes)");
+    compare("file system UUID", confirmed.uuid, now.uuid);
+    return changes;
 }
 
 std::optional<RemovableCard> findCard(const std::vector<RemovableCard>& cards,

@@ -28,11 +28,22 @@ struct RemovableCard {
     int sectorBytes = 512;
     bool isImageFile = false;
     std::string serviceId;  // how the service finds the card again (an object path)
+    // What tells this card from another put into the same reader.
+    std::string driveId;  // the disk service's drive id; empty when not told
+    std::string serial;   // the drive's or card's serial number; empty when not told
+    std::string uuid;     // the file system's UUID (a FAT volume id); empty when none
 
     bool isFat() const;
-    // "VAVEZARO3, 3.9 GB, Generic SD Reader (/dev/sdb1)": how questions name the card.
+    // "VAVEZARO3, 3.9 GB, Generic SD Reader, serial 0x1234abcd (/dev/sdb1)", or the file
+    // system's UUID where no serial is told: how questions name the card.
     std::string description() const;
 };
+
+// How now differs from the card the user confirmed, found again at the same device: drive
+// id, serial, model, size and file-system UUID, each compared where the confirmed card
+// told it ("the serial 0x1 is now 0x2; the size 2.0 GB is now 3.9 GB"); empty when nothing
+// differs.
+std::string identityChange(const RemovableCard& confirmed, const RemovableCard& now);
 
 // "3.9 GB", "980 MB".
 std::string sizeText(uint64_t bytes);

@@ -1,5 +1,9 @@
 #include "device/CardInitialiser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -270,6 +274,144 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CardTypeCase{2000, 0, InitOutcome::Done, "16 bit entries"},
                       CardTypeCase{4000, 1, InitOutcome::Done, "32 bit entries"},
                       CardTypeCase{2000, 2, InitOutcome::FormatCancelled, "bit entries"}));
+
+// A loop device is a card in a reader: the user confirms the card at /dev/loopN, and before
+// the format begins another image is attached there, or something holds the device.
+class LoopCardTest : public CardInitialiserTest {
+  protected:
+    void SetUp() override {
+        CardInitialiserTest::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+        first_ = image(2000);
+        ASSERT_EQ(run(first_), InitOutcome::Done);
+        ProcessResult attached = runProcess({"losetup", "-f", "--show", first_});
+        if (attached.exitCode != 0) GTEST_SKIP() << "no loop device here: " << attached.output;
+        loop_ = attached.output.substr(0, attached.output.find('\n'));
+    }
+    void TearDown() override {
+        if (!loop_.empty()) runProcess({"losetup", "-d", loop_});
+    }
+    InitOutcome initialise(const RemovableCard& card, RemovableCards& cards) {
+        NullWorkerHost quiet;
+        CardInitServices services{prompts_, texts_, data_, quiet, nullptr};
+        return initialiseCard(card, cards, {true, false}, context_, services);
+    }
+
+    std::string first_, loop_;
+};
+
+TEST_F(LoopCardTest, AnotherImageAttachedAtTheSameDeviceIsNotFormatted) {
+    std::unique_ptr<RemovableCards> cards = makeDirectCards();
+    std::optional<RemovableCard> confirmed = findCard(cards->list(), loop_);
+    ASSERT_TRUE(confirmed);
+    EXPECT_NE(confirmed->description().find(", UUID "), std::string::npos);
+    std::string second = dir_.file("second.img");
+    test::writeFile(second, "");
+    std::filesystem::resize_file(second, 2100 * kMb);
+    ASSERT_EQ(runProcess({"losetup", "-d", loop_}).exitCode, 0);
+    ProcessResult reattached = runProcess({"losetup", loop_, second});
+    ASSERT_EQ(reattached.exitCode, 0) << reattached.output;
+
+    EXPECT_EQ(initialise(*confirmed, *cards), InitOutcome::FormatFailed);
+    std::string told = prompts_.allTexts().back();
+    EXPECT_NE(told.find("Format Fail\nThe card was changed: the model Loop device of " + first_ +
+                        " is now Loop device of " + second + "; the size 2.0 GB"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(fsck(second).find("32768 bytes per cluster"), std::string::npos);
+}
+
+TEST_F(LoopCardTest, ADeviceSomethingHoldsIsNotFormatted) {
+    std::unique_ptr<RemovableCards> cards = makeDirectCards();
+    std::optional<RemovableCard> confirmed = findCard(cards->list(), loop_);
+    ASSERT_TRUE(confirmed);
+    ASSERT_TRUE(FatVolumeFiles(loop_).writeFile("ch1/event/0001.vdd", "a recording"));
+    // Another program holds the device exclusively (as a mount does).
+    int held = ::open(loop_.c_str(), O_RDONLY | O_EXCL);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(initialise(*confirmed, *cards), InitOutcome::FormatFailed);
+    ::close(held);
+    EXPECT_NE(prompts_.allTexts().back().find("Device or resource busy"), std::string::npos)
+        << prompts_.allTexts().back();
+    EXPECT_EQ(cardFile(loop_, "ch1/event/0001.vdd"), "a recording");
+}
+
+// "Backup configuration file" ticked: when the card's set.ini cannot be kept, nothing on the
+// card changes and the user is told why.
+struct SettingsNotKeptCase {
+    const char* name;
+    const char* told;  // part of the reason told
+};
+
+void PrintTo(const SettingsNotKeptCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SettingsFirstTest : public CardInitialiserTest,
+                          public ::testing::WithParamInterface<SettingsNotKeptCase> {};
+
+TEST_P(SettingsFirstTest, ACardWhoseSettingsCannotBeKeptIsNotTouched) {
+    const std::string name = GetParam().name;
+    // A card a normal user cannot read: only such a user meets it.
+    if (name == "CardUnreadable")
+        if (auto child = test::rerunAsNormalUser()) {
+            EXPECT_EQ(child->exitCode, 0) << child->out << child->err;
+            EXPECT_NE(child->out.find("[  PASSED  ] 1 test"), std::string::npos) << child->out;
+            return;
+        }
+    std::string card = image(2000);
+    ASSERT_EQ(run(card), InitOutcome::Done);
+    const std::string settings = "[SET]\r\nUSECHANNEL2=1\r\n";
+    ASSERT_TRUE(FatVolumeFiles(card).writeFile("config/set.ini", settings));
+    ASSERT_TRUE(FatVolumeFiles(card).writeFile("ch1/event/0001.vdd", "a recording"));
+    data_.calls.clear();
+
+    std::string fullDisk = dir_.file("full");
+    if (name == "CardUnreadable") ::chmod(card.c_str(), 0);
+    if (name == "NoDocumentsFolder") context_.documentsFolder = dir_.file("no-documents");
+    if (name == "DiskFull") {
+        if (::geteuid() != 0) GTEST_SKIP() << "a full disk is a small tmpfs, mounted by root";
+        std::filesystem::create_directories(fullDisk);
+        ASSERT_EQ(
+            runProcess({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", fullDisk}).exitCode, 0);
+        runProcess({"dd", "if=/dev/zero", "of=" + fullDisk + "/filler", "bs=4k", "count=100"});
+        context_.documentsFolder = fullDisk;
+    }
+    InitOutcome outcome = run(card, {true, true});
+    if (name == "DiskFull") runProcess({"umount", fullDisk});
+    ::chmod(card.c_str(), 0600);
+
+    EXPECT_EQ(outcome, InitOutcome::SettingsNotSaved);
+    ASSERT_EQ(prompts_.keys(),
+              (Calls{"InitSDCard", "InitSDCardOK", "InitSDCard", "KeepConfigFail"}));
+    std::string told = prompts_.allTexts().back();
+    EXPECT_NE(told.find("The card's settings could not be saved; the card was not formatted\n"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find(GetParam().told), std::string::npos) << told;
+    EXPECT_TRUE(data_.calls.empty());  // nothing loaded was closed either
+    EXPECT_EQ(cardFile(card, "config/set.ini"), settings);
+    EXPECT_EQ(cardFile(card, "ch1/event/0001.vdd"), "a recording");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFirstTest,
+    ::testing::Values(SettingsNotKeptCase{"CardUnreadable", "the card's set.ini: cannot read "},
+                      SettingsNotKeptCase{"NoDocumentsFolder", "there is no Documents folder"},
+                      SettingsNotKeptCase{"DiskFull",
+                                          "drivlook-card-set.ini: No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CardInitialiserTest, AFormatThatFailedBeforeWritingLeavesNoCopyBehind) {
+    std::string card = image(2000);
+    ASSERT_EQ(run(card), InitOutcome::Done);
+    ASSERT_TRUE(FatVolumeFiles(card).writeFile("config/set.ini", "[SET]\r\nUSECHANNEL2=1\r\n"));
+    // The card goes missing before the format: it still holds its settings, so no copy is
+    // left behind.
+    vanish_ = true;
+    EXPECT_EQ(run(card, {true, true}), InitOutcome::FormatFailed);
+    EXPECT_FALSE(std::filesystem::exists(context_.documentsFolder + "/" + kSavedSettingsName));
+}
 
 }  // namespace
 }  // namespace dl

@@ -2,6 +2,8 @@
 // deleted as the recorder does, or left on the card and named when the viewer's setting says
 // so; a backup is never changed and is checked against its manifest while the viewer is used.
 // The status bar says what happened.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -124,6 +126,40 @@ INSTANTIATE_TEST_SUITE_P(
                      "ch1/event/0007,2012.05.01.10.35.30.vdd"},
                     true}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+
+// A backup holding a folder its user cannot read (the root-only lost+found of an ext4 disk's
+// root) is checked to its end on the window's worker, as a normal user meets it: the status
+// bar counts the files verified and names the folder.
+TEST(OpenedBackupAsUser, NamesTheFolderItCannotReadAndGoesOn) {
+    if (auto child = test::rerunAsNormalUser()) {
+        EXPECT_EQ(child->exitCode, 0) << child->out << child->err;
+        EXPECT_NE(child->out.find("[  PASSED  ] 1 test"), std::string::npos) << child->out;
+        return;
+    }
+    test::setTimeZone("UTC");
+    test::SampleCard card;
+    test::TempDir config, backup;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+    AppContext context;
+    AppContext::initialise(context, DRIVLOOK_PROGRAM_DIR);
+    test::ScriptedPrompts prompts{context.texts};
+    CMainFrame frame(context, SkinDescription{}, AppFonts::fromSystemFont(QFont()));
+    frame.setPrompts(&prompts);
+    frame.setMountSource([] { return std::vector<MountEntry>{{"/", "ext4", "/dev/root"}}; });
+    NullWorkerHost host;
+    BackupReport report = runBackup(backup.path(), planBackup(card.root(), {.all = true}), host);
+    ASSERT_TRUE(report.failures.empty());
+    test::writeFile(backup.file("lost+found/#1234"), "a fragment");
+    ASSERT_EQ(::chmod(backup.file("lost+found").c_str(), 0), 0);
+
+    frame.openCard(backup.path());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.statusBar()->currentMessage().contains("Backup"), 30000);
+    std::string status = frame.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(status.ends_with("  |  Backup verified: " + std::to_string(report.copied) +
+                                 " files; unreadable: lost+found"))
+        << status;
+    EXPECT_TRUE(prompts.shown().empty());
+}
 
 }  // namespace
 }  // namespace dl

@@ -4,12 +4,15 @@
 // image file that OpenDevice hands over and that Check and Repair run fsck.fat on. It
 // writes one line per method call to the log file, refuses the methods the scenario lists
 // as not authorised, and drops a block after the method the scenario names ("vanishAfter").
+// A block's "afterListing" is merged into it once the objects were first listed: another
+// card put into the reader ("serial", "uuid", "size", "image"), or the card mounted since.
 //
 //   fake-udisks2 SCENARIO.json LOG READY_FILE
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -69,6 +72,8 @@ class FakeService : public QDBusVirtualObject {
         QDBusMessage reply;
         if (method == "org.freedesktop.DBus.ObjectManager.GetManagedObjects") {
             reply = message.createReply(QVariant::fromValue(objects()));
+            if (!listed_) changeAfterListing();
+            listed_ = true;
         } else if (!block || block->gone) {
             reply = message.createErrorReply("org.freedesktop.DBus.Error.UnknownObject",
                                              "No such object");
@@ -84,6 +89,15 @@ class FakeService : public QDBusVirtualObject {
     }
 
   private:
+    void changeAfterListing() {
+        for (FakeBlock& block : blocks_) {
+            QJsonObject changes = block.described["afterListing"].toObject();
+            for (auto change = changes.begin(); change != changes.end(); ++change)
+                block.described[change.key()] = change.value();
+            if (changes.contains("mounted")) block.mounted = changes["mounted"].toBool();
+        }
+    }
+
     FakeBlock* blockAt(const QString& path) {
         for (FakeBlock& block : blocks_)
             if (block.path() == path) return &block;
@@ -102,7 +116,11 @@ class FakeService : public QDBusVirtualObject {
             return message.createReply(block.described["mountFolder"].toString());
         }
         if (member == "OpenDevice") {
-            int fd = ::open(image.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+            // The flags asked for, as the real service takes them (O_EXCL among them).
+            QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(1));
+            int flags = options.value("flags").toInt();
+            log("OpenDevice flags " + QString::number(flags & O_EXCL ? O_EXCL : 0));
+            int fd = ::open(image.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC | (flags & O_EXCL));
             QDBusUnixFileDescriptor handed(fd);
             ::close(fd);
             return message.createReply(QVariant::fromValue(handed));
@@ -136,6 +154,7 @@ class FakeService : public QDBusVirtualObject {
                 {"IdUsage", described["fsType"].toString().isEmpty() ? "" : "filesystem"},
                 {"IdType", described["fsType"].toString()},
                 {"IdLabel", described["label"].toString()},
+                {"IdUUID", described["uuid"].toString()},
                 {"HintSystem", described["system"].toBool()},
                 {"HintIgnore", false}};
             Interfaces interfaces{{"org.freedesktop.UDisks2.Block", properties}};
@@ -146,7 +165,9 @@ class FakeService : public QDBusVirtualObject {
                                   {{"MountPoints", QVariant::fromValue(mounts)}});
             }
             objects.insert(QDBusObjectPath(block.path()), interfaces);
-            QVariantMap drive{{"Vendor", described["vendor"].toString()},
+            QVariantMap drive{{"Id", described["driveId"].toString()},
+                              {"Serial", described["serial"].toString()},
+                              {"Vendor", described["vendor"].toString()},
                               {"Model", described["model"].toString()},
                               {"Removable", described["removable"].toBool()},
                               {"MediaRemovable", described["removable"].toBool()},
@@ -165,6 +186,7 @@ class FakeService : public QDBusVirtualObject {
     QJsonObject scenario_;
     QString logPath_;
     std::vector<FakeBlock> blocks_;
+    bool listed_ = false;
 };
 
 }  // namespace

@@ -21,33 +21,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A program started in the background and stopped with the test.
-class Background {
-  public:
-    Background(const std::vector<std::string>& arguments, const std::string& busAddress) {
-        pid_ = ::fork();
-        if (pid_ != 0) return;
-        ::setpgid(0, 0);
-        if (!busAddress.empty()) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ~Background() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
-
 bool waitFor(const std::string& path) {
     for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -78,16 +51,14 @@ class DesktopServiceTest : public ::testing::Test {
     void start(nlohmann::json scenario) {
         std::filesystem::create_directories(dir_.file("media/card"));
         address_ = "unix:path=" + dir_.file("bus");
-        bus_ = std::make_unique<Background>(
-            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                     "--address=" + address_},
-            "");
+        bus_ = std::make_unique<test::Background>(std::vector<std::string>{
+            "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_});
         ASSERT_TRUE(waitFor(dir_.file("bus"))) << "dbus-daemon did not start";
         test::writeFile(dir_.file("scenario.json"), scenario.dump());
-        service_ = std::make_unique<Background>(
+        service_ = std::make_unique<test::Background>(
             std::vector<std::string>{FAKE_UDISKS2, dir_.file("scenario.json"), dir_.file("log"),
                                      dir_.file("ready")},
-            address_);
+            std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + address_});
         ASSERT_TRUE(waitFor(dir_.file("ready"))) << "the stand-in service did not start";
     }
 
@@ -138,7 +109,7 @@ class DesktopServiceTest : public ::testing::Test {
 
     test::TempDir dir_;
     std::string address_;
-    std::unique_ptr<Background> bus_, service_;
+    std::unique_ptr<test::Background> bus_, service_;
 };
 
 TEST_F(DesktopServiceTest, ListsRemovableCardsAndRefusesAFixedDisk) {
@@ -188,6 +159,7 @@ struct FormatFailureCase {
     nlohmann::json scenario;  // merged into the scenario
     const char* told;         // the one line on standard error
     Lines calls;
+    nlohmann::json block = nlohmann::json::object();  // merged into the card's block
 };
 
 void PrintTo(const FormatFailureCase& row, std::ostream* out) {
@@ -199,7 +171,13 @@ class FormatFailureThroughService : public DesktopServiceTest,
 
 TEST_P(FormatFailureThroughService, SaysWhyAndLeavesTheCardAsItWas) {
     const FormatFailureCase& row = GetParam();
-    nlohmann::json scenario = {{"blocks", {cardBlock()}}};
+    nlohmann::json block = cardBlock();
+    block.update(row.block);
+    if (block.contains("afterListing") && block["afterListing"].contains("image")) {
+        makeFatImage(dir_.file("other.img"));
+        block["afterListing"]["image"] = dir_.file("other.img");
+    }
+    nlohmann::json scenario = {{"blocks", {block}}};
     scenario.update(row.scenario);
     start(scenario);
     test::CliResult result = cli({"init-card", "/dev/sdb1", "--quick", "--yes"});
@@ -222,8 +200,40 @@ INSTANTIATE_TEST_SUITE_P(
         FormatFailureCase{"CardRemovedMidway",
                           {{"vanishAfter", "Unmount"}},
                           "Format Fail: the card /dev/sdb1 was removed",
-                          Lines{"Unmount", "Mount"}}),
+                          Lines{"Unmount", "Mount"}},
+        // Another card was put into the reader after the cards were listed: same device,
+        // same object path, another card.
+        FormatFailureCase{"AnotherCardInTheReader",
+                          nlohmann::json::object(),
+                          "Format Fail: The card was changed: the serial 0x1111aaaa is now "
+                          "0x2222bbbb; the size 2.1 GB (2306867200 bytes) is now 3.9 GB "
+                          "(4194304000 bytes); the file system UUID 1111-AAAA is now 2222-BBBB",
+                          Lines{"Mount"},
+                          {{"serial", "0x1111aaaa"},
+                           {"uuid", "1111-AAAA"},
+                           {"afterListing",
+                            {{"serial", "0x2222bbbb"},
+                             {"uuid", "2222-BBBB"},
+                             {"size", 4000.0 * 1024 * 1024},
+                             {"image", "other"}}}}},
+        // Mounted since it was listed, and the unmount is refused: nothing is written.
+        FormatFailureCase{"MountedSinceAndNotUnmounted",
+                          {{"notAuthorised", {"Unmount"}}},
+                          "Format Fail: not authorised to unmount /dev/sdb1",
+                          Lines{"Unmount"},
+                          {{"mounted", false}, {"afterListing", {{"mounted", true}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopServiceTest, ACardMountedSinceListingIsUnmountedAndOpenedExclusively) {
+    nlohmann::json block = cardBlock();
+    block["mounted"] = false;
+    block["afterListing"] = {{"mounted", true}};
+    start({{"blocks", {block}}});
+    test::CliResult result = cli({"init-card", "/dev/sdb1", "--quick", "--yes"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(cardCalls(), (Lines{"Unmount", "OpenDevice", "Rescan", "Mount"}));
+    EXPECT_NE(test::readFile(dir_.file("log")).find("OpenDevice flags 128"), std::string::npos);
+}
 
 struct CheckCase {
     const char* name;

@@ -123,15 +123,20 @@ int runVerifyExport(const VerifyArguments& arguments) {
 }
 
 // A backup (or a card that has a manifest) against its manifest.
-int runVerifyFolder(const VerifyArguments& arguments) {
+int runVerifyFolder(const VerifyArguments& arguments, const LanguageTable& texts) {
     if (isRegularFile(arguments.folder)) return runVerifyExport(arguments);
     if (!isFolder(arguments.folder)) throw UserError("no such folder: " + arguments.folder);
     ManifestCheck check = checkBackupManifest(arguments.folder);
     if (!check.found)
         throw UserError("no " + std::string(kBackupManifestName) + " in " + arguments.folder);
-    printCheck(check.verified, "files",
-               {{"changed", &check.changed}, {"missing", &check.missing}, {"extra", &check.extra}},
-               check.intact(), arguments.json);
+    std::vector<std::pair<const char*, const std::vector<std::string>*>> lists = {
+        {"changed", &check.changed}, {"missing", &check.missing}, {"extra", &check.extra}};
+    if (arguments.json) lists.push_back({"unreadable", &check.unreadable});
+    printCheck(check.verified, "files", lists, check.intact(), arguments.json);
+    // A folder the walk could not read hides what it holds: said, but the files the
+    // manifest names decide the exit code.
+    if (!check.unreadable.empty() && !arguments.json)
+        std::cerr << unreadableText(texts, check.unreadable) << "\n";
     return check.intact() ? 0 : 1;
 }
 
@@ -147,8 +152,9 @@ void registerBackupCommands(CLI::App& cli, CliContext& context) {
         ->required();
     verifyCommand->add_option("CARD", verify->card, "The card an exported file was made from");
     verifyCommand->add_flag("--json", verify->json, "Print the result as JSON");
-    verifyCommand->callback(
-        [&context, verify] { context.run = [verify] { return runVerifyFolder(*verify); }; });
+    verifyCommand->callback([&context, verify] {
+        context.run = [&context, verify] { return runVerifyFolder(*verify, context.app().texts); };
+    });
 
     auto arguments = std::make_shared<BackupArguments>();
     CLI::App* backup = cli.add_subcommand(

@@ -6,6 +6,7 @@
 #include "catalogue/CheckDisk.h"
 #include "cli/CliPrompts.h"
 #include "device/CardInitialiser.h"
+#include "device/CardTest.h"
 #include "device/RecorderSettings.h"
 #include "platform/FileSearch.h"
 #include "platform/UserFolders.h"
@@ -37,8 +38,9 @@ class NothingLoaded : public RecordedDataService {
 // Prints the progress in steps of ten per cent, and each phase named.
 class ProgressPrinter : public WorkerHost {
   public:
-    void setProgressRange(int, int) override {}
+    void setProgressRange(int, int high) override { high_ = high > 0 ? high : 100; }
     void setProgressPos(int pos) override {
+        pos = int(int64_t(pos) * 100 / high_);
         if (pos / 10 == last_ / 10) return;
         last_ = pos;
         std::cerr << pos << "%\n";
@@ -49,6 +51,7 @@ class ProgressPrinter : public WorkerHost {
     void finished(int) override {}
 
   private:
+    int high_ = 100;
     int last_ = 0;
 };
 
@@ -171,9 +174,66 @@ int runCheckDisk(CliContext& context, const CardTarget& target, bool json) {
     return 0;
 }
 
+struct TestCardArguments {
+    CardTarget target;
+    bool full = false;
+    bool json = false;
+    bool yes = false;
+};
+
+int runTestCard(CliContext& context, const TestCardArguments& arguments) {
+    AppContext& app = context.app();
+    std::unique_ptr<RemovableCards> cards = cardService(arguments.target);
+    RemovableCard card = chosenCard(*cards, arguments.target, app.texts);
+    CliPrompts prompts(app.texts);
+    if (arguments.yes) prompts.answers["TestCardWhole"] = Answer::Ok;
+    DeviceTexts texts(app.texts);
+    ProgressPrinter progress;
+    CardTestReport report;
+    CardTestOutcome outcome =
+        runCardTest(card, *cards, arguments.full, prompts, texts, progress, report);
+    if (outcome != CardTestOutcome::Passed && outcome != CardTestOutcome::Failed)
+        throw UserError(prompts.told.empty() ? "the card was not tested"
+                                             : oneLine(prompts.toldTexts()));
+    const MediumTestResult& medium = report.medium;
+    if (arguments.json) {
+        nlohmann::json out = {{"device", card.device},
+                              {"full", report.full},
+                              {"testedBytes", medium.testedBytes},
+                              {"verifiedBytes", medium.verifiedBytes},
+                              {"writeMBps", medium.writeMBps()},
+                              {"readMBps", medium.readMBps()},
+                              {"firstBadOffset", nullptr},
+                              {"fakeCapacity", medium.fakeCapacity()},
+                              {"neededMBps", report.neededMBps},
+                              {"keepsUp", report.keepsUp()}};
+        if (medium.firstBadOffset) out["firstBadOffset"] = *medium.firstBadOffset;
+        if (medium.aliasedFrom) out["aliasedFrom"] = *medium.aliasedFrom;
+        if (!medium.error.empty()) out["error"] = medium.error;
+        std::cout << out.dump(2) << "\n";
+    } else {
+        std::cout << cardTestSummary(texts, report) << "\n";
+    }
+    return outcome == CardTestOutcome::Passed ? 0 : 1;
+}
+
 }  // namespace
 
 void registerCardCommands(CLI::App& cli, CliContext& context) {
+    auto tested = std::make_shared<TestCardArguments>();
+    CLI::App* test = cli.add_subcommand(
+        "test-card",
+        "Test what a card really holds and how fast: its free space, or with --full the whole "
+        "card");
+    addTarget(test, tested->target);
+    test->add_flag("--full", tested->full,
+                   "Test the whole card (everything on it is erased; asks first)");
+    test->add_flag("--yes", tested->yes, "Answer the question of --full with OK");
+    test->add_flag("--json", tested->json, "Print one JSON document");
+    test->final_callback([&context, tested] {
+        context.run = [&context, tested] { return runTestCard(context, *tested); };
+    });
+
     auto arguments = std::make_shared<InitArguments>();
     CLI::App* init = cli.add_subcommand(
         "init-card", "Format a card for the recorder and write its folders and settings");

@@ -4,6 +4,7 @@
 #include "control/device/CDlgCheckDisk.h"
 #include "control/device/CDlgFormatSD.h"
 #include "control/device/CDlgSetting.h"
+#include "control/device/CDlgTestCard.h"
 #include "device/RecorderSettings.h"
 #include "platform/UserFolders.h"
 #include "platform/udisks/SystemCards.h"
@@ -73,6 +74,14 @@ void runCheckDiskDialog(QWidget* parent, AppContext& app, Prompts& prompts,
     std::unique_ptr<RemovableCards> cards = makeSystemCards();
     CDlgCheckDisk dialog(app.texts, *cards, prompts, volumeOfFolder(cardFolder), parent);
     dialog.setObjectName("checkDiskDialog");
+    dialog.exec();
+}
+
+void runTestCardDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                       const std::string& cardFolder) {
+    std::unique_ptr<RemovableCards> cards = makeSystemCards();
+    CDlgTestCard dialog(app.texts, *cards, prompts, volumeOfFolder(cardFolder), parent);
+    dialog.setObjectName("testCardDialog");
     dialog.exec();
 }
 

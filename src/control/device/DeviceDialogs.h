@@ -34,6 +34,10 @@ bool runSdInitializeDialog(QWidget* parent, AppContext& app, DeviceDialogHooks h
 void runCheckDiskDialog(QWidget* parent, AppContext& app, Prompts& prompts,
                         const std::string& cardFolder);
 
+// "Test Card" over the cards found, the one holding cardFolder selected.
+void runTestCardDialog(QWidget* parent, AppContext& app, Prompts& prompts,
+                       const std::string& cardFolder);
+
 // "Backup": the file list's selection (paths by kind) of the card in cardFolder. True when
 // a backup ran to its end.
 bool runBackupDialog(QWidget* parent, AppContext& app, Prompts& prompts,

@@ -1,5 +1,6 @@
 #include "platform/udisks/Udisks2Cards.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDBusArgument>
@@ -112,6 +113,9 @@ std::optional<RemovableCard> cardOf(const QString& path, const Interfaces& inter
     if (block.value("IdUsage").toString() == "filesystem")
         card.fsType = block.value("IdType").toString().toStdString();
     card.label = block.value("IdLabel").toString().toStdString();
+    card.uuid = block.value("IdUUID").toString().toStdString();
+    card.driveId = drive.value("Id").toString().toStdString();
+    card.serial = drive.value("Serial").toString().toStdString();
     card.model = loopOfUser ? "Loop device of " + bytesText(interfaces[kLoop].value("BackingFile"))
                             : modelOf(drive);
     if (interfaces.contains(kPartition))
@@ -206,7 +210,11 @@ CardStepResult Udisks2Cards::mount(const RemovableCard& card) {
 CardStepResult Udisks2Cards::format(const RemovableCard& card, const CardFormat& formatting,
                                     const std::atomic<int>* cancel) {
     if (cancel && cancel->load() != 0) return CardStepResult::of(CardStep::Cancelled);
-    QDBusMessage reply = callOn(bus_, card, kBlock, "OpenDevice", {QString("rw"), interactive()});
+    // Exclusive access: the kernel refuses while anything (a mount, another program) holds
+    // the device.
+    QVariantMap options = interactive();
+    options.insert("flags", int(O_EXCL));
+    QDBusMessage reply = callOn(bus_, card, kBlock, "OpenDevice", {QString("rw"), options});
     if (failed(reply)) return failureOf(reply, "format", card);
     if (reply.arguments().isEmpty()) return CardStepResult::failed("no device was handed over");
     int fd = ::dup(reply.arguments().first().value<QDBusUnixFileDescriptor>().fileDescriptor());
