@@ -1,7 +1,8 @@
-// A stick pulled right after "Saved": the exports go to a FAT stick (a loop device over an
-// image file), and the image is read at once, as the stick would hold it when pulled (what
-// the kernel still keeps in its cache never reached it). Every export, still and PDF is on
-// the stick whole, under its own name.
+// A stick pulled right after "Saved": the exports go to a stick (a loop device over an image
+// file, with ext2: this kernel has no FAT driver, and ext2 keeps no journal either), and the
+// image is read at once, as the stick would hold it when pulled (what the kernel still keeps
+// in its cache never reached it). Every export, still and PDF is on the stick whole, under
+// its own name.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,12 +36,12 @@ class PulledStick : public ::testing::TestWithParam<PulledCase> {
         ASSERT_TRUE(test::writeEventAndLogCard(card_.path()));
         test::writeFile(image(), "");
         std::filesystem::resize_file(image(), 64 << 20);
-        ASSERT_EQ(runProcess({"mkfs.fat", "-F", "16", "-n", "STICK", image()}).exitCode, 0);
+        ASSERT_EQ(runProcess({"mkfs.ext2", "-q", "-F", image()}).exitCode, 0);
         ProcessResult attached = runProcess({"losetup", "-f", "--show", image()});
         if (attached.exitCode != 0) GTEST_SKIP() << "no loop device here: " << attached.output;
         loop_ = attached.output.substr(0, attached.output.find('\n'));
         std::filesystem::create_directories(stick());
-        ProcessResult mount = runProcess({"mount", "-t", "vfat", loop_, stick()});
+        ProcessResult mount = runProcess({"mount", "-t", "ext2", loop_, stick()});
         ASSERT_EQ(mount.exitCode, 0) << mount.output;
         mounted_ = true;
     }
@@ -75,11 +76,10 @@ TEST_P(PulledStick, HoldsTheWholeFileRightAfterSaved) {
     std::vector<std::string> made = findEntries(stick(), GetParam().pattern, EntryKind::File);
     ASSERT_EQ(made.size(), 1u);
     std::string name = fileNameOf(made[0]);
-    ProcessOptions mtools;
-    mtools.environment = {"MTOOLS_SKIP_CHECK=1"};
     ProcessResult copied =
-        runProcess({"mcopy", "-n", "-i", pulled, "::/" + name, dir_.file("from-pulled")}, mtools);
-    ASSERT_EQ(copied.exitCode, 0) << name << " is not on the pulled stick: " << copied.output;
+        runProcess({"debugfs", "-R", "dump /" + name + " " + dir_.file("from-pulled"), pulled});
+    ASSERT_TRUE(std::filesystem::exists(dir_.file("from-pulled")))
+        << name << " is not on the pulled stick: " << copied.output;
     std::string bytes = test::readFile(made[0]);
     EXPECT_GT(bytes.size(), 1000u);
     EXPECT_TRUE(test::readFile(dir_.file("from-pulled")) == bytes) << name << " differs";
