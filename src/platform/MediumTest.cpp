@@ -93,28 +93,16 @@ int openDirect(const std::string& path, int flags, bool& direct, mode_t mode = 0
     return fd;
 }
 
-// Full writes of size bytes at offset; the bytes written (short when the medium refused).
-size_t writeAt(int fd, const char* data, size_t size, uint64_t offset, int& error) {
+// Writes (or reads) size bytes at offset in full; the bytes done, short when the medium
+// refused (error then says why).
+size_t transferAt(int fd, char* data, size_t size, uint64_t offset, bool write, int& error) {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pwrite(fd, data + done, size - done, off_t(offset + done));
+        ssize_t n = write ? ::pwrite(fd, data + done, size - done, off_t(offset + done))
+                          : ::pread(fd, data + done, size - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += size_t(n);
-    }
-    return done;
-}
-
-size_t readAt(int fd, char* data, size_t size, uint64_t offset, int& error) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, data + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
+            error = n < 0 ? errno : (write ? ENOSPC : EIO);
             break;
         }
         done += size_t(n);
@@ -163,7 +151,7 @@ void readBack(const Pattern& pattern, const std::vector<Stretch>& stretches, uin
         for (uint64_t at = 0; at < stretch.bytes && !result.cancelled; at += kChunkBytes) {
             size_t size = size_t(std::min<uint64_t>(kChunkBytes, stretch.bytes - at));
             int error = 0;
-            size_t got = readAt(fd, chunk.get(), size, at, error);
+            size_t got = transferAt(fd, chunk.get(), size, at, false, error);
             checkChunk(pattern, chunk.get(), got, stretch.position + at, result);
             if (got < size && !result.firstBadOffset)
                 result.firstBadOffset = stretch.position + at + got;
@@ -219,7 +207,7 @@ MediumTestResult testWholeMedium(const std::string& target, const MediumTestProg
         for (size_t at = 0; at < size; at += kMediumTestBlockBytes)
             pattern.fill(chunk.get() + at, written + at);
         int error = 0;
-        size_t done = writeAt(fd, chunk.get(), size, written, error);
+        size_t done = transferAt(fd, chunk.get(), size, written, true, error);
         written += done - done % kMediumTestBlockBytes;
         if (done < size) {
             // The medium refused to take more: what follows is not there.
@@ -278,7 +266,7 @@ MediumTestResult testFreeSpace(const std::string& folder, const MediumTestProgre
             for (size_t block = 0; block < size; block += kMediumTestBlockBytes)
                 pattern.fill(chunk.get() + block, written + block);
             int error = 0;
-            size_t done = writeAt(fd, chunk.get(), size, at, error);
+            size_t done = transferAt(fd, chunk.get(), size, at, true, error);
             done -= done % kMediumTestBlockBytes;
             written += done;
             stretches.back().bytes += done;

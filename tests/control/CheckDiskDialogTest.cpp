@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/FatCardImage.h"
+#include "control/DialogWaiting.h"
 #include "device/DeviceTestSupport.h"
 
 namespace dl {
@@ -60,14 +61,7 @@ class HeldCards : public RemovableCards {
     std::unique_ptr<RemovableCards> direct_;
 };
 
-bool waitUntil(const std::function<bool()>& condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition() && std::chrono::steady_clock::now() < limit) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using test::waitUntil;
 
 bool has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "common/TestSupport.h"
+#include "control/DialogWaiting.h"
 #include "support/ScriptedPrompts.h"
 
 namespace dl {
@@ -25,14 +26,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-bool waitUntil(const std::function<bool()>& condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition() && std::chrono::steady_clock::now() < limit) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using test::waitUntil;
 
 class TestCardDialog : public ::testing::Test {
   protected:

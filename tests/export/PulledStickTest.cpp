@@ -77,7 +77,7 @@ TEST_P(PulledStick, HoldsTheWholeFileRightAfterSaved) {
     ASSERT_EQ(made.size(), 1u);
     std::string name = fileNameOf(made[0]);
     ProcessResult copied =
-        runProcess({"debugfs", "-R", "dump /" + name + " " + dir_.file("from-pulled"), pulled});
+        runProcess({"debugfs", "-R", "dump \"/" + name + "\" " + dir_.file("from-pulled"), pulled});
     ASSERT_TRUE(std::filesystem::exists(dir_.file("from-pulled")))
         << name << " is not on the pulled stick: " << copied.output;
     std::string bytes = test::readFile(made[0]);
