@@ -9,6 +9,7 @@
 
 #include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
+#include "platform/FolderWalk.h"
 #include "platform/ProfileFile.h"
 #include "platform/Sha256.h"
 

@@ -10,6 +10,7 @@
 #include "device/RecorderSettings.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
+#include "platform/FolderWalk.h"
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
 #include "platform/UserFolders.h"

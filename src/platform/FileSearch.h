@@ -3,7 +3,6 @@
 // be a backup copy on a case-sensitive disk, so every look-up ignores case and every
 // result is the entry's real path.
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,20 +43,6 @@ std::optional<std::string> resolvePath(const std::string& base, const std::strin
                                        EntryKind kind = EntryKind::Any);
 
 bool wildcardMatch(const std::string& pattern, const std::string& name);
-
-// The regular files below a folder, from a walk that never throws and never stops at a
-// folder it cannot read (a root-only lost+found, a damaged FAT folder): that folder is named
-// in unreadable and the walk goes on. Paths are relative to the folder, with '/'; a folder
-// that could not be read at all is ".". Symbolic links are not followed.
-struct FolderTree {
-    std::vector<std::string> files;
-    std::vector<std::string> unreadable;
-};
-// enter(relative) decides whether a sub-folder is walked (all when unset); a cancel flag that
-// becomes true ends the walk early.
-FolderTree walkRegularFiles(const std::string& folder,
-                            const std::function<bool(const std::string& relative)>& enter = {},
-                            const std::atomic<bool>* cancel = nullptr);
 
 bool isFolder(const std::string& path);
 bool isRegularFile(const std::string& path);

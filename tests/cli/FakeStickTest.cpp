@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/RunCli.h"
+#include "common/TestProcesses.h"
 #include "common/TestSupport.h"
 #include "platform/FileSearch.h"
 #include "platform/ProcessRunner.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/RunCli.h"
+#include "common/TestProcesses.h"
 #include "common/TestSupport.h"
 #include "samplecard/SampleCard.h"
 

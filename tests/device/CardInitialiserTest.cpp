@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "common/TestProcesses.h"
 #include "common/TestSupport.h"
 #include "device/DeviceTestSupport.h"
 #include "device/RecorderSettings.h"

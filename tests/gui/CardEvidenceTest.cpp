@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "catalogue/CardFixture.h"
+#include "common/TestProcesses.h"
 #include "common/TestSupport.h"
 #include "control/CDlgViewerSetting.h"
 #include "device/BackupManifest.h"

@@ -13,6 +13,7 @@
 
 #include "cli/RunCli.h"
 #include "common/FatCardImage.h"
+#include "common/TestProcesses.h"
 #include "common/TestSupport.h"
 #include "platform/ProcessRunner.h"
 
