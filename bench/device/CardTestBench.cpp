@@ -1,7 +1,8 @@
 // The card test's speed: its pattern written over a 256 MB image file and read back past the
-// cache, against dd writing and reading the same file the same way (direct I/O, 1 MB blocks).
-// Goal: the test runs at no less than half of dd's speed, so the figures it reports are the
-// card's and not its own. Prints the figures and exits 0 when the goal is met; exits non-zero
+// cache, beside dd writing and reading the same file the same way (direct I/O, 1 MB blocks).
+// Goal: the test itself manages at least 200 MB/s both ways, twice the fastest bus of the
+// SD cards the recorder takes (UHS-I, 104 MB/s), so the figures it reports are the card's
+// and not its own. Prints the figures and exits 0 when the goal is met; exits non-zero
 // without figures when the test or dd fails.
 //
 //   drivlook-bench-cardtest [FOLDER]   (default: the temporary folder)
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     double ddReadMBps = double(kImageBytes) / 1e6 / ddRead;
     std::printf("test-card write %.1f MB/s (dd %.1f), read %.1f MB/s (dd %.1f)\n",
                 result.writeMBps(), ddWriteMBps, result.readMBps(), ddReadMBps);
-    bool goal = result.writeMBps() >= ddWriteMBps / 2 && result.readMBps() >= ddReadMBps / 2;
-    std::printf("goal (at least half of dd's speed): %s\n", goal ? "met" : "missed");
+    constexpr double kGoalMBps = 200;
+    bool goal = result.writeMBps() >= kGoalMBps && result.readMBps() >= kGoalMBps;
+    std::printf("goal (at least %.0f MB/s both ways): %s\n", kGoalMBps, goal ? "met" : "missed");
     return goal ? 0 : 1;
 }
