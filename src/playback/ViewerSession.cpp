@@ -454,6 +454,11 @@ LogClock ViewerSession::logClockOf(const std::string& path) {
     return clock;
 }
 
+RecorderZone ViewerSession::recorderZone() {
+    if (correctionLog_.empty()) return {};
+    return RecorderZone::of(logClockOf(correctionLog_), fileNameOf(correctionLog_));
+}
+
 void ViewerSession::timeSettingChanged() {
     correctTimesFor(correctionLog_);
     pipeline_.reshow();
