@@ -183,6 +183,7 @@ class ViewerSession : public LoadedContent,
     void correctTimesFor(const std::string& logPath);
     std::string logCovering(int64_t beginMs, int64_t endMs) const;
     LogClock logClockOf(const std::string& path);
+    std::optional<int64_t> coveringGpsOffsetMs();
     void updateAnchor();
     int64_t clockNowMs() const;
     void notifyPlayTime();
