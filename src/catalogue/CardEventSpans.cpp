@@ -13,7 +13,9 @@ namespace dl {
 
 namespace {
 
-int64_t floorSecond(int64_t ms) { return ms / 1000 - (ms % 1000 < 0 ? 1 : 0); }
+int64_t floorSecond(int64_t ms) {
+    return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+}
 
 }  // namespace
 
@@ -27,8 +29,8 @@ std::vector<EventSpan> cardEventSpans(const std::string& cardRoot) {
             if (!index.Load(data, 0) || index.frameCount() == 0) continue;
             const uint8_t kind = GetEventCode(data);
             if (kind == 0) continue;
-            spans.push_back({fieldsAsUtcMs(index.GetFirstTime()),
-                             fieldsAsUtcMs(index.GetLastTime()), kind});
+            spans.push_back(
+                {fieldsAsUtcMs(index.GetFirstTime()), fieldsAsUtcMs(index.GetLastTime()), kind});
         }
     }
     std::sort(spans.begin(), spans.end(),

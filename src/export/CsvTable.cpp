@@ -7,9 +7,9 @@
 namespace dl {
 
 const std::vector<std::string> kCsvColumns = {
-    "time",      "latitude", "longitude", "speed_kmh",  "course_deg",      "accel_x_g", "accel_y_g",
-    "accel_z_g", "brake",    "turn_left", "turn_right", "emergency_light", "gps_fix",   "event",
-    "record_kind"};
+    "time",       "latitude",        "longitude", "speed_kmh", "course_deg",
+    "accel_x_g",  "accel_y_g",       "accel_z_g", "brake",     "turn_left",
+    "turn_right", "emergency_light", "gps_fix",   "event",     "record_kind"};
 
 namespace {
 

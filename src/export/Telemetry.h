@@ -50,7 +50,6 @@ struct TelemetryTrack {
     std::string zoneNote;                  // "Zone unknown: ..." when no log told the zone
 };
 
-
 // The card files of the tracks, in order.
 std::vector<std::string> sourceFilesOf(const std::vector<TelemetryTrack>& tracks);
 

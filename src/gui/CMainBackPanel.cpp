@@ -1,6 +1,5 @@
 #include "gui/CMainBackPanel.h"
 
-#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"

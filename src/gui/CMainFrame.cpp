@@ -204,8 +204,9 @@ void CMainFrame::openCard(const std::string& folder) {
     if (!damaged.empty())
         prompts_->target().tell(
             Tone::Information, kAppTitle,
-            PromptText::formatted("DamagedFiles", damagedFilesMessage(catalogue_->damagedFiles(),
-                                                                      cardFolder_, context_.texts)));
+            PromptText::formatted(
+                "DamagedFiles",
+                damagedFilesMessage(catalogue_->damagedFiles(), cardFolder_, context_.texts)));
     if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
 }
 

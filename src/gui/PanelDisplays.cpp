@@ -3,7 +3,6 @@
 #include <QImage>
 
 #include "app/TimeText.h"
-#include "formats/LogClock.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQCarSignal.h"
 #include "control/CNQDigit.h"
@@ -12,6 +11,7 @@
 #include "control/CWndImgInfoPanel.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
+#include "formats/LogClock.h"
 #include "gui/CMainBackPanel.h"
 
 namespace dl {

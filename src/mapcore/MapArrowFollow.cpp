@@ -50,7 +50,8 @@ std::optional<double> headingBetween(double fromLatitude, double fromLongitude, 
     const double east = dLon * std::cos((lat1 + lat2) / 2);
     if (std::hypot(north, east) * kEarthRadiusM < minMetres) return std::nullopt;
     const double y = std::sin(dLon) * std::cos(lat2);
-    const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
+    const double x =
+        std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
     const double degrees = std::atan2(y, x) / kRadians;
     return degrees < 0 ? degrees + 360.0 : degrees;
 }

@@ -265,8 +265,7 @@ bool CMgrMapSync::callPage(const QString& name, const QStringList& arguments,
 // The page answers with its zoom, which tells how far the arrow must go to move a pixel.
 void CMgrMapSync::MoveCenterMap(int entry, double latitude, double longitude,
                                 std::optional<double> headingDeg) {
-    callPage("doMoveCenter",
-             toStrings(moveCenterArguments(entry, latitude, longitude, headingDeg)),
+    callPage("doMoveCenter", toStrings(moveCenterArguments(entry, latitude, longitude, headingDeg)),
              "MoveCenterMap () Failed", nullptr, [this](const ScriptResult& result) {
                  bool numeric = false;
                  const double zoom = result.value.toDouble(&numeric);

@@ -305,9 +305,9 @@ TEST(DefaultFileNames, FollowTheRecordersClockForEveryRouteExport) {
         const std::string start = prompts.prompts.front().text;
         EXPECT_NE(start.find("/TQ_20120501_102000."), std::string::npos) << start;
     }
-    EXPECT_EQ(KmlExportDialogModel::initialValues(app.settings, log.records().front().time)
-                  .fileName,
-              "TQ_20120501_102000");
+    EXPECT_EQ(
+        KmlExportDialogModel::initialValues(app.settings, log.records().front().time).fileName,
+        "TQ_20120501_102000");
 }
 
 TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {

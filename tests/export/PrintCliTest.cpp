@@ -185,15 +185,15 @@ TEST_P(PrintRefusals, NoFileIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintRefusals,
-    testing::Values(
-        RefusalCase{"MomentOutsideTheRecording",
-                    2,
-                    {"--event", "0"},
-                    {"--frames", "2010.05.03 13:00:00"},
-                    1,
-                    "outside the loaded recording"},
-        RefusalCase{"UnknownLayout", 2, {"--event", "0"}, {"--layout", "3x3"}, 2, "3x3"},
-        RefusalCase{"NoRow", 2, {}, {}, 2, "--event, --normal or --log"}),
+    testing::Values(RefusalCase{"MomentOutsideTheRecording",
+                                2,
+                                {"--event", "0"},
+                                {"--frames", "2010.05.03 13:00:00"},
+                                1,
+                                "outside the loaded recording"},
+                    RefusalCase{
+                        "UnknownLayout", 2, {"--event", "0"}, {"--layout", "3x3"}, 2, "3x3"},
+                    RefusalCase{"NoRow", 2, {}, {}, 2, "--event, --normal or --log"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace

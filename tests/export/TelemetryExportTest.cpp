@@ -262,10 +262,10 @@ TEST_P(RecorderZoneCsv, RecordingTimesCarryTheRecorderZone) {
         << second.out;
 
     const std::string gpx = card.dir.file("covered.gpx");
-    ASSERT_EQ(card.run(GetParam(), {"export-gpx", card.dir.file("card"), "--event", "0", "--out",
-                                    gpx})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        card.run(GetParam(), {"export-gpx", card.dir.file("card"), "--event", "0", "--out", gpx})
+            .exitCode,
+        0);
     EXPECT_EQ(ogrField(gpx, "track_points", 0, "time"), "2012/05/01 14:20:40+00");
 }
 

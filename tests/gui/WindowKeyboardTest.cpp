@@ -6,15 +6,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTabWidget>
 #include <QTreeWidget>
-#include <QLineEdit>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,8 +23,8 @@
 #include "control/CPaneLogSearch.h"
 #include "control/CWndSearch.h"
 #include "gui/MainCommands.h"
-#include "gui/PlaybackSession.h"
 #include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
 #include "gui/WindowFixture.h"
 
 namespace dl {

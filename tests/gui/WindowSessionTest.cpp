@@ -198,8 +198,7 @@ TEST_F(WindowSession, AMemoShowsItsOwnTimeAndReadings) {
     EXPECT_EQ(std::tie(shown.wHour, shown.wMinute, shown.wSecond),
               std::tie(memoTime.wHour, memoTime.wMinute, memoTime.wSecond));
     const samplecard::RoutePoint point = samplecard::sampleRoutePoint(memoMs);
-    EXPECT_EQ(panel().digit("DigitSpeed")->value(),
-              QString::number(std::lround(point.speedKmh)));
+    EXPECT_EQ(panel().digit("DigitSpeed")->value(), QString::number(std::lround(point.speedKmh)));
     const QStringList position = panel().digit("DigitGps")->value().split(", ");
     ASSERT_EQ(position.size(), 2) << panel().digit("DigitGps")->value().toStdString();
     EXPECT_NEAR(position[0].toDouble(), point.latitudeDeg, 1e-4);

@@ -304,15 +304,20 @@ TEST_F(MapPaneTest, AJumpWhilePausedMovesTheArrowTurnedToTheHeading) {
     ASSERT_EQ(player.kind, 2);
     const MapPoint wanted{0, 0, player.latitude, player.longitude, 2, {}};
     auto shown = [&] {
-        return MapPoint{0, 0, pageValue(view(), "arrowMarker.getLatLng().lat").toDouble(),
-                        pageValue(view(), "arrowMarker.getLatLng().lng").toDouble(), 2, {}};
+        return MapPoint{0,
+                        0,
+                        pageValue(view(), "arrowMarker.getLatLng().lat").toDouble(),
+                        pageValue(view(), "arrowMarker.getLatLng().lng").toDouble(),
+                        2,
+                        {}};
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screenPixelsBetween(wanted, shown(), 16) < 1.0; },
-                                5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screenPixelsBetween(wanted, shown(), 16) < 1.0; }, 5000))
         << "the arrow stayed where play stopped";
     const double course =
         samplecard::sampleRoutePoint(frame.session().clock().playTimeMs()).courseDeg;
-    const double heading = pageValue(view(), "arrowHeading === null ? -1 : arrowHeading").toDouble();
+    const double heading =
+        pageValue(view(), "arrowHeading === null ? -1 : arrowHeading").toDouble();
     ASSERT_GE(heading, 0) << "the arrow points north whatever the heading";
     EXPECT_LT(std::fabs(std::remainder(heading - course, 360.0)), 10.0)
         << "heading " << heading << ", course " << course;
@@ -338,8 +343,9 @@ TEST_F(MapPaneTest, OpeningAnotherFolderClearsTheMap) {
     frame.openCard(card.root());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return pageValue(view(), "map !== null && arrowMarker === null && "
-                                     "routePath.length === 0 && eventMarkers.length === 0")
+            return pageValue(view(),
+                             "map !== null && arrowMarker === null && "
+                             "routePath.length === 0 && eventMarkers.length === 0")
                 .toBool();
         },
         kPageWaitMs));

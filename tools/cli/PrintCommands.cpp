@@ -85,9 +85,9 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     StderrProgressHost host("print");
     InterruptWatch watch(host.cancelFlag());
     FileError error;
-    int code =
-        printSheetsToPdf(arguments.pdf, printDocumentTitle(print.pageKind, print.entryPath, app.texts),
-                         painter, model.pageCount(), host, &error);
+    int code = printSheetsToPdf(arguments.pdf,
+                                printDocumentTitle(print.pageKind, print.entryPath, app.texts),
+                                painter, model.pageCount(), host, &error);
     if (code == kExportCancelled) throw UserError("Print cancelled");
     std::string message = printResultMessage(code == kExportDone).in(app.texts);
     if (code != kExportDone) throw UserError(messageWithError(message, error, " "));

@@ -10,8 +10,9 @@ TelemetryTrack telemetryOfDrive(CDriveRecInfo& drive, const TimeCorrection& corr
     std::vector<const CInfoVdxFile*> files;
     for (int file = 0; file < key.fileCount(); ++file)
         files.push_back(&key.file(file));
-    return telemetryOfFrames(fileNameOf(drive.chosenPath()), files, correction, zone,
-                             cardRoot.empty() ? std::vector<EventSpan>{} : cardEventSpans(cardRoot));
+    return telemetryOfFrames(
+        fileNameOf(drive.chosenPath()), files, correction, zone,
+        cardRoot.empty() ? std::vector<EventSpan>{} : cardEventSpans(cardRoot));
 }
 
 std::vector<TelemetryTrack> telemetryOfLogs(const std::vector<const CInfoLogFile*>& logs,
