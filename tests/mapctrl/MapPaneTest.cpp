@@ -94,6 +94,16 @@ class MapPaneTest : public ::testing::Test {
                               kPageWaitMs);
         return sync.pageInitialised();
     }
+    // Starts the window over card and loads the first row of a list; true once the page
+    // has started.
+    bool loadFirstRow(const test::SampleCard& card, FileListKind list) {
+        CMainFrame& frame = startFrame();
+        frame.openCard(card.root());
+        frame.panel()->fileList()->setChecked(list, 0, true);
+        QSignalSpy ready(frame.mapSync(), &CMgrMapSync::pageReady);
+        frame.commands().loadTicked(list);
+        return ready.count() > 0 || ready.wait(kPageWaitMs);
+    }
     QString tileNotice() {
         QString notice;
         (void)QTest::qWaitFor(
@@ -284,12 +294,8 @@ TEST_F(MapPaneTest, PlayingMovesTheArrowOncePerScreenPixelAtMostFiveTimesASecond
 // where the car heads there (the sample drive's course).
 TEST_F(MapPaneTest, AJumpWhilePausedMovesTheArrowTurnedToTheHeading) {
     test::SampleCard card;
-    CMainFrame& frame = startFrame();
-    frame.openCard(card.root());
-    frame.panel()->fileList()->setChecked(FileListKind::Event, 0, true);
-    QSignalSpy ready(frame.mapSync(), &CMgrMapSync::pageReady);
-    frame.commands().loadTicked(FileListKind::Event);
-    ASSERT_TRUE(ready.count() > 0 || ready.wait(kPageWaitMs));
+    ASSERT_TRUE(loadFirstRow(card, FileListKind::Event));
+    CMainFrame& frame = *frame_;
     ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(view(), "arrowMarker !== null").toBool(); },
                                 kPageWaitMs));
     frame.session().Play();
@@ -331,16 +337,11 @@ TEST_F(MapPaneTest, AJumpWhilePausedMovesTheArrowTurnedToTheHeading) {
 // Opening another folder takes the route and the arrow of the entry before off the map.
 TEST_F(MapPaneTest, OpeningAnotherFolderClearsTheMap) {
     test::SampleCard card;
-    CMainFrame& frame = startFrame();
-    frame.openCard(card.root());
-    frame.panel()->fileList()->setChecked(FileListKind::Event, 0, true);
-    QSignalSpy ready(frame.mapSync(), &CMgrMapSync::pageReady);
-    frame.commands().loadTicked(FileListKind::Event);
-    ASSERT_TRUE(ready.count() > 0 || ready.wait(kPageWaitMs));
+    ASSERT_TRUE(loadFirstRow(card, FileListKind::Event));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return pageValue(view(), "arrowMarker !== null && routePath.length > 0").toBool(); },
         kPageWaitMs));
-    frame.openCard(card.root());
+    frame_->openCard(card.root());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return pageValue(view(),
@@ -354,12 +355,7 @@ TEST_F(MapPaneTest, OpeningAnotherFolderClearsTheMap) {
 // Loaded logs draw their route, as events and normal groups do.
 TEST_F(MapPaneTest, LoadedLogsDrawTheirRoute) {
     test::SampleCard card;
-    CMainFrame& frame = startFrame();
-    frame.openCard(card.root());
-    frame.panel()->fileList()->setChecked(FileListKind::Log, 0, true);
-    QSignalSpy ready(frame.mapSync(), &CMgrMapSync::pageReady);
-    frame.commands().loadTicked(FileListKind::Log);
-    ASSERT_TRUE(ready.count() > 0 || ready.wait(kPageWaitMs));
+    ASSERT_TRUE(loadFirstRow(card, FileListKind::Log));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return pageValue(view(), "routeLine !== null && routePath.length").toInt() >= 10; },
         10000))
