@@ -1,6 +1,7 @@
 #include "catalogue/CardCatalogue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "catalogue/CardFolder.h"
 #include "platform/FileSearch.h"
@@ -36,33 +37,48 @@ std::string withCount(std::string text, size_t count) {
     return text;
 }
 
-std::string shownPaths(const std::vector<std::string>& paths, const std::string& cardFolder) {
-    constexpr size_t kShown = 3;
-    std::string shown;
-    for (size_t i = 0; i < paths.size() && i < kShown; ++i) {
-        std::string path = paths[i];
-        if (path.size() > cardFolder.size() + 1 &&
-            path.compare(0, cardFolder.size(), cardFolder) == 0)
-            path.erase(0, cardFolder.size() + 1);
-        shown += (i ? ", " : "") + path;
-    }
-    return paths.size() > kShown ? shown + ", ..." : shown;
+// The path below the card folder.
+std::string belowCard(std::string path, const std::string& cardFolder) {
+    if (path.size() > cardFolder.size() + 1 && path.compare(0, cardFolder.size(), cardFolder) == 0)
+        path.erase(0, cardFolder.size() + 1);
+    return path;
+}
+
+// At most `shown` paths joined by separator, "..." standing for the rest.
+std::string joinedPaths(const std::vector<std::string>& paths, const std::string& cardFolder,
+                        size_t shown, const char* separator) {
+    std::string text;
+    for (size_t i = 0; i < paths.size() && i < shown; ++i)
+        text += (i ? separator : "") + belowCard(paths[i], cardFolder);
+    return paths.size() > shown ? text + separator + "..." : text;
+}
+
+// The report's parts: each heading with its count and its paths.
+std::string damagedText(const DamagedFileReport& damaged, const std::string& cardFolder,
+                        const LanguageTable& texts, size_t shown, const char* partSeparator,
+                        const char* headingEnd, const char* separator) {
+    std::string text;
+    auto add = [&](const std::vector<std::string>& paths, const char* key, const char* fallback) {
+        if (paths.empty()) return;
+        if (!text.empty()) text += partSeparator;
+        text += withCount(texts.text("Message", key, fallback), paths.size()) + headingEnd +
+                joinedPaths(paths, cardFolder, shown, separator);
+    };
+    add(damaged.deleted, "DamagedFilesDeleted", "Damaged files deleted ($$$)");
+    add(damaged.left, "DamagedFilesLeft", "Damaged files left on the card ($$$)");
+    return text;
 }
 
 }  // namespace
 
 std::string damagedFilesText(const DamagedFileReport& damaged, const std::string& cardFolder,
                              const LanguageTable& texts) {
-    std::string text;
-    auto add = [&](const std::vector<std::string>& paths, const char* key, const char* fallback) {
-        if (paths.empty()) return;
-        if (!text.empty()) text += "; ";
-        text += withCount(texts.text("Message", key, fallback), paths.size()) + ": " +
-                shownPaths(paths, cardFolder);
-    };
-    add(damaged.deleted, "DamagedFilesDeleted", "Damaged files deleted ($$$)");
-    add(damaged.left, "DamagedFilesLeft", "Damaged files left on the card ($$$)");
-    return text;
+    return damagedText(damaged, cardFolder, texts, 3, "; ", ": ", ", ");
+}
+
+std::string damagedFilesMessage(const DamagedFileReport& damaged, const std::string& cardFolder,
+                                const LanguageTable& texts) {
+    return damagedText(damaged, cardFolder, texts, SIZE_MAX, "\n\n", ":\n", "\n");
 }
 
 CardSetIni readCardSetIni(const std::string& root) {

@@ -37,6 +37,9 @@ std::string cardFolderFromChoice(const std::string& chosen);
 // empty when there were none. Paths are shown below the card folder, at most three of each.
 std::string damagedFilesText(const DamagedFileReport& damaged, const std::string& cardFolder,
                              const LanguageTable& texts);
+// The same with every path, one a line, for a message that can be read in full.
+std::string damagedFilesMessage(const DamagedFileReport& damaged, const std::string& cardFolder,
+                                const LanguageTable& texts);
 
 // The viewer setting's choice for damaged files.
 inline DamagedFiles damagedFilesOf(const ViewerSettings& settings) {

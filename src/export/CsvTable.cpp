@@ -7,8 +7,9 @@
 namespace dl {
 
 const std::vector<std::string> kCsvColumns = {
-    "time",      "latitude", "longitude", "speed_kmh",  "course_deg",      "accel_x_g", "accel_y_g",
-    "accel_z_g", "brake",    "turn_left", "turn_right", "emergency_light", "gps_fix",   "event"};
+    "time",       "latitude",        "longitude", "speed_kmh", "course_deg",
+    "accel_x_g",  "accel_y_g",       "accel_z_g", "brake",     "turn_left",
+    "turn_right", "emergency_light", "gps_fix",   "event",     "record_kind"};
 
 namespace {
 
@@ -30,12 +31,12 @@ std::string csvLine(const std::vector<std::string>& fields) {
 
 }  // namespace
 
-std::string isoLocalText(int64_t recorderMs, int zoneMinutes) {
+std::string isoLocalText(int64_t recorderMs, std::optional<int> zoneMinutes) {
     // The clock reading's fields, written as the UTC text of the same fields.
     std::string utc = isoUtcText(recorderMs);
     std::string fields = utc.substr(0, utc.size() - 1);  // without the Z
     if (fields.size() == 19) fields += ".000";
-    return fields + LogClock::zoneText(zoneMinutes);
+    return zoneMinutes ? fields + LogClock::zoneText(*zoneMinutes) : fields;
 }
 
 std::string csvField(const std::string& text) {
@@ -64,7 +65,7 @@ std::string csvTable(const std::vector<TelemetryTrack>& tracks,
                             formatC("%.3f", row.accelY), formatC("%.3f", row.accelZ),
                             signal(row, kBrakeSignal), signal(row, kLeftTurnSignal),
                             signal(row, kRightTurnSignal), signal(row, kEmergencySignal),
-                            row.fix ? "1" : "0", event});
+                            row.fix ? "1" : "0", event, std::to_string(row.recordKind)});
         }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "export/CsvTable.h"
 #include "export/KmlDocument.h"
 #include "platform/CFormat.h"
 
@@ -16,7 +17,8 @@ std::vector<const TelemetryRow*> trackPoints(const TelemetryTrack& track,
     int64_t lastSecond = INT64_MIN;
     for (const TelemetryRow& row : track.rows) {
         if (!row.fix) continue;
-        int64_t second = row.utcMs / 1000 - (row.utcMs % 1000 < 0 ? 1 : 0);
+        const int64_t ms = row.utcMs.value_or(row.recorderMs);
+        int64_t second = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
         if (options.onePointPerSecond && second == lastSecond) continue;
         lastSecond = second;
         points.push_back(&row);
@@ -35,6 +37,11 @@ std::vector<const TelemetryRow*> eventStarts(const TelemetryTrack& track) {
     return starts;
 }
 
+// UTC where it is known; else the recorder's local reading without an offset.
+std::string timeText(const TelemetryRow& row) {
+    return row.utcMs ? isoUtcText(*row.utcMs) : isoLocalText(row.recorderMs, std::nullopt);
+}
+
 std::string coordinates(const TelemetryRow& row) {
     return formatC("lat=\"%.7f\" lon=\"%.7f\"", row.latitude, row.longitude);
 }
@@ -42,7 +49,7 @@ std::string coordinates(const TelemetryRow& row) {
 std::string trackPoint(const TelemetryRow& row) {
     std::string out = "<trkpt " + coordinates(row) + ">";
     if (row.altitudeM) out += formatC("<ele>%.1f</ele>", *row.altitudeM);
-    out += "<time>" + isoUtcText(row.utcMs) + "</time>";
+    out += "<time>" + timeText(row) + "</time>";
     if (row.satellites) out += formatC("<sat>%d</sat>", *row.satellites);
     if (row.hdop) out += formatC("<hdop>%.1f</hdop>", *row.hdop);
     if (row.speedKmh || row.courseDeg) {
@@ -59,8 +66,8 @@ std::string waypoint(const TelemetryRow& row, const GpxOptions& options) {
         options.eventName ? options.eventName(row.eventKind) : std::to_string(row.eventKind);
     std::string out = "<wpt " + coordinates(row) + ">";
     if (row.altitudeM) out += formatC("<ele>%.1f</ele>", *row.altitudeM);
-    out += "<time>" + isoUtcText(row.utcMs) + "</time>";
-    out += "<name>" + xmlEscaped(kind + " " + isoUtcText(row.utcMs)) + "</name>";
+    out += "<time>" + timeText(row) + "</time>";
+    out += "<name>" + xmlEscaped(kind + " " + timeText(row)) + "</name>";
     out += "<type>" + xmlEscaped(kind) + "</type>";
     return out + "</wpt>\n";
 }

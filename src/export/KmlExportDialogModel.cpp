@@ -70,7 +70,11 @@ KmlStyle KmlExportValues::style(const std::string& iconServer) const {
 }
 
 std::string KmlExportDialogModel::defaultFileName(int64_t firstRecordTimeMs) {
-    SYSTEMTIME local = systemTimeFromLocalSeconds(firstRecordTimeMs / 1000).value_or(SYSTEMTIME{});
+    return defaultFileNameOf(
+        systemTimeFromLocalSeconds(firstRecordTimeMs / 1000).value_or(SYSTEMTIME{}));
+}
+
+std::string KmlExportDialogModel::defaultFileNameOf(const SYSTEMTIME& local) {
     char name[64];
     std::snprintf(name, sizeof name, "TQ_%.4d%.2d%.2d_%.2d%.2d%.2d", local.wYear, local.wMonth,
                   local.wDay, local.wHour, local.wMinute, local.wSecond);

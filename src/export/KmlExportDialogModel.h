@@ -11,6 +11,7 @@
 
 #include "export/ExportMessages.h"
 #include "export/KmlDocument.h"
+#include "platform/SystemTime.h"
 
 namespace dl {
 
@@ -53,8 +54,11 @@ struct KmlExportValues {
 
 class KmlExportDialogModel {
   public:
-    // "TQ_YYYYMMDD_hhmmss" of a local time in milliseconds.
+    // "TQ_YYYYMMDD_hhmmss" of a local time in milliseconds: the recorder's clock reading of
+    // the first record, as every route and telemetry export names its file.
     static std::string defaultFileName(int64_t firstRecordTimeMs);
+    // The same of a recorder clock reading's fields.
+    static std::string defaultFileNameOf(const SYSTEMTIME& reading);
     // The saved settings, the log folder and the default name of the first loaded log's
     // first record time (empty without one).
     static KmlExportValues initialValues(const ViewerSettings& settings,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/LanguageTable.h"
+#include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
 #include "platform/CFormat.h"
 
@@ -125,10 +126,8 @@ std::vector<int> PrintPreviewModel::framesOnPage(int page) const {
     return frames;
 }
 
-StartCheck printCommandCheck(int loadedKind, bool somethingLoaded, int vendorKind) {
+StartCheck printCommandCheck(bool somethingLoaded) {
     if (!somethingLoaded) return StartCheck::refuse("NoEventLoaded", "No Event is loaded");
-    if (vendorKind == 1 && loadedKind == kPrintLog)
-        return StartCheck::refuse("CannotPrintMode", "Can not print in current mode.");
     return {};
 }
 
@@ -146,8 +145,14 @@ TextRef printCaption() {
     return {"GUI", "PrintImage", "Print Images"};
 }
 
-std::string printDocumentName(int vendorKind, const LanguageTable& texts) {
-    return vendorKind == 1 ? "KLT-S" : gui(texts, "DriveRecorder", "Drive Recorder");
+std::string printDocumentTitle(int pageKind, const std::string& entryPath,
+                               const LanguageTable& texts) {
+    static const char* const kListNames[] = {"Event", "Normal", "Memo", "Log"};
+    if (entryPath.empty() || pageKind < kPrintEvent || pageKind > kPrintLog)
+        return gui(texts, "DriveRecorder", "Drive Recorder");
+    const char* list = kListNames[pageKind - 1];
+    return gui(texts, list, list) + " " + entryNumberText(GetEntryNumber(entryPath)) + ", " +
+           GetEntryTimeText(entryPath);
 }
 
 std::string printPageQuestion(int pages, const LanguageTable& texts) {

@@ -75,15 +75,17 @@ class PrintPreviewModel {
     int page_ = 1;
 };
 
-// The print command's guards: nothing loaded, or a log under vendor kind 1.
-StartCheck printCommandCheck(int loadedKind, bool somethingLoaded, int vendorKind);
+// The print command's guard: nothing loaded. Every kind of entry prints (a log as its report).
+StartCheck printCommandCheck(bool somethingLoaded);
 // A landscape page refused by the preview.
 StartCheck pageOrientationCheck(bool landscape);
 // The print job's outcome message and its caption.
 TextRef printResultMessage(bool printed);
 TextRef printCaption();
-// The document name: "KLT-S" for vendor kind 1, else the "Drive Recorder" text.
-std::string printDocumentName(int vendorKind, const LanguageTable& texts);
+// The document's title: the entry printed, "Event 4, 2012.05.01 10:21:40" (its list's name,
+// its number and the time of its name); the "Drive Recorder" text without an entry.
+std::string printDocumentTitle(int pageKind, const std::string& entryPath,
+                               const LanguageTable& texts);
 // "Print page number is N" and the question under it.
 std::string printPageQuestion(int pages, const LanguageTable& texts);
 

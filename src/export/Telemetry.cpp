@@ -1,6 +1,6 @@
 #include "export/Telemetry.h"
 
-#include <ctime>
+#include <algorithm>
 
 #include "export/SourceHashes.h"
 #include "formats/RecorderTime.h"
@@ -8,26 +8,26 @@
 
 namespace dl {
 
-int localZoneMinutesAt(int64_t recorderMs) {
-    // The zone's offset near that moment; a reading inside a change of offset takes the
-    // offset of the moment it names in UTC, which is close enough for a label.
-    return localUtcOffsetMinutes(std::time_t(recorderMs / 1000));
-}
-
-TelemetryTrack telemetryOfLog(const CInfoLogFile& log, bool gpsCorrected) {
+TelemetryTrack telemetryOfLog(const CInfoLogFile& log, bool gpsCorrected,
+                              const std::vector<EventSpan>& events) {
     TelemetryTrack track;
     track.name = fileNameOf(log.path());
     track.sourceFiles = {log.path()};
     LogClock clock = measureLogClock(log.records());
     const TimeCorrection correction = TimeCorrection::of(gpsCorrected, clock, track.name);
     track.timeCorrection = correction;
+    const RecorderZone zone = RecorderZone::of(clock, track.name);
+    track.zoneNote = zone.note();
     track.rows.reserve(log.records().size());
     for (const LogRecord& record : log.records()) {
         TelemetryRow row;
-        row.recorderMs = correction.apply(recorderFieldsMs(record));
-        row.zoneMinutes = clock.measured ? clock.zoneMinutes : localZoneMinutesAt(row.recorderMs);
-        int64_t gps = gpsUtcMs(record);
-        row.utcMs = gps != 0 ? gps : row.recorderMs - int64_t(row.zoneMinutes) * 60000;
+        const int64_t recorded = recorderFieldsMs(record);
+        row.recorderMs = correction.apply(recorded);
+        row.zoneMinutes = zone.minutes;
+        if (int64_t gps = gpsUtcMs(record); gps != 0)
+            row.utcMs = gps;
+        else if (zone.minutes)
+            row.utcMs = row.recorderMs - int64_t(*zone.minutes) * 60000;
         row.fix = record.valid != 0;
         row.latitude = record.latitude;
         row.longitude = record.longitude;
@@ -41,7 +41,8 @@ TelemetryTrack telemetryOfLog(const CInfoLogFile& log, bool gpsCorrected) {
         row.accelX = record.accelX;
         row.accelY = record.accelY;
         row.accelZ = record.accelZ;
-        row.eventKind = record.recordKind;
+        row.recordKind = record.recordKind;
+        row.eventKind = eventKindCovering(events, recorded);
         track.rows.push_back(row);
     }
     return track;
@@ -49,19 +50,22 @@ TelemetryTrack telemetryOfLog(const CInfoLogFile& log, bool gpsCorrected) {
 
 TelemetryTrack telemetryOfFrames(const std::string& name,
                                  const std::vector<const CInfoVdxFile*>& files,
-                                 const TimeCorrection& correction) {
+                                 const TimeCorrection& correction, const RecorderZone& zone,
+                                 const std::vector<EventSpan>& events) {
     TelemetryTrack track;
     track.name = name;
     track.timeCorrection = correction;
+    track.zoneNote = zone.note();
     for (const CInfoVdxFile* file : files) {
         if (!file) continue;
         track.sourceFiles.push_back(file->path());
         track.sourceFiles.push_back(file->GetDataPath());
         for (const FRAMEINFOVIDEO& frame : file->frames()) {
             TelemetryRow row;
-            row.recorderMs = correction.apply(fieldsAsUtcMs(frame.time));
-            row.zoneMinutes = localZoneMinutesAt(row.recorderMs);
-            row.utcMs = row.recorderMs - int64_t(row.zoneMinutes) * 60000;
+            const int64_t recorded = fieldsAsUtcMs(frame.time);
+            row.recorderMs = correction.apply(recorded);
+            row.zoneMinutes = zone.minutes;
+            if (zone.minutes) row.utcMs = row.recorderMs - int64_t(*zone.minutes) * 60000;
             row.fix = frame.gpsValid != 0;
             if (row.fix) {
                 row.latitude = frameLatitude(frame);
@@ -72,7 +76,8 @@ TelemetryTrack telemetryOfFrames(const std::string& name,
             row.accelY = frame.accelY;
             row.accelZ = frame.accelZ;
             row.carSignals = frame.carSignals;
-            row.eventKind = frame.triggerKind;
+            row.recordKind = frame.triggerKind;
+            row.eventKind = eventKindCovering(events, recorded);
             track.rows.push_back(row);
         }
     }
@@ -83,7 +88,19 @@ std::string telemetryDescriptionOf(const std::vector<TelemetryTrack>& tracks) {
     std::vector<TimeCorrection> corrections;
     for (const TelemetryTrack& track : tracks)
         corrections.push_back(track.timeCorrection);
-    return withTimeNotes(sourcesTextOf(sourceFilesOf(tracks)), corrections);
+    std::string description = withTimeNotes(sourcesTextOf(sourceFilesOf(tracks)), corrections);
+    for (const std::string& note : zoneNotesOf(tracks))
+        description += (description.empty() || description.back() == '\n' ? "" : "\n") + note;
+    return description;
+}
+
+std::vector<std::string> zoneNotesOf(const std::vector<TelemetryTrack>& tracks) {
+    std::vector<std::string> notes;
+    for (const TelemetryTrack& track : tracks)
+        if (!track.zoneNote.empty() &&
+            std::find(notes.begin(), notes.end(), track.zoneNote) == notes.end())
+            notes.push_back(track.zoneNote);
+    return notes;
 }
 
 std::vector<std::string> sourceFilesOf(const std::vector<TelemetryTrack>& tracks) {

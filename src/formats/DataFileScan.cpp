@@ -1,5 +1,7 @@
 #include "formats/DataFileScan.h"
 
+#include <algorithm>
+
 #include "formats/VideoEntry.h"
 
 namespace dl {
@@ -48,6 +50,16 @@ VideoScanResult scanVideoData(ByteView file, int frameFilter, int mapType) {
         pos = next;
     }
     return result;
+}
+
+std::optional<FRAMEINFOVIDEO> frameOfRecord(ByteView record, int mapType) {
+    for (size_t i = 0; i < sizeof kFrameMarker; ++i)
+        if (record.u8(i) != kFrameMarker[i]) return std::nullopt;
+    RawVideoEntry header = parseFrameHeader(record.from(kFrameHeaderOffset));
+    if (!headerTimeIsPlausible(header.time)) return std::nullopt;
+    header.time = frameHeaderTime(header);
+    header.size = uint32_t(std::min<size_t>(record.size(), UINT32_MAX));
+    return convertVideoEntry(header, mapType);
 }
 
 AudioScanResult scanAudioData(ByteView file) {

@@ -3,6 +3,7 @@
 // record markers. Both scans work on a whole file in memory (a read-only mapping).
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "formats/FrameInfo.h"
@@ -20,6 +21,11 @@ struct VideoScanResult {
 // Frame records start with FF D8 FF FE; a record ends where the next one starts, so the
 // last record of the file (no marker after it) is not listed.
 VideoScanResult scanVideoData(ByteView file, int frameFilter, int mapType);
+
+// The frame data of one whole frame record (a memo's still is one): its header read as a
+// data-file scan reads it; none when the bytes do not start a frame record or its time is
+// impossible.
+std::optional<FRAMEINFOVIDEO> frameOfRecord(ByteView record, int mapType);
 
 struct AudioScanResult {
     bool foundStart = false;  // false: no record start at all

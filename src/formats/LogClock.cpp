@@ -102,6 +102,20 @@ std::string withTimeNotes(std::string description, const std::vector<TimeCorrect
     return description;
 }
 
+RecorderZone RecorderZone::of(const LogClock& clock, std::string logName) {
+    RecorderZone zone;
+    if (clock.measured) zone.minutes = clock.zoneMinutes;
+    zone.logName = std::move(logName);
+    return zone;
+}
+
+std::string RecorderZone::note() const {
+    if (minutes) return {};
+    const char* rest = "; times are the recorder's local time without a UTC offset";
+    if (logName.empty()) return std::string("Zone unknown: no log covers this recording") + rest;
+    return "Zone unknown: no GPS time in " + logName + rest;
+}
+
 std::string TimeCorrection::note() const {
     if (!wanted) return {};
     if (applied())

@@ -5,6 +5,7 @@
 // nearest quarter hour, and the rest is the recorder clock's error.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ struct TimeCorrection {
     // "GPS-corrected times: recorder clock error +37.000 s taken off (log NAME)",
     // "Uncorrected times: no GPS time in NAME" / "...: no log covers this recording";
     // empty while the setting is off.
+    std::string note() const;
+};
+
+// The recorder's zone as the log covering a recording measured it.
+struct RecorderZone {
+    std::optional<int> minutes;  // none: no log covers the recording, or it has no GPS time
+    std::string logName;         // the covering log; empty when none
+
+    static RecorderZone of(const LogClock& clock, std::string logName);
+    // "Zone unknown: no log covers this recording; ..." / "Zone unknown: no GPS time in
+    // NAME; ..."; empty when the zone is known.
     std::string note() const;
 };
 

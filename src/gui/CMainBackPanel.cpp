@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
@@ -64,6 +65,11 @@ CpuLevel measureCpuLevel() {
              level.level);
     return level;
 }
+
+// The panel's height in a window of the skin's size (1280 × 800), and how far lower
+// readings may go.
+constexpr double kFullPanelHeight = 720.0;
+constexpr double kLowestScale = 0.75;
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
@@ -315,6 +321,13 @@ void CMainBackPanel::scaleColumns() {
     bottomRow_->setFixedHeight(
         std::max(int(skin_.graphHeight * height() / 800.0),
                  logTabs_->minimumSizeHint().height() + logMargins.top() + logMargins.bottom()));
+    // In a low window the play time and the readings are lower too, so that the map keeps
+    // room for its zoom buttons above its scale.
+    const double low = std::clamp(height() / kFullPanelHeight, kLowestScale, 1.0);
+    for (auto& [name, digit] : digits_)
+        digit->setFixedHeight(int(skin_.digitHeight * low));
+    carSignal_->setFixedHeight(int(skin_.digitHeight * low));
+    playTime_->setFixedHeight(int(skin_.playTimeHeight * low));
     if (columnsDragged_) return;
     // Until the user drags a column, the columns follow the window's width.
     const int left = std::max(int(skin_.fileListWidth * std::max(1.0, scale)), fileListWidth());

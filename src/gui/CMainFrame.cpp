@@ -1,6 +1,5 @@
 #include "gui/CMainFrame.h"
 
-#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +11,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextEdit>
 
 #include "catalogue/CardCatalogue.h"
 #include "codec/qt/QtAudioSink.h"
@@ -53,11 +54,13 @@ constexpr int kRemovalRetryMs = 200;
 constexpr const char* kWindowSection = "Window";
 constexpr int kStatusShownMs = 10000;
 
-// Widgets that use the playback keys themselves while they have the focus (others say so
-// with the property "drivlookOwnKeys").
+// Fields that take typed text keep the playback keys while they have the focus (other
+// widgets say so with the property "drivlookOwnKeys"); everywhere else in the window Space
+// plays and pauses and Left and Right step, the lists included.
 bool keepsPlaybackKeys(QWidget* focus) {
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractItemView*>(focus) ||
-           qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+    if (auto* combo = qobject_cast<QComboBox*>(focus)) return combo->isEditable();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+           qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
            (focus && focus->property("drivlookOwnKeys").toBool());
 }
 
@@ -197,6 +200,13 @@ void CMainFrame::openCard(const std::string& folder) {
         backupCheck_->stop();
     }
     statusBar()->showMessage(QString::fromStdString(cardStatus_ + checking));
+    // The status bar has room for a few names only: the whole list is told.
+    if (!damaged.empty())
+        prompts_->target().tell(
+            Tone::Information, kAppTitle,
+            PromptText::formatted(
+                "DamagedFiles",
+                damagedFilesMessage(catalogue_->damagedFiles(), cardFolder_, context_.texts)));
     if (!cardFolder_.empty()) emit cardOpened(QString::fromStdString(cardFolder_));
 }
 
@@ -256,12 +266,15 @@ bool CMainFrame::startMapView() {
                                       options);
     session_->positions().onMapFollow = [this] { mapSync_->PostMapSyncWorkingMap(); };
     session_->onDriveShown = [this] { mapSync_->RebuildRoute(); };
-    connect(this, &CMainFrame::contentLoaded, this, [this] {
+    // A new page for what is loaded now: its markers, route and arrow, or none at all.
+    auto restartMap = [this] {
         mapHost_->rebuildMarkers();
         mapSync_->CheckMapAvailable();
         mapSync_->SetPhase(CMgrMapSync::kPhasePlaceMarkers);
         mapSync_->StartMap();
-    });
+    };
+    connect(this, &CMainFrame::contentLoaded, this, restartMap);
+    session_->onContentCleared = restartMap;
     mapSync_->CheckMapAvailable();
     mapSync_->StartMap();
     return true;
@@ -305,6 +318,10 @@ void CMainFrame::cancelRunningWork() {
 void CMainFrame::checkMountTable() {
     if (!mountSource_) return;
     if (removalWatch_.onMountTable(mountSource_(), cardFolder_, checkDiskRunning_ != 0))
+        removalPending_ = true;
+    // A card folder that vanished without its mount (a backup folder moved or deleted, a
+    // network share gone) is a removed card as well.
+    if (!cardFolder_.empty() && checkDiskRunning_ == 0 && !isFolder(cardFolder_))
         removalPending_ = true;
     if (!removalPending_) return;
     // Work may still read or fill what is loaded (a load, an export, a backup): it is

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cardsearch/EntryRows.h"
 #include "cardsearch/HitsCsv.h"
@@ -130,7 +131,29 @@ QWidget* CardSearchDock::buildTimelineTab() {
     return tab;
 }
 
+// Below the main panel the dock takes height the panel cannot spare in a low window: there
+// it opens as a window of its own over the main one, and docked in a window tall enough.
+// Once shown it stays where the user puts it.
+void CardSearchDock::placeForRoom() {
+    if (isVisible()) return;
+    QWidget* panel = frame_.centralWidget();
+    const int chrome = frame_.height() - panel->height();  // menus, tool bar, status bar
+    const int panelNeeds = std::max(0, frame_.minimumHeight() - chrome);
+    const bool fits = panel->height() - kDockedHeight >= panelNeeds;
+    setFloating(!fits);
+    if (fits) {
+        show();
+        frame_.resizeDocks({this}, {kDockedHeight}, Qt::Vertical);
+        return;
+    }
+    const QRect window = frame_.geometry();
+    resize(std::min(window.width() - 40, kFloatingWidth), kFloatingHeight);
+    move(window.left() + (window.width() - width()) / 2,
+         window.top() + std::max(0, window.height() - height() - 40));
+}
+
 void CardSearchDock::showSearch() {
+    placeForRoom();
     show();
     raise();
     tabs_->setCurrentIndex(0);
@@ -138,6 +161,7 @@ void CardSearchDock::showSearch() {
 }
 
 void CardSearchDock::showTimeline() {
+    placeForRoom();
     show();
     raise();
     tabs_->setCurrentIndex(1);

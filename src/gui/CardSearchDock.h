@@ -60,7 +60,11 @@ class CardSearchDock : public QDockWidget {
     void cardRead();
 
   private:
+    static constexpr int kDockedHeight = 320;
+    static constexpr int kFloatingWidth = 900, kFloatingHeight = 460;
+
     enum class AfterReading { ShowTimeline, Search };
+    void placeForRoom();
     void startReading(AfterReading then);
     void finishReading(int code);
     void stopReading();

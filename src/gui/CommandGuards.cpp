@@ -7,7 +7,6 @@ namespace {
 const TextRef kNoPreview{"Message", "NoPreviewImg", "No Preview image"};
 const TextRef kNoMemo{"Message", "NoSelectedMemo", "No Memo is selected"};
 const TextRef kNoEvent{"Message", "NoEventLoaded", "No Event is loaded"};
-const TextRef kCannotPrint{"Message", "CannotPrintMode", "Can not print in current mode."};
 const TextRef kNoLog{"Message", "NoLoadedLog", "No Log is loaded."};
 
 GuardOutcome refuse(GuardedCommand command, const TextRef& message) {
@@ -57,8 +56,6 @@ GuardOutcome checkCommand(GuardedCommand command, const LoadState& s) {
         case GuardedCommand::Print: {
             bool memosOrLogs = s.kind == LoadedKind::Memo || s.kind == LoadedKind::Log;
             if (!memosOrLogs && !s.drivesLoaded) return refuse(command, kNoEvent);
-            if (s.vendorKind == 1 && s.kind == LoadedKind::Log)
-                return refuse(command, kCannotPrint);
             return {};
         }
         case GuardedCommand::Backup:

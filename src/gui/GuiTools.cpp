@@ -44,6 +44,8 @@ ExportSubject GuiTools::exportSubject() {
     subject.playTimeMs = session.clock().playTimeMs();
     subject.carPulseType = frame_.catalogue().carPulseType();
     subject.timeCorrection = session.timeCorrection();
+    subject.cardRoot = frame_.catalogue().GetCardFolder();
+    if (subject.hasDrive()) subject.recorderZone = session.core().recorderZone();
     for (const auto& log : session.flows().logs())
         subject.logs.push_back(log.get());
     subject.memos = chosenMemos();

@@ -287,6 +287,9 @@ bool MainCommands::loadRows(FileListKind kind, const std::vector<int>& rows) {
         QString::fromStdString(texts.text("GUI", "StatusLoaded", "Loaded")) +
         QString(" %1 : ").arg(frame_.panel()->loadedList()->count()) +
         QString::fromStdString(texts.text("GUI", kListTexts[int(kind)], kListTexts[int(kind)])));
+    // What was loaded has the keyboard now: a double-click or Enter left the focus in the
+    // list, where the next Enter would load again.
+    frame_.panel()->panes()->setFocus(Qt::OtherFocusReason);
     emit frame_.contentLoaded();
     return true;
 }

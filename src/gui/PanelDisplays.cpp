@@ -11,6 +11,7 @@
 #include "control/CWndImgInfoPanel.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
+#include "formats/LogClock.h"
 #include "gui/CMainBackPanel.h"
 
 namespace dl {
@@ -90,6 +91,7 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     panel_.imageInfo()->setPosition(data.speed, gps, latitude, longitude);
 
     PositionInfo info;
+    info.entryKind = details_.entryKind;
     info.entryName = details_.entryName;
     info.recorderTime = data.time;
     info.gpsValid = gps;
@@ -97,11 +99,27 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     info.longitudeDeg = longitude;
     info.speedKmh = data.speed;
     info.gpsTime = details_.gpsTime;
+    // A frame's or memo's GPS time, told by the covering log's clock.
+    if (!info.gpsTime && details_.gpsOffsetMs) {
+        const int64_t utcMs = fieldsAsUtcMs(data.time) - *details_.gpsOffsetMs;
+        info.gpsTime = systemTimeFromUtcSeconds(utcMs / 1000, uint16_t(utcMs % 1000));
+    }
     info.headingDeg = details_.headingDeg;
     info.clockCheck = details_.clockCheck;
     info.timeNote = details_.timeNote;
     panel_.logInfo()->ShowPosition(info);
     panel_.logView()->ShowPosition(info);
+}
+
+void PanelPositionListener::clear() {
+    details_ = {};
+    for (const char* name :
+         {"DigitDateTime", "DigitSpeed", "DigitX", "DigitY", "DigitZ", "DigitGps"})
+        panel_.digit(name)->setValue({});
+    panel_.carSignal()->setSignals(0);
+    panel_.imageInfo()->setPosition(0, false, 0, 0);
+    panel_.logInfo()->ShowPosition({});
+    panel_.logView()->ShowPosition({});
 }
 
 void PanelPositionListener::graphCursorMoved(int64_t timeMs) {

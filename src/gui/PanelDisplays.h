@@ -48,6 +48,8 @@ class PanelPositionListener : public PositionListener {
         if (onMapFollow) onMapFollow();
     }
     void positionDetails(const PositionDetails& details) override { details_ = details; }
+    // Shows no position: empty digits, no signals, an empty information pane.
+    void clear();
 
     std::function<void()> onMapFollow;
 

@@ -148,6 +148,9 @@ void PlaybackSession::contentChanged(LoadedKind kind) {
         panel_.loadedList()->clear();
         panel_.panes()->blankAll();
         panel_.playTime()->setPlayTime(currentLocalTime());
+        // Nothing of the entry shown before stays: readings, information, route.
+        positions_.clear();
+        if (onContentCleared) onContentCleared();
     }
 }
 

@@ -58,6 +58,8 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     bool muted() const { return muted_; }
     // Called when a drive became current and is shown (the map redraws its route).
     std::function<void()> onDriveShown;
+    // Everything was unloaded (another card was opened, the card went away).
+    std::function<void()> onContentCleared;
 
     // PlaybackPort
     bool available() const override;

@@ -13,6 +13,12 @@ void ViewerMapHost::rebuildMarkers() {
 
 std::vector<MapPoint> ViewerMapHost::BuildCurrentRoute() {
     LoadedDrives& drives = session_.drives();
+    if (drives.loadedKind() == LoadedKind::Log) {
+        std::vector<const CInfoLogFile*> logs;
+        for (const auto& log : session_.flows().logs())
+            logs.push_back(log.get());
+        return LogRoute(logs);
+    }
     const CDriveRecInfo* drive = drives.currentDrive();
     if (!drive) return {};
     return DriveRoute(*drive, drives.currentDriveIndex());
@@ -24,7 +30,18 @@ int ViewerMapHost::CurrentEntryIndex() const {
 
 MapPoint ViewerMapHost::GetGpsPosition() const {
     const PlayMapPoint point = session_.clock().GetGpsPosition();
-    return {point.entry, point.record, point.latitude, point.longitude, point.kind};
+    MapPoint shown{point.entry, point.record, point.latitude, point.longitude, point.kind, {}};
+    if (shown.entry < 0) return shown;
+    // Where the car heads: a log record's course over ground, else from the frames.
+    if (session_.drives().loadedKind() == LoadedKind::Log) {
+        ViewerSession& core = session_.core();
+        if (const LogRecord* record = core.logRecord(core.currentLogRecord());
+            record && record->valid)
+            shown.headingDeg = record->course;
+    } else if (const CDriveRecInfo* drive = session_.drives().currentDrive()) {
+        shown.headingDeg = DriveHeading(*drive);
+    }
+    return shown;
 }
 
 void ViewerMapHost::GotoVideo(int entry, int record) {

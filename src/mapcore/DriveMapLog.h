@@ -6,6 +6,7 @@
 // with their files, as the map's packed indexes expect.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/LoadedKind.h"
@@ -14,6 +15,7 @@
 namespace dl {
 
 class CDriveRecInfo;
+class CInfoLogFile;
 class LoadedDrives;
 
 class DriveEntryLog : public EntryLog {
@@ -35,5 +37,15 @@ std::vector<CInfoMapObject> DriveMarkers(LoadedDrives& drives, LoadedKind loaded
 // The route of a drive: event drives one point per second, normal drives thinned by their
 // span in whole minutes.
 std::vector<MapPoint> DriveRoute(const CDriveRecInfo& drive, int driveIndex);
+
+// Where the car heads at the key camera's current frame: from the last earlier frame a few
+// metres away (from the frame to the next such one at the drive's beginning); none when the
+// frames carry no such positions.
+std::optional<double> DriveHeading(const CDriveRecInfo& drive);
+
+// The route of loaded logs: their records with a fix, thinned as a normal entry's route by
+// the logs' span; a point's entry is its record's position counted across the logs (where
+// a click on it goes).
+std::vector<MapPoint> LogRoute(const std::vector<const CInfoLogFile*>& logs);
 
 }  // namespace dl

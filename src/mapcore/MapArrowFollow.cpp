@@ -40,6 +40,22 @@ double screenPixelsBetween(const MapPoint& a, const MapPoint& b, double zoom) {
     return std::max(std::fabs(ax - bx), std::fabs(ay - by)) * scale;
 }
 
+std::optional<double> headingBetween(double fromLatitude, double fromLongitude, double toLatitude,
+                                     double toLongitude, double minMetres) {
+    constexpr double kEarthRadiusM = 6371000.0;
+    constexpr double kRadians = 3.14159265358979323846 / 180.0;
+    const double lat1 = fromLatitude * kRadians, lat2 = toLatitude * kRadians;
+    const double dLon = (toLongitude - fromLongitude) * kRadians;
+    const double north = lat2 - lat1;
+    const double east = dLon * std::cos((lat1 + lat2) / 2);
+    if (std::hypot(north, east) * kEarthRadiusM < minMetres) return std::nullopt;
+    const double y = std::sin(dLon) * std::cos(lat2);
+    const double x =
+        std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
+    const double degrees = std::atan2(y, x) / kRadians;
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
 MapArrowFollow::Decision MapArrowFollow::consider(const MapPoint& position, int64_t nowMs) const {
     if (shown_ && screenPixelsBetween(*shown_, asSent(position), zoom_) < 1) return {};
     const int64_t sinceMove = nowMs - lastMoveMs_;

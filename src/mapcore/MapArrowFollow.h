@@ -18,6 +18,11 @@ inline constexpr double kInitialPageZoom = 16;
 // screen pixels along the longer axis.
 double screenPixelsBetween(const MapPoint& a, const MapPoint& b, double zoom);
 
+// The initial bearing from one position to another, degrees clockwise from north in
+// [0, 360); none when they lie less than minMetres apart.
+std::optional<double> headingBetween(double fromLatitude, double fromLongitude, double toLatitude,
+                                     double toLongitude, double minMetres = 2.0);
+
 class MapArrowFollow {
   public:
     static constexpr int kMinMoveIntervalMs = 250;

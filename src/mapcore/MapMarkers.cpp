@@ -7,7 +7,6 @@ namespace dl {
 namespace {
 
 constexpr int64_t kEventRouteStepMs = 1000;
-constexpr int64_t kNormalRouteExtraMs = 5000;
 
 struct RecordPlace {
     int slot = 0;

@@ -32,6 +32,7 @@ CInfoMapObject NormalEntryMarker(int row, const EntryLog& log);
 // Route of an event entry: at most one point per second, on a one-second grid from the
 // first record; only records of kind 1 or 2 advance the grid, only valid fixes are points.
 std::vector<MapPoint> ThinEventRoute(int entryIndex, const EntryLog& log);
+inline constexpr int64_t kNormalRouteExtraMs = 5000;
 // Route of a normal entry: the same walk with a step of spanMinutes × 1000 + 5000 ms,
 // kind 1 and packed indexes.
 std::vector<MapPoint> ThinNormalRoute(int row, const EntryLog& log, int64_t spanMinutes);

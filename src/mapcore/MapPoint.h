@@ -18,6 +18,9 @@ struct MapPoint {
     double latitude = 0.0;
     double longitude = 0.0;
     uint8_t kind = 0;  // 2 event point or current position, 1 normal point, 0 clicked point
+    // The current position: where the car heads, degrees clockwise from north; none when it
+    // cannot be told.
+    std::optional<double> headingDeg;
 
     bool operator==(const MapPoint&) const = default;
 };

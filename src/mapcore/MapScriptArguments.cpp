@@ -20,8 +20,10 @@ std::vector<std::string> pointArguments(const MapPoint& point) {
             std::to_string(point.entry), std::to_string(point.record), std::to_string(point.kind)};
 }
 
-std::vector<std::string> moveCenterArguments(int entry, double latitude, double longitude) {
-    return {formatDegrees(latitude), formatDegrees(longitude), std::to_string(entry), "0"};
+std::vector<std::string> moveCenterArguments(int entry, double latitude, double longitude,
+                                             std::optional<double> headingDeg) {
+    return {formatDegrees(latitude), formatDegrees(longitude), std::to_string(entry), "0",
+            headingDeg ? formatDegrees(*headingDeg) : std::string()};
 }
 
 }  // namespace dl

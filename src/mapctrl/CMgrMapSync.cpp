@@ -223,7 +223,7 @@ int CMgrMapSync::UpdateMapPosition() {
     if (phase_ == kPhaseFollow) {
         MapPoint position = host_.GetGpsPosition();
         if (position.entry < 0 || position.record < 0) return 0;
-        MoveCenterMap(0, position.latitude, position.longitude);
+        MoveCenterMap(0, position.latitude, position.longitude, position.headingDeg);
         follow_.moved(position, clock_.elapsed());
         return 1;
     }
@@ -247,7 +247,7 @@ void CMgrMapSync::followPlayer() {
         return;
     }
     followLater_.stop();
-    MoveCenterMap(0, position.latitude, position.longitude);
+    MoveCenterMap(0, position.latitude, position.longitude, position.headingDeg);
     follow_.moved(position, clock_.elapsed());
 }
 
@@ -263,8 +263,9 @@ bool CMgrMapSync::callPage(const QString& name, const QStringList& arguments,
 }
 
 // The page answers with its zoom, which tells how far the arrow must go to move a pixel.
-void CMgrMapSync::MoveCenterMap(int entry, double latitude, double longitude) {
-    callPage("doMoveCenter", toStrings(moveCenterArguments(entry, latitude, longitude)),
+void CMgrMapSync::MoveCenterMap(int entry, double latitude, double longitude,
+                                std::optional<double> headingDeg) {
+    callPage("doMoveCenter", toStrings(moveCenterArguments(entry, latitude, longitude, headingDeg)),
              "MoveCenterMap () Failed", nullptr, [this](const ScriptResult& result) {
                  bool numeric = false;
                  const double zoom = result.value.toDouble(&numeric);

@@ -59,7 +59,8 @@ class CMgrMapSync : public QObject {
     void WaitForMapDocument();
     void OnDocumentComplete(bool loaded);
     int UpdateMapPosition();
-    void MoveCenterMap(int entry, double latitude, double longitude);
+    void MoveCenterMap(int entry, double latitude, double longitude,
+                       std::optional<double> headingDeg = std::nullopt);
     void SetRouteMap(const MapPoint& point);
     void SetSingleRouteMap(const MapPoint& point);
     void DrawRoute(int entry);

@@ -253,7 +253,12 @@ void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback
         lastDriveIndex_ = -1;
         if (kind == LoadedKind::Log) playTimeMs_ = stampMs;
         if (listener_) {
-            listener_->positionChanged(frame, kNoValue, kNoValue, kNoValue);
+            // A memo's still read from its record (frame type set) carries its accelerations;
+            // a log position and a memo without a record have none.
+            if (kind == LoadedKind::Memo && frame.frameType != 0)
+                listener_->positionChanged(frame, frame.accelX, frame.accelY, frame.accelZ - 1.0);
+            else
+                listener_->positionChanged(frame, kNoValue, kNoValue, kNoValue);
             listener_->graphCursorMoved(stampMs);
             if (kind == LoadedKind::Log) listener_->mapFollow();
         }
@@ -270,9 +275,10 @@ void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback
     showPosition(position_, key == nullptr && video && fromPlayback,
                  key ? TimeToMillis(key->time) : stampMs);
     if (kind == LoadedKind::Normal && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
-    // The map follows at half and normal speed, either way.
+    // The map follows at half and normal speed, either way, and every jump while resting
+    // (a seek, a graph click, a step).
     const int stateSpeed = speed(state_);
-    const bool followingState = stateSpeed == 1 || stateSpeed == 2;
+    const bool followingState = stateSpeed == 1 || stateSpeed == 2 || state_ == kStopped;
     if (position_.gpsValid && !sameGps(previous, position_) && followingState && listener_)
         listener_->mapFollow();
 }

@@ -74,6 +74,8 @@ void CorrectedDisplays::positionDetails(const PositionDetails& details) {
     if (!listener_) return;
     PositionDetails shown = details;
     shown.timeNote = correction_.note();
+    // The shown times have the clock's error taken off: UTC lies that much nearer.
+    if (shown.gpsOffsetMs && correction_.applied()) *shown.gpsOffsetMs -= correction_.errorMs;
     listener_->positionDetails(shown);
     forwardPosition();
 }

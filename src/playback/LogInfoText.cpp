@@ -72,7 +72,20 @@ int roundedSpeed(float speedKmh) {
 std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& texts) {
     auto label = [&](const char* key, const char* text) { return texts.text("GUI", key, text); };
     std::vector<InfoRow> rows;
-    rows.push_back({label("EventFile", "EVENT File"), ": " + p.entryName});
+    switch (p.entryKind) {
+        case LoadedKind::Normal:
+            rows.push_back({label("NormalFile", "NORMAL File"), ": " + p.entryName});
+            break;
+        case LoadedKind::Memo:
+            rows.push_back({label("MemoFile", "MEMO File"), ": " + p.entryName});
+            break;
+        case LoadedKind::Log:
+            rows.push_back({label("LogFile", "LOG File"), ": " + p.entryName});
+            break;
+        default:
+            rows.push_back({label("EventFile", "EVENT File"), ": " + p.entryName});
+            break;
+    }
     rows.push_back({label("RecorderClock", "Recorder Time"), clockText(p.recorderTime)});
     rows.push_back(
         {label("GPSClock", "GPS Time"), clockText(p.gpsValid ? p.gpsTime : std::nullopt)});

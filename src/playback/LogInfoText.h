@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "app/LanguageTable.h"
+#include "app/LoadedKind.h"
 #include "platform/SystemTime.h"
 
 namespace dl {
 
 // What the information pane shows of a position (a log record or a frame).
 struct PositionInfo {
+    LoadedKind entryKind = LoadedKind::None;  // its label: "EVENT File", "NORMAL File", ...
     std::string entryName;
     std::optional<SYSTEMTIME> recorderTime;
     std::optional<SYSTEMTIME> gpsTime;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LoadedKind.h"
 #include "formats/FrameInfo.h"
 #include "playback/PlayState.h"
 
@@ -84,6 +85,11 @@ struct PositionDetails {
     // Whether the times shown are GPS-corrected and by how much; empty while the viewer
     // shows the recorder's own times.
     std::string timeNote;
+    // The kind of entry the position comes from (the information pane's label says it).
+    LoadedKind entryKind = LoadedKind::None;
+    // Frames and memos: the covering log's recorder time − UTC, by which the GPS time of a
+    // shown recorder time is told; none when no log with GPS time covers them.
+    std::optional<int64_t> gpsOffsetMs;
 };
 
 // The displayed position as SetPosition spreads it. Called on the tick's thread.

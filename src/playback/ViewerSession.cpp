@@ -5,14 +5,21 @@
 
 #include "catalogue/CardFolder.h"
 #include "catalogue/EntryInfo.h"
+#include "formats/DataFileScan.h"
 #include "formats/EntryName.h"
 #include "formats/LogClock.h"
+#include "platform/FileProbe.h"
 #include "platform/FileSearch.h"
 #include "platform/Trace.h"
 
 namespace dl {
 
-namespace {}  // namespace
+namespace {
+
+// A memo's record header lies in its first bytes (marker, length, frame header).
+constexpr size_t kMemoHeaderBytes = 256;
+
+}  // namespace
 
 // The flows' screen: dialogs go to the session's loading view; the flows' moments of
 // unloading and loading are the session's own. The running dialog is kept so that a
@@ -235,6 +242,9 @@ void ViewerSession::showEntryDetails() {
             drive->driveKind() == RecordingKind::Normal && key.currentFile() >= 0;
         details.entryName = following ? fileNameOf(key.file(key.currentFile()).GetDataPath())
                                       : fileNameOf(drive->chosenPath());
+        details.entryKind =
+            drive->driveKind() == RecordingKind::Normal ? LoadedKind::Normal : LoadedKind::Event;
+        details.gpsOffsetMs = coveringGpsOffsetMs();
     }
     listener_->positionDetails(details);
 }
@@ -333,8 +343,11 @@ void ViewerSession::showLogRecord(int index) {
     const std::string& logPath = flows_.logs()[size_t(fileIndex)]->path();
     correctTimesFor(logPath);
     if (listener_)
-        listener_->positionDetails({fileNameOf(logPath), record->gpsTime, record->course,
-                                    clockCheckText(logClockOf(logPath))});
+        listener_->positionDetails({.entryName = fileNameOf(logPath),
+                                    .gpsTime = record->gpsTime,
+                                    .headingDeg = record->course,
+                                    .clockCheck = clockCheckText(logClockOf(logPath)),
+                                    .entryKind = LoadedKind::Log});
     if (view_) view_->currentEntryChanged(fileIndex);
     clock_.SetPosition(positionOfLogRecord(*record), false, -1);
     showPreviews(record->time);
@@ -366,11 +379,17 @@ void ViewerSession::showMemo(int index) {
     const std::string& path = memos[size_t(index)];
     pipeline_.blankAll();
     const long long bytes = fileSize(path);
-    // The still's time is the memo's own: the play-time panel and the digits show it, and
-    // nothing of a drive shown before stays (no position, no speed, no route).
+    // The still's record header holds the moment's time, position, speed and accelerations
+    // as a frame does; a still without one shows the time of its name and no reading. Nothing
+    // of a drive shown before stays.
     FRAMEINFOVIDEO position;
     const int64_t memoMs = GetFileStartTime(path) * 1000;
     position.time = systemTimeFromLocalMillis(memoMs).value_or(SYSTEMTIME{});
+    if (std::optional<std::string> head = readFilePrefix(path, kMemoHeaderBytes))
+        if (std::optional<FRAMEINFOVIDEO> recorded = frameOfRecord(
+                ByteView(reinterpret_cast<const uint8_t*>(head->data()), head->size()),
+                app_.settings.mapType))
+            position = *recorded;
     correctTimesFor(logCovering(memoMs, memoMs));
     if (bytes > 0) {
         PaneFrame frame;
@@ -379,7 +398,10 @@ void ViewerSession::showMemo(int index) {
         frame.fileName = fileNameOf(path);
         pipeline_.presentStill(0, path, CodecKind::Jpeg, frame);
     }
-    if (listener_) listener_->positionDetails({fileNameOf(path), std::nullopt, std::nullopt, {}});
+    if (listener_)
+        listener_->positionDetails({.entryName = fileNameOf(path),
+                                    .entryKind = LoadedKind::Memo,
+                                    .gpsOffsetMs = coveringGpsOffsetMs()});
     clock_.SetPosition(position, false, -1);
     if (view_) {
         view_->currentEntryChanged(index);
@@ -452,6 +474,19 @@ LogClock ViewerSession::logClockOf(const std::string& path) {
     }
     logClocks_[path] = clock;
     return clock;
+}
+
+// The information pane tells a frame's GPS time by the covering log's clock, so that log is
+// read (once) whatever the time setting.
+std::optional<int64_t> ViewerSession::coveringGpsOffsetMs() {
+    if (correctionLog_.empty()) return std::nullopt;
+    const LogClock clock = logClockOf(correctionLog_);
+    return clock.measured ? std::optional<int64_t>(clock.offsetMs) : std::nullopt;
+}
+
+RecorderZone ViewerSession::recorderZone() {
+    if (correctionLog_.empty()) return {};
+    return RecorderZone::of(logClockOf(correctionLog_), fileNameOf(correctionLog_));
 }
 
 void ViewerSession::timeSettingChanged() {

@@ -151,6 +151,9 @@ class ViewerSession : public LoadedContent,
     // recorder clock's error measured on the log that covers the current entry, taken off
     // while the viewer setting ShowGpsTime is on (see TimeCorrection).
     const TimeCorrection& timeCorrection() const { return correction_; }
+    // The recorder's zone measured on the log that covers the current entry (read from the
+    // card once); unknown when no log covers it or it has no GPS time.
+    RecorderZone recorderZone();
     // The setting was changed: the times shown follow it at once.
     void timeSettingChanged();
 
@@ -180,6 +183,7 @@ class ViewerSession : public LoadedContent,
     void correctTimesFor(const std::string& logPath);
     std::string logCovering(int64_t beginMs, int64_t endMs) const;
     LogClock logClockOf(const std::string& path);
+    std::optional<int64_t> coveringGpsOffsetMs();
     void updateAnchor();
     int64_t clockNowMs() const;
     void notifyPlayTime();

@@ -26,8 +26,12 @@ QString qText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void setTextSize(QPainter& painter, int pixels, bool bold = false) {
-    QFont font("DejaVu Sans");
+// Text is drawn without shaping, so that no ligature joins letters ("ff" of a digest) and a
+// reader copying text out of a printed PDF gets the characters as written.
+void setTextSize(QPainter& painter, int pixels, bool bold = false, bool monospaced = false) {
+    QFont font(monospaced ? "DejaVu Sans Mono" : "DejaVu Sans");
+    font.setStyleHint(monospaced ? QFont::Monospace : QFont::SansSerif);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(pixels);
     font.setBold(bold);
     painter.setFont(font);
@@ -87,7 +91,7 @@ int SheetPainter::paintSources(QPainter& painter) const {
     int height = sourcesHeight();
     if (height == 0) return 0;
     PrintRect frame = pageFrameRect(kPageWidth, kPageHeight);
-    setTextSize(painter, kSourceTextSize);
+    setTextSize(painter, kSourceTextSize, false, true);  // digests in a monospaced font
     int y = frame.bottom - height + 2;
     const std::string text = content_.footerText();
     for (size_t start = 0; start < text.size(); y += kSourceLineHeight) {

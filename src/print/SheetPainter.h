@@ -17,6 +17,7 @@ class LanguageTable;
 // What is printed besides the preview's state.
 struct PrintContent {
     int pageKind = kPrintEvent;
+    std::string entryPath;               // the printed entry's file (its title names it)
     std::vector<PrintFrameInfo> frames;  // frames, or memo pictures
     std::vector<LogRecord> log;          // log records (page kind 4)
     int carPulseType = -1;

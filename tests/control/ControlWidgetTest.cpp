@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "common/TestSupport.h"
+#include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
+#include "support/ScriptedPrompts.h"
 
 namespace dl {
 namespace {
@@ -21,6 +25,29 @@ std::vector<GSample> samplesEvery(int64_t stepMs, int count) {
     for (int i = 0; i < count; ++i)
         samples.push_back(GSample{1, 0, 0, 1, 1'000'000 + i * stepMs, 2, 0});
     return samples;
+}
+
+// The manual describes Drivlook Setting as the dialog is: each of its groups and boxes by
+// name, and nothing it does not have.
+TEST(ViewerSettingDialog, TheManualNamesWhatTheDialogHas) {
+    const std::string manual = test::readFile(std::string(DRIVLOOK_SOURCE_DIR) + "/docs/manual.md");
+    ASSERT_FALSE(manual.empty());
+    LanguageTable texts;
+    ViewerSettings settings;
+    test::ScriptedPrompts prompts{texts};
+    CDlgViewerSetting dialog(texts, settings, prompts);
+    std::vector<std::string> names;
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+        names.push_back(group->title().toStdString());
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        names.push_back(box->text().toStdString());
+    ASSERT_GE(names.size(), 5u);
+    for (const std::string& name : names) {
+        const std::string shown = name.substr(0, name.find(" ("));  // without the remark
+        EXPECT_NE(manual.find(shown), std::string::npos) << shown;
+    }
+    for (const char* missing : {"date format", "Date format", "Drivlook Setting ▸"})
+        EXPECT_EQ(manual.find(missing), std::string::npos) << missing;
 }
 
 TEST(GSensorControlWidget, AClickSelectsTheSampleAtThatTime) {

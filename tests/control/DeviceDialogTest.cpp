@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -410,8 +411,8 @@ TEST_P(BackupDialog, CopiesTheChoiceOrStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BackupDialog,
-    ::testing::Values(BackupCase{"SelectedEvent",
-                                 [](CDlgBackup& d) { d.eventBox()->setChecked(true); },
+    ::testing::Values(BackupCase{"TheTickedRowsAsTheyCome",
+                                 [](CDlgBackup&) {},
                                  true,
                                  false,
                                  BackupOutcome::Done,
@@ -420,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "ch3/event/0004,2012.05.01.10.21.40.vdx",
                                   "audio/event/0004,2012.05.01.10.21.40.add"}},
                       BackupCase{"NothingChecked",
-                                 [](CDlgBackup&) {},
+                                 [](CDlgBackup& d) { d.eventBox()->setChecked(false); },
                                  true,
                                  false,
                                  BackupOutcome::NothingSelected,
@@ -442,8 +443,52 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"config/set.ini"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The kinds whose rows are ticked in the file list come ticked; the others do not.
+TEST_F(BackupDialog, TheKindsOfTheTickedRowsComeTicked) {
+    CDlgBackup dialog(app_, card_, selection(), prompts_);
+    EXPECT_TRUE(dialog.eventBox()->isChecked());
+    EXPECT_FALSE(dialog.normalBox()->isChecked());
+    EXPECT_FALSE(dialog.memoBox()->isChecked());
+    EXPECT_FALSE(dialog.logBox()->isChecked());
+    EXPECT_FALSE(dialog.allBox()->isChecked());
+}
+
+// Messages shown as the window shows them: on the dialog's thread, after what the copy
+// reported before; the bar's value under "Backup OK" is noted.
+struct BoxesOverTheBar : test::ScriptedPrompts {
+    QProgressBar* bar = nullptr;
+    int valueAtOk = -1, maximumAtOk = -2;
+    void tell(Tone tone, const PromptText& caption, const PromptText& message) override {
+        auto note = [this, &message] {
+            if (message.key() != "BackupOK") return;
+            valueAtOk = bar->value();
+            maximumAtOk = bar->maximum();
+        };
+        if (QThread::currentThread() == bar->thread())
+            note();
+        else
+            QMetaObject::invokeMethod(bar, note, Qt::BlockingQueuedConnection);
+        ScriptedPrompts::tell(tone, caption, message);
+    }
+};
+
+TEST_F(BackupDialog, TheBarIsFullUnderBackupOk) {
+    std::filesystem::create_directories(backup_);
+    BoxesOverTheBar boxes;
+    CDlgBackup dialog(app_, card_, selection(), boxes);
+    boxes.bar = dialog.progressBar();
+    dialog.folderField()->setText(QString::fromStdString(backup_));
+    QSignalSpy ended(&dialog, &CDlgBackup::runEnded);
+    dialog.startButton()->click();
+    ASSERT_TRUE(ended.wait(60000));
+    ASSERT_EQ(boxes.keys(), Calls{"BackupOK"});
+    EXPECT_GT(boxes.maximumAtOk, 0);
+    EXPECT_EQ(boxes.valueAtOk, boxes.maximumAtOk) << "the bar under Backup OK";
+}
+
 TEST_F(BackupDialog, SizeLineFollowsTheChoice) {
     CDlgBackup dialog(app_, card_, selection(), prompts_);
+    dialog.eventBox()->setChecked(false);
     EXPECT_EQ(dialog.sizeLine()->text(), "Backup Data Size : 0 MB");
     dialog.eventBox()->setChecked(true);
     QString event = dialog.sizeLine()->text();

@@ -14,7 +14,9 @@
 #include "control/export/CDlgSaveJpeg.h"
 #include "control/export/CDlgSaveKml.h"
 #include "control/export/TelemetrySave.h"
+#include "export/KmlExportDialogModel.h"
 #include "export/loaded/PrintFrames.h"
+#include "samplecard/NmeaLogWriter.h"
 #include "support/ScriptedPrompts.h"
 
 namespace dl {
@@ -275,6 +277,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TelemetrySaveCase{"MissingFolder", TelemetryFormat::Gpx, "none/route.gpx",
                                       false, "No such file or directory"}),
     [](const testing::TestParamInfo<TelemetrySaveCase>& info) { return info.param.name; });
+
+// The GPX, CSV and KML exports name their default file by one rule, the recorder's clock
+// reading of the first record, whatever the computer's zone (here a recorder at UTC-4 read
+// in Tokyo).
+TEST(DefaultFileNames, FollowTheRecordersClockForEveryRouteExport) {
+    test::TempDir dir, config;
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().c_str());
+    test::setTimeZone("UTC+4");
+    const std::string logPath = samplecard::writeNmeaLog(
+        dir.file("log"), 1,
+        samplecard::makeDriveSamples(samplecard::makeLocalTime(2012, 5, 1, 10, 20, 0), 30));
+    test::setTimeZone("JST-9");
+    AppContext app;
+    AppContext::initialise(app, DRIVLOOK_PROGRAM_DIR);
+    CInfoLogFile log;
+    NullWorkerHost host;
+    ASSERT_EQ(log.Load(logPath, host, 0), CInfoLogFile::kLoadDone);
+    ExportSubject subject;
+    subject.loadedKind = 4;
+    subject.logs = {&log};
+    for (TelemetryFormat format : {TelemetryFormat::Gpx, TelemetryFormat::Csv}) {
+        test::ScriptedPrompts prompts{app.texts};
+        prompts.files.push_back(std::nullopt);  // the chooser is cancelled
+        EXPECT_FALSE(runSaveTelemetryCommand(app, prompts, subject, format));
+        ASSERT_FALSE(prompts.prompts.empty());
+        const std::string start = prompts.prompts.front().text;
+        EXPECT_NE(start.find("/TQ_20120501_102000."), std::string::npos) << start;
+    }
+    EXPECT_EQ(
+        KmlExportDialogModel::initialValues(app.settings, log.records().front().time).fileName,
+        "TQ_20120501_102000");
+}
 
 TEST(SaveJpegDialog, SelectedImagesAtRateFiveAndPrintModeHandsOver) {
     LoadedEvent event;

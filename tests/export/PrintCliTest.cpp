@@ -49,11 +49,15 @@ TEST_P(PrintFrameSheets, FourPicturesOnPagesOfTheLayout) {
     for (const char* expected :
          {"Drive to the coast", "Front and rear", "File Name",
           // Both cameras' files are named alike: each sheet says whose picture it is.
-          "Front", ": ch1/0004,2010.05.03.12.03.07.vdd", "Rear",
-          ": ch3/0004,2010.05.03.12.03.07.vdd", "Frame No.", ": 1/45", ": 31/45",
+          "Front", ": ch1/event/0004,2010.05.03.12.03.07.vdd", "Rear",
+          ": ch3/event/0004,2010.05.03.12.03.07.vdd", "Frame No.", ": 1/45", ": 31/45",
           "Rec Time (Recorder)", ": 2010.05.03(Mon)  12:03:09", "Acceleration", "Car Signal",
           GetParam().lastPageNumber})
         EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
+    EXPECT_NE(test::runCommand("pdfinfo " + test::shellQuote(card.pdf))
+                  .out.find("Title:           Event 4, 2010.05.03 12:03:07\n"),
+              std::string::npos)
+        << "the document's title names the entry";
     std::string png = card.out.file("page1.png");
     ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
     EXPECT_GT(test::readFile(png).size(), 10000u) << "pictures are drawn";
@@ -64,9 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PrintFrameSheets,
                          testing::Values(SheetCase{"1x1", 4, "- 4 / 4 -"},
                                          SheetCase{"2x2", 1, "- 1 / 1 -"}));
 
+// Whatever the vendor kind, as the window and the manual promise.
 TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
     PrintCard card;
-    card.setVendorKind(2);
+    card.setVendorKind(1);
     test::writeEventLog(card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 0, 0), 300);
     test::CliResult result = card.print({"--title", "Morning drive"}, {"--log", "0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -80,6 +85,31 @@ TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
     std::string png = card.out.file("report.png");
     ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
     keepRender(png, "print-log-report.png");
+}
+
+// A digest holding "ff" is copied out of the printed footer as the same 64 characters that
+// sha256sum gives (no ligature joins the two letters); the title names the log.
+TEST(PrintLogReport, DigestsReadBackExactlyAndTheTitleNamesTheLog) {
+    PrintCard card;
+    const std::string log =
+        test::writeEventLog(card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 0, 0), 60);
+    auto digest = [&log] {
+        return test::runCommand("sha256sum " + test::shellQuote(log)).out.substr(0, 64);
+    };
+    // Lines the log reader skips change the digest until it holds "ff".
+    for (int line = 0; digest().find("ff") == std::string::npos; ++line)
+        test::writeFile(log, test::readFile(log) + "$PXTXT," + std::to_string(line) + "\r\n");
+    test::CliResult result = card.print({}, {"--log", "0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string text =
+        test::runCommand("pdftotext -layout -f 1 -l 1 " + test::shellQuote(card.pdf) + " -").out;
+    const size_t at = text.find(digest());
+    ASSERT_NE(at, std::string::npos) << digest() << "\n" << text;
+    const size_t path = text.find_first_not_of(' ', at + 64);
+    EXPECT_EQ(text.substr(path, 32), "log/0001,2010.05.03.12.00.00.log");
+    EXPECT_NE(test::runCommand("pdfinfo " + test::shellQuote(card.pdf))
+                  .out.find("Title:           Log 1, 2010.05.03 12:00:00\n"),
+              std::string::npos);
 }
 
 struct MemoCase {
@@ -155,17 +185,15 @@ TEST_P(PrintRefusals, NoFileIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintRefusals,
-    testing::Values(
-        RefusalCase{
-            "LogUnderVendorKindOne", 1, {"--log", "0"}, {}, 1, "Can not print in current mode."},
-        RefusalCase{"MomentOutsideTheRecording",
-                    2,
-                    {"--event", "0"},
-                    {"--frames", "2010.05.03 13:00:00"},
-                    1,
-                    "outside the loaded recording"},
-        RefusalCase{"UnknownLayout", 2, {"--event", "0"}, {"--layout", "3x3"}, 2, "3x3"},
-        RefusalCase{"NoRow", 2, {}, {}, 2, "--event, --normal or --log"}),
+    testing::Values(RefusalCase{"MomentOutsideTheRecording",
+                                2,
+                                {"--event", "0"},
+                                {"--frames", "2010.05.03 13:00:00"},
+                                1,
+                                "outside the loaded recording"},
+                    RefusalCase{
+                        "UnknownLayout", 2, {"--event", "0"}, {"--layout", "3x3"}, 2, "3x3"},
+                    RefusalCase{"NoRow", 2, {}, {}, 2, "--event, --normal or --log"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace

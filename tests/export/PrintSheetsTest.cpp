@@ -41,35 +41,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PrintPages,
                                          PagesCase{kPrintMemo, 3, 4, 3, {2}},
                                          PagesCase{kPrintLog, 0, 1, 2, {}}));
 
-struct GuardCase {
-    int loadedKind;
-    bool loaded;
-    int vendorKind;
-    std::string key;  // empty: go
-};
-
-class PrintGuards : public testing::TestWithParam<GuardCase> {};
-
-TEST_P(PrintGuards, NothingLoadedOrALogUnderVendorKindOne) {
-    StartCheck check =
-        printCommandCheck(GetParam().loadedKind, GetParam().loaded, GetParam().vendorKind);
-    EXPECT_EQ(check.result == StartCheck::kGo, GetParam().key.empty());
-    EXPECT_EQ(check.message.key, GetParam().key);
+TEST(PrintSheets, NothingLoadedIsRefused) {
+    EXPECT_EQ(printCommandCheck(false).message.key, "NoEventLoaded");
+    EXPECT_EQ(printCommandCheck(true).result, StartCheck::kGo);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, PrintGuards,
-                         testing::Values(GuardCase{0, false, 2, "NoEventLoaded"},
-                                         GuardCase{4, true, 1, "CannotPrintMode"},
-                                         GuardCase{4, true, 2, ""}, GuardCase{1, true, 1, ""},
-                                         GuardCase{3, true, 1, ""}));
 
 TEST(PrintSheets, LandscapeIsRefusedAndPageTexts) {
     EXPECT_EQ(pageOrientationCheck(true).message.defaultText, "Landscape is not supported.");
     EXPECT_EQ(pageOrientationCheck(false).result, StartCheck::kGo);
     LanguageTable texts;
     EXPECT_EQ(printPageQuestion(3, texts), "Print page number is 3\nDo you want to proceed ?");
-    EXPECT_EQ(printDocumentName(1, texts), "KLT-S");
-    EXPECT_EQ(printDocumentName(2, texts), "Drive Recorder");
+    EXPECT_EQ(printDocumentTitle(kPrintEvent, "/c/ch1/event/0004,2012.05.01.10.21.40.vdd", texts),
+              "Event 4, 2012.05.01 10:21:40");
+    EXPECT_EQ(printDocumentTitle(kPrintMemo, "/c/memo/0012,2012.05.01.11.00.05.jpg", texts),
+              "Memo 12, 2012.05.01 11:00:05");
+    EXPECT_EQ(printDocumentTitle(kPrintLog, "", texts), "Drive Recorder");
     EXPECT_EQ(pageNumberText(2, 7), "- 2 / 7 -");
 }
 

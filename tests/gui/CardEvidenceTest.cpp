@@ -93,8 +93,17 @@ TEST_P(OpeningEvidence, DeletesOrLeavesTheCutRecordingAndChecksABackup) {
         expected += "  |  " + part;
     }
     EXPECT_EQ(status.substr(folder.size()), expected);
-    ASSERT_EQ(prompts.shown().size(), c.differs ? 1u : 0u);
-    if (c.differs) EXPECT_EQ(prompts.shown()[0].text, folder + "\n" + c.status.back());
+    // The status bar names a few damaged files; a message names every one, a line each.
+    const bool damaged = c.status.front().rfind("Damaged files", 0) == 0;
+    ASSERT_EQ(prompts.shown().size(), size_t(damaged) + size_t(c.differs));
+    if (damaged) {
+        std::string full = c.status.front();
+        full.replace(full.find(": "), 2, ":\n");
+        for (size_t at = full.find(", "); at != std::string::npos; at = full.find(", "))
+            full.replace(at, 2, "\n");
+        EXPECT_EQ(prompts.shown().front().text, full);
+    }
+    if (c.differs) EXPECT_EQ(prompts.shown().back().text, folder + "\n" + c.status.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,13 +24,18 @@
 #include "GdalCsv.h"
 #include "PlantedCard.h"
 #include "common/TestSupport.h"
+#include "control/CNQButton.h"
+#include "control/CNQDigit.h"
+#include "control/CWndPanePanel.h"
 #include "control/CWndPlayTimePanel.h"
+#include "control/CWndSearch.h"
 #include "control/cardsearch/CardSearchPane.h"
 #include "control/cardsearch/CoverageTimelineView.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
 #include "gui/CardSearchDock.h"
 #include "gui/GuiTools.h"
+#include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
 #include "gui/WindowFixture.h"
 #include "platform/FileSearch.h"
@@ -390,6 +395,75 @@ TEST_F(CardSearchWindowTest, OpeningAnotherCardForgetsTheHitsAndTheTimeline) {
     EXPECT_TRUE(dock().hits().empty());
     EXPECT_TRUE(dock().timelineView()->timeline().empty);
     EXPECT_FALSE(pane().saveButton()->isEnabled());
+}
+
+// At the smallest window size, with the search and the timeline open, the main window keeps
+// its layout (nothing overlaps, every reading and the file list's rows stay visible) and the
+// search shows its hits in rows one can read.
+class CardSearchSmallWindowTest : public CardSearchWindowTest {
+  protected:
+    void SetUp() override {
+        showWindow(1024, 700);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->openCard(card_->root());
+    }
+};
+
+QRect inWindow(const QWidget* widget, const QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// How many rows of a list its viewport shows whole.
+int rowsShown(const QTreeWidget* list) {
+    if (list->topLevelItemCount() == 0) return 0;
+    const int row = list->visualItemRect(list->topLevelItem(0)).height();
+    return row > 0 ? list->viewport()->height() / row : 0;
+}
+
+TEST_F(CardSearchSmallWindowTest, BothViewsOpenLeaveTheWindowWhole) {
+    panel().fileList()->setChecked(FileListKind::Event, 0, true);
+    frame->commands().loadTicked(FileListKind::Event);
+    searchFor(true, 100, true, true);
+    dock().showTimeline();
+    waitForCard();
+    dock().showSearch();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->size(), QSize(1024, 700));
+
+    const QWidget* window = frame.get();
+    const QRect central = inWindow(frame->centralWidget(), window);
+    std::vector<std::pair<std::string, QRect>> parts;
+    for (const char* name : {"videoColumn", "leftPanel", "sidePanel"})
+        parts.push_back({name, inWindow(panel().findChild<QWidget*>(name), window)});
+    const QRect panes = inWindow(panel().panes(), window);
+    const QRect strip = inWindow(panel().findChild<QWidget*>("buttonStrip"), window);
+    EXPECT_FALSE(panes.intersects(strip)) << "the buttons are drawn over the cameras";
+    EXPECT_GE(panes.height(), 200);
+    for (const auto& [name, rect] : parts)
+        EXPECT_TRUE(central.contains(rect)) << name;
+    for (const CNQButton* button : panel().findChildren<CNQButton*>())
+        if (button->isVisible())
+            EXPECT_TRUE(strip.contains(inWindow(button, window)))
+                << button->objectName().toStdString();
+    // Every reading whole and apart from the others.
+    std::vector<QRect> digits;
+    for (const char* name :
+         {"DigitDateTime", "DigitSpeed", "DigitX", "DigitY", "DigitZ", "DigitGps"}) {
+        const QWidget* digit = panel().digit(name);
+        const QRect rect = inWindow(digit, window);
+        EXPECT_GE(rect.height(), digit->minimumSizeHint().height()) << name;
+        EXPECT_TRUE(parts[2].second.contains(rect)) << name;
+        for (const QRect& other : digits)
+            EXPECT_FALSE(rect.intersects(other)) << name;
+        digits.push_back(rect);
+    }
+    // Room for the map's zoom buttons above its scale.
+    EXPECT_GE(panel().findChild<QWidget*>("mapArea")->height(), 110);
+    EXPECT_GE(rowsShown(panel().fileList()->list(FileListKind::Event)), 3);
+    // The hits, in rows one can read.
+    ASSERT_TRUE(dock().isVisible());
+    ASSERT_GE(pane().resultList()->topLevelItemCount(), 1);
+    EXPECT_GE(rowsShown(pane().resultList()), 6);
 }
 
 }  // namespace

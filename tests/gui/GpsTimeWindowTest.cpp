@@ -54,7 +54,7 @@ class GpsTimeWindow : public test::WindowFixture {
     // What the window shows of the time: the overlay of the front pane, the digits, the
     // play-time panel, and the information pane's note on the times.
     struct Shown {
-        std::string overlay, digits, playTime, note;
+        std::string overlay, digits, playTime, note, gpsTime;
     };
     Shown shown() {
         Shown out;
@@ -62,7 +62,10 @@ class GpsTimeWindow : public test::WindowFixture {
         out.digits = panel().digit("DigitDateTime")->value().toStdString();
         out.playTime = stampText(panel().playTime()->playTime());
         for (const InfoRow& row : panel().logInfo()->rows())
-            if (row.label == "Times") out.note = row.value;
+            if (row.label == "Times")
+                out.note = row.value;
+            else if (row.label == "GPS Time")
+                out.gpsTime = row.value;
         return out;
     }
 
@@ -81,6 +84,8 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     EXPECT_EQ(on.playTime, stampText(corrected));
     EXPECT_NE(on.note.find("recorder clock error +37.000 s taken off"), std::string::npos)
         << on.note;
+    // The frame's GPS time, told by the covering log: the true moment whatever the setting.
+    EXPECT_EQ(on.gpsTime, ": 2012.04.30 23:59:43");
 
     context.settings.showGpsTime = 0;
     frame->session().settingsChanged();
@@ -89,6 +94,7 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     EXPECT_EQ(off.digits, stampText(recorded));
     EXPECT_EQ(off.playTime, stampText(recorded));
     EXPECT_EQ(off.note, "");
+    EXPECT_EQ(off.gpsTime, ": 2012.04.30 23:59:43");
 }
 
 }  // namespace

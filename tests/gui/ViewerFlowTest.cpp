@@ -365,6 +365,43 @@ TEST_F(ViewerFlowTest, LoadingALogFillsTheGraphAndTheSearchListsItsRecords) {
     EXPECT_EQ(drawnAtTheEdge, 0);
 }
 
+// Opening another folder unloads what was shown, and nothing of it stays on screen.
+TEST_F(ViewerFlowTest, OpeningAnotherFolderLeavesNoReadingsOfTheEntryBefore) {
+    openAndLoadEvent();
+    ASSERT_FALSE(panel().digit("DigitDateTime")->value().isEmpty());
+    frame->openCard(card_->root());
+    EXPECT_EQ(frame->session().driveCount(), 0);
+    for (const char* digit :
+         {"DigitDateTime", "DigitSpeed", "DigitX", "DigitY", "DigitZ", "DigitGps"})
+        EXPECT_TRUE(panel().digit(digit)->value().isEmpty())
+            << digit << " " << panel().digit(digit)->value().toStdString();
+    const std::vector<InfoRow>& rows = panel().logInfo()->rows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0].value, ": ") << "no file named";
+    EXPECT_EQ(rows[1].value, ": ----.--.-- --:--:--");
+}
+
+// The card's folder disappears while a recording is shown (no mount goes away): the window
+// says so as for a removed card and lets everything go.
+TEST_F(ViewerFlowTest, AVanishedCardFolderIsARemovedCard) {
+    test::TempDir copy;
+    const std::string root = copy.file("card");
+    std::filesystem::copy(card_->root(), root, std::filesystem::copy_options::recursive);
+    frame->openCard(root);
+    fileList().setChecked(FileListKind::Event, 0, true);
+    frame->commands().loadTicked(FileListKind::Event);
+    ASSERT_EQ(frame->session().driveCount(), 1);
+    std::filesystem::rename(root, copy.file("moved"));
+    frame->checkMountTable();
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(lastMessage(), "Media has been removed.");
+    EXPECT_TRUE(frame->cardFolder().empty());
+    EXPECT_EQ(frame->session().driveCount(), 0);
+    EXPECT_EQ(panel().loadedList()->count(), 0);
+    frame->checkMountTable();
+    EXPECT_EQ(prompts.shown().size(), 1u) << "said once";
+}
+
 TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {
     mountTable.push_back({card_->root(), "vfat", "/dev/sdb1"});
     frame->setMountSource([this] { return mountTable; });
@@ -481,6 +518,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::SaveJpeg, FileListKind::Event, "dl::CDlgSaveJpeg"},
         ToolDialogCase{GuardedCommand::Print, FileListKind::Event, "dl::CDlgSaveJpeg"},
         ToolDialogCase{GuardedCommand::Print, FileListKind::Memo, "dl::CDlgPrintPreview"},
+        // The log report, whatever the vendor kind (the manual and the command line agree).
+        ToolDialogCase{GuardedCommand::Print, FileListKind::Log, "dl::CDlgPrintPreview"},
         ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
         ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"},

@@ -6,18 +6,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "catalogue/CardFixture.h"
+#include "control/CPaneLogSearch.h"
+#include "control/CWndSearch.h"
 #include "gui/MainCommands.h"
 #include "gui/MainMenu.h"
+#include "gui/PlaybackSession.h"
 #include "gui/WindowFixture.h"
 
 namespace dl {
@@ -53,6 +60,52 @@ class WindowKeyboardTest : public test::WindowFixture {
         }
     }
 };
+
+// A double-click loads the row and hands the keyboard to what was loaded: Space plays and
+// pauses, Right steps a frame, and neither ticks a row (which would change what the next
+// Enter loads). Keys typed into a text field stay in it.
+TEST_F(WindowKeyboardTest, PlaybackKeysWorkAfterADoubleClickLoad) {
+    test::SampleCard card;
+    frame->openCard(card.root());
+    QTreeWidget* events = panel().fileList()->list(FileListKind::Event);
+    ASSERT_GE(events->topLevelItemCount(), 2);
+    const QRect row = events->visualItemRect(events->topLevelItem(1));
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(events->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(frame->session().driveCount(), 1);
+    PlaybackSession& session = frame->session();
+    auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+
+    press(Qt::Key_Space);
+    EXPECT_NE(session.clock().playState(), PlayState::Stopped) << "Space did not play";
+    press(Qt::Key_Space);
+    EXPECT_EQ(session.clock().playState(), PlayState::Stopped) << "Space did not pause";
+    const int64_t before = session.clock().playTimeMs();
+    press(Qt::Key_Right);
+    EXPECT_GT(session.clock().playTimeMs(), before) << "Right did not step";
+    EXPECT_TRUE(panel().fileList()->checkedRows(FileListKind::Event).empty())
+        << "a key ticked a row";
+
+    // Back in the list, the keys still play rather than tick.
+    events->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_NE(session.clock().playState(), PlayState::Stopped);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(panel().fileList()->checkedRows(FileListKind::Event).empty());
+
+    // A text field keeps its keys.
+    auto* tabs = panel().findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(panel().logSearch());
+    QLineEdit* field = panel().logSearch()->speedEdit();
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    const PlayState state = session.clock().playState();
+    field->clear();
+    press(Qt::Key_Space);
+    EXPECT_EQ(session.clock().playState(), state);
+    EXPECT_EQ(field->text(), " ");
+}
 
 void expectOwnMnemonics(const QList<QAction*>& actions, const std::string& where) {
     std::map<QChar, QString> taken;

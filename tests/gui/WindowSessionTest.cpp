@@ -185,17 +185,51 @@ TEST_F(WindowSession, GoToFirstMovesToTheFirstSampleAndFramesNameNoCourse) {
     EXPECT_TRUE(rows.back().value.ends_with("[-]")) << rows.back().value;
 }
 
-TEST_F(WindowSession, AMemoShowsItsOwnTimeAndNothingOfTheDriveBefore) {
+// A memo's still carries its moment's speed, position and accelerations in its record
+// header: the displays show them (nothing of the drive shown before), and the information
+// pane names it a memo.
+TEST_F(WindowSession, AMemoShowsItsOwnTimeAndReadings) {
     load(FileListKind::Event, {test::kThreeChannelEvent});
     load(FileListKind::Memo, {0});
     const std::string memo = session().flows().memos().at(0);
-    const SYSTEMTIME memoTime = samplecard::localTimeAt(GetFileStartTime(memo) * 1000);
+    const int64_t memoMs = GetFileStartTime(memo) * 1000;
+    const SYSTEMTIME memoTime = samplecard::localTimeAt(memoMs);
     const SYSTEMTIME shown = panel().playTime()->playTime();
     EXPECT_EQ(std::tie(shown.wHour, shown.wMinute, shown.wSecond),
               std::tie(memoTime.wHour, memoTime.wMinute, memoTime.wSecond));
-    EXPECT_EQ(panel().digit("DigitSpeed")->value(), "-");
-    EXPECT_EQ(panel().digit("DigitGps")->value(), "-");
+    const samplecard::RoutePoint point = samplecard::sampleRoutePoint(memoMs);
+    EXPECT_EQ(panel().digit("DigitSpeed")->value(), QString::number(std::lround(point.speedKmh)));
+    const QStringList position = panel().digit("DigitGps")->value().split(", ");
+    ASSERT_EQ(position.size(), 2) << panel().digit("DigitGps")->value().toStdString();
+    EXPECT_NEAR(position[0].toDouble(), point.latitudeDeg, 1e-4);
+    EXPECT_NEAR(position[1].toDouble(), point.longitudeDeg, 1e-4);
+    const samplecard::Acceleration accel = samplecard::sampleAcceleration(memoMs);
+    EXPECT_EQ(panel().digit("DigitZ")->value(),
+              accelerationText(float(accel.zMilliG) / 1000.0f - 1.0f));
+    const std::vector<InfoRow>& rows = panel().logInfo()->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].label, "MEMO File");
     EXPECT_TRUE(panes().pane(0)->hasPicture());
+}
+
+// The information pane names the kind of file shown and, where a log covers a recording,
+// the GPS time of the frame shown (this card's recorder keeps time, in UTC).
+TEST_F(WindowSession, TheInformationPaneNamesTheFileKindAndTheGpsTimeOfFrames) {
+    auto row = [this](const char* label) {
+        for (const InfoRow& row : panel().logInfo()->rows())
+            if (row.label == label) return row.value;
+        return std::string("(none)");
+    };
+    load(FileListKind::Normal, {0});
+    ASSERT_FALSE(panel().logInfo()->rows().empty());
+    EXPECT_EQ(panel().logInfo()->rows()[0].label, "NORMAL File");
+    EXPECT_EQ(row("GPS Time"), ": 2012.05.01 10:20:30");
+    for (int step = 0; step < test::kFramesPerSecond; ++step)
+        frame->playback().Next();
+    EXPECT_EQ(row("GPS Time"), ": 2012.05.01 10:20:31") << "it follows the frame";
+    load(FileListKind::Log, {0});
+    EXPECT_EQ(panel().logInfo()->rows()[0].label, "LOG File");
+    EXPECT_EQ(row("GPS Time"), ": 2012.05.01 10:20:30");
 }
 
 // A normal group's seek bar spans its files and leaves the gap between them empty; a

@@ -37,6 +37,7 @@
 #include "mapctrl/CWebPage.h"
 #include "mapctrl/MapPageScript.h"
 #include "platform/ProfileFile.h"
+#include "samplecard/SampleDrive.h"
 #include "samplecard/SampleTiles.h"
 
 namespace dl {
@@ -92,6 +93,16 @@ class MapPaneTest : public ::testing::Test {
         (void)QTest::qWaitFor([&] { return sync.pageInitialised() || !view().showingMap(); },
                               kPageWaitMs);
         return sync.pageInitialised();
+    }
+    // Starts the window over card and loads the first row of a list; true once the page
+    // has started.
+    bool loadFirstRow(const test::SampleCard& card, FileListKind list) {
+        CMainFrame& frame = startFrame();
+        frame.openCard(card.root());
+        frame.panel()->fileList()->setChecked(list, 0, true);
+        QSignalSpy ready(frame.mapSync(), &CMgrMapSync::pageReady);
+        frame.commands().loadTicked(list);
+        return ready.count() > 0 || ready.wait(kPageWaitMs);
     }
     QString tileNotice() {
         QString notice;
@@ -277,6 +288,78 @@ TEST_F(MapPaneTest, PlayingMovesTheArrowOncePerScreenPixelAtMostFiveTimesASecond
         screenPixelsBetween(stopped, {0, 0, last["lat"].toDouble(), last["lng"].toDouble(), 2},
                             last["zoom"].toDouble()),
         1.0);
+}
+
+// After play has stopped, a jump on the seek bar moves the arrow to the new place, turned to
+// where the car heads there (the sample drive's course).
+TEST_F(MapPaneTest, AJumpWhilePausedMovesTheArrowTurnedToTheHeading) {
+    test::SampleCard card;
+    ASSERT_TRUE(loadFirstRow(card, FileListKind::Event));
+    CMainFrame& frame = *frame_;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(view(), "arrowMarker !== null").toBool(); },
+                                kPageWaitMs));
+    frame.session().Play();
+    QTest::qWait(600);
+    frame.session().Pause();
+    QTest::qWait(300);
+
+    const CDriveRecInfo* drive = frame.session().drives().currentDrive();
+    ASSERT_NE(drive, nullptr);
+    frame.session().core().seekTo(drive->endMs() - 2000);
+    const PlayMapPoint player = frame.session().clock().GetGpsPosition();
+    ASSERT_EQ(player.kind, 2);
+    const MapPoint wanted{0, 0, player.latitude, player.longitude, 2, {}};
+    auto shown = [&] {
+        return MapPoint{0,
+                        0,
+                        pageValue(view(), "arrowMarker.getLatLng().lat").toDouble(),
+                        pageValue(view(), "arrowMarker.getLatLng().lng").toDouble(),
+                        2,
+                        {}};
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screenPixelsBetween(wanted, shown(), 16) < 1.0; }, 5000))
+        << "the arrow stayed where play stopped";
+    const double course =
+        samplecard::sampleRoutePoint(frame.session().clock().playTimeMs()).courseDeg;
+    const double heading =
+        pageValue(view(), "arrowHeading === null ? -1 : arrowHeading").toDouble();
+    ASSERT_GE(heading, 0) << "the arrow points north whatever the heading";
+    EXPECT_LT(std::fabs(std::remainder(heading - course, 360.0)), 10.0)
+        << "heading " << heading << ", course " << course;
+    EXPECT_NE(pageValue(view(), "arrowMarker.getElement().querySelector('img').style.transform")
+                  .toString()
+                  .toStdString()
+                  .find("rotate("),
+              std::string::npos);
+}
+
+// Opening another folder takes the route and the arrow of the entry before off the map.
+TEST_F(MapPaneTest, OpeningAnotherFolderClearsTheMap) {
+    test::SampleCard card;
+    ASSERT_TRUE(loadFirstRow(card, FileListKind::Event));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pageValue(view(), "arrowMarker !== null && routePath.length > 0").toBool(); },
+        kPageWaitMs));
+    frame_->openCard(card.root());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pageValue(view(),
+                             "map !== null && arrowMarker === null && "
+                             "routePath.length === 0 && eventMarkers.length === 0")
+                .toBool();
+        },
+        kPageWaitMs));
+}
+
+// Loaded logs draw their route, as events and normal groups do.
+TEST_F(MapPaneTest, LoadedLogsDrawTheirRoute) {
+    test::SampleCard card;
+    ASSERT_TRUE(loadFirstRow(card, FileListKind::Log));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pageValue(view(), "routeLine !== null && routePath.length").toInt() >= 10; },
+        10000))
+        << pageValue(view(), "routePath.length").toInt() << " route points";
 }
 
 // The browser answers pending script calls, with no result, when its page is destroyed;

@@ -60,6 +60,8 @@ class CardContent {
     int64_t timeWithin(const std::string& text) const;
     // The viewer session's correction of the loaded content's times (--gps-time).
     const TimeCorrection& timeCorrection() const { return loading_->session().timeCorrection(); }
+    // The recorder's zone measured on the log covering the loaded drive.
+    RecorderZone recorderZone() { return loading_->session().recorderZone(); }
 
   private:
     std::unique_ptr<CardLoading> loading_;

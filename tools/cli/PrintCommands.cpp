@@ -46,6 +46,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
     print.printTimeMs = currentLocalMillis();
     print.timeCorrection = content.timeCorrection();
     if (content.loadedKind() == LoadedKind::Memo) {
+        if (!content.memos().empty()) print.entryPath = content.memos().front();
         FileError unusable;
         print.frames = memoPrintFrames(content.memos(), &unusable);
         if (print.frames.empty())
@@ -54,12 +55,14 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         return print;
     }
     if (content.loadedKind() == LoadedKind::Log) {
+        print.entryPath = content.log().path();
         auto records = content.log().records();
         print.log.assign(records.begin(), records.end());
         print.sources = printSources({}, {content.log().path()});
         print.timeCorrection = correctionOfLog(content.log(), content.timeCorrection().wanted);
         return print;
     }
+    print.entryPath = content.drive().chosenPath();
     ExportInputs inputs = content.exportInputs();
     print.frames = collectPrintFrames(inputs, parseCameraList(arguments.cameras),
                                       momentsOf(arguments.frames, content));
@@ -71,8 +74,6 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
 int runPrint(CliContext& context, const PrintArguments& arguments) {
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
-    StartCheck check = printCommandCheck(int(content.loadedKind()), true, app.settings.vendorKind);
-    if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     CliGui gui;
 
     PrintContent print = printContent(content, arguments, content.carPulseType(), app.texts);
@@ -84,9 +85,9 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     StderrProgressHost host("print");
     InterruptWatch watch(host.cancelFlag());
     FileError error;
-    int code =
-        printSheetsToPdf(arguments.pdf, printDocumentName(app.settings.vendorKind, app.texts),
-                         painter, model.pageCount(), host, &error);
+    int code = printSheetsToPdf(arguments.pdf,
+                                printDocumentTitle(print.pageKind, print.entryPath, app.texts),
+                                painter, model.pageCount(), host, &error);
     if (code == kExportCancelled) throw UserError("Print cancelled");
     std::string message = printResultMessage(code == kExportDone).in(app.texts);
     if (code != kExportDone) throw UserError(messageWithError(message, error, " "));

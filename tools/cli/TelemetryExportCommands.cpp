@@ -4,6 +4,7 @@
 //   drivlook-cli export-gpx LOG... --out F.gpx
 //   drivlook-cli export-gpx CARD --event R|--normal R --out F.gpx
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -36,15 +37,22 @@ std::vector<TelemetryTrack> tracksOf(AppContext& app, const TelemetryArguments& 
     std::vector<TelemetryTrack> tracks;
     fromFrames = arguments.eventRow >= 0 || arguments.normalRow >= 0;
     if (!fromFrames) {
-        for (const auto& log : loadLogFiles(arguments.sources, app.settings.mapType))
-            tracks.push_back(telemetryOfLog(*log, app.settings.showGpsTime != 0));
+        // A log on a card: the card's event recordings name the events of its seconds.
+        std::map<std::string, std::vector<EventSpan>> eventsOfCard;
+        for (const auto& log : loadLogFiles(arguments.sources, app.settings.mapType)) {
+            std::optional<std::string> card = cardRootOfLog(log->path());
+            if (card && !eventsOfCard.count(*card)) eventsOfCard[*card] = cardEventSpans(*card);
+            tracks.push_back(telemetryOfLog(*log, app.settings.showGpsTime != 0,
+                                            card ? eventsOfCard[*card] : std::vector<EventSpan>{}));
+        }
         return tracks;
     }
     if (arguments.sources.size() != 1) throw UserError("--event and --normal take one CARD");
     CardContent content(app, {.card = arguments.sources.front(),
                               .eventRow = arguments.eventRow,
                               .normalRow = arguments.normalRow});
-    tracks.push_back(telemetryOfDrive(content.drive(), content.timeCorrection()));
+    tracks.push_back(telemetryOfDrive(content.drive(), content.timeCorrection(),
+                                      content.recorderZone(), content.cardRoot()));
     return tracks;
 }
 
@@ -73,12 +81,16 @@ int runExportGpx(CliContext& context, const TelemetryArguments& arguments) {
         std::cout << nlohmann::json{{"path", arguments.out},
                                     {"tracks", tracks.size()},
                                     {"points", counts.points},
-                                    {"waypoints", counts.waypoints}}
+                                    {"waypoints", counts.waypoints},
+                                    {"notes", zoneNotesOf(tracks)}}
                          .dump(2)
                   << "\n";
     else
         std::cout << arguments.out << " (" << counts.points << " track points, " << counts.waypoints
                   << " waypoints)\n";
+    if (!arguments.json)
+        for (const std::string& note : zoneNotesOf(tracks))
+            std::cout << note << "\n";
     return 0;
 }
 
@@ -93,9 +105,16 @@ int runExportCsv(CliContext& context, const TelemetryArguments& arguments) {
     for (const TelemetryTrack& track : tracks)
         rows += track.rows.size();
     if (arguments.json)
-        std::cout << nlohmann::json{{"path", arguments.out}, {"rows", rows}}.dump(2) << "\n";
+        std::cout << nlohmann::json{{"path", arguments.out},
+                                    {"rows", rows},
+                                    {"notes", zoneNotesOf(tracks)}}
+                         .dump(2)
+                  << "\n";
     else
         std::cout << arguments.out << " (" << rows << " rows)\n";
+    if (!arguments.json)
+        for (const std::string& note : zoneNotesOf(tracks))
+            std::cout << note << "\n";
     return 0;
 }
 

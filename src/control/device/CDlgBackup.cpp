@@ -30,9 +30,14 @@ CDlgBackup::CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection 
                                                              {"SelectedNormal", "Selected Normal"},
                                                              {"SelectedMemo", "Selected Memo"},
                                                              {"SelectedLog", "Selected Log"}};
+    // The kinds of which rows are ticked in the file list are ticked here too: what the user
+    // picked is what Start copies.
+    const bool picked[] = {!selection_.events.empty(), !selection_.normals.empty(),
+                           !selection_.memos.empty(), !selection_.logs.empty()};
     auto* boxes = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         kinds_[i] = new QCheckBox(qs(texts_.gui(kindTexts[i].first, kindTexts[i].second)), this);
+        kinds_[i]->setChecked(picked[i]);
         boxes->addWidget(kinds_[i], i / 2, i % 2);
     }
     all_ = new QCheckBox(qs(texts_.gui("BackupAll", "Backup All")), this);
@@ -66,6 +71,11 @@ CDlgBackup::CDlgBackup(AppContext& app, std::string cardFolder, BackupSelection 
     connect(close_, &QPushButton::clicked, this, &CDlgBackup::reject);
     connect(host_, &DialogWorkerHost::progressRange, progress_, &QProgressBar::setRange);
     connect(host_, &DialogWorkerHost::progressPos, progress_, &QProgressBar::setValue);
+    // The copy's end fills the bar before its message is shown over it (a cancelled one
+    // empties it).
+    connect(host_, &DialogWorkerHost::workerFinished, progress_, [this](int code) {
+        progress_->setValue(code == 0 ? progress_->maximum() : progress_->minimum());
+    });
     updateSizeLine();
 }
 

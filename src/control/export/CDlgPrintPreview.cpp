@@ -141,7 +141,8 @@ bool CDlgPrintPreview::print() {
 
 bool CDlgPrintPreview::printPages(int pages, const std::string& pdfPath) {
     pages = std::clamp(pages, 1, model_.pageCount());
-    std::string document = printDocumentName(app_.settings.vendorKind, app_.texts);
+    std::string document =
+        printDocumentTitle(painter_.content().pageKind, painter_.content().entryPath, app_.texts);
     std::string target = pdfPath;
     if (target.empty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         auto chosen = prompts_.chooseFile(FileChoice::Save, TextRef{"GUI", "Print", "Print"},
@@ -170,7 +171,7 @@ bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
     bool loaded = subject.hasDrive() ||
                   (subject.loadedKind == kPrintLog && !subject.logs.empty()) ||
                   (subject.loadedKind == kPrintMemo && !subject.memos.empty());
-    StartCheck check = printCommandCheck(subject.loadedKind, loaded, app.settings.vendorKind);
+    StartCheck check = printCommandCheck(loaded);
     if (check.result != StartCheck::kGo) {
         prompts.tell(Tone::Warning, printCaption(), check.message);
         return false;
@@ -180,6 +181,12 @@ bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
     content.carPulseType = subject.carPulseType;
     content.printTimeMs = currentLocalMillis();
     content.timeCorrection = subject.timeCorrection;
+    if (subject.hasDrive())
+        content.entryPath = subject.drive->chosenPath();
+    else if (subject.loadedKind == kPrintLog && !subject.logs.empty())
+        content.entryPath = subject.logs.front()->path();
+    else if (subject.loadedKind == kPrintMemo && !subject.memos.empty())
+        content.entryPath = subject.memos.front();
     if (subject.loadedKind == kPrintMemo) {
         FileError unusable;
         content.frames = memoPrintFrames(subject.memos, &unusable);

@@ -24,6 +24,9 @@ struct ExportSubject {
     // The session's correction of the times shown (the drive's, or the shown memo's); its
     // wanted flag is the ShowGpsTime setting, by which each log corrects its own times.
     TimeCorrection timeCorrection;
+    // The recorder's zone measured on the log covering the drive (kinds 1 and 2).
+    RecorderZone recorderZone;
+    std::string cardRoot;  // the open card, whose event recordings name an export's events
 
     bool hasDrive() const { return drive != nullptr && (loadedKind == 1 || loadedKind == 2); }
     // The video sources: the drive's, or the previews' for logs.

@@ -8,6 +8,7 @@
 #include "export/SourceHashes.h"
 #include "export/loaded/LoadedTelemetry.h"
 #include "platform/FileSearch.h"
+#include "platform/SystemTime.h"
 
 namespace dl {
 
@@ -19,8 +20,10 @@ TextRef captionOf(TelemetryFormat format) {
 }
 
 std::vector<TelemetryTrack> tracksOf(const ExportSubject& subject) {
-    if (subject.hasDrive()) return {telemetryOfDrive(*subject.drive, subject.timeCorrection)};
-    return telemetryOfLogs(subject.logs, subject.timeCorrection.wanted);
+    if (subject.hasDrive())
+        return {telemetryOfDrive(*subject.drive, subject.timeCorrection, subject.recorderZone,
+                                 subject.cardRoot)};
+    return telemetryOfLogs(subject.logs, subject.timeCorrection.wanted, subject.cardRoot);
 }
 
 }  // namespace
@@ -34,8 +37,11 @@ bool runSaveTelemetryCommand(AppContext& app, Prompts& prompts, const ExportSubj
         return false;
     }
     const char* extension = format == TelemetryFormat::Gpx ? ".gpx" : ".csv";
-    std::string name =
-        KmlExportDialogModel::defaultFileName(tracks.front().rows.front().utcMs) + extension;
+    // Named by the recorder's clock reading of the first row, as the KML export names its file.
+    const int64_t firstMs = tracks.front().rows.front().recorderMs;
+    std::string name = KmlExportDialogModel::defaultFileNameOf(
+                           systemTimeFromUtcSeconds(firstMs / 1000).value_or(SYSTEMTIME{})) +
+                       extension;
     const bool gpx = format == TelemetryFormat::Gpx;
     std::optional<std::string> path =
         prompts.chooseFile(FileChoice::Save, caption, joinPath(app.settings.logFolder, name),
@@ -62,10 +68,10 @@ bool runSaveTelemetryCommand(AppContext& app, Prompts& prompts, const ExportSubj
         return false;
     }
     app.settings.setLogFolder(parentFolderOf(*path));
-    prompts.tell(
-        Tone::Information, caption,
-        PromptText::formatted("SaveFileOK",
-                              app.texts.text("Message", "SaveFileOK", "Saved:") + "\n" + *path));
+    std::string saved = app.texts.text("Message", "SaveFileOK", "Saved:") + "\n" + *path;
+    for (const std::string& note : zoneNotesOf(tracks))
+        saved += "\n" + note;
+    prompts.tell(Tone::Information, caption, PromptText::formatted("SaveFileOK", saved));
     prompts.report(savedLine(app.texts, gpx ? "GPX" : "CSV", *path));
     return true;
 }

@@ -9,10 +9,12 @@
 
 namespace dl {
 
-// correction: the viewer session's for the drive; gpsCorrected: each log corrected by its own
-// clock error.
-TelemetryTrack telemetryOfDrive(CDriveRecInfo& drive, const TimeCorrection& correction = {});
+// correction and zone: the viewer session's for the drive; gpsCorrected: each log corrected
+// by its own clock error. cardRoot: the card whose event recordings name the rows' events
+// (empty: none are named).
+TelemetryTrack telemetryOfDrive(CDriveRecInfo& drive, const TimeCorrection& correction,
+                                const RecorderZone& zone, const std::string& cardRoot);
 std::vector<TelemetryTrack> telemetryOfLogs(const std::vector<const CInfoLogFile*>& logs,
-                                            bool gpsCorrected = false);
+                                            bool gpsCorrected, const std::string& cardRoot);
 
 }  // namespace dl

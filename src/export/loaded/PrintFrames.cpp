@@ -4,17 +4,12 @@
 
 #include "codec/CCodecJpg.h"
 #include "codec/FrameRecord.h"
+#include "export/SourceHashes.h"
 #include "platform/FileSearch.h"
 
 namespace dl {
 
 namespace {
-
-// "ch2/NNNN,....vdd": every camera's file of an entry has the same name.
-std::string withChannelFolder(const std::string& dataPath) {
-    std::string kindFolder = parentFolderOf(dataPath);
-    return fileNameOf(parentFolderOf(kindFolder)) + "/" + fileNameOf(dataPath);
-}
 
 // Decodes the camera's frames from the last self-contained frame before momentMs up to
 // the moment (predicted frames need their references) and keeps the last.
@@ -35,7 +30,9 @@ std::optional<PrintFrameInfo> printFrameAt(ExportInputs& inputs, int camera, int
         if (!picture) continue;
         PrintFrameInfo info;
         info.camera = camera;
-        info.fileName = withChannelFolder(frames.currentFile()->GetDataPath());
+        // Its path on the card ("ch2/event/NNNN,....vdd"): every camera's file of an entry
+        // has the same name.
+        info.fileName = cardRelativePath(frames.currentFile()->GetDataPath());
         info.frameNumber = frames.currentFrameIndex() + 1;
         info.frameCount = frames.currentFile()->frameCount();
         info.frame = *frames.currentInfo();
@@ -85,7 +82,7 @@ std::vector<PrintFrameInfo> memoPrintFrames(const std::vector<std::string>& memo
             continue;
         }
         PrintFrameInfo info;
-        info.fileName = fileNameOf(path);
+        info.fileName = cardRelativePath(path);
         info.sourceFiles = {path};
         info.width = jpeg.width();
         info.height = jpeg.height();
