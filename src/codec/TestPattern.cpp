@@ -67,8 +67,7 @@ void fillBars(BgrPicture& picture, int frameNumber) {
 
 }  // namespace
 
-void drawPatternText(BgrPicture& picture, const std::string& text, int left, int top,
-                     int scale) {
+void drawPatternText(BgrPicture& picture, const std::string& text, int left, int top, int scale) {
     const int advance = (kGlyphWidth + 1) * scale;
     for (size_t i = 0; i < text.size(); ++i) {
         const Glyph* glyph = glyphFor(text[i]);

@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/EntryInfo.h"
 #include "drawing/PaneOverlay.h"
 #include "export/YuvCanvas.h"
 #include "playback/LogInfoText.h"
+#include "redact/Obscure.h"
 
 namespace dl {
 
@@ -76,6 +78,22 @@ void OverlayComposer::placePicture(const CameraView& view, const CanvasRect& cel
     placeBgr(scaled_.constBits(), size_t(scaled_.bytesPerLine()), frame, cell);
 }
 
+void OverlayComposer::hideRegions(const CameraView& view, const CanvasRect& cell, YuvFrame& frame) {
+    if (view.redactions.empty() || view.width <= 0 || view.height <= 0) return;
+    // The cell's planes (cells have even positions), regions scaled to the cell's size.
+    uint8_t* y = frame.y + size_t(cell.y) * size_t(frame.yStride) + size_t(cell.x);
+    size_t chroma = size_t(cell.y / 2) * size_t(frame.uvStride) + size_t(cell.x / 2);
+    double scaleX = double(cell.width) / view.width, scaleY = double(cell.height) / view.height;
+    for (const RedactRegion& region : view.redactions) {
+        RedactRegion scaled = region;
+        scaled.box = {
+            int(std::floor(region.box.x * scaleX)), int(std::floor(region.box.y * scaleY)),
+            int(std::ceil(region.box.width * scaleX)), int(std::ceil(region.box.height * scaleY))};
+        obscureYuv420(y, size_t(frame.yStride), frame.u + chroma, frame.v + chroma,
+                      size_t(frame.uvStride), cell.width, cell.height, scaled, view.redactStyle);
+    }
+}
+
 void OverlayComposer::burnIn(const CanvasRect& area, const std::vector<QRect>& bands,
                              const std::function<void(QPainter&, const QRect&)>& draw,
                              YuvFrame& frame) {
@@ -141,6 +159,7 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
         const CanvasRect& cell = canvas.cells[i].rect;
         const CameraView& view = views[i];
         placePicture(view, cell, frame);
+        hideRegions(view, cell, frame);
         OverlayTexts texts = textsOf(view);
         // In a row the speed and position stand at the top right of the first cell.
         bool withInfo = i == 0 && !canvas.infoCell && positioned;

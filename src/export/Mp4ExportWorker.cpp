@@ -5,6 +5,7 @@
 
 #include "codec/FrameRecord.h"
 #include "codec/G711Decoder.h"
+#include "export/CameraTrackPictures.h"
 #include "export/SourceHashes.h"
 
 namespace dl {
@@ -149,6 +150,25 @@ bool Mp4ExportWorker::prepare() {
     return true;
 }
 
+bool Mp4ExportWorker::followRedactions(WorkerHost& host) {
+    redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
+    for (int camera : composedCameras()) {
+        std::optional<int64_t> startMs = redaction_.followStartMs(camera);
+        if (!startMs || *startMs > request_.endMs) continue;
+        const AviExportCamera& inputs = cameras_[size_t(camera)];
+        CameraTrackPictures pictures(*inputs.frames, *inputs.decoder);
+        host.setStatusText("Following the regions to hide");
+        host.setProgressRange(0, int((request_.endMs - *startMs) / 1000 + 1));
+        bool done = redaction_.follow(camera, pictures, request_.endMs, &host.cancelFlag(),
+                                      [&host, startMs](int64_t timeMs) {
+                                          host.setProgressPos(int((timeMs - *startMs) / 1000));
+                                      });
+        if (!done) return false;
+    }
+    host.setStatusText("");
+    return true;
+}
+
 int Mp4ExportWorker::finish(WorkerHost& host, int code) {
     host.setProgressPos(0);
     host.setStatusText("");
@@ -205,6 +225,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         if (error_.empty()) error_ = {request_.path, "the stretch is empty"};
         return finish(host, kExportFailed);
     }
+    if (!followRedactions(host)) return finish(host, kExportCancelled);
     int64_t spanMs = request_.endMs - request_.startMs + 1;
     int64_t frameCount = std::max<int64_t>(1, (spanMs * rate_ + 500) / 1000);
     host.setProgressRange(0, int(spanMs / 1000 + 1));
@@ -218,7 +239,10 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .crf = request_.crf,
                          .metadata = request_.metadata};
     if (std::string comment =
-            withTimeNotes(sourcesTextOf(request_.sourceFiles), {request_.timeCorrection});
+            withTimeNotes(sourcesTextOf(request_.sourceFiles) +
+                              redactionNote(redaction_.summary(request_.startMs, request_.endMs),
+                                            redaction_.style()),
+                          {request_.timeCorrection});
         !comment.empty())
         settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {
@@ -252,6 +276,10 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         for (size_t i = 0; i < walks.size(); ++i) {
             walks[i].advanceTo(timeMs + earlyMs);
             views[i] = walks[i].viewAt(timeMs, canvas_.cells[i].rect);
+            if (views[i].planes || views[i].bgr) {
+                views[i].redactions = redaction_.regionsAt(walks[i].camera, walks[i].takenMs);
+                views[i].redactStyle = redaction_.style();
+            }
         }
         YuvFrame picture = writer.frameToDraw();
         if (picture.y) composer_.compose(canvas_, views, picture);

@@ -44,8 +44,8 @@ class FaceAndPlateFinder {
     // Looks at camera's pictures in [fromMs, toMs], one every stepMs; a region found again
     // in a later picture at about the same place is one suggestion. progress gets the time
     // reached; stops early (with what was found) when cancel is set.
-    std::vector<RedactSuggestion> findInStretch(int camera, TrackPictures& pictures,
-                                                int64_t fromMs, int64_t toMs, int64_t stepMs,
+    std::vector<RedactSuggestion> findInStretch(int camera, TrackPictures& pictures, int64_t fromMs,
+                                                int64_t toMs, int64_t stepMs,
                                                 const std::atomic<int>* cancel = nullptr,
                                                 const std::function<void(int64_t)>& progress = {});
 

@@ -43,7 +43,8 @@ void obscurePlane(uint8_t* data, size_t rowBytes, int width, int height, int cha
 ObscureGrid obscureGridOf(const RedactBox& box) {
     int shorter = std::max(1, std::min(box.width, box.height));
     int cell = std::max(kSmallestCell, shorter);
-    return {std::max(1, (box.width + cell / 2) / cell), std::max(1, (box.height + cell / 2) / cell)};
+    return {std::max(1, (box.width + cell / 2) / cell),
+            std::max(1, (box.height + cell / 2) / cell)};
 }
 
 void obscureBgr(uint8_t* bgr, size_t rowBytes, int width, int height, const RedactRegion& region,

@@ -2,8 +2,8 @@
 // Makes a region of a picture unreadable: the region is averaged down to a grid of square
 // cells as large as its shorter side (at least 8 pixels), one row for a plate, a single
 // cell for a face, so each value left is the average of two or three of a plate's
-// characters at least, and drawn back either smoothed (blur) or as blocks (pixelation). Only pixels inside the region change; an ellipse region
-// changes only the ellipse inside its box.
+// characters at least, and drawn back either smoothed (blur) or as blocks (pixelation). Only pixels
+// inside the region change; an ellipse region changes only the ellipse inside its box.
 
 #include <cstddef>
 #include <cstdint>

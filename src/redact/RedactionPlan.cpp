@@ -46,7 +46,8 @@ std::optional<RedactBox> movedBoxAt(const RedactTrack& track, int64_t timeMs) {
     const RedactKey& b = *after;
     double share = double(timeMs - a.timeMs) / double(b.timeMs - a.timeMs);
     return RedactBox{lerp(a.box.x, b.box.x, share), lerp(a.box.y, b.box.y, share),
-                     lerp(a.box.width, b.box.width, share), lerp(a.box.height, b.box.height, share)};
+                     lerp(a.box.width, b.box.width, share),
+                     lerp(a.box.height, b.box.height, share)};
 }
 
 std::optional<int64_t> RedactionPlan::followStartMs(int camera) const {
@@ -114,9 +115,9 @@ std::optional<RedactBox> RedactionPlan::boxAt(size_t index, int64_t timeMs) cons
     if (!track.follow) return movedBoxAt(track, timeMs);
     const Followed* followed = followed_[index].get();
     if (!followed || timeMs >= followed->endMs) return std::nullopt;
-    auto after = std::upper_bound(
-        followed->spans.begin(), followed->spans.end(), timeMs,
-        [](int64_t t, const FollowedSpan& span) { return t < span.fromMs; });
+    auto after =
+        std::upper_bound(followed->spans.begin(), followed->spans.end(), timeMs,
+                         [](int64_t t, const FollowedSpan& span) { return t < span.fromMs; });
     if (after == followed->spans.begin()) return std::nullopt;
     const RedactBox& box = (after - 1)->box;
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
@@ -135,7 +136,7 @@ std::vector<RedactRegion> RedactionPlan::regionsAt(int camera, int64_t frameTime
 std::optional<std::pair<int64_t, int64_t>> RedactionPlan::stretchOf(size_t index) const {
     const RedactTrack& track = tracks_.tracks[index];
     if (!track.follow) {
-        int64_t last = track.endMs ? *track.endMs - 1
+        int64_t last = track.endMs              ? *track.endMs - 1
                        : track.keys.size() == 1 ? kForever
                                                 : track.keys.back().timeMs;
         return std::pair{track.keys.front().timeMs, last};
@@ -170,7 +171,8 @@ std::vector<RedactionSummary> RedactionPlan::summary(int64_t fromMs, int64_t toM
         int64_t first = std::max(stretch->first, fromMs), last = std::min(stretch->second, toMs);
         if (last < first) continue;
         int camera = tracks_.tracks[i].camera;
-        auto [entry, added] = byCamera.try_emplace(camera, RedactionSummary{camera, first, last, 0});
+        auto [entry, added] =
+            byCamera.try_emplace(camera, RedactionSummary{camera, first, last, 0});
         entry->second.fromMs = std::min(entry->second.fromMs, first);
         entry->second.toMs = std::max(entry->second.toMs, last);
         ++entry->second.tracks;
@@ -181,8 +183,10 @@ std::vector<RedactionSummary> RedactionPlan::summary(int64_t fromMs, int64_t toM
     return all;
 }
 
-std::string redactionNote(const std::vector<RedactionSummary>& summary) {
-    std::string text;
+std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style) {
+    if (summary.empty()) return {};
+    std::string text = std::string(kRedactionHeading) +
+                       (style == RedactStyle::Pixelate ? " (pixelation):\n" : " (blur):\n");
     for (const RedactionSummary& entry : summary)
         text += "camera " + std::to_string(entry.camera + 1) + ", " + redactTimeText(entry.fromMs) +
                 " - " + redactTimeText(entry.toMs) + ", " + std::to_string(entry.tracks) +
@@ -197,9 +201,9 @@ std::string lossReport(const std::vector<RedactionLoss>& losses) {
                 std::to_string(entry.camera + 1) + "): lost at " +
                 redactTimeText(entry.loss.lostMs);
         if (entry.loss.foundMs)
-            text += entry.loss.regained ? ", found again at " + redactTimeText(*entry.loss.foundMs)
-                                        : ", held until the key at " +
-                                              redactTimeText(*entry.loss.foundMs);
+            text += entry.loss.regained
+                        ? ", found again at " + redactTimeText(*entry.loss.foundMs)
+                        : ", held until the key at " + redactTimeText(*entry.loss.foundMs);
         else
             text += ", not found again";
         text += "\n";

@@ -80,8 +80,12 @@ class RedactionPlan {
 // The box of a moved region at timeMs: in a straight line between the keys around it.
 std::optional<RedactBox> movedBoxAt(const RedactTrack& track, int64_t timeMs);
 
-// "camera 1, 2010.05.03 12:03:07.000 - 2010.05.03 12:03:09.933, 2 tracks" lines.
-std::string redactionNote(const std::vector<RedactionSummary>& summary);
+inline constexpr const char* kRedactionHeading = "Redacted";
+
+// The note an export carries, empty without regions:
+//   Redacted (blur):
+//   camera 1, 2010.05.03 12:03:07.000 - 2010.05.03 12:03:09.933, 2 tracks
+std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style);
 // "track 1 (camera 1): lost at ..., found again at ..." lines.
 std::string lossReport(const std::vector<RedactionLoss>& losses);
 

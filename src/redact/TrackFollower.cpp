@@ -95,7 +95,8 @@ struct TrackFollower::State {
     double likeness(const RedactBox& box) const {
         double best = -1;
         for (const cv::Mat* look : {&keyLook, &recentLook})
-            if (!look->empty()) best = std::max(best, correlation(lookAt(grey, box, look->size()), *look));
+            if (!look->empty())
+                best = std::max(best, correlation(lookAt(grey, box, look->size()), *look));
         return best;
     }
 
@@ -170,58 +171,58 @@ void TrackFollower::add(const cv::Mat& bgr, int64_t timeMs, int64_t untilMs) {
     }
     bool keysAhead = nextKey_ < track_.keys.size();
     switch (state.phase) {
-    case FollowPhase::Before:
-    case FollowPhase::Ended:
-        return;
-    case FollowPhase::Tracking: {
-        cv::Rect found;
-        bool ok = state.tracker && state.tracker->update(bgr, found);
-        RedactBox box = boxOf(found);
-        if (ok && shareInside(found, bgr) >= kLeftPicture && state.likeness(box) >= kSameLook) {
-            state.accept(box, timeMs);
-            record(timeMs, box);
+        case FollowPhase::Before:
+        case FollowPhase::Ended:
             return;
+        case FollowPhase::Tracking: {
+            cv::Rect found;
+            bool ok = state.tracker && state.tracker->update(bgr, found);
+            RedactBox box = boxOf(found);
+            if (ok && shareInside(found, bgr) >= kLeftPicture && state.likeness(box) >= kSameLook) {
+                state.accept(box, timeMs);
+                record(timeMs, box);
+                return;
+            }
+            // The tracker strayed: the region's look close by puts it right at once.
+            if (auto near = state.search(ok ? box : state.coasted(timeMs))) {
+                state.restart(bgr, *near);
+                state.accept(*near, timeMs);
+                record(timeMs, *near);
+                return;
+            }
+            state.phase = FollowPhase::Coasting;
+            state.missMs = timeMs;
+            losses_.push_back({timeMs, std::nullopt, false});
+            [[fallthrough]];
         }
-        // The tracker strayed: the region's look close by puts it right at once.
-        if (auto near = state.search(ok ? box : state.coasted(timeMs))) {
-            state.restart(bgr, *near);
-            state.accept(*near, timeMs);
-            record(timeMs, *near);
+        case FollowPhase::Coasting: {
+            RedactBox coasted = state.coasted(timeMs);
+            if (auto found = state.search(coasted)) {
+                state.restart(bgr, *found);
+                state.accept(*found, timeMs);
+                state.phase = FollowPhase::Tracking;
+                losses_.back().foundMs = timeMs;
+                losses_.back().regained = true;
+                record(timeMs, *found);
+                return;
+            }
+            if (timeMs - state.missMs <= kCoastMs &&
+                shareInside(rectOf(coasted), bgr) >= kLeftPicture) {
+                record(timeMs, coasted);
+                return;
+            }
+            state.phase = FollowPhase::Lost;
+            [[fallthrough]];
+        }
+        case FollowPhase::Lost:
+            // Held where it was last seen until the next key; gone after the last one.
+            if (keysAhead) {
+                record(timeMs, state.good);
+            } else {
+                record(timeMs, std::nullopt);
+                state.phase = FollowPhase::Ended;
+            }
             return;
-        }
-        state.phase = FollowPhase::Coasting;
-        state.missMs = timeMs;
-        losses_.push_back({timeMs, std::nullopt, false});
-        [[fallthrough]];
-    }
-    case FollowPhase::Coasting: {
-        RedactBox coasted = state.coasted(timeMs);
-        if (auto found = state.search(coasted)) {
-            state.restart(bgr, *found);
-            state.accept(*found, timeMs);
-            state.phase = FollowPhase::Tracking;
-            losses_.back().foundMs = timeMs;
-            losses_.back().regained = true;
-            record(timeMs, *found);
-            return;
-        }
-        if (timeMs - state.missMs <= kCoastMs &&
-            shareInside(rectOf(coasted), bgr) >= kLeftPicture) {
-            record(timeMs, coasted);
-            return;
-        }
-        state.phase = FollowPhase::Lost;
-        [[fallthrough]];
-    }
-    case FollowPhase::Lost:
-        // Held where it was last seen until the next key; gone after the last one.
-        if (keysAhead) {
-            record(timeMs, state.good);
-        } else {
-            record(timeMs, std::nullopt);
-            state.phase = FollowPhase::Ended;
-        }
-        return;
     }
 }
 

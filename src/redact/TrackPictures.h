@@ -9,9 +9,9 @@
 namespace dl {
 
 struct TrackPicture {
-    int64_t timeMs = 0;  // play milliseconds of the frame
+    int64_t timeMs = 0;            // play milliseconds of the frame
     const uint8_t* bgr = nullptr;  // packed BGR24, valid until the next call of next
-    int width = 0;  // as shown (single fields line-doubled)
+    int width = 0;                 // as shown (single fields line-doubled)
     int height = 0;
     size_t rowBytes = 0;
 };

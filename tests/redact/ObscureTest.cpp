@@ -71,15 +71,12 @@ TEST_P(ObscureStyles, TwoPlatesLookAlikeAfterwardsAndNothingOutsideChanges) {
     if (GetParam().shape == RedactShape::Ellipse) EXPECT_EQ(changedCorner, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ObscureStyles,
-                         testing::Values(StyleCase{"Blur", RedactStyle::Blur, RedactShape::Box},
-                                         StyleCase{"Pixelate", RedactStyle::Pixelate,
-                                                   RedactShape::Box},
-                                         StyleCase{"BlurEllipse", RedactStyle::Blur,
-                                                   RedactShape::Ellipse}),
-                         [](const testing::TestParamInfo<StyleCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, ObscureStyles,
+    testing::Values(StyleCase{"Blur", RedactStyle::Blur, RedactShape::Box},
+                    StyleCase{"Pixelate", RedactStyle::Pixelate, RedactShape::Box},
+                    StyleCase{"BlurEllipse", RedactStyle::Blur, RedactShape::Ellipse}),
+    [](const testing::TestParamInfo<StyleCase>& info) { return info.param.name; });
 
 // Each value left averages a square as tall as the region: one row for a plate, one value
 // for a face.

@@ -113,9 +113,9 @@ TEST(TrackFollower, SaysWhereThePlateLeftThePictureAndDropsIt) {
     ASSERT_EQ(losses.size(), 1u);
     EXPECT_FALSE(losses[0].loss.foundMs);
     // Lost once half of it is outside, give or take a frame, and gone a second later.
-    int64_t halfOutMs = kStartMs + int64_t((kWidth - plate.width / 2 - plate.fromX) /
-                                           double(plate.toX - plate.fromX) *
-                                           double(plate.endMs - plate.startMs));
+    int64_t halfOutMs =
+        kStartMs + int64_t((kWidth - plate.width / 2 - plate.fromX) /
+                           double(plate.toX - plate.fromX) * double(plate.endMs - plate.startMs));
     EXPECT_NEAR(double(losses[0].loss.lostMs), double(halfOutMs), 3.0 * kFrameMs);
     EXPECT_TRUE(plan.regionsAt(0, DrawnPictures::timeOf(frames - 1)).empty());
     EXPECT_NE(lossReport(losses).find("track 1 (camera 1): lost at "), std::string::npos);

@@ -83,15 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NotJson", "{\"tracks\": [", "not a JSON document"},
         BadFile{"NoTracks", "{}", "\"tracks\" is missing"},
         BadFile{"TracksNotAList", R"({"tracks": 3})", "tracks: must be a list"},
-        BadFile{"CameraFour", oneTrack(R"({"camera": 4, "follow": true, "shape": "box", "keys": [)" +
-                                       kKey + "]}"),
-                "tracks[0].camera: must be 1, 2 or 3"},
-        BadFile{"FollowText", oneTrack(R"({"camera": 1, "follow": "yes", "shape": "box", "keys": [)" +
-                                       kKey + "]}"),
-                "tracks[0].follow: must be true or false"},
-        BadFile{"ShapeStar", oneTrack(R"({"camera": 1, "follow": true, "shape": "star", "keys": [)" +
-                                      kKey + "]}"),
-                "tracks[0].shape"},
+        BadFile{
+            "CameraFour",
+            oneTrack(R"({"camera": 4, "follow": true, "shape": "box", "keys": [)" + kKey + "]}"),
+            "tracks[0].camera: must be 1, 2 or 3"},
+        BadFile{
+            "FollowText",
+            oneTrack(R"({"camera": 1, "follow": "yes", "shape": "box", "keys": [)" + kKey + "]}"),
+            "tracks[0].follow: must be true or false"},
+        BadFile{
+            "ShapeStar",
+            oneTrack(R"({"camera": 1, "follow": true, "shape": "star", "keys": [)" + kKey + "]}"),
+            "tracks[0].shape"},
         BadFile{"NoKeys", withKey(""), "tracks[0].keys: must be a list of keys"},
         BadFile{"ZeroWidth",
                 withKey(R"({"time": "2010.05.03 12:03:07.000", "x": 1, "y": 2, "w": 0, "h": 4})"),
@@ -102,9 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"FractionalY",
                 withKey(R"({"time": "2010.05.03 12:03:07.000", "x": 1, "y": 2.5, "w": 3, "h": 4})"),
                 "tracks[0].keys[0].y: must be a whole number"},
-        BadFile{"HugeHeight",
-                withKey(R"({"time": "2010.05.03 12:03:07.000", "x": 1, "y": 2, "w": 3, "h": 99999999999})"),
-                "tracks[0].keys[0].h"},
+        BadFile{
+            "HugeHeight",
+            withKey(
+                R"({"time": "2010.05.03 12:03:07.000", "x": 1, "y": 2, "w": 3, "h": 99999999999})"),
+            "tracks[0].keys[0].h"},
         BadFile{"MissingHeight",
                 withKey(R"({"time": "2010.05.03 12:03:07.000", "x": 1, "y": 2, "w": 3})"),
                 "tracks[0].keys[0]: \"h\" is missing"},
@@ -130,7 +135,8 @@ TEST_F(TracksFileTest, AMissingOrUnreadableFileNamesItself) {
     test::TempDir folder;
     test::writeFile(folder.file("t.json"), "[]");
     EXPECT_FALSE(readTracksFile(folder.file("t.json"), tracks, error));
-    EXPECT_NE(error.find(folder.file("t.json") + ": the file: must be an object"), std::string::npos)
+    EXPECT_NE(error.find(folder.file("t.json") + ": the file: must be an object"),
+              std::string::npos)
         << error;
 }
 
@@ -142,9 +148,12 @@ struct MovedCase {
 // A moved region goes in a straight line between keys, from the first key to the last;
 // with one key it stays for ever, and an end cuts it.
 TEST_F(TracksFileTest, MovedRegionsGoInStraightLinesFromKeyToKey) {
-    RedactTrack track{0, false, RedactShape::Box,
-                      {{1000, {0, 0, 10, 10}}, {2000, {100, 50, 20, 10}}, {4000, {100, 50, 20, 10}}},
-                      {}};
+    RedactTrack track{
+        0,
+        false,
+        RedactShape::Box,
+        {{1000, {0, 0, 10, 10}}, {2000, {100, 50, 20, 10}}, {4000, {100, 50, 20, 10}}},
+        {}};
     for (const MovedCase& c : std::vector<MovedCase>{{999, std::nullopt},
                                                      {1000, RedactBox{0, 0, 10, 10}},
                                                      {1500, RedactBox{50, 25, 15, 10}},

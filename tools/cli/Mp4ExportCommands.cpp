@@ -13,6 +13,7 @@
 #include "export/Mp4ExportWorker.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
+#include "redact/TracksFile.h"
 
 namespace dl::cli {
 
@@ -20,30 +21,55 @@ namespace {
 
 struct Mp4Arguments {
     CardRowChoice row;
-    std::string cameras = "1,2,3", out, from, to, layout = "row";
+    std::string cameras = "1,2,3", out, from, to, layout = "row", redact, redactStyle = "blur";
     int fps = 0;
     bool json = false;
 };
+
+// The regions hidden per camera, and where the tracker lost one.
+nlohmann::json redactionJson(const RedactionPlan& plan, int64_t startMs, int64_t endMs) {
+    nlohmann::json hidden = nlohmann::json::array(), losses = nlohmann::json::array();
+    for (const RedactionSummary& entry : plan.summary(startMs, endMs))
+        hidden.push_back({{"camera", entry.camera + 1},
+                          {"from", redactTimeText(entry.fromMs)},
+                          {"to", redactTimeText(entry.toMs)},
+                          {"tracks", entry.tracks}});
+    for (const RedactionLoss& entry : plan.losses()) {
+        nlohmann::json loss{{"track", entry.track + 1},
+                            {"camera", entry.camera + 1},
+                            {"lost", redactTimeText(entry.loss.lostMs)},
+                            {"regained", entry.loss.regained}};
+        loss["found"] = entry.loss.foundMs ? nlohmann::json(redactTimeText(*entry.loss.foundMs))
+                                           : nlohmann::json(nullptr);
+        losses.push_back(loss);
+    }
+    return {{"hidden", hidden}, {"losses", losses}};
+}
 
 void printResult(const Mp4ExportWorker& worker, const std::string& path, int64_t startMs,
                  int64_t endMs, const std::string& message, bool json) {
     if (!json) {
         std::cout << message << " " << path << " (" << worker.framesWritten() << " frames, "
                   << worker.canvas().width << "x" << worker.canvas().height << ")\n";
+        if (!worker.redaction().empty())
+            std::cout << redactionNote(worker.redaction().summary(startMs, endMs),
+                                       worker.redaction().style())
+                      << lossReport(worker.redaction().losses());
         return;
     }
-    std::cout << nlohmann::json{{"file", path},
-                                {"fromMs", startMs},
-                                {"from", cliTimeText(startMs)},
-                                {"toMs", endMs},
-                                {"to", cliTimeText(endMs)},
-                                {"frames", worker.framesWritten()},
-                                {"rate", worker.rate()},
-                                {"width", worker.canvas().width},
-                                {"height", worker.canvas().height},
-                                {"message", message}}
-                     .dump(2)
-              << "\n";
+    nlohmann::json result{{"file", path},
+                          {"fromMs", startMs},
+                          {"from", cliTimeText(startMs)},
+                          {"toMs", endMs},
+                          {"to", cliTimeText(endMs)},
+                          {"frames", worker.framesWritten()},
+                          {"rate", worker.rate()},
+                          {"width", worker.canvas().width},
+                          {"height", worker.canvas().height},
+                          {"message", message}};
+    if (!worker.redaction().empty())
+        result["redaction"] = redactionJson(worker.redaction(), startMs, endMs);
+    std::cout << result.dump(2) << "\n";
 }
 
 int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
@@ -62,19 +88,27 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     StartCheck check = AviExportDialogModel::validateStart(values);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     if (arguments.fps < 0 || arguments.fps > 60) throw UserError("--fps is 1 to 60");
+    RedactTracks tracks;
+    if (std::string error;
+        !arguments.redact.empty() && !readTracksFile(arguments.redact, tracks, error))
+        throw UserError("--redact: " + error);
 
     CliGui gui;
     OverlayComposer composer(app.texts);
-    Mp4ExportWorker worker({.path = arguments.out,
-                            .cameraBits = values.cameraBits,
-                            .startMs = startMs,
-                            .endMs = endMs,
-                            .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
-                            .rate = arguments.fps,
-                            .metadata = {},
-                            .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
-                            .timeCorrection = content.timeCorrection()},
-                           inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
+    Mp4ExportWorker worker(
+        {.path = arguments.out,
+         .cameraBits = values.cameraBits,
+         .startMs = startMs,
+         .endMs = endMs,
+         .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
+         .rate = arguments.fps,
+         .metadata = {},
+         .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
+         .timeCorrection = content.timeCorrection(),
+         .redactTracks = tracks,
+         .redactStyle =
+             arguments.redactStyle == "pixelate" ? RedactStyle::Pixelate : RedactStyle::Blur},
+        inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
     StderrProgressHost host("export-mp4");
     int code = 0;
     {
@@ -101,6 +135,10 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--layout", arguments->layout, "Cameras side by side or in a 2x2 grid")
         ->check(CLI::IsMember({"row", "grid"}));
     command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
+    command->add_option("--redact", arguments->redact,
+                        "Hide the regions of a tracks file (faces, number plates)");
+    command->add_option("--redact-style", arguments->redactStyle, "How regions are hidden")
+        ->check(CLI::IsMember({"blur", "pixelate"}));
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {

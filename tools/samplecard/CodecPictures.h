@@ -33,7 +33,6 @@ std::string pictureCaption(const PictureRequest& request);
 
 // The picture of a request as it is meant to be shown (before the fields are stacked), for
 // checking decoded output against it.
-BgrPicture sourcePicture(const PictureRequest& request,
-                         const PictureDecoration& decoration = {});
+BgrPicture sourcePicture(const PictureRequest& request, const PictureDecoration& decoration = {});
 
 }  // namespace dl::samplecard

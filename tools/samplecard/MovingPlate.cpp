@@ -33,7 +33,8 @@ std::optional<std::pair<int64_t, int64_t>> MovingPlate::hiddenStretch() const {
     if (!postX || toX == fromX || endMs <= startMs) return std::nullopt;
     // The plate overlaps the post while its left edge lies in (postX - width, postX + postWidth).
     auto timeAtLeft = [this](double left) {
-        return startMs + int64_t(std::lround((left - fromX) / (toX - fromX) * double(endMs - startMs)));
+        return startMs +
+               int64_t(std::lround((left - fromX) / (toX - fromX) * double(endMs - startMs)));
     };
     int64_t a = timeAtLeft(*postX - width), b = timeAtLeft(*postX + postWidth);
     return std::pair{std::max(startMs, std::min(a, b)), std::min(endMs, std::max(a, b))};

@@ -22,15 +22,15 @@ struct PlateBox {
 };
 
 struct MovingPlate {
-    int channel = 0;        // 0-based camera
-    int64_t startMs = 0;    // play milliseconds: at from until then
-    int64_t endMs = 0;      // at to from then on
+    int channel = 0;      // 0-based camera
+    int64_t startMs = 0;  // play milliseconds: at from until then
+    int64_t endMs = 0;    // at to from then on
     int fromX = 40, fromY = 290;
     int toX = 580, toY = 310;
     int width = 96, height = 28;
     std::string text = "4711-08";  // digits, '-', ':', '.', ' ', 'C', 'H'
-    int textScale = 2;              // pixels per dot of the 5 × 7 font
-    bool darkOnLight = false;       // dark characters on a light plate (else light on dark)
+    int textScale = 2;             // pixels per dot of the 5 × 7 font
+    bool darkOnLight = false;      // dark characters on a light plate (else light on dark)
     // A grey post from postX, postWidth wide, standing in front of the plate's path.
     std::optional<int> postX;
     int postWidth = 48;

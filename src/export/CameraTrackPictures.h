@@ -1,0 +1,28 @@
+#pragma once
+// A camera's decoded pictures for following regions to hide and for finding faces and
+// plates: the recording's frames through the export's decoder, each as shown (single
+// fields line-doubled).
+
+#include <string>
+
+#include "export/ExportSources.h"
+#include "redact/TrackPictures.h"
+
+namespace dl {
+
+class CameraTrackPictures : public TrackPictures {
+  public:
+    CameraTrackPictures(CameraFrameSource& frames, FrameDecoder& decoder)
+        : frames_(frames), decoder_(decoder) {}
+
+    void rewind(int64_t startMs) override;
+    // Frames whose record cannot be read or decoded are passed over.
+    bool next(TrackPicture& picture) override;
+
+  private:
+    CameraFrameSource& frames_;
+    FrameDecoder& decoder_;
+    std::string record_;
+};
+
+}  // namespace dl
