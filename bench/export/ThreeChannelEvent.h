@@ -1,15 +1,19 @@
 #pragma once
 // The export benchmarks' recording: a three-channel 720×480 event at 30 fps (MPEG-4 as the
 // recorder writes it, stacked fields) with a minute of audio on the first channel, and the
-// same streams as ffmpeg reads them (MPEG-4 elementary streams, raw A-law sound).
+// same streams as ffmpeg reads them (MPEG-4 elementary streams, raw A-law sound). Four
+// plate-like patches move across the pictures (two on the front camera), for the benchmark
+// that hides them.
 
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/BenchTools.h"
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoVdxFile.h"
+#include "samplecard/MovingPlate.h"
 
 namespace dl::bench {
 
@@ -22,7 +26,8 @@ struct ThreeChannelEvent {
     std::array<CInfoVdxFile, 3> video;
     CInfoAdxFile audio;
     std::array<std::string, 3> elementaryStreams;
-    std::string alawSound;  // raw 8 kHz A-law bytes
+    std::string alawSound;                        // raw 8 kHz A-law bytes
+    std::vector<samplecard::MovingPlate> plates;  // each on its channel, over the whole event
 
     ThreeChannelEvent();
     ~ThreeChannelEvent();

@@ -133,9 +133,10 @@ OverlayTexts OverlayComposer::textsOf(const CameraView& view) const {
 }
 
 void OverlayComposer::drawInfoLines(QPainter& painter, const FRAMEINFOVIDEO& frame, int x, int y,
-                                    bool rightAligned) const {
+                                    bool rightAligned, bool withPosition) const {
     ImgInfoLines lines =
         imgInfoLines(frame.speed, frameLatitude(frame), frameLongitude(frame), texts_);
+    if (!withPosition) lines.latitude = lines.longitude = "";
     QColor position = frame.gpsValid ? kInfoText : kInfoTextNoFix;
     painter.setFont(infoFont_);
     QFontMetrics metrics(infoFont_);
@@ -161,6 +162,7 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
         placePicture(view, cell, frame);
         hideRegions(view, cell, frame);
         OverlayTexts texts = textsOf(view);
+        if (view.hidePositionAndTime) texts.time.clear();
         // In a row the speed and position stand at the top right of the first cell.
         bool withInfo = i == 0 && !canvas.infoCell && positioned;
         OverlayMetrics metrics = overlayMetrics(PaneLayoutKind::Grid);
@@ -172,7 +174,8 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
                 drawOverlay(painter, area, texts, metrics, overlayFont_, false);
                 if (withInfo)
                     drawInfoLines(painter, positioned->frame, area.right() - metrics.marginPx,
-                                  metrics.marginPx + QFontMetrics(infoFont_).ascent(), true);
+                                  metrics.marginPx + QFontMetrics(infoFont_).ascent(), true,
+                                  !positioned->hidePositionAndTime);
             },
             frame);
     }
@@ -195,7 +198,8 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
     burnIn(
         cell, {QRect(0, bandTop, cell.width, evenAbove(kInfoLines * infoStep_ + 8))},
         [&](QPainter& painter, const QRect&) {
-            drawInfoLines(painter, positioned->frame, 12, top + infoStep_ - 4, false);
+            drawInfoLines(painter, positioned->frame, 12, top + infoStep_ - 4, false,
+                          !positioned->hidePositionAndTime);
         },
         frame);
 }

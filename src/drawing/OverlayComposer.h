@@ -41,7 +41,7 @@ class OverlayComposer : public FrameComposer {
                 const std::function<void(QPainter&, const QRect&)>& draw, YuvFrame& frame);
     OverlayTexts textsOf(const CameraView& view) const;
     void drawInfoLines(QPainter& painter, const FRAMEINFOVIDEO& frame, int x, int y,
-                       bool rightAligned) const;
+                       bool rightAligned, bool withPosition) const;
 
     const LanguageTable& texts_;
     bool blendFields_;

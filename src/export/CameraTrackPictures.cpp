@@ -26,4 +26,18 @@ bool CameraTrackPictures::next(TrackPicture& picture) {
     return false;
 }
 
+bool followRegions(RedactionPlan& plan, int camera, CameraFrameSource& frames,
+                   FrameDecoder& decoder, int64_t endMs, WorkerHost& host) {
+    std::optional<int64_t> startMs = plan.followStartMs(camera);
+    if (!startMs || *startMs > endMs) return true;
+    CameraTrackPictures pictures(frames, decoder);
+    host.setStatusText("Following the regions to hide");
+    host.setProgressRange(0, int((endMs - *startMs) / 1000 + 1));
+    bool done = plan.follow(camera, pictures, endMs, &host.cancelFlag(), [&](int64_t timeMs) {
+        host.setProgressPos(int((timeMs - *startMs) / 1000));
+    });
+    host.setStatusText("");
+    return done;
+}
+
 }  // namespace dl

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "export/ExportSources.h"
+#include "platform/WorkerHost.h"
+#include "redact/RedactionPlan.h"
 #include "redact/TrackPictures.h"
 
 namespace dl {
@@ -24,5 +26,10 @@ class CameraTrackPictures : public TrackPictures {
     FrameDecoder& decoder_;
     std::string record_;
 };
+
+// Follows the plan's followed regions on camera through its pictures up to endMs before an
+// export writes them, with the progress in seconds; false when the host cancels.
+bool followRegions(RedactionPlan& plan, int camera, CameraFrameSource& frames,
+                   FrameDecoder& decoder, int64_t endMs, WorkerHost& host);
 
 }  // namespace dl

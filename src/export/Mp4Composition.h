@@ -59,6 +59,8 @@ struct CameraView {
     // Regions of the picture (in its pixels as shown) to make unreadable, under the overlay.
     std::vector<RedactRegion> redactions;
     RedactStyle redactStyle = RedactStyle::Blur;
+    // The overlay leaves out the time stamp and the position (latitude and longitude).
+    bool hidePositionAndTime = false;
 };
 
 // Draws the output frames (called on the export's thread, one frame at a time).

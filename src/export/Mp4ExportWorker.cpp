@@ -153,19 +153,11 @@ bool Mp4ExportWorker::prepare() {
 bool Mp4ExportWorker::followRedactions(WorkerHost& host) {
     redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
     for (int camera : composedCameras()) {
-        std::optional<int64_t> startMs = redaction_.followStartMs(camera);
-        if (!startMs || *startMs > request_.endMs) continue;
         const AviExportCamera& inputs = cameras_[size_t(camera)];
-        CameraTrackPictures pictures(*inputs.frames, *inputs.decoder);
-        host.setStatusText("Following the regions to hide");
-        host.setProgressRange(0, int((request_.endMs - *startMs) / 1000 + 1));
-        bool done = redaction_.follow(camera, pictures, request_.endMs, &host.cancelFlag(),
-                                      [&host, startMs](int64_t timeMs) {
-                                          host.setProgressPos(int((timeMs - *startMs) / 1000));
-                                      });
-        if (!done) return false;
+        if (!followRegions(redaction_, camera, *inputs.frames, *inputs.decoder, request_.endMs,
+                           host))
+            return false;
     }
-    host.setStatusText("");
     return true;
 }
 
@@ -238,8 +230,10 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
+    std::vector<ManifestEntry> sources = SourceHashes().of(request_.sourceFiles);
+    if (request_.hidePositionAndTime) sources = withoutFileNames(std::move(sources));
     if (std::string comment =
-            withTimeNotes(sourcesTextOf(request_.sourceFiles) +
+            withTimeNotes(sourcesText(sources) +
                               redactionNote(redaction_.summary(request_.startMs, request_.endMs),
                                             redaction_.style()),
                           {request_.timeCorrection});
@@ -257,6 +251,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         walk.correction = request_.timeCorrection;
         walk.decodeEveryFrame = walk.inputs.frames->codecKind() != CodecKind::Jpeg;
         walk.view.eventKind = eventKind_;
+        walk.view.hidePositionAndTime = request_.hidePositionAndTime;
         walks.push_back(std::move(walk));
     }
     for (CameraWalk& walk : walks)

@@ -38,6 +38,9 @@ struct Mp4ExportRequest {
     // the file's comment lists them.
     RedactTracks redactTracks{};
     RedactStyle redactStyle = RedactStyle::Blur;
+    // "Hide position and time": no time stamp or position in the overlay, and the comment
+    // names the source files by folder only (their names hold the recording's time).
+    bool hidePositionAndTime = false;
 };
 
 // The last millisecond of a recording whose last frame starts at lastFrameMs: that frame is

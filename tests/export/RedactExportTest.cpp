@@ -5,11 +5,13 @@
 // and the file's note lists what was hidden beside the sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
+#include "platform/FileSearch.h"
 #include "redact/TracksFile.h"
 #include "samplecard/CodecPictures.h"
 #include "samplecard/MovingPlate.h"
@@ -28,7 +30,8 @@ struct PlateCard {
     samplecard::MovingPlate plate;
     int64_t startMs = 0;
 
-    explicit PlateCard(std::optional<int> postX) {
+    explicit PlateCard(std::optional<int> postX,
+                       const samplecard::MovingPlate& drawn = samplecard::MovingPlate{}) {
         test::setTimeZone("UTC-9");
         samplecard::PlannedRecording event;
         event.event = true;
@@ -39,6 +42,7 @@ struct PlateCard {
         event.eventKind = 1;
         event.resolutionCode = 4;  // 720 × 480 in two stacked fields
         startMs = samplecard::localMillisOf(event.start);
+        plate = drawn;
         plate.startMs = startMs;
         plate.endMs = startMs + kSeconds * 1000 - 1000 / kRate;
         plate.postX = postX;
@@ -229,10 +233,182 @@ TEST(RedactExport, APostHidingThePlateForAMomentIsRunThroughOrReported) {
             away.push_back(comparison.overlaps[frame]);
     }
     EXPECT_GE(shareAtLeast(away, 0.7), 0.98);
-    if (!lostForGood) EXPECT_GE(shareAtLeast(atPost, 0.8), 0.98) << losses.dump();
+    if (!lostForGood) {
+        EXPECT_GE(shareAtLeast(atPost, 0.8), 0.98) << losses.dump();
+    }
     EXPECT_GE(comparison.outsidePsnr, 40.0);
     std::string comment = test::probeFormat(hidden)["tags"]["comment"];
     EXPECT_NE(comment.find("Redacted (pixelation):\ncamera 1, "), std::string::npos) << comment;
+}
+
+struct FileCase {
+    const char* name;
+    const char* command;
+    std::vector<std::string> arguments;
+    const char* pattern;   // the files written
+    const char* metadata;  // the command that prints a file's comment
+};
+
+class RedactFileExports : public testing::TestWithParam<FileCase> {};
+
+// The AVI export and the stills hide the plate in each picture they write (read back by
+// ffmpeg), leave the rest as the plain export has it, and say what they hid in the comment.
+TEST_P(RedactFileExports, HideThePlateInEveryPicture) {
+    const FileCase& c = GetParam();
+    PlateCard card(std::nullopt);
+    std::string tracks = card.tracksFile();
+    test::TempDir plainFolder, hiddenFolder;
+    auto run = [&](const std::string& folder, bool hide) {
+        std::vector<std::string> arguments{"--program-folder",
+                                           DRIVLOOK_PROGRAM_DIR,
+                                           c.command,
+                                           card.card.path(),
+                                           "--event",
+                                           "0",
+                                           "--cameras",
+                                           "1",
+                                           "--out",
+                                           folder};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (hide) arguments.insert(arguments.end(), {"--redact", tracks});
+        test::CliResult result = test::runCli(card.env, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> files = findEntries(folder, c.pattern);
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    std::vector<std::string> plain = run(plainFolder.path(), false);
+    std::vector<std::string> hidden = run(hiddenFolder.path(), true);
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_EQ(plain.size(), hidden.size());
+    std::vector<std::string> plainFrames, hiddenFrames;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        for (std::string& frame : test::decodeVideoFramesGrey(plain[i], kWidth, kHeight))
+            plainFrames.push_back(std::move(frame));
+        for (std::string& frame : test::decodeVideoFramesGrey(hidden[i], kWidth, kHeight))
+            hiddenFrames.push_back(std::move(frame));
+    }
+    ASSERT_GE(hiddenFrames.size(), 4u);
+    ASSERT_EQ(plainFrames.size(), hiddenFrames.size());
+    for (size_t frame = 0; frame < hiddenFrames.size(); ++frame) {
+        // The region is where the plate is: the changed block overlaps one of the plate's
+        // places in the recording's frames (the pictures written follow them).
+        RedactBox changed = changedBox(plainFrames[frame], hiddenFrames[frame]);
+        double best = 0;
+        for (int64_t t = card.startMs; t < card.startMs + kSeconds * 1000; t += 1000 / kRate)
+            best = std::max(best, overlapOf(changed, card.truthAt(t)));
+        EXPECT_GE(best, 0.7) << "picture " << frame;
+        // Away from the region (beyond the coder's 16-pixel blocks) nothing changed.
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (x >= changed.x - 16 && x < changed.x + changed.width + 16 &&
+                    y >= changed.y - 16 && y < changed.y + changed.height + 16)
+                    continue;
+                size_t at = size_t(y) * kWidth + size_t(x);
+                differing += std::abs(int(uint8_t(plainFrames[frame][at])) -
+                                      int(uint8_t(hiddenFrames[frame][at]))) > 2;
+            }
+        EXPECT_EQ(differing, 0) << "picture " << frame;
+    }
+    test::CommandResult comment =
+        test::runCommand(std::string(c.metadata) + " " + test::shellQuote(hidden.front()));
+    EXPECT_NE(comment.out.find("Sources (SHA-256):"), std::string::npos) << comment.out;
+    EXPECT_NE(comment.out.find("Redacted (blur):"), std::string::npos) << comment.out;
+    EXPECT_NE(comment.out.find("camera 1, 2010.05.03 12:03:0"), std::string::npos) << comment.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RedactFileExports,
+    testing::Values(FileCase{"Avi",
+                             "export-avi",
+                             {"--fps", "5"},
+                             "*.avi",
+                             "ffprobe -v error -show_entries format_tags=comment -of "
+                             "default=nw=1:nk=1"},
+                    FileCase{"Stills",
+                             "stills",
+                             {"--seconds", "3", "--fps", "2"},
+                             "*.jpg",
+                             "exiftool -a -b -Comment"}),
+    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// The cascades find a plate the sample-card writer draws as the plate cascade knows them
+// (dark characters on a light plate); the suggestion, written as a tracks file, is what the
+// export hides.
+TEST(RedactExport, APlateFoundBySuggestionIsHidden) {
+    samplecard::MovingPlate drawn;
+    drawn.textScale = 3;
+    drawn.darkOnLight = true;
+    drawn.width = 142;
+    drawn.height = 48;
+    drawn.fromX = 200;
+    drawn.toX = 260;
+    drawn.fromY = drawn.toY = 300;
+    PlateCard card(std::nullopt, drawn);
+    std::string suggestions = card.out.file("suggestions.json");
+    test::CliResult found = test::runCli(
+        card.env, {"--program-folder", DRIVLOOK_PROGRAM_DIR, "find-redactions", card.card.path(),
+                   "--event", "0", "--every", "1000", "--out", suggestions, "--json"});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    nlohmann::json report = nlohmann::json::parse(found.out);
+    EXPECT_NE(report["notice"].get<std::string>().find("Detection only suggests"),
+              std::string::npos);
+    ASSERT_GE(report["suggestions"].size(), 1u) << report.dump(2);
+    nlohmann::json first = report["suggestions"][0];
+    EXPECT_EQ(first["kind"], "plate");
+    EXPECT_EQ(first["camera"], 1);
+    EXPECT_EQ(first["time"], "2010.05.03 12:03:07.000");
+    RedactBox box{first["x"], first["y"], first["w"], first["h"]};
+    EXPECT_GE(overlapOf(box, card.truthAt(card.startMs)), 0.4);
+
+    RedactTracks tracks;
+    std::string error;
+    ASSERT_TRUE(readTracksFile(suggestions, tracks, error)) << error;
+    ASSERT_EQ(tracks.tracks.size(), report["suggestions"].size());
+    std::string plain = card.out.file("plain.mp4"), hidden = card.out.file("hidden.mp4");
+    ASSERT_EQ(card.exportMp4({"--out", plain}).exitCode, 0);
+    test::CliResult exported = card.exportMp4({"--out", hidden, "--redact", suggestions});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    Comparison comparison = compare(card, plain, hidden);
+    EXPECT_GE(shareAtLeast(comparison.hiddenShares, 0.9), 0.98);
+}
+
+// "Hide position and time": the exported picture differs from the plain one only where the
+// time stamp (bottom middle) and the position lines (top right) were, and the file's note
+// names no file by its time.
+TEST(RedactExport, HidingPositionAndTimeLeavesThemOutOfPictureAndNote) {
+    PlateCard card(std::nullopt);
+    std::string plain = card.out.file("plain.mp4"), hidden = card.out.file("hidden.mp4");
+    ASSERT_EQ(card.exportMp4({"--out", plain}).exitCode, 0);
+    test::CliResult result = card.exportMp4({"--out", hidden, "--hide-position-and-time"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> plainFrames = test::decodeVideoFramesGrey(plain, kWidth, kHeight);
+    std::vector<std::string> hiddenFrames = test::decodeVideoFramesGrey(hidden, kWidth, kHeight);
+    ASSERT_EQ(plainFrames.size(), hiddenFrames.size());
+    ASSERT_FALSE(plainFrames.empty());
+    const std::string& a = plainFrames[10];
+    const std::string& b = hiddenFrames[10];
+    int timeBand = 0, positionLines = 0, elsewhere = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            size_t at = size_t(y) * kWidth + size_t(x);
+            if (std::abs(int(uint8_t(a[at])) - int(uint8_t(b[at]))) < 48) continue;
+            if (y >= kHeight - 40 && x >= kWidth / 2 - 120 && x < kWidth / 2 + 120)
+                ++timeBand;
+            else if (y >= 16 && y < 80 && x >= kWidth - 240)
+                ++positionLines;
+            else
+                ++elsewhere;
+        }
+    EXPECT_GT(timeBand, 100);
+    EXPECT_GT(positionLines, 100);
+    EXPECT_LT(elsewhere, 20);
+
+    std::string comment = test::probeFormat(hidden)["tags"]["comment"];
+    EXPECT_NE(comment.find("Sources (SHA-256):\n"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("  ch1/event/*.vdd\n"), std::string::npos) << comment;
+    EXPECT_EQ(comment.find("2010.05.03"), std::string::npos) << comment;
 }
 
 struct BadTracks {

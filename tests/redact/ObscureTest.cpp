@@ -68,7 +68,9 @@ TEST_P(ObscureStyles, TwoPlatesLookAlikeAfterwardsAndNothingOutsideChanges) {
             if (corner && !same) ++changedCorner;
         }
     EXPECT_EQ(changedOutside, 0u);
-    if (GetParam().shape == RedactShape::Ellipse) EXPECT_EQ(changedCorner, 0u);
+    if (GetParam().shape == RedactShape::Ellipse) {
+        EXPECT_EQ(changedCorner, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +109,9 @@ TEST(ObscureYuv, ChangesTheRegionInEveryPlaneAndNothingElse) {
         for (int x = 0; x < width; ++x) {
             bool inside = x >= 48 && row >= 8 && row < 24;
             size_t at = size_t(row * width + x);
-            if (!inside) EXPECT_EQ(y[at], y0[at]) << x << "," << row;
+            if (!inside) {
+                EXPECT_EQ(y[at], y0[at]) << x << "," << row;
+            }
         }
     // Pixelated inside: every luma pixel of a cell has one value.
     EXPECT_EQ(y[size_t(8 * width + 48)], y[size_t(23 * width + 63)]);
@@ -115,8 +119,9 @@ TEST(ObscureYuv, ChangesTheRegionInEveryPlaneAndNothingElse) {
     EXPECT_NE(v, v0);
     for (int row = 0; row < height / 2; ++row)
         for (int x = 0; x < width / 2; ++x)
-            if (!(x >= 24 && row >= 4 && row < 12))
+            if (!(x >= 24 && row >= 4 && row < 12)) {
                 EXPECT_EQ(u[size_t(row * width / 2 + x)], u0[size_t(row * width / 2 + x)]);
+            }
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "cli/CliCommon.h"
 #include "cli/CliGui.h"
 #include "cli/CliProgress.h"
+#include "cli/RedactOptions.h"
 #include "drawing/OverlayComposer.h"
 #include "export/AviExportDialogModel.h"
 #include "export/Mp4ExportWorker.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
-#include "redact/TracksFile.h"
 
 namespace dl::cli {
 
@@ -21,7 +21,9 @@ namespace {
 
 struct Mp4Arguments {
     CardRowChoice row;
-    std::string cameras = "1,2,3", out, from, to, layout = "row", redact, redactStyle = "blur";
+    std::string cameras = "1,2,3", out, from, to, layout = "row";
+    RedactChoice redact;
+    bool hidePositionAndTime = false;
     int fps = 0;
     bool json = false;
 };
@@ -88,27 +90,23 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     StartCheck check = AviExportDialogModel::validateStart(values);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     if (arguments.fps < 0 || arguments.fps > 60) throw UserError("--fps is 1 to 60");
-    RedactTracks tracks;
-    if (std::string error;
-        !arguments.redact.empty() && !readTracksFile(arguments.redact, tracks, error))
-        throw UserError("--redact: " + error);
+    RedactTracks tracks = arguments.redact.tracks();
 
     CliGui gui;
     OverlayComposer composer(app.texts);
-    Mp4ExportWorker worker(
-        {.path = arguments.out,
-         .cameraBits = values.cameraBits,
-         .startMs = startMs,
-         .endMs = endMs,
-         .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
-         .rate = arguments.fps,
-         .metadata = {},
-         .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
-         .timeCorrection = content.timeCorrection(),
-         .redactTracks = tracks,
-         .redactStyle =
-             arguments.redactStyle == "pixelate" ? RedactStyle::Pixelate : RedactStyle::Blur},
-        inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
+    Mp4ExportWorker worker({.path = arguments.out,
+                            .cameraBits = values.cameraBits,
+                            .startMs = startMs,
+                            .endMs = endMs,
+                            .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
+                            .rate = arguments.fps,
+                            .metadata = {},
+                            .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
+                            .timeCorrection = content.timeCorrection(),
+                            .redactTracks = tracks,
+                            .redactStyle = arguments.redact.redactStyle(),
+                            .hidePositionAndTime = arguments.hidePositionAndTime},
+                           inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
     StderrProgressHost host("export-mp4");
     int code = 0;
     {
@@ -135,10 +133,9 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--layout", arguments->layout, "Cameras side by side or in a 2x2 grid")
         ->check(CLI::IsMember({"row", "grid"}));
     command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
-    command->add_option("--redact", arguments->redact,
-                        "Hide the regions of a tracks file (faces, number plates)");
-    command->add_option("--redact-style", arguments->redactStyle, "How regions are hidden")
-        ->check(CLI::IsMember({"blur", "pixelate"}));
+    arguments->redact.addOptions(*command);
+    command->add_flag("--hide-position-and-time", arguments->hidePositionAndTime,
+                      "Leave the time stamp and the position out of the picture and the file");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
