@@ -232,11 +232,12 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .metadata = request_.metadata};
     std::vector<ManifestEntry> sources = SourceHashes().of(request_.sourceFiles);
     if (request_.hidePositionAndTime) sources = withoutFileNames(std::move(sources));
-    if (std::string comment =
-            withTimeNotes(sourcesText(sources) +
-                              redactionNote(redaction_.summary(request_.startMs, request_.endMs),
-                                            redaction_.style()),
-                          {request_.timeCorrection});
+    if (std::string comment = withTimeNotes(
+            sourcesText(sources) +
+                redactionNote(
+                    redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
+                    redaction_.style()),
+            {request_.timeCorrection});
         !comment.empty())
         settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {

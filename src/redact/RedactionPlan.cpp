@@ -163,9 +163,11 @@ std::vector<RedactionLoss> RedactionPlan::losses() const {
     return all;
 }
 
-std::vector<RedactionSummary> RedactionPlan::summary(int64_t fromMs, int64_t toMs) const {
+std::vector<RedactionSummary> RedactionPlan::summary(int64_t fromMs, int64_t toMs,
+                                                     int cameraBits) const {
     std::map<int, RedactionSummary> byCamera;
     for (size_t i = 0; i < tracks_.tracks.size(); ++i) {
+        if (!(cameraBits & (1 << tracks_.tracks[i].camera))) continue;
         auto stretch = stretchOf(i);
         if (!stretch) continue;
         int64_t first = std::max(stretch->first, fromMs), last = std::min(stretch->second, toMs);

@@ -64,8 +64,9 @@ class RedactionPlan {
     std::vector<RedactRegion> regionsAt(int camera, int64_t frameTimeMs) const;
 
     std::vector<RedactionLoss> losses() const;
-    // Per camera with regions in [fromMs, toMs]: where and how many.
-    std::vector<RedactionSummary> summary(int64_t fromMs, int64_t toMs) const;
+    // Per camera with regions in [fromMs, toMs] (of the cameras in cameraBits: 1 front,
+    // 2 interior, 4 rear): where and how many.
+    std::vector<RedactionSummary> summary(int64_t fromMs, int64_t toMs, int cameraBits = 7) const;
 
   private:
     struct Followed;

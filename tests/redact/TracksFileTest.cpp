@@ -179,6 +179,7 @@ TEST_F(TracksFileTest, MovedRegionsGoInStraightLinesFromKeyToKey) {
     EXPECT_EQ(summary[0].fromMs, 1000);
     EXPECT_EQ(summary[0].toMs, 5999);
     EXPECT_EQ(summary[0].tracks, 2);
+    EXPECT_TRUE(plan.summary(0, 10000, 2 | 4).empty()) << "only the cameras asked for";
 }
 
 }  // namespace

@@ -29,9 +29,10 @@ struct Mp4Arguments {
 };
 
 // The regions hidden per camera, and where the tracker lost one.
-nlohmann::json redactionJson(const RedactionPlan& plan, int64_t startMs, int64_t endMs) {
+nlohmann::json redactionJson(const RedactionPlan& plan, int64_t startMs, int64_t endMs,
+                             int cameraBits) {
     nlohmann::json hidden = nlohmann::json::array(), losses = nlohmann::json::array();
-    for (const RedactionSummary& entry : plan.summary(startMs, endMs))
+    for (const RedactionSummary& entry : plan.summary(startMs, endMs, cameraBits))
         hidden.push_back({{"camera", entry.camera + 1},
                           {"from", redactTimeText(entry.fromMs)},
                           {"to", redactTimeText(entry.toMs)},
@@ -49,12 +50,12 @@ nlohmann::json redactionJson(const RedactionPlan& plan, int64_t startMs, int64_t
 }
 
 void printResult(const Mp4ExportWorker& worker, const std::string& path, int64_t startMs,
-                 int64_t endMs, const std::string& message, bool json) {
+                 int64_t endMs, int cameraBits, const std::string& message, bool json) {
     if (!json) {
         std::cout << message << " " << path << " (" << worker.framesWritten() << " frames, "
                   << worker.canvas().width << "x" << worker.canvas().height << ")\n";
         if (!worker.redaction().empty())
-            std::cout << redactionNote(worker.redaction().summary(startMs, endMs),
+            std::cout << redactionNote(worker.redaction().summary(startMs, endMs, cameraBits),
                                        worker.redaction().style())
                       << lossReport(worker.redaction().losses());
         return;
@@ -70,7 +71,7 @@ void printResult(const Mp4ExportWorker& worker, const std::string& path, int64_t
                           {"height", worker.canvas().height},
                           {"message", message}};
     if (!worker.redaction().empty())
-        result["redaction"] = redactionJson(worker.redaction(), startMs, endMs);
+        result["redaction"] = redactionJson(worker.redaction(), startMs, endMs, cameraBits);
     std::cout << result.dump(2) << "\n";
 }
 
@@ -115,7 +116,7 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     }
     std::string message = AviExportDialogModel::mp4CompletionMessage(code).in(app.texts);
     if (code != kExportDone) throw UserError(messageWithError(message, worker.error(), " "));
-    printResult(worker, arguments.out, startMs, endMs, message, arguments.json);
+    printResult(worker, arguments.out, startMs, endMs, values.cameraBits, message, arguments.json);
     return 0;
 }
 
