@@ -153,7 +153,7 @@ int AviExportWorker::finish(WorkerHost& host, int code) {
 
 AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& host) {
     const AviExportCamera& inputs = cameras_[size_t(camera)];
-    if (!followRegions(redaction_, camera, *inputs.frames, *inputs.decoder, request_.endMs, host))
+    if (!followRegions(redaction_, {{camera, inputs.frames, inputs.decoder}}, request_.endMs, host))
         return Outcome::Cancelled;
     host.setProgressRange(0, int((request_.endMs - request_.startMs) / 1000 + 1));
     host.setStatusText(texts_.cameraNames[size_t(camera)] + " / " + texts_.converting);

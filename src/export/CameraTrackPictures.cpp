@@ -1,5 +1,8 @@
 #include "export/CameraTrackPictures.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "codec/FrameRecord.h"
 
 namespace dl {
@@ -26,14 +29,22 @@ bool CameraTrackPictures::next(TrackPicture& picture) {
     return false;
 }
 
-bool followRegions(RedactionPlan& plan, int camera, CameraFrameSource& frames,
-                   FrameDecoder& decoder, int64_t endMs, WorkerHost& host) {
-    std::optional<int64_t> startMs = plan.followStartMs(camera);
-    if (!startMs || *startMs > endMs) return true;
-    CameraTrackPictures pictures(frames, decoder);
+bool followRegions(RedactionPlan& plan, const std::vector<CameraInputs>& cameras, int64_t endMs,
+                   WorkerHost& host) {
+    std::optional<int64_t> startMs;
+    std::vector<std::unique_ptr<CameraTrackPictures>> pictures;
+    std::vector<std::pair<int, TrackPictures*>> walks;
+    for (const CameraInputs& inputs : cameras) {
+        std::optional<int64_t> cameraStart = plan.followStartMs(inputs.camera);
+        if (!cameraStart || *cameraStart > endMs || !inputs.frames || !inputs.decoder) continue;
+        startMs = std::min(startMs.value_or(*cameraStart), *cameraStart);
+        pictures.push_back(std::make_unique<CameraTrackPictures>(*inputs.frames, *inputs.decoder));
+        walks.emplace_back(inputs.camera, pictures.back().get());
+    }
+    if (walks.empty()) return true;
     host.setStatusText("Following the regions to hide");
     host.setProgressRange(0, int((endMs - *startMs) / 1000 + 1));
-    bool done = plan.follow(camera, pictures, endMs, &host.cancelFlag(), [&](int64_t timeMs) {
+    bool done = plan.followCameras(walks, endMs, &host.cancelFlag(), [&](int64_t timeMs) {
         host.setProgressPos(int((timeMs - *startMs) / 1000));
     });
     host.setStatusText("");

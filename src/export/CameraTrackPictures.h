@@ -4,6 +4,7 @@
 // fields line-doubled).
 
 #include <string>
+#include <vector>
 
 #include "export/ExportSources.h"
 #include "platform/WorkerHost.h"
@@ -27,9 +28,15 @@ class CameraTrackPictures : public TrackPictures {
     std::string record_;
 };
 
-// Follows the plan's followed regions on camera through its pictures up to endMs before an
-// export writes them, with the progress in seconds; false when the host cancels.
-bool followRegions(RedactionPlan& plan, int camera, CameraFrameSource& frames,
-                   FrameDecoder& decoder, int64_t endMs, WorkerHost& host);
+// Follows the plan's followed regions on the cameras through their pictures up to endMs
+// before an export writes them (the cameras side by side, each with its own frames and
+// decoder), with the progress in seconds; false when the host cancels.
+struct CameraInputs {
+    int camera = 0;
+    CameraFrameSource* frames = nullptr;
+    FrameDecoder* decoder = nullptr;
+};
+bool followRegions(RedactionPlan& plan, const std::vector<CameraInputs>& cameras, int64_t endMs,
+                   WorkerHost& host);
 
 }  // namespace dl

@@ -152,13 +152,11 @@ bool Mp4ExportWorker::prepare() {
 
 bool Mp4ExportWorker::followRedactions(WorkerHost& host) {
     redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
-    for (int camera : composedCameras()) {
-        const AviExportCamera& inputs = cameras_[size_t(camera)];
-        if (!followRegions(redaction_, camera, *inputs.frames, *inputs.decoder, request_.endMs,
-                           host))
-            return false;
-    }
-    return true;
+    std::vector<CameraInputs> inputs;
+    for (int camera : composedCameras())
+        inputs.push_back(
+            {camera, cameras_[size_t(camera)].frames, cameras_[size_t(camera)].decoder});
+    return followRegions(redaction_, inputs, request_.endMs, host);
 }
 
 int Mp4ExportWorker::finish(WorkerHost& host, int code) {

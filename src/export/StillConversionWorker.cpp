@@ -55,7 +55,8 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
 
 int StillConversionWorker::run(WorkerHost& host) {
     redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
-    if (!followRegions(redaction_, request_.camera, frames_, decoder_, request_.endMs, host)) {
+    if (!followRegions(redaction_, {{request_.camera, &frames_, &decoder_}}, request_.endMs,
+                       host)) {
         host.finished(kExportCancelled);
         return kExportCancelled;
     }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <opencv2/core.hpp>
+#include <thread>
 
 namespace dl {
 
@@ -108,6 +109,26 @@ bool RedactionPlan::follow(int camera, TrackPictures& pictures, int64_t untilMs,
         followed_[indices[i]] = std::move(result);
     }
     return !cancelled;
+}
+
+bool RedactionPlan::followCameras(const std::vector<std::pair<int, TrackPictures*>>& cameras,
+                                  int64_t untilMs, const std::atomic<int>* cancel,
+                                  const std::function<void(int64_t)>& progress) {
+    // Each camera's tracks are its own entries of followed_, so the threads share nothing.
+    std::vector<std::pair<int, TrackPictures*>> todo;
+    for (const auto& camera : cameras)
+        if (followStartMs(camera.first)) todo.push_back(camera);
+    if (todo.empty()) return true;
+    std::vector<std::thread> others;
+    std::atomic<bool> allDone{true};
+    for (size_t i = 1; i < todo.size(); ++i)
+        others.emplace_back([this, &todo, i, untilMs, cancel, &allDone] {
+            if (!follow(todo[i].first, *todo[i].second, untilMs, cancel)) allDone = false;
+        });
+    bool done = follow(todo[0].first, *todo[0].second, untilMs, cancel, progress);
+    for (std::thread& thread : others)
+        thread.join();
+    return done && allDone;
 }
 
 std::optional<RedactBox> RedactionPlan::boxAt(size_t index, int64_t timeMs) const {

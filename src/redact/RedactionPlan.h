@@ -60,6 +60,12 @@ class RedactionPlan {
                 const std::atomic<int>* cancel = nullptr,
                 const std::function<void(int64_t)>& progress = {});
 
+    // follow for several cameras at once: the first on the calling thread (with the
+    // progress), each other one on a thread of its own. False when cancel was set.
+    bool followCameras(const std::vector<std::pair<int, TrackPictures*>>& cameras, int64_t untilMs,
+                       const std::atomic<int>* cancel = nullptr,
+                       const std::function<void(int64_t)>& progress = {});
+
     // The regions of camera's picture whose frame time is frameTimeMs.
     std::vector<RedactRegion> regionsAt(int camera, int64_t frameTimeMs) const;
 
