@@ -95,6 +95,15 @@ int64_t ThreeChannelEvent::startMs() const {
     return TimeToMillis(video[0].GetFirstTime());
 }
 
+EventExportInputs::EventExportInputs(const ThreeChannelEvent& recorded) : audio({&recorded.audio}) {
+    for (size_t channel = 0; channel < 3; ++channel) {
+        frames[channel] = std::make_unique<VdxCameraFrames>(
+            std::vector<const CInfoVdxFile*>{&recorded.video[channel]});
+        decoders[channel] = std::make_unique<Mpeg4FrameDecoder>(mpeg4[channel]);
+        cameras[channel] = {frames[channel].get(), decoders[channel].get(), nullptr};
+    }
+}
+
 const ThreeChannelEvent& threeChannelEvent() {
     static ThreeChannelEvent recorded;
     return recorded;

@@ -7,10 +7,14 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/BenchTools.h"
+#include "export/AviExportWorker.h"
+#include "export/ExportCodecs.h"
+#include "export/RecordingSources.h"
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoVdxFile.h"
 #include "samplecard/MovingPlate.h"
@@ -32,6 +36,17 @@ struct ThreeChannelEvent {
     ThreeChannelEvent();
     ~ThreeChannelEvent();
     int64_t startMs() const;
+};
+
+// The event's three cameras as an export reads them: frames, MPEG-4 decoders, and the audio.
+struct EventExportInputs {
+    std::array<std::unique_ptr<VdxCameraFrames>, 3> frames;
+    std::array<CCodecMpeg4, 3> mpeg4;
+    std::array<std::unique_ptr<Mpeg4FrameDecoder>, 3> decoders;
+    std::array<AviExportCamera, 3> cameras;
+    AdxAudioSeconds audio;
+
+    explicit EventExportInputs(const ThreeChannelEvent& recorded);
 };
 
 // The recording, written once per run.
