@@ -1,5 +1,6 @@
 #include "playback/ChannelDecodeWorker.h"
 
+#include "platform/ProcessUsage.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -79,6 +80,7 @@ void ChannelDecodeWorker::waitUntilIdle() {
 }
 
 void ChannelDecodeWorker::run() {
+    nameThisThread("decode ch" + std::to_string(channel_ + 1));
     for (;;) {
         std::vector<DecodeJob> batch;
         {
