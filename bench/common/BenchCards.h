@@ -12,7 +12,7 @@ namespace dl::bench {
 
 // Writes one recording on three channels into folder ("event" or "normal") of the card.
 inline void writeRecording(const std::string& root, const char* folder, int entry, int64_t startMs,
-                    int seconds, int fps, const samplecard::PictureSource& pictures) {
+                           int seconds, int fps, const samplecard::PictureSource& pictures) {
     for (int channel = 0; channel < 3; ++channel) {
         samplecard::VideoPairPlan video;
         video.channel = channel;

@@ -17,8 +17,8 @@
 namespace dl::bench {
 
 // Starts a program with extra environment entries; what it writes goes to logPath.
-inline pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            const std::string& logPath) {
+inline pid_t spawn(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const std::string& logPath) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     for (const std::string& entry : environment)

@@ -28,8 +28,8 @@ namespace {
 
 using namespace dl;
 namespace fs = std::filesystem;
-using nlohmann::json;
 using bench::writeRecording;
+using nlohmann::json;
 
 constexpr int kEventSeconds = 20;
 constexpr int kEventFps = 30;

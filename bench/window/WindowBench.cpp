@@ -103,7 +103,10 @@ class PaintWatch : public QObject {
         const int64_t frameMs = TimeToMillis(pane->frame().time);
         // Noted once the paint and the flush to the screen are done.
         QMetaObject::invokeMethod(
-            this, [this, index, frameMs] { paints.push_back({index, frameMs, nowMs()}); },
+            this,
+            [this, index, frameMs] {
+                paints.push_back({index, frameMs, nowMs()});
+            },
             Qt::QueuedConnection);
         return false;
     }
@@ -216,7 +219,8 @@ int main(int argc, char** argv) {
         int64_t targetMs = previousMs;
         while (std::llabs(targetMs - previousMs) < 1000) {
             random = random * 1103515245u + 12345u;
-            targetMs = drive.beginMs() + 300 + int64_t((random >> 8) % uint32_t(kEventSeconds * 1000 - 600));
+            targetMs = drive.beginMs() + 300 +
+                       int64_t((random >> 8) % uint32_t(kEventSeconds * 1000 - 600));
         }
         previousMs = targetMs;
         watch.paints.clear();
@@ -230,7 +234,8 @@ int main(int argc, char** argv) {
                std::any_of(shownAt.begin(), shownAt.end(), [](double t) { return t < 0; })) {
             QTest::qWait(1);
             for (const PaintWatch::Paint& paint : watch.paints)
-                if (shownAt[size_t(paint.pane)] < 0 && paint.frameMs == expected[size_t(paint.pane)])
+                if (shownAt[size_t(paint.pane)] < 0 &&
+                    paint.frameMs == expected[size_t(paint.pane)])
                     shownAt[size_t(paint.pane)] = paint.atMs;
         }
         if (std::any_of(shownAt.begin(), shownAt.end(), [](double t) { return t < 0; })) {

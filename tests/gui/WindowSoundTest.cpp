@@ -46,11 +46,20 @@ class PlayClockLog {
             const Anchor& a = anchors_[i - 1];
             const Anchor& b = anchors_[i];
             if (steadyMs < a.steadyMs || steadyMs >= b.steadyMs) continue;
-            const bool steady = std::abs(double(b.clockMs - a.clockMs) - (b.steadyMs - a.steadyMs)) < 1;
+            const bool steady =
+                std::abs(double(b.clockMs - a.clockMs) - (b.steadyMs - a.steadyMs)) < 1;
             if (!steady) return std::nullopt;
             return double(a.clockMs) + (steadyMs - a.steadyMs);
         }
         return std::nullopt;
+    }
+    // The play time at atMs when the clock ran without a jump or a stop from beforeMs
+    // earlier to afterMs later.
+    std::optional<double> steadyAt(double atMs, double beforeMs, double afterMs) const {
+        const std::optional<double> from = playTimeAt(atMs - beforeMs);
+        const std::optional<double> to = playTimeAt(atMs + afterMs);
+        if (!from || !to || std::abs((*to - *from) - (beforeMs + afterMs)) > 2) return std::nullopt;
+        return *from + beforeMs;
     }
 
   private:
@@ -69,6 +78,16 @@ double pitchAt(const std::vector<int16_t>& samples, size_t centre) {
     for (size_t i = centre - half + 1; i < centre + half; ++i)
         if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
     return crossings * 1000.0 / (2.0 * 40.0);
+}
+
+// The loudest sample within 5 ms of a sample.
+int peakAt(const std::vector<int16_t>& samples, size_t centre) {
+    const size_t half = size_t(5 * kSamplesPerMs);
+    int peak = 0;
+    for (size_t i = centre > half ? centre - half : 0; i < std::min(samples.size(), centre + half);
+         ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
 }
 
 class WindowSound : public test::WindowFixture {
@@ -91,6 +110,8 @@ class WindowSound : public test::WindowFixture {
         pulse_.emplace("PULSE_SERVER", server_->address().c_str());
         WindowFixture::SetUp();
     }
+    // The window goes before its sound server.
+    void TearDown() override { frame.reset(); }
 
     ViewerSession& session() { return frame->session().core(); }
 
@@ -133,15 +154,17 @@ TEST_F(WindowSound, TheSoundHeardIsThatOfThePicturesPlayTime) {
     test::SinkRecorder recorder(*server_);
     ASSERT_TRUE(recorder.waitUntilRecording());
 
-    // Play from the start, jump ahead, jump back, pause.
+    // Play from a second into the event, jump ahead, jump back, pause.
+    clickSeekBarAt(drive.beginMs() + 1300);
+    run(300);
     const double playedMs = test::steadyNowMs();
     QTest::mouseClick(panel().button("Play"), Qt::LeftButton);
-    run(3300);
+    run(3000);
     std::vector<double> seeksMs;
-    for (int64_t offsetMs : {7300, 1400}) {
+    for (int64_t offsetMs : {6400, 1300}) {
         seeksMs.push_back(test::steadyNowMs());
         clickSeekBarAt(drive.beginMs() + offsetMs);
-        run(1800);
+        run(2400);
     }
     QTest::mouseClick(panel().button("Pause"), Qt::LeftButton);
     const double pausedMs = test::steadyNowMs();
@@ -153,53 +176,55 @@ TEST_F(WindowSound, TheSoundHeardIsThatOfThePicturesPlayTime) {
     EXPECT_LE(std::llabs(shownMs(playMs) - playMs), test::kFrameMs);
 
     const std::vector<int16_t> heard = recorder.samples();
-    // Nothing before Play; the first sound (the click at the start) within 100 ms of it.
-    size_t first = size_t(std::max<int64_t>(recorder.sampleAt(playedMs), 0));
-    while (first < heard.size() && std::abs(heard[first]) < 500)
+    // Nothing before Play (the idle sink gives zeros; the recording's silence is not zero);
+    // the device plays within 100 ms of it.
+    size_t first = size_t(std::max<int64_t>(recorder.sampleAt(playedMs - 50), 0));
+    EXPECT_EQ(heard.at(first), 0) << "sound before Play";
+    while (first < heard.size() && heard[first] == 0)
         ++first;
     ASSERT_LT(first, heard.size()) << "nothing heard";
     EXPECT_LE(recorder.heardAtMs(first) - playedMs, 100.0) << "the sound started late";
 
-    // Every click is heard when the play clock passes the second it marks.
+    // Every click is heard when the play clock passes the second it marks (its tone, up to
+    // 900 ms after it, tells which second that is).
     const std::vector<samplecard::TimeCodeClick> clicks = samplecard::findTimeCodeClicks(heard);
     int placed = 0;
     for (const samplecard::TimeCodeClick& click : clicks) {
         const double atMs = recorder.heardAtMs(click.sample);
-        const std::optional<double> playTime = clock_.playTimeAt(atMs);
+        const std::optional<double> playTime = clock_.steadyAt(atMs, 50, 950);
         if (!playTime || atMs > pausedMs) continue;
         ++placed;
         const int64_t second = click.secondNear(int64_t(*playTime));
         EXPECT_NEAR(*playTime, double(second), 60.0)
             << "a click heard " << atMs - playedMs << " ms after Play";
     }
-    EXPECT_GE(placed, 5) << "clicks heard while playing";
+    EXPECT_GE(placed, 4) << "clicks heard while playing";
 
-    // While playing, and right after each seek, the tone heard is that of the play time's
-    // second: no sound of the time before the seek.
-    int checked = 0;
-    for (size_t i = first; i < heard.size(); i += size_t(20 * kSamplesPerMs)) {
+    // Every 10 ms while playing, from 30 ms after Play or a seek on, what is heard is the
+    // sound of the play time: the tone of its second while its tone sounds, silence while
+    // it is silent. Sound of the time before a seek would break either.
+    std::vector<int> checkedAfterSeek(seeksMs.size(), 0);
+    for (size_t i = first; i < heard.size(); i += size_t(10 * kSamplesPerMs)) {
         const double atMs = recorder.heardAtMs(i);
-        const std::optional<double> playTime = clock_.playTimeAt(atMs);
+        const std::optional<double> playTime = clock_.steadyAt(atMs, 30, 30);
         if (!playTime || atMs > pausedMs) continue;
         const int64_t within = (int64_t(*playTime) % 1000 + 1000) % 1000;
-        if (within < 200 || within > 800) continue;  // the tone sounds from 100 to 900 ms
-        const int second = int((int64_t(*playTime) / 1000) % 10);
-        ++checked;
-        EXPECT_NEAR(pitchAt(heard, i), samplecard::timeCodePitchHz(second), 40.0)
-            << "heard " << atMs - playedMs << " ms after Play, play time " << *playTime;
+        const bool tone = within >= 150 && within <= 850;
+        const bool silent = (within >= 30 && within <= 70) || (within >= 930 && within <= 970);
+        if (!tone && !silent) continue;
+        for (size_t k = 0; k < seeksMs.size(); ++k)
+            if (atMs > seeksMs[k] && atMs < seeksMs[k] + 500) ++checkedAfterSeek[k];
+        if (tone) {
+            const int second = int((int64_t(*playTime) / 1000) % 10);
+            EXPECT_NEAR(pitchAt(heard, i), samplecard::timeCodePitchHz(second), 40.0)
+                << "heard " << atMs - playedMs << " ms after Play, play time " << *playTime;
+        } else {
+            EXPECT_LT(peakAt(heard, i), 500)
+                << "heard " << atMs - playedMs << " ms after Play, play time " << *playTime;
+        }
     }
-    EXPECT_GE(checked, 50);
-    // Just after each seek nothing of the time before it is heard.
-    for (double seekMs : seeksMs) {
-        const int64_t from = recorder.sampleAt(seekMs + 30);
-        const std::optional<double> before = clock_.playTimeAt(seekMs - 30);
-        ASSERT_TRUE(before);
-        const int oldSecond = int((int64_t(*before) / 1000) % 10);
-        for (int64_t i = from; i < from + int64_t(300 * kSamplesPerMs); i += int64_t(10 * kSamplesPerMs))
-            EXPECT_GT(std::abs(pitchAt(heard, size_t(i)) - samplecard::timeCodePitchHz(oldSecond)),
-                      40.0)
-                << "old sound " << (double(i - from) / kSamplesPerMs) << " ms after a seek";
-    }
+    for (int checked : checkedAfterSeek)
+        EXPECT_GE(checked, 20) << "sound checked in the half second after a seek";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "support/NullSinkSound.h"
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,7 @@ namespace {
 
 // Runs a program with one more environment entry; its standard output goes to outFd (or
 // nowhere), its messages nowhere.
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& environment,
-            int outFd) {
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& environment, int outFd) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!environment.empty()) putenv(const_cast<char*>(environment.c_str()));
@@ -50,8 +49,9 @@ double steadyNowMs() {
 }
 
 bool NullSinkServer::installed() {
-    return std::system("command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null "
-                       "2>&1") == 0;
+    return std::system(
+               "command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null "
+               "2>&1") == 0;
 }
 
 NullSinkServer::NullSinkServer(const std::string& runtimeDir) : socket_(runtimeDir + "/native") {

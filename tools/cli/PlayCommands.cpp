@@ -144,9 +144,8 @@ class PlayUsage {
 class PlayRun {
   public:
     PlayRun(CliContext& context, const PlayArguments& args, const TimeSource& time)
-        : args_(args), card_(context.app(), args.card, &time, [this, &time] {
-              return soundOutput(time);
-          }) {}
+        : args_(args),
+          card_(context.app(), args.card, &time, [this, &time] { return soundOutput(time); }) {}
 
     // Loads the entry through the event or normal flow, as the viewer's Load button does.
     void load() {
@@ -287,8 +286,7 @@ int runPlay(CliContext& context, const PlayArguments& args) {
     std::unique_ptr<QCoreApplication> application;
     if (args.audioDevice && !QCoreApplication::instance()) {
         application = std::make_unique<QCoreApplication>(argc, argv);
-        if (!systemAudioOutputAvailable())
-            std::cerr << "No sound device: playing without sound.\n";
+        if (!systemAudioOutputAvailable()) std::cerr << "No sound device: playing without sound.\n";
     }
 #endif
     if (args.realtime) {
