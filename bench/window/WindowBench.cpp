@@ -1,5 +1,5 @@
 // What the window costs and how fast it answers, measured on the viewer itself (the
-// application object and its main window, in this process) under an X server of the
+// main window as the application object builds it, in this process) under an X server of the
 // benchmark's own (Xvfb), with the map off and no sound device:
 // - three 720×480 MPEG-4 cameras recorded at 30 fps (a key frame every 15 frames) played
 //   at normal speed: processor time of the whole viewer per second of recording (goal: at
@@ -14,6 +14,7 @@
 // written once and reused). Needs Xvfb.
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -23,16 +24,22 @@
 #include <set>
 #include <sstream>
 
+#include "app/ConsolePrompts.h"
+#include "app/StartupChecks.h"
 #include "app/ViewerSettings.h"
 #include "common/BenchCards.h"
 #include "common/XServer.h"
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
+#include "control/CWndSearch.h"
 #include "control/CWndSeekBar.h"
+#include "control/SkinDescription.h"
+#include "control/SkinStyle.h"
 #include "formats/RecorderTime.h"
-#include "gui/CDrivlookApp.h"
+#include "gui/AppFonts.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
 #include "mapctrl/CNQHtmlView.h"
 #include "platform/ProcessUsage.h"
@@ -160,12 +167,26 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     CNQHtmlView::UseSoftwareRendering();
     QApplication application(argc, argv);
-    GuiOptions options;
-    options.card = QString::fromStdString(card);
-    options.load = "event:0";
-    CDrivlookApp viewer(options);
-    if (!viewer.InitInstance()) return 1;
-    CMainFrame& frame = *viewer.mainFrame();
+    // The viewer as its application object starts it, over the build's program folder.
+    AppContext context;
+    AppContext::initialise(context, programFolder.string());
+    const AppFonts fonts =
+        AppFonts::fromSystemFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    QApplication::setFont(fonts.base);
+    SkinDescription skin = SkinDescription::load((programFolder / kSkinFileName).string());
+    applySkin(skin);
+    ConsolePrompts prompts(context.texts);
+    prompts.otherwise = Answer::No;
+    CMainFrame frame(context, skin, fonts);
+    frame.setPrompts(&prompts);
+    frame.show();
+    frame.startMapView();
+    runFor(300);
+    frame.commands().openCardFolder(card);
+    CWndSearch* list = frame.panel()->fileList();
+    list->showList(FileListKind::Event);
+    list->setChecked(FileListKind::Event, 0, true);
+    frame.commands().loadTicked(FileListKind::Event);
     ViewerSession& session = frame.session().core();
     for (int waited = 0; waited < 30000 && session.driveCount() == 0; waited += 50)
         runFor(50);
