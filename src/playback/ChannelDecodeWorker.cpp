@@ -132,7 +132,8 @@ bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
             decoders_.feed(channel_, bytes, job.records[r].size);
             continue;
         }
-        if (decoders_.decode(channel_, job.codecKind, bytes, job.records[r].size)) return true;
+        if (decoders_.decode(channel_, job.codecKind, bytes, job.records[r].size, job.shape))
+            return true;
         DL_TRACE("Fail to decoding");
     }
     return false;
