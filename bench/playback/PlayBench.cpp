@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/BenchCards.h"
 #include "common/BenchTools.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ProfileFile.h"
@@ -27,6 +28,7 @@ namespace {
 
 using namespace dl;
 namespace fs = std::filesystem;
+using bench::writeRecording;
 using nlohmann::json;
 
 constexpr int kEventSeconds = 20;
@@ -34,31 +36,6 @@ constexpr int kEventFps = 30;
 constexpr int kNormalFiles = 6;
 constexpr int kNormalFileSeconds = 100;
 constexpr int kNormalFps = 10;
-
-void writeRecording(const std::string& root, const char* folder, int entry, int64_t startMs,
-                    int seconds, int fps, const samplecard::PictureSource& pictures) {
-    for (int channel = 0; channel < 3; ++channel) {
-        samplecard::VideoPairPlan video;
-        video.channel = channel;
-        video.entryNumber = entry;
-        video.start = samplecard::localTimeAt(startMs);
-        video.framesPerSecond = fps;
-        video.frameCount = seconds * fps;
-        video.keyFrameInterval = fps / 2;
-        video.pictures = pictures;
-        if (std::string(folder) == "event") {
-            video.eventKind = 1;
-            video.triggerFrame = video.frameCount / 2;
-        }
-        samplecard::writeVideoPair(root + "/ch" + std::to_string(channel + 1) + "/" + folder,
-                                   video);
-    }
-    samplecard::AudioPairPlan audio;
-    audio.entryNumber = entry;
-    audio.start = samplecard::localTimeAt(startMs);
-    audio.blockCount = seconds * 10;
-    samplecard::writeAudioPair(root + "/audio/" + folder, audio);
-}
 
 void writeCard(const std::string& root) {
     if (fs::exists(root + "/complete")) return;

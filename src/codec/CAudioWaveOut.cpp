@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ProcessUsage.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -110,6 +111,7 @@ void CAudioWaveOut::bufferDone() {
 }
 
 void CAudioWaveOut::feed() {
+    nameThisThread("sound feeder");
     for (;;) {
         {
             std::unique_lock lock(mutex_);

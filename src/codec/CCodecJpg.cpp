@@ -103,8 +103,9 @@ const uint8_t* CCodecJpg::GetPicture() {
     return picture_.picture(options_, playPace());
 }
 
-bool CCodecJpg::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes) {
-    return picture_.render(options_, playPace(), target, width, height, rowBytes);
+bool CCodecJpg::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes,
+                                int bytesPerPixel) {
+    return picture_.render(options_, playPace(), target, width, height, rowBytes, bytesPerPixel);
 }
 
 const uint8_t* CCodecJpg::GetLineDoubled() {

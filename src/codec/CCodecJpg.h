@@ -38,11 +38,12 @@ class CCodecJpg {
     const uint8_t* GetPicture();
     const uint8_t* GetLineDoubled();
     // The picture as the viewer shows it (a single field line-doubled, two stacked fields
-    // woven and de-interlaced, deblocked by the rule), written straight into a BGR24 buffer
-    // of width × height with rowBytes per line. A size smaller than shownWidth() ×
-    // shownHeight() (a small pane) gets the picture scaled down in the same pass. False
-    // without a picture or for a larger size.
-    bool RenderPicture(uint8_t* target, int width, int height, size_t rowBytes);
+    // woven and de-interlaced, deblocked by the rule), written straight into a buffer of
+    // width × height with rowBytes per line, BGR24 or 32-bit (DecodedPicture::render). A
+    // size smaller than shownWidth() × shownHeight() (a small pane) gets the picture scaled
+    // down in the same pass. False without a picture or for a larger size.
+    bool RenderPicture(uint8_t* target, int width, int height, size_t rowBytes,
+                       int bytesPerPixel = 3);
     int shownWidth() const { return picture_.width(); }
     int shownHeight() const { return picture_.shownHeight(); }
     // The size in the image's header; false (and the last decoded size) when unreadable.

@@ -159,8 +159,9 @@ const uint8_t* CCodecMpeg4::GetPicture() {
     return picture_.picture(options_, playPace());
 }
 
-bool CCodecMpeg4::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes) {
-    return picture_.render(options_, playPace(), target, width, height, rowBytes);
+bool CCodecMpeg4::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes,
+                                int bytesPerPixel) {
+    return picture_.render(options_, playPace(), target, width, height, rowBytes, bytesPerPixel);
 }
 
 const uint8_t* CCodecMpeg4::GetLineDoubled() {

@@ -42,11 +42,12 @@ class CCodecMpeg4 {
     // take 4:2:0 themselves, so no BGR picture is made.
     const YuvPlanes* decodedPlanes() const { return picture_.heldPlanes(); }
     // The picture as the viewer shows it (a single field line-doubled, two stacked fields
-    // woven and de-interlaced, deblocked by the rule), written straight into a BGR24 buffer
-    // of width × height with rowBytes per line. A size smaller than shownWidth() ×
-    // shownHeight() (a small pane) gets the picture scaled down in the same pass. False
-    // without a picture or for a larger size.
-    bool RenderPicture(uint8_t* target, int width, int height, size_t rowBytes);
+    // woven and de-interlaced, deblocked by the rule), written straight into a buffer of
+    // width × height with rowBytes per line, BGR24 or 32-bit (DecodedPicture::render). A
+    // size smaller than shownWidth() × shownHeight() (a small pane) gets the picture scaled
+    // down in the same pass. False without a picture or for a larger size.
+    bool RenderPicture(uint8_t* target, int width, int height, size_t rowBytes,
+                       int bytesPerPixel = 3);
     int shownWidth() const { return picture_.width(); }
     int shownHeight() const { return picture_.shownHeight(); }
     // Encodes a BGR24 picture of width × height (rows of strideFor(width)

@@ -102,15 +102,19 @@ const uint8_t* DecodedPicture::lineDoubled(const PictureOptions& options, PlayPa
 }
 
 bool DecodedPicture::render(const PictureOptions& options, PlayPace pace, uint8_t* target,
-                            int width, int height, size_t rowBytes) {
-    if (empty() || !target || width <= 0 || height <= 0 || width > width_ || height > shownHeight())
+                            int width, int height, size_t rowBytes, int bytesPerPixel) {
+    if (empty() || !target || width <= 0 || height <= 0 || width > width_ ||
+        height > shownHeight() || (bytesPerPixel != 3 && bytesPerPixel != 4))
         return false;
-    if (width == width_ && height == shownHeight()) {
-        PackedBgrTarget packed(target, rowBytes, width, colourLineKernels());
+    if (width != width_ || height != shownHeight()) {
+        ScalingTarget scaled(target, rowBytes, width, height, width_, shownHeight(), bytesPerPixel);
+        runPass(options, pace, isField(), scaled);
+    } else if (bytesPerPixel == 4) {
+        PackedBgrxTarget packed(target, rowBytes, width);
         runPass(options, pace, isField(), packed);
     } else {
-        ScalingTarget scaled(target, rowBytes, width, height, width_, shownHeight());
-        runPass(options, pace, isField(), scaled);
+        PackedBgrTarget packed(target, rowBytes, width, colourLineKernels());
+        runPass(options, pace, isField(), packed);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "codec/Deblocking.h"
 #include "codec/PictureFilters.h"
+#include "codec/PictureShape.h"
 #include "codec/PlayPace.h"
 #include "codec/YuvToBgr.h"
 
@@ -63,10 +64,11 @@ class DecodedPicture {
     // The size of the picture as shown: a single field at twice its height.
     int shownHeight() const { return isField() ? 2 * height_ : height_; }
     // Writes the picture as shown (a field line-doubled, otherwise as picture()) into a
-    // BGR24 buffer of width × height with rowBytes per line, in the same single pass, scaled
-    // down on the way when that size is smaller. False for a larger size or no picture.
+    // buffer of width × height with rowBytes per line, BGR24 (3 bytes per pixel) or B, G, R,
+    // 255 (4 bytes), in the same single pass, scaled down on the way when that size is
+    // smaller. False for a larger size or no picture.
     bool render(const PictureOptions& options, PlayPace pace, uint8_t* target, int width,
-                int height, size_t rowBytes);
+                int height, size_t rowBytes, int bytesPerPixel = 3);
 
     void release();
 

@@ -68,4 +68,14 @@ void LinePass::run(int mode, LineSource& source, LineTarget& target, SimdLevel l
     source_ = nullptr;
 }
 
+void PackedBgrxTarget::put(int y, const ColourLine& line) {
+    uint8_t* out = picture_ + size_t(y) * rowBytes_;
+    for (int x = 0; x < width_; ++x) {
+        out[4 * x] = line.blue[x];
+        out[4 * x + 1] = line.green[x];
+        out[4 * x + 2] = line.red[x];
+        out[4 * x + 3] = 255;
+    }
+}
+
 }  // namespace dl

@@ -99,6 +99,19 @@ class PackedBgrTarget : public LineTarget {
     const ColourLineKernels& kernels_;
 };
 
+// Packs the lines into 32-bit pixels (B, G, R, 255 in memory) of rowBytes per line.
+class PackedBgrxTarget : public LineTarget {
+  public:
+    PackedBgrxTarget(uint8_t* picture, size_t rowBytes, int width)
+        : picture_(picture), rowBytes_(rowBytes), width_(width) {}
+    void put(int y, const ColourLine& line) override;
+
+  private:
+    uint8_t* picture_;
+    size_t rowBytes_;
+    int width_;
+};
+
 class LinePass {
   public:
     // Runs the de-interlacer of a mode over the source's lines into the target: 1 odd lines

@@ -15,13 +15,14 @@ DL_ROW_LOOP void addLine(const uint8_t* __restrict samples, uint32_t* __restrict
 }  // namespace
 
 ScalingTarget::ScalingTarget(uint8_t* picture, size_t rowBytes, int width, int height,
-                             int sourceWidth, int sourceHeight)
+                             int sourceWidth, int sourceHeight, int bytesPerPixel)
     : picture_(picture),
       rowBytes_(rowBytes),
       width_(width),
       height_(height),
       sourceWidth_(sourceWidth),
       sourceHeight_(sourceHeight),
+      bytesPerPixel_(bytesPerPixel),
       sums_(3 * size_t(sourceWidth), 0),
       columnStart_(size_t(width) + 1) {
     for (int x = 0; x <= width; ++x)
@@ -53,9 +54,10 @@ void ScalingTarget::finishRow(int row) {
             uint32_t total = 0;
             for (int column = first; column < end; ++column)
                 total += colourSums[column];
-            out[3 * x + colour] =
+            out[bytesPerPixel_ * x + colour] =
                 static_cast<uint8_t>((total + uint32_t(count) / 2) / uint32_t(count));
         }
+        if (bytesPerPixel_ == 4) out[4 * x + 3] = 255;
     }
     std::fill(sums_.begin(), sums_.end(), 0u);
     bandRows_ = 0;

@@ -13,10 +13,11 @@ namespace dl {
 
 class ScalingTarget : public LineTarget {
   public:
-    // A BGR24 picture of width × height (rowBytes per line) from source lines of
-    // sourceWidth × sourceHeight; the target must not be larger in either direction.
+    // A picture of width × height (rowBytes per line, BGR24 or with bytesPerPixel 4 B, G, R,
+    // 255) from source lines of sourceWidth × sourceHeight; the target must not be larger in
+    // either direction.
     ScalingTarget(uint8_t* picture, size_t rowBytes, int width, int height, int sourceWidth,
-                  int sourceHeight);
+                  int sourceHeight, int bytesPerPixel = 3);
     void put(int y, const ColourLine& line) override;
 
   private:
@@ -26,7 +27,7 @@ class ScalingTarget : public LineTarget {
 
     uint8_t* picture_;
     size_t rowBytes_;
-    int width_, height_, sourceWidth_, sourceHeight_;
+    int width_, height_, sourceWidth_, sourceHeight_, bytesPerPixel_;
     std::vector<uint32_t> sums_;    // per colour and source column, over the current band
     std::vector<int> columnStart_;  // first source column of each target column (and the end)
     int row_ = 0;                   // the target row being gathered

@@ -14,15 +14,6 @@ CPaneVideo::CPaneVideo(int index, CWndPanePanel* panel)
     setObjectName(QString("pane%1").arg(index));
 }
 
-void CPaneVideo::SetFrame(const PaneFrameData& frame, const uint8_t* bgr, int width, int height) {
-    if (!bgr || width <= 0 || height <= 0) {
-        SetFrame(frame, QImage());
-        return;
-    }
-    QImage view(bgr, width, height, width * 3, QImage::Format_BGR888);
-    SetFrame(frame, view.copy());
-}
-
 void CPaneVideo::SetFrame(const PaneFrameData& frame, const QImage& picture) {
     store(frame, picture);
     update();
@@ -30,8 +21,7 @@ void CPaneVideo::SetFrame(const PaneFrameData& frame, const QImage& picture) {
 
 void CPaneVideo::store(const PaneFrameData& frame, const QImage& picture) {
     frame_ = frame;
-    picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
-    canvas_ = QImage();
+    picture_ = picture;
 }
 
 void CPaneVideo::blank() {
@@ -42,38 +32,27 @@ OverlayTexts CPaneVideo::currentOverlay() const {
     return overlayTexts(frame_, panel_->overlayContext(*this), panel_->texts());
 }
 
+// Laid out again only when a text or the pane's size changed.
 OverlayPlacement CPaneVideo::overlayPlacement() const {
     if (picture_.isNull()) return {};
-    PaneLayoutKind layout = panel_->layout();
-    return placeOverlay(rect(), currentOverlay(), overlayMetrics(layout),
-                        panel_->overlayFont(layout));
+    OverlayTexts texts = currentOverlay();
+    if (!(texts == placedTexts_) || placedSize_ != size()) {
+        PaneLayoutKind layout = panel_->layout();
+        placement_ =
+            placeOverlay(rect(), texts, overlayMetrics(layout), panel_->overlayFont(layout));
+        placedTexts_ = std::move(texts);
+        placedSize_ = size();
+    }
+    return placement_;
 }
 
 void CPaneVideo::refresh() {
-    canvas_ = QImage();
+    placedSize_ = QSize();
     update();
 }
 
 void CPaneVideo::resizeEvent(QResizeEvent*) {
-    canvas_ = QImage();
-}
-
-void CPaneVideo::compose() {
-    qreal ratio = devicePixelRatioF();
-    canvas_ = QImage(size() * ratio, QImage::Format_RGB32);
-    canvas_.setDevicePixelRatio(ratio);
-    QPainter painter(&canvas_);
-    QRect area = rect();
-    if (picture_.isNull()) {
-        drawNoVideo(painter, area);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(area, picture_);
-        drawOverlay(painter, overlayPlacement(), panel_->isHighlighted(*this));
-    }
-    if (panel_->layout() == PaneLayoutKind::Thumbnails && panel_->isHighlighted(*this)) {
-        painter.fillRect(QRect(0, height() - 6, width(), 6), QColor(255, 255, 0));
-    }
+    placedSize_ = QSize();
 }
 
 void CPaneVideo::drawNoVideo(QPainter& painter, const QRect& area) {
@@ -100,9 +79,23 @@ void CPaneVideo::drawNoVideo(QPainter& painter, const QRect& area) {
 }
 
 void CPaneVideo::paintEvent(QPaintEvent*) {
-    if (canvas_.isNull() || canvas_.size() != size() * devicePixelRatioF()) compose();
     QPainter painter(this);
-    painter.drawImage(0, 0, canvas_);
+    const QRect area = rect();
+    if (picture_.isNull()) {
+        drawNoVideo(painter, area);
+    } else {
+        // A picture made at the pane's size is copied as it is; any other is scaled.
+        const qreal ratio = devicePixelRatioF();
+        if (picture_.size() == size() * ratio) {
+            painter.drawImage(QRectF(area), picture_, QRectF(picture_.rect()));
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(area, picture_);
+        }
+        drawOverlay(painter, overlayPlacement(), panel_->isHighlighted(*this));
+    }
+    if (panel_->layout() == PaneLayoutKind::Thumbnails && panel_->isHighlighted(*this))
+        painter.fillRect(QRect(0, height() - 6, width(), 6), QColor(255, 255, 0));
 }
 
 void CPaneVideo::mousePressEvent(QMouseEvent* event) {

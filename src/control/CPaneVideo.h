@@ -1,6 +1,7 @@
 #pragma once
-// One video pane: keeps a copy of the last picture with its frame data and paints it,
-// scaled to the pane, with the overlay, from one off-screen image (no flicker).
+// One video pane: keeps the last picture with its frame data and paints it, scaled to the
+// pane unless it already has the pane's size, with the overlay. The window's backing store
+// is the off-screen image, so nothing flickers.
 
 #include <QImage>
 #include <QWidget>
@@ -18,9 +19,8 @@ class CPaneVideo : public QWidget {
     CPaneVideo(int index, CWndPanePanel* panel);
 
     int index() const { return index_; }
-    // Stores the frame data and a copy of the picture (24-bit BGR rows, width * 3 bytes
-    // each); no picture blanks the pane. Repaints at once.
-    void SetFrame(const PaneFrameData& frame, const uint8_t* bgr, int width, int height);
+    // Stores the frame data and the picture (shared, not copied: whoever hands it over keeps
+    // its pixels until the next one); no picture blanks the pane. Repaints at once.
     void SetFrame(const PaneFrameData& frame, const QImage& picture);
     // Keeps the frame data and picture without painting them now (a hidden pane, or one
     // whose repaint is skipped); the next paint shows them.
@@ -34,7 +34,7 @@ class CPaneVideo : public QWidget {
     OverlayTexts currentOverlay() const;
     // Where those texts are drawn at the pane's present size (none without a picture).
     OverlayPlacement overlayPlacement() const;
-    // Redraws the off-screen image and schedules a repaint.
+    // Schedules a repaint (the overlay's texts are laid out again).
     void refresh();
 
   protected:
@@ -45,14 +45,16 @@ class CPaneVideo : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void compose();
     void drawNoVideo(QPainter& painter, const QRect& area);
 
     int index_;
     CWndPanePanel* panel_;
     QImage picture_;
     PaneFrameData frame_;
-    QImage canvas_;
+    // The overlay's layout for the texts and size it was made for.
+    mutable OverlayTexts placedTexts_;
+    mutable QSize placedSize_;
+    mutable OverlayPlacement placement_;
     bool dragging_ = false;
     QPoint dragOrigin_;
 };

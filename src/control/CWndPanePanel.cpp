@@ -107,6 +107,7 @@ bool CWndPanePanel::SetLayout(PaneLayoutKind layout, int channel) {
 void CWndPanePanel::applyGeometry() {
     QRect inner = rect().adjusted(kBorderPx, kBorderPx, -kBorderPx, -kBorderPx);
     PanePlacement placement = placePanes(layout_, channel_, inner.width(), inner.height());
+    const QSize before[3] = {panes_[0]->size(), panes_[1]->size(), panes_[2]->size()};
     for (int i = 0; i < kPaneCount; ++i) {
         if (placement[i]) {
             const PaneRect& r = *placement[i];
@@ -125,6 +126,11 @@ void CWndPanePanel::applyGeometry() {
             info_->setGeometry(inner.x() + r.x, inner.y() + r.y, r.width, r.height);
         }
     }
+    for (int c = 0; c < 3; ++c)
+        if (panes_[c]->size() != before[c]) {
+            emit paneSizesChanged();
+            break;
+        }
     if (logView_) {
         bool shown = layout_ == PaneLayoutKind::LogView;
         logView_->setVisible(shown);

@@ -74,6 +74,8 @@ class CWndPanePanel : public QWidget {
     void stopPlaybackRequested();
     // Layout 2 only: the enlarged channel's acceleration (X, Y, Z - 1).
     void accelerationShown(float x, float y, float z);
+    // A channel's pane changed size: its pictures are best made again at the new size.
+    void paneSizesChanged();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

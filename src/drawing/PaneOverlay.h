@@ -49,6 +49,7 @@ struct OverlayTexts {
     std::string x, y, z;
     std::string time;  // empty in the thumbnail grid
     std::string typeLabel;
+    bool operator==(const OverlayTexts&) const = default;
 };
 
 struct OverlayContext {

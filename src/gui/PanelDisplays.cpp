@@ -29,18 +29,31 @@ PaneFrameData paneFrameDataOf(const PaneFrame& pane) {
 
 namespace {
 
-// A copy of the picture (the frame's rows are valid only during the call).
-QImage pictureOf(const PaneFrame& frame) {
+// The frame's picture as an image over its rows, without a copy.
+QImage imageOf(const PaneFrame& frame) {
     if (!frame.bgr || frame.width <= 0 || frame.height <= 0) return {};
     return QImage(frame.bgr, frame.width, frame.height, qsizetype(frame.rowBytes),
-                  QImage::Format_BGR888)
-        .copy();
+                  frame.bytesPerPixel == 4 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+}
+
+// A copy of the picture (a thumbnail's rows are valid only during the call).
+QImage pictureOf(const PaneFrame& frame) {
+    return imageOf(frame).copy();
 }
 
 }  // namespace
 
+// The channel's picture stays valid until its next picture or blank: the pane shows it as
+// it is, drawn at the pane's size in the pane's pixel layout by the decode worker.
 void PanelFrameSink::showFrame(const PaneFrame& frame) {
-    panel_.panes()->SetFrame(frame.channel, paneFrameDataOf(frame), pictureOf(frame));
+    panel_.panes()->SetFrame(frame.channel, paneFrameDataOf(frame), imageOf(frame));
+}
+
+PictureShape PanelFrameSink::pictureShape(int channel) const {
+    if (channel < 0 || channel > 2) return {};
+    const CPaneVideo* pane = panel_.panes()->pane(channel);
+    const QSize size = pane->size() * pane->devicePixelRatioF();
+    return {size.width(), size.height()};
 }
 
 void PanelFrameSink::showThumbnail(int pane, const PaneFrame& frame) {

@@ -25,6 +25,7 @@ class PanelFrameSink : public FrameSink, public ThumbnailSink {
     explicit PanelFrameSink(CMainBackPanel& panel) : panel_(panel) {}
     void showFrame(const PaneFrame& frame) override;
     void showBlank(int channel) override;
+    PictureShape pictureShape(int channel) const override;
     void repaintAll() override;
     void showThumbnail(int pane, const PaneFrame& frame) override;
     void blankThumbnail(int pane) override;

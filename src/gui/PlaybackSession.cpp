@@ -60,6 +60,9 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Pro
             session_->clock().playAt(stateBeforeSeek_);
         stateBeforeSeek_ = CMgrPlayControl::kStopped;
     });
+    // Pictures are made at their panes' size: a pane that changed size gets them again.
+    QObject::connect(panel_.panes(), &CWndPanePanel::paneSizesChanged, &wakeContext_,
+                     [this] { session_->paneSizesChanged(); }, Qt::QueuedConnection);
     // One channel enlarged: its pane sets the acceleration digits.
     QObject::connect(panel_.panes(), &CWndPanePanel::accelerationShown, &wakeContext_,
                      [this](float x, float y, float z) {
@@ -72,6 +75,8 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Pro
 PlaybackSession::~PlaybackSession() {
     session_->Stop();
     session_->setView(nullptr);
+    // The panes show the session's pictures without copies: they go blank first.
+    panel_.panes()->blankAll();
     session_.reset();
 }
 

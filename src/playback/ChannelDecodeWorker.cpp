@@ -1,5 +1,6 @@
 #include "playback/ChannelDecodeWorker.h"
 
+#include "platform/ProcessUsage.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -79,6 +80,7 @@ void ChannelDecodeWorker::waitUntilIdle() {
 }
 
 void ChannelDecodeWorker::run() {
+    nameThisThread("decode ch" + std::to_string(channel_ + 1));
     for (;;) {
         std::vector<DecodeJob> batch;
         {
@@ -130,7 +132,8 @@ bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
             decoders_.feed(channel_, bytes, job.records[r].size);
             continue;
         }
-        if (decoders_.decode(channel_, job.codecKind, bytes, job.records[r].size)) return true;
+        if (decoders_.decode(channel_, job.codecKind, bytes, job.records[r].size, job.shape))
+            return true;
         DL_TRACE("Fail to decoding");
     }
     return false;

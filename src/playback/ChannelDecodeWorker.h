@@ -39,6 +39,7 @@ struct FrameKey {
     int file = -1;
     int frame = -1;
     int optionsVersion = 0;
+    PictureShape shape;  // the pane's, when it was asked for
     bool operator==(const FrameKey&) const = default;
 };
 
@@ -49,7 +50,8 @@ struct DecodeJob {
     std::vector<RecordSpan> records;
     bool selfContained = true;  // the first record decodes on its own
     PictureOptions options;
-    PaneFrame frame;  // the shown frame's data (no picture)
+    PictureShape shape;  // the size and pixel layout of the shown picture
+    PaneFrame frame;     // the shown frame's data (no picture)
     FrameKey key;
 };
 

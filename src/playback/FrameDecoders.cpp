@@ -1,5 +1,6 @@
 #include "playback/FrameDecoders.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec/FrameRecord.h"
@@ -32,7 +33,8 @@ void attachPicture(PaneFrame& frame, const ShownPicture& picture) {
     frame.bgr = picture.bgr.data();
     frame.width = picture.width;
     frame.height = picture.height;
-    frame.rowBytes = size_t(picture.width) * 3;
+    frame.bytesPerPixel = picture.bytesPerPixel;
+    frame.rowBytes = size_t(picture.width) * size_t(picture.bytesPerPixel);
 }
 
 FrameDecoders::FrameDecoders() {
@@ -55,11 +57,13 @@ bool FrameDecoders::feed(int channel, const uint8_t* record, size_t length) {
     return mpeg4_[size_t(channel)]->Decode(size.width, size.height, record, length);
 }
 
-bool FrameDecoders::decode(int channel, CodecKind codecKind, const uint8_t* record, size_t length) {
+bool FrameDecoders::decode(int channel, CodecKind codecKind, const uint8_t* record, size_t length,
+                           PictureShape shape) {
     if (channel < 0 || channel > 2) return false;
     if (codecKind == CodecKind::Mpeg4)
-        return feed(channel, record, length) && render(channel, *mpeg4_[size_t(channel)]);
-    return codecKind == CodecKind::Jpeg && jpeg_.Decode(record, length) && render(channel, jpeg_);
+        return feed(channel, record, length) && render(channel, *mpeg4_[size_t(channel)], shape);
+    return codecKind == CodecKind::Jpeg && jpeg_.Decode(record, length) &&
+           render(channel, jpeg_, shape);
 }
 
 ShownPicture FrameDecoders::takeShown(int channel, std::vector<uint8_t> spare) {
@@ -71,16 +75,25 @@ ShownPicture FrameDecoders::takeShown(int channel, std::vector<uint8_t> spare) {
 }
 
 // The picture as shown (a field line-doubled, stacked fields woven and de-interlaced) is
-// written straight into the channel's shown picture, in one pass.
+// written straight into the channel's shown picture, in one pass: at its own size in
+// BGR24, or for a pane at most the pane's size in 32-bit pixels (a pane larger than the
+// picture scales it up itself).
 template <typename Codec>
-bool FrameDecoders::render(int channel, Codec& codec) {
+bool FrameDecoders::render(int channel, Codec& codec, PictureShape shape) {
     ShownPicture& shown = shown_[size_t(channel)];
-    const int width = codec.shownWidth(), height = codec.shownHeight();
+    int width = codec.shownWidth(), height = codec.shownHeight();
     if (width <= 0 || height <= 0) return false;
-    shown.bgr.resize(size_t(width) * 3 * size_t(height));
+    const int bytesPerPixel = shape.native() ? 3 : 4;
+    if (!shape.native()) {
+        width = std::min(width, shape.width);
+        height = std::min(height, shape.height);
+    }
+    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+    shown.bgr.resize(rowBytes * size_t(height));
     shown.width = width;
     shown.height = height;
-    return codec.RenderPicture(shown.bgr.data(), width, height, size_t(width) * 3);
+    shown.bytesPerPixel = bytesPerPixel;
+    return codec.RenderPicture(shown.bgr.data(), width, height, rowBytes, bytesPerPixel);
 }
 
 }  // namespace dl

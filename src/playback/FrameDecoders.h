@@ -16,9 +16,10 @@
 namespace dl {
 
 struct ShownPicture {
-    std::vector<uint8_t> bgr;  // width × 3 bytes per row
+    std::vector<uint8_t> bgr;  // width × bytesPerPixel bytes per row
     int width = 0;
     int height = 0;
+    int bytesPerPixel = 3;  // 3: BGR24; 4: B, G, R, 255 (a pane's shape)
     bool empty() const { return width == 0; }
 };
 
@@ -38,8 +39,10 @@ class FrameDecoders {
     // (the automatic de-interlacing and the deblocking follow it); none: stopped.
     void setOptions(const PictureOptions& options, const PlayPaceSource* pace);
     // Decodes a record of the given coding for a channel; the picture (field pictures
-    // line-doubled) is then shown(channel). False on a decoder failure or another coding.
-    bool decode(int channel, CodecKind codecKind, const uint8_t* record, size_t length);
+    // line-doubled), in the shape asked for, is then shown(channel). False on a decoder
+    // failure or another coding.
+    bool decode(int channel, CodecKind codecKind, const uint8_t* record, size_t length,
+                PictureShape shape = {});
     // Feeds an MPEG-4 record to the channel's decoder without keeping the picture.
     bool feed(int channel, const uint8_t* record, size_t length);
     const ShownPicture& shown(int channel) const { return shown_.at(size_t(channel)); }
@@ -50,7 +53,7 @@ class FrameDecoders {
 
   private:
     template <typename Codec>
-    bool render(int channel, Codec& codec);
+    bool render(int channel, Codec& codec, PictureShape shape);
 
     std::array<std::unique_ptr<CCodecMpeg4>, 3> mpeg4_;
     CCodecJpg jpeg_;

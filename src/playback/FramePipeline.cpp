@@ -56,19 +56,21 @@ std::string FramePipeline::eventNameOf(const CDriveRecInfo& drive, const PaneFra
 
 void FramePipeline::presentFrame(CDriveRecInfo& drive, int c, int toleranceMs) {
     // Without panes nothing is decoded until a picture is asked for (a still).
-    if (sink_) request(drive, c, toleranceMs);
+    if (sink_) request(drive, c, toleranceMs, sink_->pictureShape(c));
 }
 
-void FramePipeline::request(CDriveRecInfo& drive, int c, int toleranceMs) {
+void FramePipeline::request(CDriveRecInfo& drive, int c, int toleranceMs, PictureShape shape) {
     const CDriveRecChannel& channel = drive.channel(c);
     const int file = channel.currentFile();
     const int frame = channel.currentFrameIndex();
     if (file < 0 || frame < 0) return presentBlank(c);
-    const FrameKey key{&drive, file, frame, optionsVersion_};
+    const FrameKey key{&drive, file, frame, optionsVersion_, shape};
     if (requested_[size_t(c)] == key) return;
     requested_[size_t(c)] = key;
     blanked_[size_t(c)] = false;
     DecodeJob job = planJob(drive, c, file, frame);
+    job.shape = shape;
+    job.key.shape = shape;
     job.frame.toleranceMs = toleranceMs;
     workers_[size_t(c)]->push(std::move(job));
 }
@@ -80,6 +82,7 @@ void FramePipeline::presentStill(int c, const std::string& dataPath, CodecKind c
     job.codecKind = codecKind;
     job.records.push_back({frame.frame.offset, frame.frame.size});
     job.options = options_;
+    if (sink_) job.shape = sink_->pictureShape(c);
     job.frame = frame;
     job.frame.channel = c;
     job.serial = ++serial_[size_t(c)];
@@ -155,10 +158,11 @@ void FramePipeline::waitUntilIdle() {
 bool FramePipeline::currentPicture(CDriveRecInfo& drive, int c, std::vector<uint8_t>& bgr,
                                    int& width, int& height) {
     const CDriveRecChannel& channel = drive.channel(c);
+    // The picture at its own size in BGR24 (a pane's may be smaller and 32-bit).
     const FrameKey key{&drive, channel.currentFile(), channel.currentFrameIndex(), optionsVersion_};
     if (key.file < 0 || key.frame < 0) return false;
     if (shown_[size_t(c)].key != key || shown_[size_t(c)].picture.empty()) {
-        request(drive, c, shown_[size_t(c)].frame.toleranceMs);
+        request(drive, c, shown_[size_t(c)].frame.toleranceMs, PictureShape{});
         waitUntilIdle();
         presentPictures();
     }

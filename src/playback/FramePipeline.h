@@ -76,8 +76,9 @@ class FramePipeline : public FramePresenter {
         std::string dataPath;
         int frame = -1;
     };
-    // Has the channel's current frame decoded unless it is on its way or shown already.
-    void request(CDriveRecInfo& drive, int channel, int toleranceMs);
+    // Has the channel's current frame decoded in a shape unless it is on its way or shown
+    // already.
+    void request(CDriveRecInfo& drive, int channel, int toleranceMs, PictureShape shape);
     // The records to feed for a frame of a channel (updates what the worker will have fed).
     DecodeJob planJob(CDriveRecInfo& drive, int channel, int file, int frame);
     void show(int channel, DecodedFrame decoded);

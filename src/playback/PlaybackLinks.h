@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/LoadedKind.h"
+#include "codec/PictureShape.h"
 #include "formats/FrameInfo.h"
 #include "playback/PlayState.h"
 
@@ -21,7 +22,8 @@ class CDriveRecInfo;
 // One decoded picture for a channel's video pane, with the frame's data it belongs to.
 struct PaneFrame {
     int channel = 0;               // 0 front, 1 interior, 2 rear
-    const uint8_t* bgr = nullptr;  // BGR24, rows top to bottom, rowBytes apart
+    const uint8_t* bgr = nullptr;  // rows top to bottom, rowBytes apart
+    int bytesPerPixel = 3;         // 3: BGR24; 4: B, G, R, 255 (the pane's PictureShape)
     int width = 0;
     int height = 0;  // displayed height (a single field is line-doubled)
     size_t rowBytes = 0;
@@ -39,8 +41,12 @@ struct PaneFrame {
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
-    // The picture stays valid only for the call.
+    // The picture stays valid until the channel's next showFrame() or showBlank(), or
+    // until the session ends, so a pane may show it without copying it.
     virtual void showFrame(const PaneFrame& frame) = 0;
+    // The size and pixel layout the channel's pane paints without converting or scaling;
+    // none: the picture's own size in BGR24.
+    virtual PictureShape pictureShape(int /*channel*/) const { return {}; }
     // The channel has no frame at the play time: an empty picture.
     virtual void showBlank(int channel) = 0;
     // Every pane repaints what it holds (the end of a fast forward).

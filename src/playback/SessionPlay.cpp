@@ -114,8 +114,17 @@ int64_t ViewerSession::clockNowMs() const {
 void ViewerSession::setPictureOptions(const PictureOptions& options) {
     pipeline_.setOptions(options);
     gridDecoders_.setOptions(options, this);
+    decodeShownAgain();
+}
+
+void ViewerSession::paneSizesChanged() {
+    decodeShownAgain();
+}
+
+// What is shown now is decoded again, so a new choice or pane size shows at once; while
+// playing the next pictures bring it.
+void ViewerSession::decodeShownAgain() {
     if (clock_.videoTimerRunning()) return;
-    // What is shown now is decoded again, so the choice shows at once.
     if (CDriveRecInfo* drive = drives_.currentDrive(); drive && !grid_)
         drive->DecodeCurrentFrames();
     else if (loadedKind() == LoadedKind::Log && currentRecord_ >= 0)

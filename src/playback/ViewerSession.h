@@ -127,6 +127,8 @@ class ViewerSession : public LoadedContent,
     // ---- pictures --------------------------------------------------------------------
     // The viewer's Deblock and DeInterlace; the shown frames are decoded again with them.
     void setPictureOptions(const PictureOptions& options);
+    // The panes changed size (FrameSink::pictureShape): the shown frames are decoded again.
+    void paneSizesChanged();
     FramePipeline& pictures() { return pipeline_; }
     // Hands the decoded pictures to the panes (after SessionView::picturesReady()).
     void presentPictures() { pipeline_.presentPictures(); }
@@ -185,6 +187,7 @@ class ViewerSession : public LoadedContent,
     LogClock logClockOf(const std::string& path);
     std::optional<int64_t> coveringGpsOffsetMs();
     void updateAnchor();
+    void decodeShownAgain();
     int64_t clockNowMs() const;
     void notifyPlayTime();
 

@@ -129,14 +129,20 @@ TEST_F(WindowSession, TheViewerSettingsDeInterlaceChangesThePicture) {
     context.settings.deInterlace = 0;
     frame->session().settingsChanged();
     settle();
-    const QImage woven = panes().pane(0)->picture();
+    // The pane's picture lives until the next one: kept as copies.
+    const QImage woven = panes().pane(0)->picture().copy();
     context.settings.deInterlace = 2;
     frame->session().settingsChanged();
     settle();
-    const QImage blended = panes().pane(0)->picture();
+    const QImage blended = panes().pane(0)->picture().copy();
     ASSERT_FALSE(woven.isNull());
-    EXPECT_EQ(woven.height(), 480);
     EXPECT_NE(woven, blended);
+    // The frame is the whole woven one (the pane's picture is made at the pane's size).
+    std::vector<uint8_t> bgr;
+    int width = 0, height = 0;
+    ASSERT_TRUE(session().pictures().currentPicture(*session().drives().currentDrive(), 0, bgr,
+                                                    width, height));
+    EXPECT_EQ(height, 480);
 }
 
 // Frames reach the panes hidden by the enlarged view: leaving it shows the current frames.

@@ -8,6 +8,8 @@
 #include "cli/RunCli.h"
 #include "common/TestSupport.h"
 #include "samplecard/SampleCard.h"
+#include "samplecard/SoundTimeCode.h"
+#include "support/NullSinkSound.h"
 
 namespace dl {
 namespace {
@@ -17,10 +19,11 @@ using nlohmann::json;
 constexpr int64_t kToleranceMs = 1950;
 
 // Runs drivlook-cli play with --json and returns its lines.
-std::vector<json> playLines(const std::string& card, std::vector<std::string> arguments) {
+std::vector<json> playLines(const std::string& card, std::vector<std::string> arguments,
+                            const std::string& environment = "TZ=UTC") {
     arguments.insert(arguments.begin(), {"play", card});
     arguments.push_back("--json");
-    const test::CliResult result = test::runCli("TZ=UTC", arguments);
+    const test::CliResult result = test::runCli(environment, arguments);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<json> lines;
     std::istringstream in(result.out);
@@ -163,6 +166,28 @@ TEST_F(StampedPlayCommand, OnTheRealClockTheSoundHeardIsThePlayTimes) {
             if (!channel["shownStamp"].is_null()) ++stamped;
     EXPECT_GT(stamped, 60);
 }
+
+#ifdef DRIVLOOK_HAVE_AUDIO_DEVICE
+// Through a sound device (a PulseAudio null sink): the sound is heard, and the sound time
+// reported is the device's played position, in step with the play time.
+TEST_F(StampedPlayCommand, ThroughTheSoundDeviceTheSoundHeardIsThePlayTimes) {
+    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    test::TempDir runtime;
+    test::NullSinkServer server(runtime.path());
+    ASSERT_TRUE(server.ready());
+    test::SinkRecorder recorder(server);
+    ASSERT_TRUE(recorder.waitUntilRecording());
+    const std::vector<json> lines =
+        playLines(card(),
+                  {"--event", std::to_string(test::kThreeChannelEvent), "--realtime",
+                   "--audio-device", "--seconds", "3"},
+                  "TZ=UTC PULSE_SERVER=" + test::shellQuote(server.address()));
+    recorder.stop();
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_GT(soundInStep(lines), 20);
+    EXPECT_GE(samplecard::findTimeCodeClicks(recorder.samples()).size(), 2u) << "clicks heard";
+}
+#endif
 
 }  // namespace
 }  // namespace dl

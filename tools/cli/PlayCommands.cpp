@@ -1,7 +1,9 @@
 // "play": loads an event or normal entry through the viewer session and runs its play
 // clock on a virtual clock (25 ms ticks) or the real one, printing one line per position:
 // per channel the frame it stands on and, with --decode, the stamp read back from the
-// picture its pane shows; and the recording time of the sound being played.
+// picture its pane shows; and the recording time of the sound being played. The sound
+// plays on the clock without a device, or with --realtime --audio-device through the
+// system's sound output, where it is the position the device reports as played.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +16,12 @@
 #include "platform/ProcessUsage.h"
 #include "playback/ClockedAudioSink.h"
 #include "samplecard/PictureStamp.h"
+
+#ifdef DRIVLOOK_HAVE_AUDIO_DEVICE
+#include <QCoreApplication>
+
+#include "codec/qt/QtAudioSink.h"
+#endif
 
 namespace dl::cli {
 namespace {
@@ -61,6 +69,7 @@ struct PlayArguments {
     bool decode = false;
     bool json = false;
     bool realtime = false;
+    bool audioDevice = false;
     bool bench = false;
 };
 
@@ -135,11 +144,8 @@ class PlayUsage {
 class PlayRun {
   public:
     PlayRun(CliContext& context, const PlayArguments& args, const TimeSource& time)
-        : args_(args), card_(context.app(), args.card, &time, [this, &time] {
-              auto sink = std::make_unique<ClockedAudioSink>(time, false);
-              sound_ = sink.get();
-              return sink;
-          }) {}
+        : args_(args),
+          card_(context.app(), args.card, &time, [this, &time] { return soundOutput(time); }) {}
 
     // Loads the entry through the event or normal flow, as the viewer's Load button does.
     void load() {
@@ -194,6 +200,15 @@ class PlayRun {
 
   private:
     CDriveRecInfo& drive() { return *card_.session().drives().drive(0); }
+
+    std::unique_ptr<AudioSink> soundOutput(const TimeSource& time) {
+#ifdef DRIVLOOK_HAVE_AUDIO_DEVICE
+        if (args_.audioDevice) return makeSystemAudioSink();
+#endif
+        auto sink = std::make_unique<ClockedAudioSink>(time, false);
+        sound_ = sink.get();
+        return sink;
+    }
 
     // The pictures decoded so far reach the panes: on the virtual clock every requested
     // picture is waited for; on the real clock the panes take what is ready, as the window.
@@ -254,7 +269,7 @@ class PlayRun {
     }
 
     const PlayArguments& args_;
-    ClockedAudioSink* sound_ = nullptr;  // owned by the session's sound feeder
+    ClockedAudioSink* sound_ = nullptr;  // owned by the session's sound feeder; none at a device
     StampReadingPanes panes_;
     PositionCounter positions_;
     PlayUsage usage_;
@@ -263,6 +278,17 @@ class PlayRun {
 
 int runPlay(CliContext& context, const PlayArguments& args) {
     std::ios::sync_with_stdio(false);
+#ifdef DRIVLOOK_HAVE_AUDIO_DEVICE
+    // Qt's sound output needs the application object.
+    int argc = 1;
+    char name[] = "drivlook-cli";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (args.audioDevice && !QCoreApplication::instance()) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        if (!systemAudioOutputAvailable()) std::cerr << "No sound device: playing without sound.\n";
+    }
+#endif
     if (args.realtime) {
         SteadyTimeSource time;
         PlayRun run(context, args, time);
@@ -306,7 +332,14 @@ void registerPlayCommands(CLI::App& cli, CliContext& context) {
     play->add_flag("--decode", args->decode,
                    "Decode every channel's frames and read the stamp of each shown picture");
     play->add_flag("--json", args->json, "One JSON object per line");
-    play->add_flag("--realtime", args->realtime, "Run on the real clock");
+    auto* realtime = play->add_flag("--realtime", args->realtime, "Run on the real clock");
+#ifdef DRIVLOOK_HAVE_AUDIO_DEVICE
+    play->add_flag("--audio-device", args->audioDevice,
+                   "Play the sound through the system's sound output")
+        ->needs(realtime);
+#else
+    (void)realtime;
+#endif
     addGpsTimeFlag(*play, context);
     play->add_flag("--bench", args->bench,
                    "Print only what playing cost (processor time, peak memory) as JSON");

@@ -101,9 +101,11 @@ bool QtAudioSink::open(const AudioFormat& format, BufferDone onBufferDone) {
             wanted.setSampleFormat(QAudioFormat::Int16);
             consumedBytes_ = 0;
             channels_ = format.channels;
+            samplesPerSecond_ = format.samplesPerSecond;
             queue_ = new PcmQueue(std::move(onBufferDone), consumedBytes_, context_);
             queue_->open(QIODevice::ReadOnly);
             sink_ = new QAudioSink(device, wanted, context_);
+            sink_->setBufferSize(wanted.bytesForDuration(qint64(kDeviceBufferMs) * 1000));
             sink_->start(queue_);
             started = sink_->error() == QAudio::NoError && sink_->state() != QAudio::StoppedState;
         },
@@ -136,7 +138,17 @@ void QtAudioSink::close() {
 }
 
 int64_t QtAudioSink::playedSamples() const {
-    return consumedBytes_.load() / int64_t(sizeof(int16_t)) / std::max(channels_.load(), 1);
+    if (!context_) return -1;
+    qint64 processedUs = 0;
+    // The device is asked on its own thread: its position is not safe to read from another.
+    QMetaObject::invokeMethod(
+        context_, [&] { processedUs = sink_ ? sink_->processedUSecs() : 0; },
+        QThread::currentThread() == thread_.get() ? Qt::DirectConnection
+                                                  : Qt::BlockingQueuedConnection);
+    const int64_t taken =
+        consumedBytes_.load() / int64_t(sizeof(int16_t)) / std::max(channels_.load(), 1);
+    const int64_t played = int64_t(processedUs) * samplesPerSecond_.load() / 1000000;
+    return std::clamp<int64_t>(played, 0, taken);
 }
 
 bool systemAudioOutputAvailable() {

@@ -1,7 +1,9 @@
 #pragma once
 // The audio device through Qt Multimedia. The QAudioSink lives on a thread of its own with
 // an event loop and pulls the queued buffers; each buffer that has been read out completely
-// is reported as finished.
+// is reported as finished. The device is asked for a small buffer (kDeviceBufferMs), so what
+// is queued with it is heard soon and dropped at once on close(); the played position is
+// what the device reports as played, which is what comes out of the loudspeaker.
 
 #include <atomic>
 #include <memory>
@@ -18,6 +20,10 @@ class PcmQueue;
 
 class QtAudioSink : public AudioSink {
   public:
+    // The buffer asked of the sound server: short enough for the sound to start and stop
+    // with the picture, long enough to ride out a busy window thread.
+    static constexpr int kDeviceBufferMs = 80;
+
     QtAudioSink();
     ~QtAudioSink() override;
 
@@ -26,7 +32,8 @@ class QtAudioSink : public AudioSink {
     bool open(const AudioFormat& format, BufferDone onBufferDone) override;
     bool write(const int16_t* samples, size_t sampleCount) override;
     void close() override;
-    // What the device has taken from the queue (it plays it a little later).
+    // What the device reports as played (processed less its latency), never more than it
+    // has taken from the queue. Asks the sink's thread, so it waits for that thread.
     int64_t playedSamples() const override;
 
   private:
@@ -36,6 +43,7 @@ class QtAudioSink : public AudioSink {
     PcmQueue* queue_ = nullptr;
     std::atomic<int64_t> consumedBytes_{0};  // written on the sink's thread, read anywhere
     std::atomic<int> channels_{1};
+    std::atomic<int> samplesPerSecond_{8000};
 };
 
 // The Qt sink when an application object and a default output device exist, otherwise

@@ -1,13 +1,16 @@
 // The Qt Multimedia sink: without a sound server opening fails cleanly; with one (a
-// PulseAudio daemon with a null sink, started here) the player is pulled second by second.
+// PulseAudio daemon with a null sink, started here) the player is pulled second by second,
+// and the position the sink reports is what the sink's monitor heard.
 // Qt keeps one connection to the sound server per process, so ctest runs each test in a
 // process of its own.
 #include "codec/qt/QtAudioSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +19,7 @@
 #include "cli/RunCli.h"
 #include "codec/CAudioWaveOut.h"
 #include "common/TestSupport.h"
+#include "support/NullSinkSound.h"
 
 namespace dl {
 namespace {
@@ -39,44 +43,12 @@ TEST(QtAudioSink, WithoutASoundServerOpeningFailsCleanly) {
     player.Close();
 }
 
-// A PulseAudio daemon with a null sink for the lifetime of the object.
-class NullSinkServer {
-  public:
-    explicit NullSinkServer(const std::string& runtimeDir) : socket_(runtimeDir + "/native") {
-        const std::string command =
-            "XDG_RUNTIME_DIR=" + test::shellQuote(runtimeDir) +
-            " pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit"
-            " --load='module-null-sink sink_name=nullsink'"
-            " --load='module-native-protocol-unix socket=" +
-            socket_ + "' >/dev/null 2>&1 & echo $!";
-        if (FILE* out = popen(command.c_str(), "r")) {
-            if (std::fscanf(out, "%d", &pid_) != 1) pid_ = 0;
-            pclose(out);
-        }
-        for (int i = 0; i < 100 && !ready(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~NullSinkServer() {
-        if (pid_ > 0) std::system(("kill " + std::to_string(pid_)).c_str());
-    }
-    bool ready() const { return pid_ > 0 && socketExists(); }
-    const std::string& socket() const { return socket_; }
-
-  private:
-    bool socketExists() const {
-        return std::system(("test -S " + test::shellQuote(socket_)).c_str()) == 0;
-    }
-    std::string socket_;
-    int pid_ = 0;
-};
-
 TEST(QtAudioSink, PlaysThroughASoundServer) {
-    if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pulseaudio is not installed";
+    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
     test::TempDir runtime;
-    NullSinkServer server(runtime.path());
+    test::NullSinkServer server(runtime.path());
     if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
-    test::ScopedEnv pulse("PULSE_SERVER", ("unix:" + server.socket()).c_str());
+    test::ScopedEnv pulse("PULSE_SERVER", server.address().c_str());
     ToneProvider provider;
     CAudioWaveOut player(makeSystemAudioSink());
     ASSERT_TRUE(player.Open(std::ref(provider), 1.0, 8000, 16000, 1));
@@ -85,6 +57,81 @@ TEST(QtAudioSink, PlaysThroughASoundServer) {
     EXPECT_GE(provider.calls, 3);  // both buffers primed, then refilled once played
     EXPECT_TRUE(player.isPlaying());
     player.Close();
+}
+
+// A steady tone with a click at the start of every buffer (one second).
+struct ClickProvider {
+    std::vector<int16_t> samples = [] {
+        std::vector<int16_t> second(8000, 2000);
+        std::fill_n(second.begin(), 8, int16_t(15000));
+        return second;
+    }();
+    AudioChunk operator()() { return {samples.data(), {8000, 16000, 1}, false}; }
+};
+
+// Where the clicks lie in a recording (the first sample above the tone's level).
+std::vector<size_t> clicksIn(const std::vector<int16_t>& samples) {
+    std::vector<size_t> clicks;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] > 9000 && (i == 0 || samples[i - 1] <= 9000)) clicks.push_back(i);
+    return clicks;
+}
+
+// At the device: the sound starts soon after opening, the reported position is what the
+// monitor heard, and closing drops what was queued.
+TEST(QtAudioSink, ReportsThePositionHeardAndDropsTheQueueOnClose) {
+    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    test::TempDir runtime;
+    test::NullSinkServer server(runtime.path());
+    if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
+    test::ScopedEnv pulse("PULSE_SERVER", server.address().c_str());
+    test::SinkRecorder recorder(server);
+    ASSERT_TRUE(recorder.waitUntilRecording());
+
+    ClickProvider provider;
+    CAudioWaveOut player(makeSystemAudioSink());
+    const double openedMs = test::steadyNowMs();
+    ASSERT_TRUE(player.Open(std::ref(provider), 1.0, 8000, 16000, 1));
+    struct Reading {
+        double atMs;
+        int64_t played;
+    };
+    std::vector<Reading> readings;
+    while (test::steadyNowMs() - openedMs < 3500) {
+        readings.push_back({test::steadyNowMs(), player.playedSamples()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double closedMs = test::steadyNowMs();
+    player.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    recorder.stop();
+
+    const std::vector<int16_t> heard = recorder.samples();
+    const std::vector<size_t> clicks = clicksIn(heard);
+    ASSERT_GE(clicks.size(), 2u);
+    // The sound starts within 100 ms of opening.
+    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    const double firstMs = recorder.heardAtMs(size_t(first - heard.begin()));
+    EXPECT_LE(firstMs - openedMs, 100.0);
+    // Click n (sample n × 8000 of what was played) is heard when the sink says it plays it.
+    // The monitor hands samples on as the sink renders them, up to its latency (20 ms)
+    // before the sink's clock says they play.
+    for (const size_t click : clicks) {
+        const double heardMs = recorder.heardAtMs(click);
+        if (heardMs > closedMs) break;
+        auto after = std::find_if(readings.begin(), readings.end(),
+                                  [&](const Reading& r) { return r.atMs >= heardMs; });
+        if (after == readings.begin() || after == readings.end()) continue;
+        const Reading& before = *(after - 1);
+        const double reportedMs = double(before.played) / 8.0 + (heardMs - before.atMs);
+        EXPECT_NEAR(reportedMs, std::round((heardMs - firstMs) / 1000.0) * 1000.0, 40.0)
+            << "a click heard " << heardMs - openedMs << " ms after opening";
+    }
+    // Nothing is heard once closed (the sink may have rendered a few ms ahead).
+    const int64_t from = recorder.sampleAt(closedMs + 30);
+    for (size_t i = size_t(std::max<int64_t>(from, 0)); i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], 0) << "heard " << (double(i) - double(from)) / 8.0
+                               << " ms after closing";
 }
 
 }  // namespace
