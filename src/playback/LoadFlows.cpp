@@ -67,6 +67,10 @@ void LoadFlows::message(Tone tone, const TextRef& caption, const TextRef& text) 
 
 void LoadFlows::unloadAll() {
     ui_.unloading();
+    // Nothing is loaded from here on, also while a load fills new drives: a jump asked for
+    // meanwhile (a map click) finds nothing to act on.
+    loadedKind_ = LoadedKind::None;
+    drives_.setLoadedKind(LoadedKind::None);
     drives_.SetCurDriveInfo(-1);
     drives_.destroyAll();
     logs_.clear();

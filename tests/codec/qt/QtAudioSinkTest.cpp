@@ -71,11 +71,12 @@ class NullSinkServer {
 };
 
 TEST(QtAudioSink, PlaysThroughASoundServer) {
-    if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pulseaudio is not installed";
+    // The test command installs pulseaudio: without it, this is a failure, not a skip.
+    ASSERT_EQ(std::system("command -v pulseaudio >/dev/null 2>&1"), 0)
+        << "pulseaudio is not installed";
     test::TempDir runtime;
     NullSinkServer server(runtime.path());
-    if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
+    ASSERT_TRUE(server.ready()) << "pulseaudio did not start";
     test::ScopedEnv pulse("PULSE_SERVER", ("unix:" + server.socket()).c_str());
     ToneProvider provider;
     CAudioWaveOut player(makeSystemAudioSink());
