@@ -58,7 +58,7 @@ class MapReplyBuilderTest : public ::testing::Test {
 
 TEST_F(MapReplyBuilderTest, RootPathWithHttp11GivesHeaderAndPage) {
     builder_.setMapType(kMapTypeGoogle);
-    int length = reply("GET / HTTP/1.1\r\nHost: 127.0.0.1:9865\r\n\r\n");
+    int length = reply("GET / HTTP/1.1\r\n\r\n");
     ASSERT_EQ(length, static_cast<int>(reply_.size()));
     EXPECT_EQ(kPageReplyHeader.size(), 38u);
     EXPECT_TRUE(reply_.starts_with(kPageReplyHeader));
