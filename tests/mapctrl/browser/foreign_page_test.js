@@ -85,6 +85,7 @@ async function main() {
     check(positions().length === 0, 'the rebound site moves nothing');
 
     // The viewer's own page still moves the viewer.
+    await page.evaluate('void initialize(' + JSON.stringify(origin) + ')');
     await page.evaluate('noData()');
     await page.evaluate('sendPosition("35.170000", "136.880000", "3", "120")');
     await waitUntil(() => positions().length === 1, 5000, 'the viewer page\'s position');
