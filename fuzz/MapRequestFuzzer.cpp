@@ -1,8 +1,9 @@
 // The map server's request handling on arbitrary bytes: BuildReply for every map type with
 // a sample offline map, and the served-path check on a folder with a few files. No crash,
 // no undefined behaviour, no read outside the input, and no reply that names a file outside
-// the folders it serves. The first byte chooses the map type; the rest is the request (and
-// the relative path for the path check).
+// the folders it serves, and no position handed on for a request the guard refuses. The
+// first byte chooses the map type and the port; the rest is the request (and the relative
+// path for the path check), in which "{secret}" stands for the run's secret.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,9 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dl::MapReplyBuilder& replies = builder();
     replies.setMapType(kMapTypes[data[0] % std::size(kMapTypes)]);
     replies.setPort(9865 + data[0] % 12);
+    std::string request(bytes);
+    constexpr std::string_view kPlaceholder = "{secret}";
+    for (size_t at = request.find(kPlaceholder); at != std::string::npos;
+         at = request.find(kPlaceholder, at))
+        request.replace(at, kPlaceholder.size(), replies.secret());
+    bool handedOn = false;
+    replies.setPositionHandler([&handedOn](const dl::PositionRequest&) {
+        handedOn = true;
+        return dl::PositionAnswer::Moved;
+    });
     std::string reply;
-    const int length = replies.BuildReply(bytes, reply);
+    const int length = replies.BuildReply(request, reply);
     if (length < -1 || (length >= 0 && size_t(length) != reply.size())) std::abort();
+    // Whatever the guard refused was handed on to nobody.
+    if (handedOn && reply == dl::kForbiddenReply) std::abort();
+    if (handedOn && request.find(replies.secret()) == std::string::npos) std::abort();
 
     for (const std::string& folder : {served().leaflet, served().root}) {
         std::optional<std::string> path = dl::servableFilePath(folder, bytes);

@@ -48,4 +48,8 @@ void ViewerMapHost::GotoVideo(int entry, int record) {
     session_.clock().GotoVideo(entry, record);
 }
 
+bool ViewerMapHost::Loading() const {
+    return session_.core().loading();
+}
+
 }  // namespace dl

@@ -22,6 +22,7 @@ class ViewerMapHost : public MapHost {
     int CurrentEntryIndex() const override;
     MapPoint GetGpsPosition() const override;
     void GotoVideo(int entry, int record) override;
+    bool Loading() const override;
 
   private:
     PlaybackSession& session_;

@@ -25,6 +25,8 @@ class MapHost {
     virtual MapPoint GetGpsPosition() const = 0;
     // Shows entry at record (packed for normal-list points, passed through unchanged).
     virtual void GotoVideo(int entry, int record) = 0;
+    // Whether a load runs: its workers are filling the drives, which no jump may touch.
+    virtual bool Loading() const = 0;
 };
 
 }  // namespace dl

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/FileSearch.h"
@@ -16,13 +17,32 @@ namespace {
 constexpr long long kMaxServedFileBytes = 4 * 1024 * 1024;
 constexpr std::string_view kLeafletPrefix = "/leaflet/";
 
-std::string_view firstRequestLine(std::string_view request) {
-    request = request.substr(0, kMapSocketBufferBytes);
-    request = request.substr(0, request.find('\0'));
-    size_t start = request.find_first_not_of('\n');
-    if (start == std::string_view::npos) return {};
-    request.remove_prefix(start);
-    return request.substr(0, request.find('\n'));
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Compares in a time that does not tell how much of a guess was right.
+bool equalsInConstantTime(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 // Tokens of the request line between '/' characters; empty tokens are skipped.
@@ -104,6 +124,58 @@ std::string httpReply(std::string_view contentType, std::string_view body) {
 
 }  // namespace
 
+// The request line and the header fields after it, up to the first empty line.
+struct MapReplyBuilder::Head {
+    std::string_view line;
+    std::vector<std::pair<std::string_view, std::string_view>> fields;
+
+    std::vector<std::string_view> values(std::string_view name) const {
+        std::vector<std::string_view> found;
+        for (const auto& [fieldName, value] : fields)
+            if (equalsIgnoringCase(fieldName, name)) found.push_back(value);
+        return found;
+    }
+
+    // Only the first kMapSocketBufferBytes, up to a zero byte, are read; leading line
+    // feeds are skipped.
+    static Head parse(std::string_view request) {
+        Head head;
+        request = request.substr(0, kMapSocketBufferBytes);
+        request = request.substr(0, request.find('\0'));
+        size_t start = request.find_first_not_of('\n');
+        if (start == std::string_view::npos) return head;
+        request.remove_prefix(start);
+        size_t end = request.find('\n');
+        head.line = request.substr(0, end);
+        while (end != std::string_view::npos) {
+            request.remove_prefix(end + 1);
+            end = request.find('\n');
+            std::string_view field = trimmed(request.substr(0, end));
+            if (field.empty()) break;
+            size_t colon = field.find(':');
+            if (colon == std::string_view::npos) continue;
+            head.fields.emplace_back(trimmed(field.substr(0, colon)),
+                                     trimmed(field.substr(colon + 1)));
+        }
+        return head;
+    }
+};
+
+std::string newBridgeSecret() {
+    std::random_device random;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string secret;
+    while (secret.size() < kBridgeSecretLength) {
+        uint32_t bits = random();
+        for (int i = 0; i < 8 && secret.size() < kBridgeSecretLength; ++i, bits >>= 4)
+            secret += kDigits[bits & 0xF];
+    }
+    return secret;
+}
+
+MapReplyBuilder::MapReplyBuilder(MapAssets assets)
+    : assets_(std::move(assets)), secret_(newBridgeSecret()) {}
+
 const NaverKeyTable& defaultNaverKeys() {
     static const NaverKeyTable keys = {
         "00000000000000000000000000009865", "00000000000000000000000000009866",
@@ -123,19 +195,53 @@ void MapReplyBuilder::setOfflineMap(std::shared_ptr<const MbTilesFile> offlineMa
 
 int MapReplyBuilder::BuildReply(std::string_view request, std::string& reply) const {
     reply.clear();
-    std::string_view line = firstRequestLine(request);
-    int length = replyTo(line, reply);
-    if (requestLogger_) requestLogger_(line.substr(0, 200), length);
+    const Head head = Head::parse(request);
+    int length = replyTo(head, reply);
+    if (requestLogger_) requestLogger_(head.line.substr(0, 200), length);
     return length;
 }
 
-int MapReplyBuilder::replyTo(std::string_view line, std::string& reply) const {
+int MapReplyBuilder::replyTo(const Head& head, std::string& reply) const {
+    const std::string_view line = head.line;
     if (line.empty()) return -1;
+    if (!fromOwnPage(head)) {
+        reply.assign(kForbiddenReply);
+        return static_cast<int>(reply.size());
+    }
     std::vector<std::string_view> tokens = splitAtSlashes(line);
     if (tokens.size() < 2 || !tokens[0].starts_with("GET")) return -1;
     if (tokens[1].front() == ' ') return buildPageReply(reply);
-    if (tokens[1].starts_with("POSITION")) return buildPositionReply(tokens);
+    if (tokens[1].starts_with("POSITION")) {
+        if (!carriesSecret(head)) {
+            reply.assign(kForbiddenReply);
+            return static_cast<int>(reply.size());
+        }
+        return buildPositionReply(tokens, reply);
+    }
     return buildFileReply(line, reply);
+}
+
+// Exactly one Host, naming this server; every Origin this server's own.
+bool MapReplyBuilder::fromOwnPage(const Head& head) const {
+    const std::vector<std::string_view> hosts = head.values("Host");
+    if (hosts.size() != 1 || !isOwnAuthority(hosts.front())) return false;
+    constexpr std::string_view kScheme = "http://";
+    for (std::string_view origin : head.values("Origin"))
+        if (!origin.starts_with(kScheme) || !isOwnAuthority(origin.substr(kScheme.size())))
+            return false;
+    return true;
+}
+
+bool MapReplyBuilder::isOwnAuthority(std::string_view authority) const {
+    const std::string port = ":" + std::to_string(port_);
+    if (!authority.ends_with(port)) return false;
+    authority.remove_suffix(port.size());
+    return authority == "127.0.0.1" || equalsIgnoringCase(authority, "localhost");
+}
+
+bool MapReplyBuilder::carriesSecret(const Head& head) const {
+    const std::vector<std::string_view> sent = head.values(kBridgeSecretHeader);
+    return sent.size() == 1 && equalsInConstantTime(sent.front(), secret_);
 }
 
 const std::string* MapReplyBuilder::pageForMapType() const {
@@ -170,17 +276,23 @@ int MapReplyBuilder::buildPageReply(std::string& reply) const {
     if (mapType_ == kMapTypeGoogle)
         overwriteAfter(reply, kGoogleClientMarker, kGoogleClientParameters,
                        kGoogleClientParameters.size());
+    overwriteAfter(reply, kBridgeSecretMarker, secret_, kBridgeSecretLength);
     return static_cast<int>(reply.size());
 }
 
-int MapReplyBuilder::buildPositionReply(const std::vector<std::string_view>& tokens) const {
+int MapReplyBuilder::buildPositionReply(const std::vector<std::string_view>& tokens,
+                                        std::string& reply) const {
     if (tokens.size() < 6) return -1;
     auto latitude = parseDegrees(tokens[2]);
     auto longitude = parseDegrees(tokens[3]);
     auto entry = parseIndex(tokens[4]);
     auto frame = parseIndex(tokens[5]);
     if (!latitude || !longitude || !entry || !frame) return -1;
-    if (onPositionRequest_) onPositionRequest_({*latitude, *longitude, *entry, *frame});
+    if (onPositionRequest_ &&
+        onPositionRequest_({*latitude, *longitude, *entry, *frame}) == PositionAnswer::Busy) {
+        reply.assign(kBusyReply);
+        return static_cast<int>(reply.size());
+    }
     return 0;
 }
 

@@ -4,6 +4,14 @@
 // position (which is handed on), the three icons, and for the OpenStreetMap page the
 // Leaflet files, the offline map's description and its tiles; everything else gets no
 // bytes at all.
+//
+// The server answers only the viewer's own page. Before anything else, a request must name
+// the server itself as its Host (127.0.0.1:PORT or localhost:PORT: a page of another site
+// that rebinds its name to 127.0.0.1 carries its own name) and must carry no Origin but the
+// server's own (a form or script of another site); otherwise it gets "403 Forbidden". A
+// command (a position) must also carry the run's secret, which only the served page
+// knows: it is written into the page's script and sent back in a request header, which no
+// other site's image, form or no-cors request can set.
 
 #include <array>
 #include <cstddef>
@@ -40,6 +48,23 @@ inline constexpr std::string_view kNoTileReply =
 inline constexpr std::string_view kTilePathPrefix = "/tiles/";
 inline constexpr std::string_view kOfflineMapScriptPath = "/offline-map.js";
 
+// The run's secret: written into each page after this marker (over a filler of the same
+// length), and sent back by the page's script in this request header with every command.
+inline constexpr std::string_view kBridgeSecretMarker = "var mapBridgeSecret = \"";
+inline constexpr size_t kBridgeSecretLength = 32;
+inline constexpr std::string_view kBridgeSecretHeader = "X-Drivlook-Secret";
+// The answer to a request from anywhere but the viewer's own page.
+inline constexpr std::string_view kForbiddenReply =
+    "HTTP/1.0 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\n"
+    "forbidden\n";
+// The answer to a position while the viewer cannot take it (a load runs): nothing moved.
+inline constexpr std::string_view kBusyReply =
+    "HTTP/1.0 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n"
+    "\r\nbusy\n";
+
+// A new secret: 32 hexadecimal digits from the system's random source.
+std::string newBridgeSecret();
+
 // Values of the MapType setting that select a page; any other value serves the header alone.
 inline constexpr int kMapTypeGoogle = 1;
 inline constexpr int kMapTypeNaver = 2;
@@ -72,6 +97,9 @@ struct MapAssets {
     std::string offlineMapError;
 };
 
+// What the viewer did with a position: moved to it, or took nothing while busy loading.
+enum class PositionAnswer { Moved, Busy };
+
 struct PositionRequest {
     double latitude = 0.0;
     double longitude = 0.0;
@@ -81,15 +109,19 @@ struct PositionRequest {
 
 class MapReplyBuilder {
   public:
-    using PositionHandler = std::function<void(const PositionRequest&)>;
+    using PositionHandler = std::function<PositionAnswer(const PositionRequest&)>;
     // Told of every request line served and the reply length (-1: nothing sent).
     using RequestLogger = std::function<void(std::string_view requestLine, int length)>;
 
-    explicit MapReplyBuilder(MapAssets assets) : assets_(std::move(assets)) {}
+    // The builder makes the run's secret (newBridgeSecret()).
+    explicit MapReplyBuilder(MapAssets assets);
 
     void setMapType(int mapType) { mapType_ = mapType; }
     void setPort(int port) { port_ = port; }
     int mapType() const { return mapType_; }
+    int port() const { return port_; }
+    // The secret the served pages carry and every command must send back.
+    const std::string& secret() const { return secret_; }
     void setPositionHandler(PositionHandler handler) { onPositionRequest_ = std::move(handler); }
     // Replaces the offline map (none: the online tiles) and the reason shown for a file
     // that could not be opened.
@@ -97,15 +129,21 @@ class MapReplyBuilder {
     const MapAssets& assets() const { return assets_; }
     void setRequestLogger(RequestLogger logger) { requestLogger_ = std::move(logger); }
 
-    // Turns one request (as received, at most kMapSocketBufferBytes are looked at, up to
-    // the first zero byte) into reply and returns its length, or -1 when nothing is to be
-    // sent. A position request calls the position handler and returns 0.
+    // Turns one request (its request line and header lines as received; at most
+    // kMapSocketBufferBytes are looked at, up to the first zero byte) into reply and returns
+    // its length, or -1 when nothing is to be sent. A request that is not the viewer's page
+    // gets kForbiddenReply. A position request with the secret calls the position handler
+    // and returns 0 (kBusyReply when the handler was busy).
     int BuildReply(std::string_view request, std::string& reply) const;
 
   private:
-    int replyTo(std::string_view requestLine, std::string& reply) const;
+    struct Head;
+    int replyTo(const Head& head, std::string& reply) const;
+    bool fromOwnPage(const Head& head) const;
+    bool isOwnAuthority(std::string_view authority) const;
+    bool carriesSecret(const Head& head) const;
     int buildPageReply(std::string& reply) const;
-    int buildPositionReply(const std::vector<std::string_view>& tokens) const;
+    int buildPositionReply(const std::vector<std::string_view>& tokens, std::string& reply) const;
     int buildFileReply(std::string_view requestLine, std::string& reply) const;
     int buildTileReply(std::string_view target, std::string& reply) const;
     int buildOfflineMapScriptReply(std::string& reply) const;
@@ -114,6 +152,7 @@ class MapReplyBuilder {
     MapAssets assets_;
     int mapType_ = 4;
     int port_ = kFirstMapPort;
+    std::string secret_;
     PositionHandler onPositionRequest_;
     RequestLogger requestLogger_;
 };

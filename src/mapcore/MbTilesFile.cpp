@@ -194,13 +194,17 @@ std::unique_ptr<MbTilesFile> MbTilesFile::open(const std::string& path, std::str
     std::optional<int> minZoom = parseZoom(metadata["minzoom"]);
     std::optional<int> maxZoom = parseZoom(metadata["maxzoom"]);
     if (!minZoom || !maxZoom || *minZoom > *maxZoom) {
+        // One query each: SQLite answers a lone MIN or MAX from the tile index in a few
+        // steps, while both in one query scan the whole table.
         bool haveTiles = false;
-        bool ok = connection->query(
-            "SELECT MIN(zoom_level), MAX(zoom_level) FROM tiles", reason, [&](sqlite3_stmt* row) {
+        auto zoomOf = [&](const char* sql, std::optional<int>& zoom) {
+            return connection->query(sql, reason, [&](sqlite3_stmt* row) {
                 haveTiles = sqlite3_column_type(row, 0) == SQLITE_INTEGER;
-                minZoom = std::clamp(sqlite3_column_int(row, 0), 0, kMaxTileZoom);
-                maxZoom = std::clamp(sqlite3_column_int(row, 1), 0, kMaxTileZoom);
+                zoom = std::clamp(sqlite3_column_int(row, 0), 0, kMaxTileZoom);
             });
+        };
+        bool ok = zoomOf("SELECT MIN(zoom_level) FROM tiles", minZoom) &&
+                  zoomOf("SELECT MAX(zoom_level) FROM tiles", maxZoom);
         if (!ok || !haveTiles) {
             error = ok ? "the file holds no tiles" : "not an MBTiles file: " + reason;
             return nullptr;

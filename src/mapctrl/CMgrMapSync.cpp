@@ -65,7 +65,7 @@ CMgrMapSync::CMgrMapSync(MapHost& host, CNQHtmlView& view, MapAssets assets, Map
       options_(std::move(options)) {
     builder_.setMapType(options_.mapType);
     builder_.setPositionHandler(
-        [this](const PositionRequest& request) { OnPositionRequest(request); });
+        [this](const PositionRequest& request) { return OnPositionRequest(request); });
     builder_.setRequestLogger([](std::string_view line, int length) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         DL_TRACE("Map request %.*s : %d", static_cast<int>(line.size()), line.data(), length);
@@ -317,11 +317,16 @@ void CMgrMapSync::PostMapSyncWorkingMap() {
         this, [this] { OnMapSyncWorkingMap(); }, Qt::QueuedConnection);
 }
 
-void CMgrMapSync::OnPositionRequest(const PositionRequest& request) {
+PositionAnswer CMgrMapSync::OnPositionRequest(const PositionRequest& request) {
+    if (host_.Loading()) {
+        DL_TRACE("Map position while loading: busy");
+        return PositionAnswer::Busy;
+    }
     clicked_ = MapPoint{request.entry, request.frame, request.latitude, request.longitude,
                         kMapPointClicked};
     host_.GotoVideo(request.entry, request.frame);
     updateOrNoData();
+    return PositionAnswer::Moved;
 }
 
 }  // namespace dl

@@ -72,7 +72,9 @@ class CMgrMapSync : public QObject {
     int OnMapSyncWorkingMap();
     // Posts the map-working message (what the play clock does when the position moved).
     void PostMapSyncWorkingMap();
-    void OnPositionRequest(const PositionRequest& request);
+    // A clicked position: the player jumps there, unless a load runs (then nothing moves
+    // and the answer is Busy).
+    PositionAnswer OnPositionRequest(const PositionRequest& request);
     // The loading flows set phase 1 after building the markers, before StartMap.
     void SetPhase(int phase) { phase_ = phase; }
     // Uses another offline map file (empty: the online tiles) and reloads the page.

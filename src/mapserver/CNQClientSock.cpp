@@ -41,14 +41,17 @@ void CNQClientSock::onReadyRead() {
     if (requestComplete()) serve();
 }
 
-// The request line is there once a line feed follows some other character, or the
-// buffer is full.
+// The request is there once its head has ended (an empty line after the request line), or
+// the buffer is full.
 bool CNQClientSock::requestComplete() const {
     if (request_.size() >= static_cast<qsizetype>(kMapSocketBufferBytes)) return true;
+    if (request_.indexOf('\0') >= 0) return true;
     qsizetype start = 0;
     while (start < request_.size() && request_[start] == '\n')
         ++start;
-    return request_.indexOf('\n', start) >= 0 || request_.indexOf('\0') >= 0;
+    const qsizetype lineEnd = request_.indexOf('\n', start);
+    if (lineEnd < 0) return false;
+    return request_.indexOf("\n\n", lineEnd) >= 0 || request_.indexOf("\n\r\n", lineEnd) >= 0;
 }
 
 void CNQClientSock::serve() {

@@ -1,6 +1,7 @@
 #pragma once
-// One connection of the local map server: reads one request (up to its first line feed,
-// at most 16384 bytes), answers it with BuildReply, closes the connection.
+// One connection of the local map server: reads one request (its request line and header
+// fields, up to the empty line that ends them, at most 16384 bytes), answers it with
+// BuildReply, closes the connection.
 //
 // Every connection ends with finished(), whatever the client does: a request that is
 // complete on arrival, a client that closes or resets early, sends garbage, never finishes
@@ -20,7 +21,7 @@ namespace dl {
 class CNQClientSock : public QObject {
     Q_OBJECT
   public:
-    // A client that has not sent its request line within this time is disconnected.
+    // A client that has not sent its request head within this time is disconnected.
     static constexpr int kRequestTimeoutMs = 2000;
     // A reply that the client has not taken within this time is dropped.
     static constexpr int kReplyTimeoutMs = 10000;

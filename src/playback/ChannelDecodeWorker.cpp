@@ -11,9 +11,8 @@ constexpr size_t kSpareBuffers = 2;
 
 }  // namespace
 
-ChannelDecodeWorker::ChannelDecodeWorker(int channel, const PlayPaceSource& pace,
-                                         std::function<void()> wake)
-    : channel_(channel), pace_(pace), wake_(std::move(wake)) {
+ChannelDecodeWorker::ChannelDecodeWorker(int channel, std::function<void()> wake)
+    : channel_(channel), wake_(std::move(wake)) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -102,10 +101,11 @@ void ChannelDecodeWorker::run() {
 }
 
 void ChannelDecodeWorker::runBatch(std::vector<DecodeJob>& batch) {
-    // The jobs before the last self-contained one leave no trace in the decoder.
+    // The jobs before the last self-contained MPEG-4 one leave no trace in the decoder. A
+    // JPEG job is no such cut: the MPEG-4 jobs after it may go on from the records before.
     size_t from = 0;
     for (size_t i = 0; i < batch.size(); ++i)
-        if (batch[i].selfContained) from = i;
+        if (batch[i].selfContained && batch[i].codecKind == CodecKind::Mpeg4) from = i;
     bool shown = false;
     for (size_t i = from; i < batch.size(); ++i)
         shown = feedJob(batch[i], i + 1 == batch.size());
@@ -118,7 +118,8 @@ void ChannelDecodeWorker::runBatch(std::vector<DecodeJob>& batch) {
 }
 
 bool ChannelDecodeWorker::feedJob(const DecodeJob& job, bool shown) {
-    decoders_.setOptions(job.options, &pace_);
+    jobPace_.pace = job.pace;
+    decoders_.setOptions(job.options, &jobPace_);
     for (size_t r = 0; r < job.records.size(); ++r) {
         const bool last = shown && r + 1 == job.records.size();
         // A JPEG picture stands alone: only the shown one is decoded.

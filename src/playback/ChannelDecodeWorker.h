@@ -51,6 +51,7 @@ struct DecodeJob {
     bool selfContained = true;  // the first record decodes on its own
     PictureOptions options;
     PictureShape shape;  // the size and pixel layout of the shown picture
+    PlayPace pace;       // the play pace when the job was planned
     PaneFrame frame;     // the shown frame's data (no picture)
     FrameKey key;
 };
@@ -66,7 +67,7 @@ struct DecodedFrame {
 class ChannelDecodeWorker {
   public:
     // wake is called on the worker thread each time a picture waits in the mailbox.
-    ChannelDecodeWorker(int channel, const PlayPaceSource& pace, std::function<void()> wake);
+    ChannelDecodeWorker(int channel, std::function<void()> wake);
     ~ChannelDecodeWorker();
     // Ends the thread after the batch it decodes; later jobs are never decoded.
     void stop();
@@ -92,9 +93,15 @@ class ChannelDecodeWorker {
     std::vector<uint8_t> spareBuffer();
     void keepSpare(ShownPicture& picture);  // with mutex_ held
 
+    // The pace of the job being decoded.
+    struct JobPace : PlayPaceSource {
+        PlayPace pace;
+        PlayPace playPace() const override { return pace; }
+    };
+
     const int channel_;
-    const PlayPaceSource& pace_;
     const std::function<void()> wake_;
+    JobPace jobPace_;           // worker thread
     FrameDecoders decoders_;    // worker thread
     FrameRecordReader reader_;  // worker thread
 

@@ -6,7 +6,7 @@ namespace dl {
 
 FramePipeline::FramePipeline(const PlayPaceSource& pace, std::function<void()> wake) : pace_(pace) {
     for (int c = 0; c < kChannels; ++c)
-        workers_[size_t(c)] = std::make_unique<ChannelDecodeWorker>(c, pace_, wake);
+        workers_[size_t(c)] = std::make_unique<ChannelDecodeWorker>(c, wake);
 }
 
 FramePipeline::~FramePipeline() = default;
@@ -39,6 +39,7 @@ DecodeJob FramePipeline::planJob(CDriveRecInfo& drive, int c, int fileIndex, int
     job.selfContained = job.codecKind != CodecKind::Mpeg4 || frames[size_t(from)].frameType != 3;
     if (job.codecKind == CodecKind::Mpeg4) fed_[size_t(c)] = {job.dataPath, frameIndex};
     job.options = options_;
+    job.pace = pace_.playPace();
     job.frame = paneFrameOf(channel, fileIndex, frameIndex, drive.driveIndex());
     job.frame.eventName = eventNameOf(drive, job.frame, fileIndex, c);
     job.key = {&drive, fileIndex, frameIndex, optionsVersion_};
@@ -83,6 +84,7 @@ void FramePipeline::presentStill(int c, const std::string& dataPath, CodecKind c
     job.records.push_back({frame.frame.offset, frame.frame.size});
     job.options = options_;
     if (sink_) job.shape = sink_->pictureShape(c);
+    job.pace = pace_.playPace();
     job.frame = frame;
     job.frame.channel = c;
     job.serial = ++serial_[size_t(c)];

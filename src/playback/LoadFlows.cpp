@@ -15,6 +15,15 @@ namespace {
 
 const TextRef kLogLoading{"GUI", "LogFileLoadCaption", "LOG File Loading"};
 
+// The window's loaded kind and the drives' (the play clock's log or video mode follows it).
+// While a flow fills new drives or logs it is None: a jump asked for meanwhile (a map
+// click) finds nothing to act on; a flow that is cancelled or fails gives the earlier kind
+// back.
+void setLoadedKind(std::atomic<LoadedKind>& loadedKind, LoadedDrives& drives, LoadedKind kind) {
+    loadedKind = kind;
+    drives.setLoadedKind(kind);
+}
+
 // The paths of the rows that exist, in the order given.
 template <typename Rows, typename PathOf>
 std::vector<std::string> pathsOfRows(const Rows& listRows, const std::vector<int>& rows,
@@ -67,6 +76,7 @@ void LoadFlows::message(Tone tone, const TextRef& caption, const TextRef& text) 
 
 void LoadFlows::unloadAll() {
     ui_.unloading();
+    setLoadedKind(loadedKind_, drives_, LoadedKind::None);
     drives_.SetCurDriveInfo(-1);
     drives_.destroyAll();
     logs_.clear();
@@ -114,7 +124,8 @@ LoadResult LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::s
         message(Tone::Warning, flow.caption, flow.none);
         return LoadResult::NothingSelected;
     }
-    unloadAll();
+    const LoadedKind earlier = loadedKind_;
+    unloadAll();  // nothing counts as loaded until the flow is done
     const int count = int(paths.size());
     drives_.recreate(count);
     ui_.showListProgress(flow.progress.in(texts_), count);
@@ -143,6 +154,7 @@ LoadResult LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::s
     ui_.hideListProgress();
     if (result != LoadResult::Loaded) {
         drives_.destroyAll();
+        setLoadedKind(loadedKind_, drives_, earlier);
         const bool cancelled = result == LoadResult::Cancelled;
         DL_TRACE("%s", cancelled ? "Cancel Loading Event." : "Fail Loading Event.");
         if (cancelled)
@@ -157,8 +169,7 @@ LoadResult LoadFlows::loadDrives(const DriveFlow& flow, const std::vector<std::s
 }
 
 void LoadFlows::finishLoaded(LoadedKind kind) {
-    loadedKind_ = kind;
-    drives_.setLoadedKind(kind);  // the play clock's log or video mode follows it
+    setLoadedKind(loadedKind_, drives_, kind);
     ui_.contentLoaded(kind);
 }
 
@@ -203,7 +214,8 @@ LoadResult LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<in
         ui_.clearLogChecks();
         return LoadResult::NotInTimeOrder;
     }
-    unloadAll();
+    const LoadedKind earlier = loadedKind_;
+    unloadAll();  // nothing counts as loaded until the flow is done
     logBeginSeconds_ = GetFileStartTime(paths.front());
     const std::optional<LogValidTimes> last = logValidTimes(paths.back());
     logEndSeconds_ = last ? last->lastSeconds : currentLocalMillis() / 1000;
@@ -217,6 +229,7 @@ LoadResult LoadFlows::loadLogs(const CatalogueLists& lists, const std::vector<in
         return result;
     }
     logs_.clear();
+    setLoadedKind(loadedKind_, drives_, earlier);
     const bool cancelled = result == LoadResult::Cancelled;
     DL_TRACE("%s", cancelled ? "Cancel Loading Log." : "Fail Loading Log.");
     if (cancelled)

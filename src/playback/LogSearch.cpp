@@ -1,5 +1,6 @@
 #include "playback/LogSearch.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +21,22 @@ double shownValue(double value) {
 
 }  // namespace
 
+// Read the same under every locale: a point, or a comma as some users type it, before the
+// decimals; blanks around the number are allowed.
 std::optional<double> parseThreshold(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double value = std::strtod(begin, &end);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (end == begin || (end && *end != '\0') || !std::isfinite(value) || value < 0)
+    std::string number = text;
+    const size_t first = number.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    number.erase(0, first);
+    number.erase(number.find_last_not_of(" \t") + 1);
+    if (number.find('.') == std::string::npos) {
+        const size_t comma = number.find(',');
+        if (comma != std::string::npos) number[comma] = '.';
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value) ||
+        value < 0)
         return std::nullopt;
     return value;
 }

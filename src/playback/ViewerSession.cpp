@@ -68,7 +68,8 @@ ViewerSession::ViewerSession(AppContext& app, Prompts& prompts, const TimeSource
       flows_(app.texts, prompts, *flowPrompts_, drives_, app.loadedKind),
       pipeline_(*this,
                 [this] {
-                    if (view_) view_->picturesReady();
+                    std::lock_guard lock(pictureViewLock_);
+                    if (pictureView_) pictureView_->picturesReady();
                 }),
       sound_(sinks_ ? sinks_() : nullptr),
       clock_(*this, time) {
@@ -95,6 +96,12 @@ ViewerSession::~ViewerSession() {
 
 void ViewerSession::setLoadingUi(LoadingUi* ui) {
     flowPrompts_->setView(ui);
+}
+
+void ViewerSession::setView(SessionView* view) {
+    view_ = view;
+    std::lock_guard lock(pictureViewLock_);
+    pictureView_ = view;
 }
 
 void ViewerSession::setFrameSink(FrameSink* sink) {
@@ -134,8 +141,9 @@ LoadResult ViewerSession::load(CatalogueList list, const CatalogueLists& lists,
             break;
     }
     loading_ = false;
-    finishPendingRemoval();
-    return removalPending_ ? LoadResult::Cancelled : result;
+    // The card went while the load ran: whatever the flow reported, nothing stays loaded.
+    if (finishPendingRemoval()) return LoadResult::Cancelled;
+    return result;
 }
 
 void ViewerSession::unloading() {
@@ -181,17 +189,19 @@ void ViewerSession::destroyAll() {
         flowPrompts_->cancelAll();
         return;
     }
-    flows_.unloadAll();
-    drives_.setLoadedKind(LoadedKind::None);
-    if (view_) view_->contentChanged(LoadedKind::None);
+    clearLoaded();
 }
 
-void ViewerSession::finishPendingRemoval() {
-    if (!removalPending_) return;
-    flows_.unloadAll();
-    drives_.setLoadedKind(LoadedKind::None);
-    if (view_) view_->contentChanged(LoadedKind::None);
+bool ViewerSession::finishPendingRemoval() {
+    if (!removalPending_) return false;
     removalPending_ = false;
+    clearLoaded();
+    return true;
+}
+
+void ViewerSession::clearLoaded() {
+    flows_.unloadAll();
+    if (view_) view_->contentChanged(LoadedKind::None);
 }
 
 // ---- the current entry ------------------------------------------------------------------

@@ -57,7 +57,9 @@ class ViewerSession : public LoadedContent,
 
     void setFrameSink(FrameSink* sink);
     void setPositionListener(PositionListener* listener);
-    void setView(SessionView* view) { view_ = view; }
+    // The window's side of the session; none while the window closes. Once this returns, no
+    // decode worker calls the previous view any more.
+    void setView(SessionView* view);
     // The loading dialogs and the file list's progress (the window's); none: loading runs
     // without a view.
     void setLoadingUi(LoadingUi* ui);
@@ -173,7 +175,9 @@ class ViewerSession : public LoadedContent,
 
     void unloading();
     void contentLoaded(LoadedKind kind);
-    void finishPendingRemoval();
+    // Clears what a removal during the load left pending; true when there was one.
+    bool finishPendingRemoval();
+    void clearLoaded();
     void keyFileChanged(int channel);
     void fillDriveGraph();
     void setGraph(std::vector<GSample> samples, GSensorSource source);
@@ -198,7 +202,11 @@ class ViewerSession : public LoadedContent,
     ChannelReadBuffers readBuffers_;  // shared by the drives' channels: before the drives
     LoadedDrives drives_;
     LoadFlows flows_;
-    SessionView* view_ = nullptr;
+    SessionView* view_ = nullptr;  // session's thread
+    // The view the decode workers wake when a picture is ready: written on the session's
+    // thread, read on the workers' threads, both under pictureViewLock_.
+    std::mutex pictureViewLock_;
+    SessionView* pictureView_ = nullptr;
     PositionListener* listener_ = nullptr;
 
     // What is shown passes through displays_, which applies correction_.

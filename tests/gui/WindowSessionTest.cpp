@@ -158,7 +158,7 @@ TEST_F(WindowSession, HiddenPanesKeepUpWhileOneChannelIsEnlarged) {
     EXPECT_EQ(panel().digit("DigitX")->value(), accelerationText(enlarged.x));
     EXPECT_EQ(panel().digit("DigitZ")->value(), accelerationText(enlarged.z - 1.0f));
     panes().SetLayout(PaneLayoutKind::Grid, 0);
-    QApplication::processEvents();
+    settle();
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(shownMs(c, drive.beginMs()), drive.channel(c).currentFrameMs()) << c;
 }

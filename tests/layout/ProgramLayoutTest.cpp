@@ -84,7 +84,8 @@ class ProgramLayoutTest : public ::testing::Test {
 };
 
 QByteArray get(int port, const QByteArray& path) {
-    return test::fetchFromMapServer(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+    return test::fetchFromMapServer(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                              QByteArray::number(port) + "\r\n\r\n")
         .bytes;
 }
 

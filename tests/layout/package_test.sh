@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package of this build, as dpkg and apt see it: named drivlook_<version>_<arch>.deb,
 # holding exactly the files of an installed prefix, depending on the libraries and programs
-# the viewer loads or runs, installable here (dpkg --dry-run), and free of lintian errors
-# when lintian is there.
+# the viewer loads or runs, installable here (dpkg --dry-run), and free of lintian errors.
 #   package_test.sh BUILD_DIR PREFIX VERSION
 set -uo pipefail
 build=$1
@@ -49,10 +48,10 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     echo "not root: dpkg --dry-run not run"
 fi
+# The test command installs lintian: without it the lint is a failure, not a silent skip.
+check "lintian is installed" command -v lintian
 if command -v lintian >/dev/null; then
     check "lintian reports no errors" lintian --fail-on error "$deb"
-else
-    echo "lintian is not installed: not run"
 fi
 
 checks_summary

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "common/MapRequests.h"
 #include "common/TestSupport.h"
 
 namespace dl {
@@ -19,8 +20,10 @@ constexpr std::string_view kGooglePageText =
 class MapReplyBuilderTest : public ::testing::Test {
   protected:
     MapReplyBuilderTest() : builder_(makeAssets()) {
-        builder_.setPositionHandler(
-            [this](const PositionRequest& request) { positions_.push_back(request); });
+        builder_.setPositionHandler([this](const PositionRequest& request) {
+            positions_.push_back(request);
+            return answer_;
+        });
     }
 
     MapAssets makeAssets() {
@@ -39,18 +42,23 @@ class MapReplyBuilderTest : public ::testing::Test {
         return assets;
     }
 
-    int reply(std::string_view request) { return builder_.BuildReply(request, reply_); }
+    // The request as the viewer's page sends it: Host and secret added.
+    int reply(std::string_view request) {
+        return builder_.BuildReply(test::fromOwnPage(request, builder_.port(), builder_.secret()),
+                                   reply_);
+    }
 
     test::TempDir icons_;
     test::TempDir leaflet_;
     MapReplyBuilder builder_;
     std::string reply_;
     std::vector<PositionRequest> positions_;
+    PositionAnswer answer_ = PositionAnswer::Moved;
 };
 
 TEST_F(MapReplyBuilderTest, RootPathWithHttp11GivesHeaderAndPage) {
     builder_.setMapType(kMapTypeGoogle);
-    int length = reply("GET / HTTP/1.1\r\nHost: 127.0.0.1:9865\r\n\r\n");
+    int length = reply("GET / HTTP/1.1\r\n\r\n");
     ASSERT_EQ(length, static_cast<int>(reply_.size()));
     EXPECT_EQ(kPageReplyHeader.size(), 38u);
     EXPECT_TRUE(reply_.starts_with(kPageReplyHeader));
@@ -88,8 +96,9 @@ TEST_F(MapReplyBuilderTest, MissingPageIsNotFoundRatherThanAnEmptyPage) {
     MapReplyBuilder builder(assets);
     for (int mapType : {kMapTypeGoogle, kMapTypeNaver, kMapTypeOpenStreetMap}) {
         builder.setMapType(mapType);
-        EXPECT_EQ(builder.BuildReply("GET / HTTP/1.1\r\n", reply_),
-                  static_cast<int>(kMissingPageReply.size()));
+        EXPECT_EQ(
+            builder.BuildReply(test::fromOwnPage("GET / HTTP/1.1\r\n", kFirstMapPort), reply_),
+            static_cast<int>(kMissingPageReply.size()));
         EXPECT_TRUE(reply_.starts_with("HTTP/1.0 404 Not Found\n")) << mapType;
     }
 }
@@ -99,11 +108,12 @@ TEST_F(MapReplyBuilderTest, PageLargerThanTheBufferIsLeftOut) {
     assets.openStreetMapPage.assign(kMapSocketBufferBytes - kPageReplyHeader.size() + 1, 'x');
     MapReplyBuilder builder(assets);
     builder.setMapType(kMapTypeOpenStreetMap);
-    EXPECT_EQ(builder.BuildReply("GET / HTTP/1.1\r\n", reply_), 38);
+    EXPECT_EQ(builder.BuildReply(test::fromOwnPage("GET / HTTP/1.1\r\n", kFirstMapPort), reply_),
+              38);
     assets.openStreetMapPage.pop_back();
     MapReplyBuilder fitting(assets);
     fitting.setMapType(kMapTypeOpenStreetMap);
-    EXPECT_EQ(fitting.BuildReply("GET / HTTP/1.1\r\n", reply_),
+    EXPECT_EQ(fitting.BuildReply(test::fromOwnPage("GET / HTTP/1.1\r\n", kFirstMapPort), reply_),
               static_cast<int>(kMapSocketBufferBytes));
 }
 
@@ -152,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
         Unanswered{"IndexTooLarge", "GET /POSITION/35.1/136.8/99999999999/4/ HTTP/1.1\r\n"},
         Unanswered{"NotFinite", "GET /POSITION/inf/136.8/3/4/ HTTP/1.1\r\n"},
         Unanswered{"ZeroByteFirst", std::string("\0GET / HTTP/1.1\r\n", 17)},
-        Unanswered{"Oversized", "GET /" + std::string(20000, 'A') + " HTTP/1.1\r\n"},
         Unanswered{"OversizedPosition",
                    std::string(kMapSocketBufferBytes, '\n') + "GET /POSITION/1/2/3/4/\r\n"},
         Unanswered{"OtherFile", "GET /secret.png HTTP/1.1\r\n"},
@@ -187,6 +196,120 @@ TEST_F(MapReplyBuilderTest, IconsAreServedForEveryPage) {
     builder_.setMapType(kMapTypeNaver);
     ASSERT_GT(reply("GET /node.png HTTP/1.1\r\n"), 0);
     EXPECT_EQ(reply_, "HTTP/1.0 200\nContent-type: image/png\n\nNODE");
+}
+
+// Requests from anywhere but the viewer's own page: another site's name for 127.0.0.1 (DNS
+// rebinding), another site's form or script, a click without the page's secret. PORT and
+// SECRET stand for the server's port and secret.
+struct Refused {
+    const char* name;
+    std::string request;
+};
+
+class RefusedRequestTest : public MapReplyBuilderTest,
+                           public ::testing::WithParamInterface<Refused> {};
+
+std::string withPortAndSecret(std::string text, int port, const std::string& secret) {
+    for (auto [placeholder, value] :
+         {std::pair<std::string, std::string>{"PORT", std::to_string(port)}, {"SECRET", secret}})
+        for (size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + value.size()))
+            text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+TEST_P(RefusedRequestTest, IsForbiddenAndMovesNothing) {
+    for (int mapType : {kMapTypeGoogle, kMapTypeNaver, kMapTypeOpenStreetMap}) {
+        builder_.setMapType(mapType);
+        const std::string request =
+            withPortAndSecret(GetParam().request, builder_.port(), builder_.secret());
+        EXPECT_EQ(builder_.BuildReply(request, reply_), static_cast<int>(kForbiddenReply.size()));
+        EXPECT_EQ(reply_, kForbiddenReply);
+    }
+    EXPECT_TRUE(positions_.empty());
+}
+
+constexpr const char* kClick = "GET /POSITION/35.170000/136.880000/3/120/ HTTP/1.1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedRequestTest,
+    ::testing::Values(
+        Refused{"ForeignHost",
+                std::string(kClick) + "Host: evil.example\r\nX-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{
+            "ForeignHostOurPort",
+            std::string(kClick) + "Host: evil.example:PORT\r\nX-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"HostWithoutPort",
+                std::string(kClick) + "Host: 127.0.0.1\r\nX-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"HostOtherPort",
+                std::string(kClick) + "Host: 127.0.0.1:80\r\nX-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"NoHost", std::string(kClick) + "X-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{
+            "TwoHosts",
+            std::string(kClick) +
+                "Host: 127.0.0.1:PORT\r\nHost: evil.example\r\nX-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"ForeignOrigin", std::string(kClick) +
+                                     "Host: 127.0.0.1:PORT\r\nOrigin: http://evil.example\r\n"
+                                     "X-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"NullOrigin",
+                std::string(kClick) +
+                    "Host: 127.0.0.1:PORT\r\nOrigin: null\r\nX-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"OtherLocalPortOrigin",
+                std::string(kClick) + "Host: 127.0.0.1:PORT\r\nOrigin: http://127.0.0.1:8000\r\n"
+                                      "X-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"HttpsOrigin", std::string(kClick) +
+                                   "Host: 127.0.0.1:PORT\r\nOrigin: https://127.0.0.1:PORT\r\n"
+                                   "X-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"NoSecret", std::string(kClick) + "Host: 127.0.0.1:PORT\r\n\r\n"},
+        Refused{"WrongSecret", std::string(kClick) + "Host: 127.0.0.1:PORT\r\nX-Drivlook-Secret: "
+                                                     "0123456789abcdef0123456789abcdef\r\n\r\n"},
+        Refused{"SecretTwice", std::string(kClick) +
+                                   "Host: 127.0.0.1:PORT\r\nX-Drivlook-Secret: SECRET\r\n"
+                                   "X-Drivlook-Secret: SECRET\r\n\r\n"},
+        Refused{"SecretInThePath",
+                "GET /POSITION/35.1/136.8/3/120/SECRET/ HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n"},
+        Refused{"PageForRebindingSite", "GET / HTTP/1.1\r\nHost: evil.example:PORT\r\n\r\n"},
+        Refused{"TileForRebindingSite",
+                "GET /node.png HTTP/1.1\r\nHost: evil.example:PORT\r\n\r\n"},
+        Refused{"FormPost",
+                "POST /POSITION/35.1/136.8/3/120/ HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n"
+                "Origin: http://localhost:8000\r\n\r\n"},
+        Refused{"OversizedHead",
+                "GET /" + std::string(20000, 'A') + " HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MapReplyBuilderTest, TheOwnPageMayNameTheServerEitherWay) {
+    for (std::string host : {"127.0.0.1", "localhost", "LocalHost"}) {
+        const std::string authority = host + ":" + std::to_string(builder_.port());
+        const std::string request =
+            std::string(kClick) + "Host: " + authority + "\r\nOrigin: http://" + authority +
+            "\r\n" + std::string(kBridgeSecretHeader) + ": " + builder_.secret() + "\r\n\r\n";
+        EXPECT_EQ(builder_.BuildReply(request, reply_), 0) << host;
+    }
+    EXPECT_EQ(positions_.size(), 3u);
+}
+
+TEST_F(MapReplyBuilderTest, ThePageCarriesTheSecretOfThisRun) {
+    MapAssets assets = makeAssets();
+    assets.openStreetMapPage =
+        "<script>" + std::string(kBridgeSecretMarker) + std::string(32, '-') + "\";</script>";
+    MapReplyBuilder first(assets), second(assets);
+    first.setMapType(kMapTypeOpenStreetMap);
+    second.setMapType(kMapTypeOpenStreetMap);
+    EXPECT_EQ(first.secret().size(), kBridgeSecretLength);
+    EXPECT_NE(first.secret(), second.secret());
+    std::string page;
+    first.BuildReply(test::fromOwnPage("GET / HTTP/1.1\r\n\r\n", first.port()), page);
+    EXPECT_EQ(test::secretOfPage(page), first.secret());
+    EXPECT_EQ(page.size(), kPageReplyHeader.size() + assets.openStreetMapPage.size());
+}
+
+TEST_F(MapReplyBuilderTest, APositionWhileBusyIsAnsweredBusy) {
+    answer_ = PositionAnswer::Busy;
+    EXPECT_EQ(reply("GET /POSITION/35.170000/136.880000/3/120/ HTTP/1.1\r\n\r\n"),
+              static_cast<int>(kBusyReply.size()));
+    EXPECT_EQ(reply_, kBusyReply);
+    EXPECT_EQ(positions_.size(), 1u);
 }
 
 }  // namespace

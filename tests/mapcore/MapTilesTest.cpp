@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/MapRequests.h"
 #include "common/TestSupport.h"
 #include "mapcore/MapPageFiles.h"
 #include "mapcore/MapReplyBuilder.h"
@@ -26,7 +27,8 @@ std::string writeTiles(const test::TempDir& dir, const samplecard::SampleTilesOp
 
 std::string tileRequest(int zoom, int x, int y) {
     return "GET /tiles/" + std::to_string(zoom) + "/" + std::to_string(x) + "/" +
-           std::to_string(y) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+           std::to_string(y) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(kFirstMapPort) +
+           "\r\n\r\n";
 }
 
 std::string tileReply(const std::string& contentType, const std::string& body) {
@@ -96,7 +98,8 @@ TEST_F(MapTilesTest, AddressesOutsideTheGridGetNoBytes) {
           "/tiles/2/-1/0", "/tiles/2/1", "/tiles/2/1/3/", "/tiles/2/1/3.png", "/tiles/2/+1/3",
           "/tiles/2/1/3?x=1", "/tiles/a/b/c", "/tiles/999999999/0/0", "/tiles//1/3",
           "/tiles/2/1/3/4", "/tiles/", "/tiles/2/01%2f/3", "/tiles/../2/1/3"}) {
-        std::string request = std::string("GET ") + target + " HTTP/1.1\r\n\r\n";
+        std::string request =
+            test::fromOwnPage(std::string("GET ") + target + " HTTP/1.1\r\n\r\n", kFirstMapPort);
         EXPECT_EQ(builder.BuildReply(request, reply_), -1) << target;
     }
 }
@@ -112,7 +115,9 @@ TEST_F(MapTilesTest, TilesOnlyWithAnOfflineMapAndOnlyForTheOpenStreetMapPage) {
 TEST_F(MapTilesTest, ThePageLearnsTheFilesZoomRangeAndPlainAttribution) {
     const std::string path = writeTiles(dir_, {});
     MapReplyBuilder builder = builderFor(path);
-    ASSERT_GT(builder.BuildReply("GET /offline-map.js HTTP/1.1\r\n", reply_), 0);
+    ASSERT_GT(builder.BuildReply(
+                  test::fromOwnPage("GET /offline-map.js HTTP/1.1\r\n", kFirstMapPort), reply_),
+              0);
     EXPECT_TRUE(reply_.starts_with("HTTP/1.0 200 OK\r\nContent-Type: application/javascript\r\n"));
     const std::string expected =
         "var offlineMap = {\"attribution\":\"Sample tiles \xC2\xA9 Drivlook\","
@@ -121,7 +126,7 @@ TEST_F(MapTilesTest, ThePageLearnsTheFilesZoomRangeAndPlainAttribution) {
     EXPECT_TRUE(reply_.ends_with("\r\n\r\n" + expected)) << reply_;
 
     MapReplyBuilder none = builderFor("");
-    none.BuildReply("GET /offline-map.js HTTP/1.1\r\n", reply_);
+    none.BuildReply(test::fromOwnPage("GET /offline-map.js HTTP/1.1\r\n", kFirstMapPort), reply_);
     EXPECT_TRUE(reply_.ends_with("\r\n\r\nvar offlineMap = null;\n")) << reply_;
 }
 
@@ -142,7 +147,8 @@ TEST_P(UnusableOfflineMapTest, IsRefusedWithAReasonThePageShows) {
     EXPECT_EQ(choice.file, nullptr);
     EXPECT_EQ(choice.error, "cannot use " + path + ": " + GetParam().reason);
     MapReplyBuilder builder = builderFor(path);
-    builder.BuildReply("GET /offline-map.js HTTP/1.1\r\n", reply_);
+    builder.BuildReply(test::fromOwnPage("GET /offline-map.js HTTP/1.1\r\n", kFirstMapPort),
+                       reply_);
     EXPECT_NE(reply_.find("var offlineMap = {\"error\":\"cannot use "), std::string::npos);
     EXPECT_EQ(builder.BuildReply(tileRequest(1, 0, 0), reply_), -1);
 }
@@ -188,6 +194,41 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "the file holds no tiles"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A large file whose metadata leaves the zoom levels out: they are found from the tile
+// index without running into the query budget, and its tiles are served.
+TEST_F(MapTilesTest, ALargeFileWithoutZoomLevelsOpensAndServes) {
+    samplecard::SampleTilesOptions options;
+    const std::string path = writeTiles(dir_, options);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM metadata WHERE name LIKE '%zoom'; BEGIN;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (12, ?1, ?2, x'00')", -1, &insert,
+                                 nullptr),
+              SQLITE_OK);
+    constexpr int kTiles = 200000;
+    for (int i = 0; i < kTiles; ++i) {
+        sqlite3_bind_int(insert, 1, i / 500);
+        sqlite3_bind_int(insert, 2, i % 500);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    std::string error;
+    auto file = MbTilesFile::open(path, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->info().minZoom, 1);
+    EXPECT_EQ(file->info().maxZoom, 12);
+    MapReplyBuilder builder = builderFor(path);
+    ASSERT_GT(builder.BuildReply(tileRequest(2, 1, 3), reply_), 0);
+    EXPECT_EQ(reply_, tileReply("image/png", samplecard::sampleTileImage(2, 1, 3)));
+}
 
 // Each thread that serves tiles reads through its own connection.
 TEST_F(MapTilesTest, ThreadsServeTilesThroughConnectionsOfTheirOwn) {

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -36,6 +37,7 @@
 #include "mapctrl/CNQHtmlView.h"
 #include "mapctrl/CWebPage.h"
 #include "mapctrl/MapPageScript.h"
+#include "mapserver/MapTestClient.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleDrive.h"
 #include "samplecard/SampleTiles.h"
@@ -360,6 +362,44 @@ TEST_F(MapPaneTest, LoadedLogsDrawTheirRoute) {
         [&] { return pageValue(view(), "routeLine !== null && routePath.length").toInt() >= 10; },
         10000))
         << pageValue(view(), "routePath.length").toInt() << " route points";
+}
+
+// A click that reaches the viewer while a load refills its drives is answered "busy" and
+// moves nothing; once the load is done, the same click moves the player.
+TEST_F(MapPaneTest, AClickWhileALoadRunsIsAnsweredBusyAndMovesNothing) {
+    test::SampleCard card;
+    CMainFrame& frame = startFrame();
+    frame.openCard(card.root());
+    CWndSearch* list = frame.panel()->fileList();
+    ASSERT_GE(list->rowCount(FileListKind::Event), 2);
+    list->setChecked(FileListKind::Event, 0, true);
+    QSignalSpy ready(frame.mapSync(), &CMgrMapSync::pageReady);
+    frame.commands().loadTicked(FileListKind::Event);
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(kPageWaitMs));
+    const QByteArray secret = pageValue(view(), "mapBridgeSecret").toString().toLatin1();
+    ASSERT_EQ(secret.size(), 32);
+    const int port = frame.mapSync()->port();
+    const QByteArray click =
+        "GET /POSITION/35.100000/136.800000/0/5/ HTTP/1.1\r\nHost: 127.0.0.1:" +
+        QByteArray::number(port) + "\r\nX-Drivlook-Secret: " + secret + "\r\n\r\n";
+
+    list->setChecked(FileListKind::Event, 0, false);
+    list->setChecked(FileListKind::Event, 1, true);
+    bool loading = false;
+    test::Fetched duringLoad;
+    QTimer::singleShot(0, [&] {
+        loading = frame.session().core().loading();
+        duringLoad = test::fetchFromMapServer(port, click);
+    });
+    frame.commands().loadTicked(FileListKind::Event);
+    ASSERT_TRUE(loading) << "the click came after the load";
+    EXPECT_TRUE(duringLoad.bytes.startsWith("HTTP/1.0 503 ")) << duringLoad.bytes.toStdString();
+    EXPECT_TRUE(duringLoad.bytes.endsWith("\r\n\r\nbusy\n"));
+    EXPECT_NE(frame.mapSync()->clickedPoint().record, 5);
+
+    const test::Fetched afterLoad = test::fetchFromMapServer(port, click);
+    EXPECT_TRUE(afterLoad.bytes.isEmpty());
+    EXPECT_EQ(frame.mapSync()->clickedPoint().record, 5);
 }
 
 // The browser answers pending script calls, with no result, when its page is destroyed;

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <random>
 
+#include "common/MapRequests.h"
 #include "common/TestSupport.h"
 #include "samplecard/SampleTiles.h"
 
@@ -43,7 +44,16 @@ QByteArray exchange(int port, const QByteArray& request) {
     return reply + socket.readAll();
 }
 
-enum class Expect { Nothing, Page, Icon, Tile, NoTile };
+enum class Expect { Nothing, Page, Icon, Tile, NoTile, Forbidden };
+
+// The server's own Host and the run's secret, as the page sends them.
+struct OwnFields {
+    int port = 0;
+    std::string secret;
+    QByteArray add(const QByteArray& request) const {
+        return QByteArray::fromStdString(test::fromOwnPage(request.toStdString(), port, secret));
+    }
+};
 
 struct Request {
     QByteArray bytes;
@@ -51,15 +61,15 @@ struct Request {
     bool position = false;  // the server hands it on
 };
 
-// Request number i of the load; with tiles, every sixth request asks for a tile.
-Request requestFor(int i, bool tiles) {
-    if (i % 1000 == 999) return {"GET /" + QByteArray(20000, 'x') + " HTTP/1.1\r\n\r\n"};
+// Request number i of the load without Host and secret; with tiles, every sixth request asks
+// for a tile.
+Request requestFromPage(int i, bool tiles) {
     if (tiles && i % 6 == 5)
         return i % 12 == 5 ? Request{"GET /tiles/2/1/3 HTTP/1.1\r\n\r\n", Expect::Tile}
                            : Request{"GET /tiles/2/3/0 HTTP/1.1\r\n\r\n", Expect::NoTile};
     switch (i % 10) {
         case 0:
-            return {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", Expect::Page};
+            return {"GET / HTTP/1.1\r\n\r\n", Expect::Page};
         case 1:
             return {"GET /favicon.ico HTTP/1.1\r\n\r\n"};
         case 2:
@@ -83,6 +93,26 @@ Request requestFor(int i, bool tiles) {
     }
 }
 
+// Request number i as the page sends it; a few come from elsewhere and are refused.
+Request requestFor(int i, bool tiles, const OwnFields& own) {
+    Request request = requestFromPage(i, tiles);
+    if (i % 1000 == 999)
+        return {"GET /" + QByteArray(20000, 'x') + " HTTP/1.1\r\n\r\n", Expect::Forbidden};
+    if (i % 1000 == 499)
+        return {"GET /POSITION/35.1/136.8/1/2/ HTTP/1.1\r\nHost: evil.example:" +
+                    QByteArray::number(own.port) +
+                    "\r\nX-Drivlook-Secret: " + QByteArray::fromStdString(own.secret) + "\r\n\r\n",
+                Expect::Forbidden};
+    if (i % 1000 == 501)
+        return {"GET /POSITION/35.1/136.8/1/2/ HTTP/1.1\r\nHost: 127.0.0.1:" +
+                    QByteArray::number(own.port) + "\r\n\r\n",
+                Expect::Forbidden};
+    // Garbage before the request line's line feed names no host.
+    if (request.bytes.startsWith('\x01')) request.expect = Expect::Forbidden;
+    request.bytes = own.add(request.bytes);
+    return request;
+}
+
 bool replyAsExpected(const QByteArray& reply, Expect expect) {
     switch (expect) {
         case Expect::Page:
@@ -95,6 +125,8 @@ bool replyAsExpected(const QByteArray& reply, Expect expect) {
                    reply.startsWith("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n");
         case Expect::NoTile:
             return reply == "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        case Expect::Forbidden:
+            return reply.startsWith("HTTP/1.0 403 Forbidden\r\n");
         case Expect::Nothing:
             break;
     }
@@ -171,6 +203,10 @@ class MapLoadTest : public ::testing::Test {
             QThread::msleep(20);
         }
         ASSERT_NE(port_, 0) << "serve-map did not start";
+        own_.port = port_;
+        own_.secret =
+            test::secretOfPage(exchange(port_, own_.add("GET / HTTP/1.1\r\n\r\n")).toStdString());
+        ASSERT_EQ(own_.secret.size(), kBridgeSecretLength);
     }
     void TearDown() override {
         server_.kill();
@@ -187,14 +223,14 @@ class MapLoadTest : public ::testing::Test {
     int sendLoad(bool tiles) {
         int wrong = 0, positions = 0;
         for (int i = 0; i < kRequestCount; ++i) {
-            Request request = requestFor(i, tiles);
+            Request request = requestFor(i, tiles, own_);
             positions += request.position;
             QByteArray reply = exchange(port_, request.bytes);
             if (!replyAsExpected(reply, request.expect) && ++wrong <= 5)
                 ADD_FAILURE() << "request " << i << " got " << reply.left(80).toStdString();
         }
         EXPECT_EQ(wrong, 0);
-        EXPECT_TRUE(exchange(port_, "GET / HTTP/1.1\r\n\r\n").contains("leaflet.js"));
+        EXPECT_TRUE(exchange(port_, own_.add("GET / HTTP/1.1\r\n\r\n")).contains("leaflet.js"));
         EXPECT_EQ(server_.state(), QProcess::Running);
         return positions;
     }
@@ -210,6 +246,7 @@ class MapLoadTest : public ::testing::Test {
     test::TempDir output_;
     QProcess server_;
     int port_ = 0;
+    OwnFields own_;
 };
 
 TEST_F(MapLoadTest, TenThousandMixedRequestsLeaveTheServerAnswering) {
@@ -233,15 +270,18 @@ constexpr int kShortTimeoutMs = 150;
 // (the server's time-out, or the clients close or reset them) and the page must come.
 class SlotRound {
   public:
-    SlotRound(int port, int round, std::mt19937& random) : port_(port), round_(round) {
+    SlotRound(const OwnFields& own, int round, std::mt19937& random)
+        : own_(own), port_(own.port), round_(round) {
+        const int port = port_;
         for (int i = 0; i < kServerSlots; ++i) {
             held_.push_back(std::make_unique<RawClient>(port));
             held_.back()->send("GET /POSI");
         }
         for (int i = 0; i < kQueuedPositions; ++i) {
             queued_.push_back(std::make_unique<RawClient>(port));
-            queued_.back()->send("GET /POSITION/35.170000/136.880000/" + QByteArray::number(round) +
-                                 "/" + QByteArray::number(i) + "/ HTTP/1.1\r\n\r\n");
+            queued_.back()->send(own_.add("GET /POSITION/35.170000/136.880000/" +
+                                          QByteArray::number(round) + "/" + QByteArray::number(i) +
+                                          "/ HTTP/1.1\r\n\r\n"));
         }
         QByteArray garbage(64, '\0');
         for (char& c : garbage)
@@ -252,7 +292,7 @@ class SlotRound {
         queued_.back()->send(garbage);
         queued_.back()->reset();
         queued_.push_back(std::make_unique<RawClient>(port));
-        queued_.back()->send("GET /tiles/1/0/0 HTTP/1.1\r\n\r\n");
+        queued_.back()->send(own_.add("GET /tiles/1/0/0 HTTP/1.1\r\n\r\n"));
         queued_.back()->close();
     }
 
@@ -264,7 +304,7 @@ class SlotRound {
                     held_[i]->close();
                     break;
                 case 1:
-                    held_[i]->send("TION/1/2/3/4/\n");
+                    held_[i]->send(own_.add("TION/1/2/3/4/ HTTP/1.1\r\n\r\n"));
                     break;
                 default:
                     held_[i]->reset();
@@ -274,11 +314,12 @@ class SlotRound {
 
     QByteArray fetchPage() {
         RawClient page(port_);
-        page.send("GET / HTTP/1.1\r\n\r\n");
+        page.send(own_.add("GET / HTTP/1.1\r\n\r\n"));
         return page.readAll();
     }
 
   private:
+    const OwnFields& own_;
     int port_;
     int round_;
     std::vector<std::unique_ptr<RawClient>> held_;
@@ -291,7 +332,7 @@ TEST_F(MapLoadTest, HeldSlotsComeBackAfterTheTimeOutAndThePageIsServed) {
     std::mt19937 random(1);
     constexpr int kRounds = 6;
     for (int i = 0; i < kRounds; ++i) {
-        SlotRound round(port_, i, random);
+        SlotRound round(own_, i, random);
         QThread::msleep(kShortTimeoutMs * 3);
         EXPECT_TRUE(round.fetchPage().contains("id=\"map_canvas\"")) << "round " << i;
     }
@@ -308,7 +349,7 @@ TEST_F(MapLoadTest, EverySlotComesBackOverThousandsOfRounds) {
     // request as a position request.
     int positions = 0;
     for (int i = 0; i < kRounds; ++i) {
-        SlotRound round(port_, i, random);
+        SlotRound round(own_, i, random);
         positions += kQueuedPositions;
         if (i % 200 == 199) {
             QThread::msleep(kTimeoutMs * 2);

@@ -1,6 +1,8 @@
 // The information pane's rows, the course names and the log search's rules.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "common/TestSupport.h"
 #include "platform/SystemTime.h"
 #include "playback/LogInfoText.h"
@@ -157,6 +159,21 @@ TEST(LogSearch, ThresholdTexts) {
     EXPECT_FALSE(parseThreshold(""));
     EXPECT_FALSE(parseThreshold("fast"));
     EXPECT_FALSE(parseThreshold("-1"));
+}
+
+// The pane's own default "0.40" under a decimal-comma locale (the test command generates
+// de_DE.UTF-8), and a comma as such a user types it.
+TEST(LogSearch, ThresholdTextsReadTheSameUnderADecimalCommaLocale) {
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
+    const std::optional<double> point = parseThreshold("0.40");
+    const std::optional<double> comma = parseThreshold(" 0,40");
+    const std::optional<double> both = parseThreshold("1,000.5");
+    setlocale(LC_ALL, "C");
+    ASSERT_TRUE(point);
+    EXPECT_DOUBLE_EQ(*point, 0.4);
+    ASSERT_TRUE(comma);
+    EXPECT_DOUBLE_EQ(*comma, 0.4);
+    EXPECT_FALSE(both);
 }
 
 TEST(LogSearch, HitTimeText) {

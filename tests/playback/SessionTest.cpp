@@ -253,5 +253,49 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
     catalogue.setLoadedContent(nullptr);
 }
 
+// The card goes while the last drive's worker finishes: the load reports no success and
+// leaves nothing loaded. During the load, nothing of the earlier content is reachable: a
+// jump (a map click) touches no drive.
+TEST(Session, ACardRemovedAsTheLoadEndsIsNoSuccess) {
+    struct RemovingLoads : LoadingUi {
+        ViewerSession* session = nullptr;
+        int dialogs = 0;
+        int removeAfterDialog = 0;
+        std::vector<int> driveIndexAfterJump;
+        LoadResult runLoading(EntryLoading& dialog) override {
+            ++dialogs;
+            session->clock().GotoVideo(0, 3);
+            driveIndexAfterJump.push_back(session->currentDriveIndex());
+            const LoadResult result = LoadingUi::runLoading(dialog);
+            if (dialogs == removeAfterDialog) session->destroyAll();
+            return result;
+        }
+    };
+    RemovingLoads loads;
+    AppContext app;
+    test::ScriptedPrompts prompts(app.texts);
+    VirtualTimeSource time;
+    test::RecordingUi ui;
+    test::FixedDevices devices(false);
+    CardCatalogue catalogue(app.texts, ui, prompts, devices, app.loadedKind);
+    ViewerSession session(app, prompts, time, {});
+    session.setLoadingUi(&loads);
+    loads.session = &session;
+    catalogue.setLoadedContent(&session);
+    SessionFixture card;
+    catalogue.openCard(card.root(), false);
+    ASSERT_EQ(session.load(CatalogueList::Event, catalogue.lists(), {0}), LoadResult::Loaded);
+    ASSERT_EQ(session.loadedKind(), LoadedKind::Event);
+    loads.dialogs = 0;
+    loads.removeAfterDialog = 2;
+    loads.driveIndexAfterJump.clear();
+    EXPECT_EQ(session.load(CatalogueList::Event, catalogue.lists(), {0, 1}), LoadResult::Cancelled);
+    EXPECT_EQ(session.driveCount(), 0);
+    EXPECT_EQ(session.loadedKind(), LoadedKind::None);
+    EXPECT_EQ(app.loadedKind.load(), LoadedKind::None);
+    EXPECT_EQ(loads.driveIndexAfterJump, (std::vector<int>{-1, -1}));
+    catalogue.setLoadedContent(nullptr);
+}
+
 }  // namespace
 }  // namespace dl

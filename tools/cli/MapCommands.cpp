@@ -153,6 +153,7 @@ int serveMap(CliContext& context, const ServeMapArguments& arguments) {
         std::cout << "POSITION " << formatDegrees(request.latitude) << " "
                   << formatDegrees(request.longitude) << " " << request.entry << " "
                   << request.frame << std::endl;
+        return PositionAnswer::Moved;
     });
     if (arguments.requestLog)
         builder.setRequestLogger([](std::string_view line, int length) {

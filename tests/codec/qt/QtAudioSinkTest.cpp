@@ -44,10 +44,11 @@ TEST(QtAudioSink, WithoutASoundServerOpeningFailsCleanly) {
 }
 
 TEST(QtAudioSink, PlaysThroughASoundServer) {
-    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    // The test command installs pulseaudio: without it, this is a failure, not a skip.
+    ASSERT_TRUE(test::NullSinkServer::installed()) << "pulseaudio is not installed";
     test::TempDir runtime;
     test::NullSinkServer server(runtime.path());
-    if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
+    ASSERT_TRUE(server.ready()) << "pulseaudio did not start";
     test::ScopedEnv pulse("PULSE_SERVER", server.address().c_str());
     ToneProvider provider;
     CAudioWaveOut player(makeSystemAudioSink());

@@ -7,12 +7,13 @@ const os = require('os');
 const path = require('path');
 
 class Browser {
-  static launch(executable) {
+  // extraArgs: further Chromium switches (e.g. --host-resolver-rules).
+  static launch(executable, extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'drivlook-chromium-'));
     const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-extensions', '--mute-audio', '--remote-debugging-pipe',
-      '--user-data-dir=' + profile, 'about:blank'];
+      '--user-data-dir=' + profile, ...extraArgs, 'about:blank'];
     const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
     return new Browser(child, profile);
   }

@@ -109,7 +109,7 @@ async function main() {
     const present = await httpGet(served.port, '/tiles/2/1/3');
     check(present.status === 200 && present.body.subarray(1, 4).toString() === 'PNG', 'a tile the file holds comes as PNG');
     for (const target of ['/tiles/2/4/0', '/tiles/3/8/0', '/tiles/2/1/3/../0', '/tiles/25/0/0']) {
-      const reply = await rawRequest(served.port, `GET ${target} HTTP/1.1\r\n\r\n`);
+      const reply = await rawRequest(served.port, `GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${served.port}\r\n\r\n`);
       check(reply.length === 0, `${target} outside the tile grid gets no bytes`);
     }
     check(errors.length === 0, 'no script error' + (errors.length ? ': ' + errors.join(' | ') : ''));
