@@ -127,7 +127,7 @@ void CPaneLogSearch::showHits() {
     for (const auto& hit : hits_) {
         items << new QTreeWidgetItem(QStringList{
             QString::number(hit.number), QString::fromStdString(hitTimeText(hit.timeMs)),
-            QString::number(hit.fileIndex + 1), QString::number(hit.recordIndex + 1)});
+            QString::number(hit.fileIndex), QString::number(hit.recordIndex)});
     }
     results_->addTopLevelItems(items);
 }

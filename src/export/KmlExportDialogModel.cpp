@@ -147,6 +147,10 @@ void KmlExportDialogModel::storeOnClose(const KmlExportValues& values, ViewerSet
           settings.kmlLineColor);
 }
 
+TextRef KmlExportDialogModel::dialogTitle() {
+    return {"GUI", "SaveLogFile", "Save to NMEA-0183 File"};
+}
+
 TextRef KmlExportDialogModel::messageCaption() {
     return {"GUI", "SaveLogFile", "Save to NMEA Log File"};
 }

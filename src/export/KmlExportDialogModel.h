@@ -80,7 +80,9 @@ class KmlExportDialogModel {
     // the interval, width and opacity only when their box is checked and they are in range.
     static void storeOnClose(const KmlExportValues& values, ViewerSettings& settings);
 
-    // The dialog's caption for message boxes, and the message of a worker's end code.
+    // The dialog's title; the caption of its message boxes (the same key, another default);
+    // the message of a worker's end code.
+    static TextRef dialogTitle();
     static TextRef messageCaption();
     static TextRef completionMessage(int code);
     // Shown instead of opening the document when "Run Google Earth" is ticked but no program

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/CourseName.h"
 #include "app/LanguageTable.h"
 #include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
@@ -276,8 +277,8 @@ std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const Langua
         {"", formatC("%.3d %s %.2d' %05.2f", lon.degrees, kDegree, lon.minutes, lon.seconds) +
                  (record.longitude < 0 ? 'W' : 'E')});
     lines.push_back(
-        {"", formatC("%s %d km/h [%.0f%s],  %s %.1f m", gui(texts, "Speed", "Speed").c_str(),
-                     int(record.speed + 0.5f), record.course, kDegree,
+        {"", formatC("%s %d km/h [%s],  %s %.1f m", gui(texts, "Speed", "Speed").c_str(),
+                     int(record.speed + 0.5f), CourseName(record.course, texts).c_str(),
                      gui(texts, "Altitude", "Altitude").c_str(), record.altitude)});
     lines.push_back(
         {"", formatC("%s : %d/%d,  HDOP : %.2f", gui(texts, "Satelite", "Satelite").c_str(),

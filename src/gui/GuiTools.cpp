@@ -5,6 +5,7 @@
 #include "catalogue/CardCatalogue.h"
 #include "catalogue/RecordedDataDeletion.h"
 #include "control/CDlgWorkerProgress.h"
+#include "control/CGSensorControl.h"
 #include "control/CWndSearch.h"
 #include "control/device/DeviceDialogs.h"
 #include "control/export/CDlgPrintPreview.h"
@@ -43,6 +44,7 @@ ExportSubject GuiTools::exportSubject() {
     subject.drive = session.drives().currentDrive();
     subject.playTimeMs = session.clock().playTimeMs();
     subject.carPulseType = frame_.catalogue().carPulseType();
+    subject.graphZoomLevel = frame_.panel()->graph()->data().zoomLevel();
     subject.timeCorrection = session.timeCorrection();
     subject.cardRoot = frame_.catalogue().GetCardFolder();
     if (subject.hasDrive()) subject.recorderZone = session.core().recorderZone();

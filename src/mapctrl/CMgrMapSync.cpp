@@ -53,6 +53,17 @@ ReasonText reasonTextOf(NoMapReason reason) {
     return {"MapFailed", "The map page could not start:"};
 }
 
+// The Google and Naver pages load their map library from the Internet. When the system
+// cannot tell whether it is online, the page is tried; a library that never arrived shows
+// as its global name being undefined when the page starts.
+bool providerScriptMissing(int mapType, const QString& error) {
+    const char* global = mapType == kMapTypeGoogle  ? "google"
+                         : mapType == kMapTypeNaver ? "nhn"
+                                                    : nullptr;
+    return global && error.contains(QStringLiteral("ReferenceError")) &&
+           error.contains(QString("%1 is not defined").arg(global));
+}
+
 }  // namespace
 
 CMgrMapSync::CMgrMapSync(MapHost& host, CNQHtmlView& view, MapAssets assets, MapSyncOptions options,
@@ -192,7 +203,10 @@ void CMgrMapSync::OnDocumentComplete(bool loaded) {
 void CMgrMapSync::pageStarted(const ScriptResult& result) {
     pageWait_.stop();
     if (!result.ok) {
-        turnMapOff(NoMapReason::PageFailed, result.error);
+        if (providerScriptMissing(options_.mapType, result.error))
+            turnMapOff(NoMapReason::NoInternet);
+        else
+            turnMapOff(NoMapReason::PageFailed, result.error);
         return;
     }
     pageInitialised_ = true;

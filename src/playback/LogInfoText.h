@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CourseName.h"
 #include "app/LanguageTable.h"
 #include "app/LoadedKind.h"
 #include "platform/SystemTime.h"
@@ -40,10 +41,6 @@ struct Dms {
     char hemisphere = 'N';
 };
 Dms toDms(double decimalDeg, char positive, char negative);
-
-// The course name key and default ("CourseN"/"N" ...) of a heading in degrees.
-std::pair<const char*, const char*> courseKeyOf(double headingDeg);
-std::string CourseName(double headingDeg, const LanguageTable& texts);
 
 // Speed rounded as the panes and the search show it (value + 0.5, truncated).
 int roundedSpeed(float speedKmh);

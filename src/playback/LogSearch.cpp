@@ -60,8 +60,9 @@ std::vector<LogSearchHit> RunSearch(const std::vector<std::vector<LogSearchRecor
     std::vector<LogSearchHit> hits;
     if (!criteria.useSpeed && !criteria.useAcceleration) return hits;
     bool onlySpeed = criteria.useSpeed && !criteria.useAcceleration;
+    // Runs go on across files: loaded logs follow each other in time.
+    bool inRun = false;
     for (int f = 0; f < static_cast<int>(files.size()); ++f) {
-        bool inRun = false;
         for (int r = 0; r < static_cast<int>(files[f].size()); ++r) {
             const auto& record = files[f][r];
             bool pass = (!criteria.useSpeed || passesSpeed(record, criteria.speedKmh)) &&

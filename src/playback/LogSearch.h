@@ -39,7 +39,7 @@ bool passesAcceleration(const LogSearchRecord& record, const LogSearchCriteria& 
 
 // Evaluates the criteria over every record of every file, in order. With only the speed
 // criterion, a run of consecutive passing records is listed once (its first record); a
-// new file starts a new run.
+// run goes on from one file into the next and ends only at a record that fails.
 std::vector<LogSearchHit> RunSearch(const std::vector<std::vector<LogSearchRecord>>& files,
                                     const LogSearchCriteria& criteria);
 

@@ -2,6 +2,9 @@
 // messages they show, and the print preview's PDF.
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -233,6 +236,54 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SaveKmlDialog,
                          [](const testing::TestParamInfo<KmlOpenCase>& info) {
                              return info.param.name;
                          });
+
+// The labels a user reads next to each control.
+std::vector<std::string> formLabels(QDialog& dialog) {
+    std::vector<std::string> labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        labels.push_back(label->text().toStdString());
+    return labels;
+}
+
+TEST(SaveKmlDialogTexts, TitleLabelsAndColourSwatchesAndTranslatedTexts) {
+    LoadedEvent event;
+    {
+        CDlgSaveKml dialog(nullptr, event.app, event.subject.logs, event.prompts);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Save to NMEA-0183 File");
+        const std::vector<std::string> labels = formLabels(dialog);
+        for (const char* expected :
+             {"Point interval (1~30 sec)", "Line width (1~10)", "Line opacity (0~255)",
+              "Line color", "Log File Folder", "Log File Name"})
+            EXPECT_NE(std::find(labels.begin(), labels.end(), expected), labels.end()) << expected;
+        // Sixteen swatches, no words; each item carries the stored colour value.
+        auto* colours = LoadedEvent::find<QComboBox>(dialog, "color");
+        ASSERT_EQ(colours->count(), 16);
+        for (int item = 0; item < colours->count(); ++item) {
+            const KmlColor& colour = kKmlColors[size_t(item)];
+            EXPECT_TRUE(colours->itemText(item).isEmpty()) << item;
+            EXPECT_EQ(colours->itemData(item).toInt(), colour.value());
+            const QImage swatch = colours->itemIcon(item).pixmap(colours->iconSize()).toImage();
+            const QPoint middle(swatch.width() / 2, swatch.height() / 2);
+            EXPECT_EQ(swatch.pixelColor(middle), QColor(colour.red, colour.green, colour.blue))
+                << item;
+            EXPECT_EQ(swatch.pixelColor(2, middle.y()), QColor(Qt::black)) << "framed";
+        }
+        EXPECT_EQ(colours->currentData().toInt(), 255) << "red by default";
+    }
+    // The check boxes and the title follow the language file.
+    test::TempDir language;
+    const std::string file = language.file("rovududolang_de.ini");
+    test::writeFile(file,
+                    "[GUI]\nPointerDesc=Zeiger setzen\nRouteDesc=Strecke zeichnen\n"
+                    "AutoRunGoogle=Google Earth starten\nSaveLogFile=Als NMEA-0183 speichern\n");
+    event.app.texts = LanguageTable(file);
+    CDlgSaveKml dialog(nullptr, event.app, event.subject.logs, event.prompts);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Als NMEA-0183 speichern");
+    EXPECT_EQ(LoadedEvent::find<QCheckBox>(dialog, "pointer")->text(), "Zeiger setzen");
+    EXPECT_EQ(LoadedEvent::find<QCheckBox>(dialog, "route")->text(), "Strecke zeichnen");
+    EXPECT_EQ(LoadedEvent::find<QCheckBox>(dialog, "runGoogleEarth")->text(),
+              "Google Earth starten");
+}
 
 struct TelemetrySaveCase {
     const char* name;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
@@ -82,6 +84,8 @@ TEST(PrintLogReport, ReportWithGraphAndGpsPage) {
           "Morning drive", "Total", ": 00:04:59", "G-Sensor Graph", "Information", "HDOP", "MAP",
           "- 2 / 2 -", "Clock against GPS", "zone UTC+09:00, clock error +0.000 s"})
         EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
+    // The GPS page names the heading's course as the log information pane does.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(km/h\[(N|NE|E|SE|S|SW|W|NW)\],)"))) << text;
     std::string png = card.out.file("report.png");
     ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
     keepRender(png, "print-log-report.png");
@@ -110,6 +114,27 @@ TEST(PrintLogReport, DigestsReadBackExactlyAndTheTitleNamesTheLog) {
     EXPECT_NE(test::runCommand("pdfinfo " + test::shellQuote(card.pdf))
                   .out.find("Title:           Log 1, 2010.05.03 12:00:00\n"),
               std::string::npos);
+}
+
+// The report prints the graph at the zoom level the user chose, and says which.
+TEST(PrintLogReport, TheGraphIsDrawnAtTheChosenZoom) {
+    PrintCard card;
+    card.setVendorKind(2);
+    test::writeEventLog(card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 0, 0), 120);
+    std::map<int, std::string> renders;
+    for (int zoom : {1, 4}) {
+        test::CliResult result = card.print({"--zoom", std::to_string(zoom)}, {"--log", "0"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(test::pdfText(card.pdf).find(
+                      test::withoutBlanks("G-Sensor Graph Zoom : " + std::to_string(zoom))),
+                  std::string::npos)
+            << zoom;
+        std::string png = card.out.file("zoom" + std::to_string(zoom) + ".png");
+        ASSERT_TRUE(test::renderPdfPage(card.pdf, 1, 60, png));
+        renders[zoom] = test::readFile(png);
+    }
+    EXPECT_NE(renders[1], renders[4]) << "the graph's scale follows the zoom";
+    EXPECT_EQ(card.print({"--zoom", "5"}, {"--log", "0"}).exitCode, 2);
 }
 
 struct MemoCase {

@@ -39,6 +39,7 @@
 #include "control/device/CDlgSetting.h"
 #include "control/export/CDlgSaveJpeg.h"
 #include "drawing/CGSensorGraph.h"
+#include "formats/EntryName.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
 #include "gui/GuiTools.h"
@@ -215,6 +216,12 @@ TEST_F(ViewerFlowTest, LoadingMemosShowsTheFirstStill) {
     EXPECT_EQ(panel().loadedList()->count(), 2);
     EXPECT_TRUE(panel().panes()->pane(0)->hasPicture());
     EXPECT_EQ(panel().loadedList()->currentRow(), 0);
+    // The play-time panel shows the first memo's time at once.
+    const std::string& firstMemo = frame->session().flows().memos().front();
+    const auto memoTime = systemTimeFromLocalSeconds(GetFileStartTime(firstMemo));
+    ASSERT_TRUE(memoTime);
+    EXPECT_EQ(playClockText(panel().playTime()->playTime()), playClockText(*memoTime));
+    EXPECT_EQ(panel().playTime()->playTime().wDay, memoTime->wDay);
     // Play plays the memo's sound; moving through a recording has no meaning for memos.
     EXPECT_TRUE(panel().button("Play")->isEnabled());
     EXPECT_FALSE(panel().button("BackPlay")->isEnabled());
@@ -402,6 +409,41 @@ TEST_F(ViewerFlowTest, AVanishedCardFolderIsARemovedCard) {
     EXPECT_EQ(prompts.shown().size(), 1u) << "said once";
 }
 
+// Two logs that follow each other, driven at 35 to 45 km/h throughout: one run of speeds
+// over 20, listed once, with the log and record indices as they are.
+TEST_F(ViewerFlowTest, TheSpeedSearchRunsOnAcrossContiguousLogs) {
+    test::TempDir folder;
+    const std::string root = folder.file("card");
+    samplecard::CardPlan plan;
+    const SYSTEMTIME start = samplecard::makeLocalTime(2010, 5, 3, 12, 0, 0);
+    plan.logs.push_back({1, start, 60});
+    plan.logs.push_back({2, samplecard::makeLocalTime(2010, 5, 3, 12, 1, 0), 60});
+    ASSERT_TRUE(samplecard::writeCard(root, plan, {}));
+    frame->openCard(root);
+    ASSERT_EQ(fileList().list(FileListKind::Log)->topLevelItemCount(), 2);
+    fileList().setChecked(FileListKind::Log, 0, true);
+    fileList().setChecked(FileListKind::Log, 1, true);
+    frame->commands().loadTicked(FileListKind::Log);
+    ASSERT_EQ(panel().loadedList()->count(), 2);
+
+    CPaneLogSearch* search = panel().logSearch();
+    search->speedBox()->setChecked(true);
+    search->speedEdit()->setText("20");
+    search->RunSearch();
+    const auto records = frame->session().searchRecords();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_FALSE(records[1].empty());
+    int firstPassing = 0;
+    while (size_t(firstPassing) < records[0].size() && !records[0][size_t(firstPassing)].gpsValid)
+        ++firstPassing;
+    ASSERT_EQ(search->hits().size(), 1u) << "one run across both logs";
+    QTreeWidgetItem* row = search->resultList()->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), "1");
+    EXPECT_EQ(row->text(2), "0") << "the first log";
+    EXPECT_EQ(row->text(3), QString::number(firstPassing)) << "the record's own index";
+}
+
 TEST_F(ViewerFlowTest, RemovingTheOpenCardClearsTheLoadedDriveOnce) {
     mountTable.push_back({card_->root(), "vfat", "/dev/sdb1"});
     frame->setMountSource([this] { return mountTable; });
@@ -517,14 +559,53 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::SaveAvi, FileListKind::Event, "dl::CDlgSaveAVI"},
         ToolDialogCase{GuardedCommand::SaveJpeg, FileListKind::Event, "dl::CDlgSaveJpeg"},
         ToolDialogCase{GuardedCommand::Print, FileListKind::Event, "dl::CDlgSaveJpeg"},
-        ToolDialogCase{GuardedCommand::Print, FileListKind::Memo, "dl::CDlgPrintPreview"},
-        // The log report, whatever the vendor kind (the manual and the command line agree).
-        ToolDialogCase{GuardedCommand::Print, FileListKind::Log, "dl::CDlgPrintPreview"},
+        // Every print starts with "Print Images", whatever is loaded (a log prints its report
+        // whatever the vendor kind: the manual and the command line agree).
+        ToolDialogCase{GuardedCommand::Print, FileListKind::Memo, "dl::CDlgSaveJpeg"},
+        ToolDialogCase{GuardedCommand::Print, FileListKind::Log, "dl::CDlgSaveJpeg"},
         ToolDialogCase{GuardedCommand::ConvertKml, FileListKind::Log, "dl::CDlgSaveKml"},
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
         ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"},
         ToolDialogCase{GuardedCommand::ConvertGpx, FileListKind::Log, nullptr},
         ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, nullptr}));
+
+// Printing memos or logs: "Print Images" first (nothing to choose there), then the preview.
+class PrintStepsTest : public ViewerFlowTest, public ::testing::WithParamInterface<FileListKind> {};
+
+TEST_P(PrintStepsTest, PrintImagesComesBeforeThePreview) {
+    GuiTools tools(*frame);
+    frame->setTools(&tools);
+    frame->openCard(card_->root());
+    fileList().setChecked(GetParam(), 0, true);
+    frame->commands().loadTicked(GetParam());
+    ASSERT_GT(panel().loadedList()->count(), 0);
+
+    std::vector<std::string> shown;
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        shown.push_back(modal->metaObject()->className());
+        QPushButton* save = nullptr;
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == "Save") save = button;
+        if (shown.back() == "dl::CDlgSaveJpeg" && save)
+            save->click();
+        else
+            modal->close();
+    });
+    stepper.start(50);
+    frame->commands().runGuarded(GuardedCommand::Print);
+    stepper.stop();
+    EXPECT_EQ(shown, (std::vector<std::string>{"dl::CDlgSaveJpeg", "dl::CDlgPrintPreview"}));
+    EXPECT_TRUE(prompts.shown().empty()) << lastMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrintStepsTest,
+                         ::testing::Values(FileListKind::Memo, FileListKind::Log),
+                         [](const ::testing::TestParamInfo<FileListKind>& info) {
+                             return info.param == FileListKind::Memo ? "Memos" : "Logs";
+                         });
 
 }  // namespace
 }  // namespace dl

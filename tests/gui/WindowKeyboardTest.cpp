@@ -136,6 +136,19 @@ TEST_F(WindowKeyboardTest, EveryMenuItemHasAMnemonicNoOtherItemOfItsMenuHas) {
     }
 }
 
+// The three submenus whose texts carry no letter in brackets read as their words, with the
+// first letter underlined: the text a user reads is the quoted one.
+TEST_F(WindowKeyboardTest, SubmenusReadAsTheirWordsWithTheMnemonicInside) {
+    std::map<std::string, std::string> shown;
+    for (QAction* top : frame->menuBar()->actions())
+        for (QAction* action : top->menu()->actions())
+            if (action->menu())
+                shown[action->objectName().toStdString()] = action->text().toStdString();
+    EXPECT_EQ(shown["FileLoad"], "&Load");
+    EXPECT_EQ(shown["ViewLayout"], "&Layout");
+    EXPECT_EQ(shown["ViewGSgraph"], "&G-Sensor Graph");
+}
+
 TEST_F(WindowKeyboardTest, ShortcutsAreUniqueAndLeaveTheWindowsOwnKeysAlone) {
     // Keys the window handles itself: play/pause, frame steps, enlarge, load.
     std::map<QKeySequence, std::string> taken = {{QKeySequence(Qt::Key_Space), "play/pause"},

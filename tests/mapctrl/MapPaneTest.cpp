@@ -157,6 +157,24 @@ TEST_F(MapPaneTest, MissingLeafletShowsNoMapWithTheReason) {
               "The map needs Leaflet (Debian package libjs-leaflet), which is not installed.");
 }
 
+// The Google and Naver pages fetch their map library from the Internet. Where the system
+// gives no network state the page is tried, and a library that never came means no
+// Internet, not a broken page.
+class OnlineMapPaneTest : public MapPaneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OnlineMapPaneTest, WithoutTheInternetSaysTheMapNeedsIt) {
+    context_.settings.mapType = GetParam();
+    startFrame();
+    EXPECT_FALSE(waitForPage());
+    EXPECT_EQ(view().noMapReason().toStdString(), "The map needs an Internet connection.");
+}
+
+INSTANTIATE_TEST_SUITE_P(MapTypes, OnlineMapPaneTest,
+                         ::testing::Values(kMapTypeGoogle, kMapTypeNaver),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == kMapTypeGoogle ? "Google" : "Naver";
+                         });
+
 TEST_F(MapPaneTest, APageThatStallsFallsBackToNoMapAfterTheWait) {
     QTcpServer silent;  // accepts and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));

@@ -13,6 +13,7 @@
 #include "export/loaded/PrintFrames.h"
 #include "platform/InterruptWatch.h"
 #include "platform/SystemTime.h"
+#include "playback/GSensorData.h"
 #include "print/SheetOutput.h"
 
 namespace dl::cli {
@@ -22,6 +23,7 @@ namespace {
 struct PrintArguments {
     CardRowChoice row;
     std::string cameras = "1,2,3", frames, layout = "1x1", title, comment, pdf;
+    int zoomLevel = GSensorData::kDefaultZoomLevel;
     bool json = false;
 };
 
@@ -43,6 +45,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
     PrintContent print;
     print.pageKind = int(content.loadedKind());
     print.carPulseType = carPulse;
+    print.zoomLevel = arguments.zoomLevel;
     print.printTimeMs = currentLocalMillis();
     print.timeCorrection = content.timeCorrection();
     if (content.loadedKind() == LoadedKind::Memo) {
@@ -114,6 +117,10 @@ void registerPrintCommands(CLI::App& cli, CliContext& context) {
                         "Moments \"YYYY.MM.DD hh:mm:ss\", comma-separated (default: the start)");
     command->add_option("--layout", arguments->layout, "Frames per page")
         ->check(CLI::IsMember({"1x1", "2x2"}));
+    command
+        ->add_option("--zoom", arguments->zoomLevel,
+                     "The log report's G-sensor graph zoom level (1 to 4)")
+        ->check(CLI::Range(1, 4));
     command->add_option("--title", arguments->title, "Title");
     command->add_option("--comment", arguments->comment, "Comment");
     command->add_option("--pdf", arguments->pdf, "PDF file to write")->required();

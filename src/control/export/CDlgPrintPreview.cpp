@@ -176,9 +176,13 @@ bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
         prompts.tell(Tone::Warning, printCaption(), check.message);
         return false;
     }
+    // Every print starts with the "Print Images" step; memos and logs print what is loaded.
+    CDlgSaveJpeg choose(parent, app, subject, true, prompts);
+    if (choose.exec() != QDialog::Accepted) return false;
     PrintContent content;
     content.pageKind = subject.loadedKind;
     content.carPulseType = subject.carPulseType;
+    content.zoomLevel = subject.graphZoomLevel;
     content.printTimeMs = currentLocalMillis();
     content.timeCorrection = subject.timeCorrection;
     if (subject.hasDrive())
@@ -210,8 +214,6 @@ bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
             content.timeCorrection =
                 correctionOfLog(*subject.logs.front(), subject.timeCorrection.wanted);
     } else {
-        CDlgSaveJpeg choose(parent, app, subject, true, prompts);
-        if (choose.exec() != QDialog::Accepted) return false;
         StillSelection selection = choose.selection();
         ExportInputs inputs = subject.inputs();
         std::vector<int64_t> moments =

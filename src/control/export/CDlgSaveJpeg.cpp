@@ -27,6 +27,7 @@ CDlgSaveJpeg::CDlgSaveJpeg(QWidget* parent, AppContext& app, const ExportSubject
     setWindowTitle(guiText(app.texts, "SaveJpeg", "Save images as Jpeg"));
     buildLayout();
     print_->setChecked(printMode);
+    connect(print_, &QCheckBox::toggled, this, &CDlgSaveJpeg::updateEnabled);
     connect(&worker_, &DialogWorker::progressRange, progress_, &QProgressBar::setRange);
     connect(&worker_, &DialogWorker::progressPos, progress_, &QProgressBar::setValue);
     connect(&worker_, &DialogWorker::done, this, &CDlgSaveJpeg::conversionEnded);
@@ -38,10 +39,8 @@ CDlgSaveJpeg::CDlgSaveJpeg(QWidget* parent, AppContext& app, const ExportSubject
 void CDlgSaveJpeg::buildLayout() {
     const LanguageTable& texts = app_.texts;
     folder_ = makeFolderRow(this, app_.settings.jpegFolder, texts, prompts_);
-    // A memo is a picture of the front camera.
-    const bool memo = subject_.loadedKind == kMemoKind;
-    cameras_ = makeCameraBoxes(
-        this, texts, {inputs_.hasCamera(0) || memo, inputs_.hasCamera(1), inputs_.hasCamera(2)});
+    cameras_ =
+        makeCameraBoxes(this, texts, {cameraAvailable(0), cameraAvailable(1), cameraAvailable(2)});
     current_ = new QRadioButton(guiText(texts, "CurrentImage", "Current Images"), this);
     current_->setObjectName("currentImages");
     current_->setChecked(true);
@@ -90,8 +89,19 @@ void CDlgSaveJpeg::buildLayout() {
     layout->addLayout(buttons);
 }
 
+// A memo is a picture of the front camera.
+bool CDlgSaveJpeg::cameraAvailable(int camera) const {
+    return inputs_.hasCamera(camera) || (camera == 0 && subject_.loadedKind == kMemoKind);
+}
+
 void CDlgSaveJpeg::updateEnabled() {
-    bool stretch = selected_->isChecked() && !worker_.running();
+    // Printing memos or logs prints what is loaded: no camera or stretch to choose.
+    const bool choosing = !(print_->isChecked() && !subject_.hasDrive());
+    for (QWidget* widget : std::initializer_list<QWidget*>{current_, selected_})
+        widget->setEnabled(choosing);
+    for (int camera = 0; camera < 3; ++camera)
+        cameras_[size_t(camera)]->setEnabled(choosing && cameraAvailable(camera));
+    bool stretch = choosing && selected_->isChecked() && !worker_.running();
     for (QWidget* widget : std::initializer_list<QWidget*>{from_, seconds_, rate_})
         widget->setEnabled(stretch);
     saveButton_->setEnabled(!worker_.running());
@@ -111,6 +121,10 @@ bool CDlgSaveJpeg::save() {
     if (worker_.running()) return false;
     StillSelection choice = selection();
     bool printing = print_->isChecked();
+    if (printing && !subject_.hasDrive()) {
+        accept();  // memos and logs print what is loaded: there are no pictures to choose
+        return true;
+    }
     StillExportValues values{folder_.edit->text().toStdString(), choice.cameraBits,
                              choice.mode == 0 ? 1 : choice.seconds, printing};
     StartCheck check = StillExportDialogModel::validateSave(values);

@@ -44,6 +44,7 @@ class CDlgSaveJpeg : public QDialog {
 
   private:
     void buildLayout();
+    bool cameraAvailable(int camera) const;
     void updateEnabled();
     StillOutcome saveCurrentImages(const StillSelection& choice);
     StillOutcome saveMemoStill();

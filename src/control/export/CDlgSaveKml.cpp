@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -13,6 +15,10 @@
 namespace dl {
 
 namespace {
+
+// The check boxes' default texts: the words "Pointer" and "Route" with what each writes.
+constexpr const char* kPointerDescription = "Pointer: a placemark every interval";
+constexpr const char* kRouteDescription = "Route: the drive as one line";
 
 QSpinBox* spinBox(QWidget* parent, const char* name, int low, int high, int value) {
     auto* box = new QSpinBox(parent);
@@ -29,6 +35,34 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, bool
     return box;
 }
 
+// A colour's swatch: filled, inset by 2 pixels, framed in black.
+QIcon colourSwatch(const KmlColor& colour, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(colour.red, colour.green, colour.blue));
+    painter.drawRect(QRect(QPoint(2, 2), size - QSize(5, 5)));
+    return QIcon(pixmap);
+}
+
+// The sixteen line colours as swatches; each item's data is the stored colour value and
+// its name is kept for tool tips and screen readers.
+QComboBox* colourList(QWidget* parent, int currentIndex) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName("color");
+    const QSize swatch(64, 16);
+    list->setIconSize(swatch);
+    for (const KmlColor& colour : kKmlColors) {
+        list->addItem(colourSwatch(colour, swatch), QString(), colour.value());
+        const int item = list->count() - 1;
+        list->setItemData(item, QString(colour.name), Qt::ToolTipRole);
+        list->setItemData(item, QString(colour.name), Qt::AccessibleTextRole);
+    }
+    list->setCurrentIndex(currentIndex);
+    return list;
+}
+
 }  // namespace
 
 CDlgSaveKml::CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CInfoLogFile*> logs,
@@ -38,7 +72,7 @@ CDlgSaveKml::CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CIn
         QDesktopServices::openUrl(QUrl::fromLocalFile(qText(path)));
     };
     kmlViewer = [] { return defaultApplicationFor(kKmlMimeType); };
-    setWindowTitle(qText(KmlExportDialogModel::messageCaption().in(app.texts)));
+    setWindowTitle(qText(KmlExportDialogModel::dialogTitle().in(app.texts)));
     std::optional<int64_t> firstMs;
     if (!logs_.empty() && logs_.front()->recordCount() > 0)
         firstMs = logs_.front()->records().front().time;
@@ -56,18 +90,15 @@ CDlgSaveKml::CDlgSaveKml(QWidget* parent, AppContext& app, std::vector<const CIn
 
 void CDlgSaveKml::buildLayout(const KmlExportValues& values) {
     const LanguageTable& texts = app_.texts;
-    pointer_ = checkBox(this, "pointer", guiText(texts, "Pointer", "Pointer"), values.pointer);
+    pointer_ = checkBox(this, "pointer", guiText(texts, "PointerDesc", kPointerDescription),
+                        values.pointer);
     interval_ = spinBox(this, "interval", 1, 30, values.pointerInterval);
-    route_ = checkBox(this, "route", guiText(texts, "Route", "Route"), values.route);
+    route_ = checkBox(this, "route", guiText(texts, "RouteDesc", kRouteDescription), values.route);
     width_ = spinBox(this, "width", 1, 10, values.lineWidth);
     opacity_ = spinBox(this, "opacity", 0, 255, values.lineOpacity);
-    color_ = new QComboBox(this);
-    color_->setObjectName("color");
-    for (const KmlColor& color : kKmlColors)
-        color_->addItem(color.name);
-    color_->setCurrentIndex(values.lineColorIndex);
+    color_ = colourList(this, values.lineColorIndex);
     runEarth_ =
-        checkBox(this, "runGoogleEarth", guiText(texts, "RunGoogleEarth", "Run Google Earth"),
+        checkBox(this, "runGoogleEarth", guiText(texts, "AutoRunGoogle", "Run Google Earth"),
                  values.runGoogleEarth);
     folder_ = makeFolderRow(this, values.folder, texts, prompts_);
     name_ = new QLineEdit(qText(values.fileName), this);
@@ -80,13 +111,14 @@ void CDlgSaveKml::buildLayout(const KmlExportValues& values) {
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(pointer_, interval_);
+    form->addRow(pointer_);
+    form->addRow(guiText(texts, "PointInterval", "Point interval (1~30 sec)"), interval_);
     form->addRow(route_);
-    form->addRow(guiText(texts, "LineWidth", "Width"), width_);
-    form->addRow(guiText(texts, "LineOpacity", "Opacity"), opacity_);
-    form->addRow(guiText(texts, "LineColor", "Color"), color_);
-    form->addRow(guiText(texts, "SaveFolder", "Folder"), folder_.row);
-    form->addRow(guiText(texts, "FileName", "File Name"), name_);
+    form->addRow(guiText(texts, "LineWidth", "Line width (1~10)"), width_);
+    form->addRow(guiText(texts, "LineOpacity", "Line opacity (0~255)"), opacity_);
+    form->addRow(guiText(texts, "LineColor", "Line color"), color_);
+    form->addRow(guiText(texts, "LogFolder", "Log File Folder"), folder_.row);
+    form->addRow(guiText(texts, "LogFileName", "Log File Name"), name_);
     form->addRow(runEarth_);
     layOutExportDialog(this, form, progress_, status_, {startButton_, cancelButton_, closeButton_});
 }

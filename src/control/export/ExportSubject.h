@@ -21,6 +21,7 @@ struct ExportSubject {
     std::vector<const CInfoLogFile*> logs;   // kind 4, in load order
     ExportInputs::CameraFiles previewFiles;  // kind 4: the cameras' preview files
     int carPulseType = -1;
+    int graphZoomLevel = 3;  // the G-sensor graph's "Zoom" level, printed with the log report
     // The session's correction of the times shown (the drive's, or the shown memo's); its
     // wanted flag is the ShowGpsTime setting, by which each log corrects its own times.
     TimeCorrection timeCorrection;
