@@ -6,6 +6,7 @@
 #include "app/CourseName.h"
 #include "app/LanguageTable.h"
 #include "formats/EntryName.h"
+#include "formats/LogClock.h"
 #include "formats/RecorderTime.h"
 #include "platform/CFormat.h"
 
@@ -35,11 +36,14 @@ SYSTEMTIME withWeekday(const SYSTEMTIME& time) {
     return ms > 0 ? systemTimeFromLocalMillis(ms).value_or(time) : time;
 }
 
-// The receiver's time (UTC) of a recorder time stamp.
-std::optional<SYSTEMTIME> utcOf(const SYSTEMTIME& local) {
-    int64_t ms = TimeToMillis(local);
-    if (ms <= 0) return std::nullopt;
-    return systemTimeFromUtcSeconds(ms / 1000);
+// The receiver's time (UTC) of a recorder time stamp: the recorder's reading less the offset
+// of its clock from UTC that the covering log measured.
+std::optional<SYSTEMTIME> gpsTimeOf(const SYSTEMTIME& recorderTime,
+                                    std::optional<int64_t> gpsOffsetMs) {
+    if (!gpsOffsetMs || recorderTime.wYear == 0) return std::nullopt;
+    const int64_t utcMs = fieldsAsUtcMs(recorderTime) - *gpsOffsetMs;
+    if (utcMs <= 0) return std::nullopt;
+    return systemTimeFromUtcSeconds(utcMs / 1000);
 }
 
 std::string latitudeText(int degrees, int minutes, double seconds, char hemisphere,
@@ -197,9 +201,11 @@ PrintRect pictureRect(const PrintRect& cell, int pictureWidth, int pictureHeight
 }
 
 std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseType,
-                                      const LanguageTable& texts,
-                                      const TimeCorrection& correction) {
+                                      const LanguageTable& texts, const TimeCorrection& correction,
+                                      std::optional<int64_t> gpsOffsetMs) {
     FRAMEINFOVIDEO frame = info.frame;
+    const std::optional<SYSTEMTIME> gpsTime =
+        frame.gpsValid ? gpsTimeOf(frame.time, gpsOffsetMs) : std::nullopt;
     frame.time = correction.apply(frame.time);
     std::vector<PrintLine> lines;
     lines.push_back({gui(texts, "FileName", "File Name"), ": " + info.fileName});
@@ -207,7 +213,6 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
                      formatC(": %d/%d", info.frameNumber, info.frameCount)});
     lines.push_back({gui(texts, "FrameTime", "Rec Time (Recorder)"),
                      recTimeValue(withWeekday(frame.time), texts)});
-    std::optional<SYSTEMTIME> gpsTime = frame.gpsValid ? utcOf(frame.time) : std::nullopt;
     lines.push_back({gui(texts, "GPSTime", "Rec Time (GPS)"),
                      gpsTime ? recTimeValue(*gpsTime, texts) : ": ----.--.--(---)  --:--:--"});
     lines.push_back(

@@ -100,10 +100,13 @@ std::vector<PrintRect> frameCells(int framesPerPage, int pageWidth, int pageHeig
 // its height from the aspect ratio (doubled for a picture at least twice as wide as high).
 PrintRect pictureRect(const PrintRect& cell, int pictureWidth, int pictureHeight);
 
-// The data lines below a frame's picture, its times passed through correction.
+// The data lines below a frame's picture, its recorder time passed through correction. Its
+// GPS time is the recorder's reading less gpsOffsetMs, the offset of the recorder's clock
+// from UTC measured on the covering log; dashes without one, or without a fix.
 std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseType,
                                       const LanguageTable& texts,
-                                      const TimeCorrection& correction = {});
+                                      const TimeCorrection& correction = {},
+                                      std::optional<int64_t> gpsOffsetMs = std::nullopt);
 
 // The log report page's lines (heading first) for a log printed at printTimeMs.
 std::vector<PrintLine> logReportLines(std::span<const LogRecord> records, int64_t printTimeMs,

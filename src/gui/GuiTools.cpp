@@ -47,7 +47,10 @@ ExportSubject GuiTools::exportSubject() {
     subject.graphZoomLevel = frame_.panel()->graph()->data().zoomLevel();
     subject.timeCorrection = session.timeCorrection();
     subject.cardRoot = frame_.catalogue().GetCardFolder();
-    if (subject.hasDrive()) subject.recorderZone = session.core().recorderZone();
+    if (subject.hasDrive()) {
+        subject.recorderZone = session.core().recorderZone();
+        subject.gpsOffsetMs = session.core().coveringGpsOffsetMs();
+    }
     for (const auto& log : session.flows().logs())
         subject.logs.push_back(log.get());
     subject.memos = chosenMemos();

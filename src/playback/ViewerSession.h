@@ -158,6 +158,9 @@ class ViewerSession : public LoadedContent,
     // The recorder's zone measured on the log that covers the current entry (read from the
     // card once); unknown when no log covers it or it has no GPS time.
     RecorderZone recorderZone();
+    // The recorder clock's offset from UTC (recorder time − UTC) measured on the log that
+    // covers the current entry, whatever the time setting; none without such a log or fix.
+    std::optional<int64_t> coveringGpsOffsetMs();
     // The setting was changed: the times shown follow it at once.
     void timeSettingChanged();
 
@@ -189,7 +192,6 @@ class ViewerSession : public LoadedContent,
     void correctTimesFor(const std::string& logPath);
     std::string logCovering(int64_t beginMs, int64_t endMs) const;
     LogClock logClockOf(const std::string& path);
-    std::optional<int64_t> coveringGpsOffsetMs();
     void updateAnchor();
     void decodeShownAgain();
     int64_t clockNowMs() const;

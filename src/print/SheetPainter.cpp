@@ -143,7 +143,8 @@ void SheetPainter::paintCell(QPainter& painter, const PrintRect& cell,
     painter.drawText(QRect(picture.left, cell.top + 6, picture.width(), kLineHeight), Qt::AlignLeft,
                      qText(channelName(info.camera, texts_)));
     paintLines(painter, picture.left, picture.bottom + 8, picture.width(),
-               frameDataLines(info, content_.carPulseType, texts_, content_.timeCorrection));
+               frameDataLines(info, content_.carPulseType, texts_, content_.timeCorrection,
+                              content_.gpsOffsetMs));
 }
 
 void SheetPainter::paintLines(QPainter& painter, int left, int top, int width,

@@ -27,6 +27,9 @@ struct PrintContent {
     std::vector<ManifestEntry> sources;
     // Applied to every recorder time printed; its note joins the footer and the metadata.
     TimeCorrection timeCorrection;
+    // The recorder clock's offset from UTC measured on the log covering the printed frames:
+    // their "Rec Time (GPS)". None: no log covers them, and the GPS times are dashes.
+    std::optional<int64_t> gpsOffsetMs;
 
     // The footer's text: the sources with their digests, then what was done to the times.
     std::string footerText() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -135,6 +136,31 @@ TEST(PrintLogReport, TheGraphIsDrawnAtTheChosenZoom) {
     }
     EXPECT_NE(renders[1], renders[4]) << "the graph's scale follows the zoom";
     EXPECT_EQ(card.print({"--zoom", "5"}, {"--log", "0"}).exitCode, 2);
+}
+
+// A frame's "Rec Time (GPS)" is the GPS time of that second in the covering log, whatever
+// the computer's zone; dashes when no log covers the recording. The sample recorder runs at
+// UTC+9, so its 12:03:07 is 03:03:07 by GPS.
+TEST(PrintFrameSheet, GpsTimeIsTheCoveringLogsWhateverTheComputersZone) {
+    PrintCard card;
+    card.setVendorKind(2);
+    const std::string log =
+        test::writeEventLog(card.card.path(), samplecard::makeLocalTime(2010, 5, 3, 12, 3, 0), 60);
+    ASSERT_NE(test::readFile(log).find("$GPRMC,030307.000,A,"), std::string::npos);
+    const std::string configured = card.env.substr(0, card.env.find(" TZ="));
+    for (const char* zone : {"UTC", "Asia/Tokyo"}) {
+        card.env = configured + " TZ=" + zone;
+        test::CliResult result = card.print({"--cameras", "1"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(test::pdfText(card.pdf).find(test::withoutBlanks(": 2010.05.03(Mon)  03:03:07")),
+                  std::string::npos)
+            << zone;
+    }
+    std::filesystem::remove(log);
+    ASSERT_EQ(card.print({"--cameras", "1"}).exitCode, 0);
+    EXPECT_NE(test::pdfText(card.pdf).find(test::withoutBlanks(": ----.--.--(---)  --:--:--")),
+              std::string::npos)
+        << "no log covers the recording";
 }
 
 struct MemoCase {

@@ -104,7 +104,8 @@ TEST(PrintSheets, FrameDataLines) {
                                     {"Speed", ": 42 km/h"},
                                     {"Car Pulse", ": 42 km/h [12 Pulse/sec]"},
                                     {"Car Signal", ": Brake, Left"}};
-    EXPECT_EQ(frameDataLines(info, 2, texts), expected);
+    // The covering log measured the recorder's clock 9 hours ahead of UTC.
+    EXPECT_EQ(frameDataLines(info, 2, texts, {}, 9 * 3600 * 1000LL), expected);
     info.frame.gpsValid = 0;
     info.frame.carSignals = 0;
     std::vector<PrintLine> noFix = frameDataLines(info, -1, texts);

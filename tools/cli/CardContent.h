@@ -62,6 +62,8 @@ class CardContent {
     const TimeCorrection& timeCorrection() const { return loading_->session().timeCorrection(); }
     // The recorder's zone measured on the log covering the loaded drive.
     RecorderZone recorderZone() { return loading_->session().recorderZone(); }
+    // The recorder clock's offset from UTC measured on the covering log.
+    std::optional<int64_t> gpsOffsetMs() { return loading_->session().coveringGpsOffsetMs(); }
 
   private:
     std::unique_ptr<CardLoading> loading_;

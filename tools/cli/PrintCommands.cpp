@@ -66,6 +66,7 @@ PrintContent printContent(CardContent& content, const PrintArguments& arguments,
         return print;
     }
     print.entryPath = content.drive().chosenPath();
+    print.gpsOffsetMs = content.gpsOffsetMs();
     ExportInputs inputs = content.exportInputs();
     print.frames = collectPrintFrames(inputs, parseCameraList(arguments.cameras),
                                       momentsOf(arguments.frames, content));

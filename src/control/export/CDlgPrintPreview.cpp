@@ -183,6 +183,7 @@ bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
     content.pageKind = subject.loadedKind;
     content.carPulseType = subject.carPulseType;
     content.zoomLevel = subject.graphZoomLevel;
+    content.gpsOffsetMs = subject.gpsOffsetMs;
     content.printTimeMs = currentLocalMillis();
     content.timeCorrection = subject.timeCorrection;
     if (subject.hasDrive())

@@ -27,6 +27,8 @@ struct ExportSubject {
     TimeCorrection timeCorrection;
     // The recorder's zone measured on the log covering the drive (kinds 1 and 2).
     RecorderZone recorderZone;
+    // The recorder clock's offset from UTC measured on the log covering the drive.
+    std::optional<int64_t> gpsOffsetMs;
     std::string cardRoot;  // the open card, whose event recordings name an export's events
 
     bool hasDrive() const { return drive != nullptr && (loadedKind == 1 || loadedKind == 2); }
