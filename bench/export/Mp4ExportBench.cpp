@@ -33,17 +33,7 @@ void BM_Mp4ExportThreeCameras(benchmark::State& state) {
     double cpuSeconds = 0;
     for (auto _ : state) {
         double before = dl::processCpuSeconds();
-        std::array<std::unique_ptr<dl::VdxCameraFrames>, 3> frames;
-        std::array<dl::CCodecMpeg4, 3> mpeg4;
-        std::array<std::unique_ptr<dl::Mpeg4FrameDecoder>, 3> decoders;
-        std::array<dl::AviExportCamera, 3> cameras;
-        for (size_t channel = 0; channel < 3; ++channel) {
-            frames[channel] = std::make_unique<dl::VdxCameraFrames>(
-                std::vector<const dl::CInfoVdxFile*>{&recorded.video[channel]});
-            decoders[channel] = std::make_unique<dl::Mpeg4FrameDecoder>(mpeg4[channel]);
-            cameras[channel] = {frames[channel].get(), decoders[channel].get(), nullptr};
-        }
-        dl::AdxAudioSeconds audio({&recorded.audio});
+        dl::bench::EventExportInputs inputs(recorded);
         dl::OverlayComposer composer(texts);
         dl::Mp4ExportWorker worker({.path = (out / "event.mp4").string(),
                                     .cameraBits = 7,
@@ -54,7 +44,7 @@ void BM_Mp4ExportThreeCameras(benchmark::State& state) {
                                     .preset = kPreset,
                                     .crf = kCrf,
                                     .metadata = {}},
-                                   cameras, &audio, composer, 1);
+                                   inputs.cameras, &inputs.audio, composer, 1);
         dl::NullWorkerHost host;
         if (worker.run(host) != dl::kExportDone) state.SkipWithError("export failed");
         cpuSeconds += dl::processCpuSeconds() - before;

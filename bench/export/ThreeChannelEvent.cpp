@@ -45,11 +45,34 @@ ThreeChannelEvent::ThreeChannelEvent() {
     folder = std::filesystem::temp_directory_path() / "drivlook-export-bench";
     std::filesystem::create_directories(folder);
     SYSTEMTIME start = samplecard::makeLocalTime(2012, 5, 1, 10, 20, 30);
+    int64_t startMs = samplecard::localMillisOf(start);
+    int64_t endMs = startMs + benchSeconds() * 1000 - 1000 / kBenchFps;
+    for (int channel = 0; channel < 3; ++channel) {
+        samplecard::MovingPlate plate;
+        plate.channel = channel;
+        plate.startMs = startMs;
+        plate.endMs = endMs;
+        plates.push_back(plate);
+    }
+    samplecard::MovingPlate oncoming = plates[0];
+    oncoming.fromX = 560;
+    oncoming.fromY = 120;
+    oncoming.toX = 60;
+    oncoming.toY = 140;
+    oncoming.text = "358-12";
+    plates.push_back(oncoming);
     for (int channel = 0; channel < 3; ++channel) {
         std::string channelFolder = (folder / ("ch" + std::to_string(channel + 1))).string();
+        auto drawPlates = [this, channel](BgrPicture& picture,
+                                          const samplecard::PictureRequest& request) {
+            for (const samplecard::MovingPlate& plate : plates)
+                if (plate.channel == channel)
+                    samplecard::drawMovingPlate(picture, plate,
+                                                samplecard::localMillisOf(request.time));
+        };
         test::Mpeg4Recording files =
             test::writeMpeg4Recording(channelFolder, start, kBenchFps, benchSeconds() * kBenchFps,
-                                      4, channel == 0 ? benchSeconds() : 0);
+                                      4, channel == 0 ? benchSeconds() : 0, drawPlates);
         video[size_t(channel)].Load(files.videoPath, 0);
         if (!files.audioPath.empty()) {
             audio.Load(files.audioPath);
@@ -70,6 +93,15 @@ ThreeChannelEvent::~ThreeChannelEvent() {
 
 int64_t ThreeChannelEvent::startMs() const {
     return TimeToMillis(video[0].GetFirstTime());
+}
+
+EventExportInputs::EventExportInputs(const ThreeChannelEvent& recorded) : audio({&recorded.audio}) {
+    for (size_t channel = 0; channel < 3; ++channel) {
+        frames[channel] = std::make_unique<VdxCameraFrames>(
+            std::vector<const CInfoVdxFile*>{&recorded.video[channel]});
+        decoders[channel] = std::make_unique<Mpeg4FrameDecoder>(mpeg4[channel]);
+        cameras[channel] = {frames[channel].get(), decoders[channel].get(), nullptr};
+    }
 }
 
 const ThreeChannelEvent& threeChannelEvent() {

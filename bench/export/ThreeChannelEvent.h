@@ -1,15 +1,23 @@
 #pragma once
 // The export benchmarks' recording: a three-channel 720×480 event at 30 fps (MPEG-4 as the
 // recorder writes it, stacked fields) with a minute of audio on the first channel, and the
-// same streams as ffmpeg reads them (MPEG-4 elementary streams, raw A-law sound).
+// same streams as ffmpeg reads them (MPEG-4 elementary streams, raw A-law sound). Four
+// plate-like patches move across the pictures (two on the front camera), for the benchmark
+// that hides them.
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/BenchTools.h"
+#include "export/AviExportWorker.h"
+#include "export/ExportCodecs.h"
+#include "export/RecordingSources.h"
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoVdxFile.h"
+#include "samplecard/MovingPlate.h"
 
 namespace dl::bench {
 
@@ -22,11 +30,23 @@ struct ThreeChannelEvent {
     std::array<CInfoVdxFile, 3> video;
     CInfoAdxFile audio;
     std::array<std::string, 3> elementaryStreams;
-    std::string alawSound;  // raw 8 kHz A-law bytes
+    std::string alawSound;                        // raw 8 kHz A-law bytes
+    std::vector<samplecard::MovingPlate> plates;  // each on its channel, over the whole event
 
     ThreeChannelEvent();
     ~ThreeChannelEvent();
     int64_t startMs() const;
+};
+
+// The event's three cameras as an export reads them: frames, MPEG-4 decoders, and the audio.
+struct EventExportInputs {
+    std::array<std::unique_ptr<VdxCameraFrames>, 3> frames;
+    std::array<CCodecMpeg4, 3> mpeg4;
+    std::array<std::unique_ptr<Mpeg4FrameDecoder>, 3> decoders;
+    std::array<AviExportCamera, 3> cameras;
+    AdxAudioSeconds audio;
+
+    explicit EventExportInputs(const ThreeChannelEvent& recorded);
 };
 
 // The recording, written once per run.

@@ -65,25 +65,25 @@ void fillBars(BgrPicture& picture, int frameNumber) {
     }
 }
 
-void drawText(BgrPicture& picture, const std::string& text, int left, int top) {
-    const int advance = (kGlyphWidth + 1) * kTextScale;
+}  // namespace
+
+void drawPatternText(BgrPicture& picture, const std::string& text, int left, int top, int scale) {
+    const int advance = (kGlyphWidth + 1) * scale;
     for (size_t i = 0; i < text.size(); ++i) {
         const Glyph* glyph = glyphFor(text[i]);
         if (!glyph) continue;
-        for (int gy = 0; gy < kGlyphHeight * kTextScale; ++gy) {
+        for (int gy = 0; gy < kGlyphHeight * scale; ++gy) {
             const int y = top + gy;
             if (y < 0 || y >= picture.height) continue;
-            for (int gx = 0; gx < kGlyphWidth * kTextScale; ++gx) {
+            for (int gx = 0; gx < kGlyphWidth * scale; ++gx) {
                 const int x = left + static_cast<int>(i) * advance + gx;
                 if (x < 0 || x >= picture.width) continue;
-                const bool on = glyph->rows[gy / kTextScale] & (0x10 >> (gx / kTextScale));
+                const bool on = glyph->rows[gy / scale] & (0x10 >> (gx / scale));
                 std::memset(picture.row(y) + 3 * x, on ? 250 : 10, 3);
             }
         }
     }
 }
-
-}  // namespace
 
 BgrPicture makeTestPattern(int width, int height, int frameNumber, const std::string& text) {
     BgrPicture picture;
@@ -91,7 +91,7 @@ BgrPicture makeTestPattern(int width, int height, int frameNumber, const std::st
     picture.height = height;
     picture.pixels.assign(picture.rowBytes() * height, 0);
     fillBars(picture, frameNumber);
-    drawText(picture, text, 16, height / 2 - kGlyphHeight * kTextScale / 2);
+    drawPatternText(picture, text, 16, height / 2 - kGlyphHeight * kTextScale / 2, kTextScale);
     return picture;
 }
 

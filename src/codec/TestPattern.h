@@ -23,6 +23,10 @@ struct BgrPicture {
 // The pattern of one frame; text may hold digits, '.', ':', '-', ' ' and capital letters.
 BgrPicture makeTestPattern(int width, int height, int frameNumber, const std::string& text);
 
+// Draws text (the characters makeTestPattern's text may hold) with its top left corner at
+// left, top: each dot of the 5 × 7 font a square of scale pixels, light on dark.
+void drawPatternText(BgrPicture& picture, const std::string& text, int left, int top, int scale);
+
 // A tall frame rearranged as the recorder stores it: even lines on top, odd lines below.
 BgrPicture stackFields(const BgrPicture& frame);
 

@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/EntryInfo.h"
 #include "drawing/PaneOverlay.h"
 #include "export/YuvCanvas.h"
 #include "playback/LogInfoText.h"
+#include "redact/Obscure.h"
 
 namespace dl {
 
@@ -76,6 +78,22 @@ void OverlayComposer::placePicture(const CameraView& view, const CanvasRect& cel
     placeBgr(scaled_.constBits(), size_t(scaled_.bytesPerLine()), frame, cell);
 }
 
+void OverlayComposer::hideRegions(const CameraView& view, const CanvasRect& cell, YuvFrame& frame) {
+    if (view.redactions.empty() || view.width <= 0 || view.height <= 0) return;
+    // The cell's planes (cells have even positions), regions scaled to the cell's size.
+    uint8_t* y = frame.y + size_t(cell.y) * size_t(frame.yStride) + size_t(cell.x);
+    size_t chroma = size_t(cell.y / 2) * size_t(frame.uvStride) + size_t(cell.x / 2);
+    double scaleX = double(cell.width) / view.width, scaleY = double(cell.height) / view.height;
+    for (const RedactRegion& region : view.redactions) {
+        RedactRegion scaled = region;
+        scaled.box = {
+            int(std::floor(region.box.x * scaleX)), int(std::floor(region.box.y * scaleY)),
+            int(std::ceil(region.box.width * scaleX)), int(std::ceil(region.box.height * scaleY))};
+        obscureYuv420(y, size_t(frame.yStride), frame.u + chroma, frame.v + chroma,
+                      size_t(frame.uvStride), cell.width, cell.height, scaled, view.redactStyle);
+    }
+}
+
 void OverlayComposer::burnIn(const CanvasRect& area, const std::vector<QRect>& bands,
                              const std::function<void(QPainter&, const QRect&)>& draw,
                              YuvFrame& frame) {
@@ -115,9 +133,10 @@ OverlayTexts OverlayComposer::textsOf(const CameraView& view) const {
 }
 
 void OverlayComposer::drawInfoLines(QPainter& painter, const FRAMEINFOVIDEO& frame, int x, int y,
-                                    bool rightAligned) const {
+                                    bool rightAligned, bool withPosition) const {
     ImgInfoLines lines =
         imgInfoLines(frame.speed, frameLatitude(frame), frameLongitude(frame), texts_);
+    if (!withPosition) lines.latitude = lines.longitude = "";
     QColor position = frame.gpsValid ? kInfoText : kInfoTextNoFix;
     painter.setFont(infoFont_);
     QFontMetrics metrics(infoFont_);
@@ -141,7 +160,9 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
         const CanvasRect& cell = canvas.cells[i].rect;
         const CameraView& view = views[i];
         placePicture(view, cell, frame);
+        hideRegions(view, cell, frame);
         OverlayTexts texts = textsOf(view);
+        if (view.hidePositionAndTime) texts.time.clear();
         // In a row the speed and position stand at the top right of the first cell.
         bool withInfo = i == 0 && !canvas.infoCell && positioned;
         OverlayMetrics metrics = overlayMetrics(PaneLayoutKind::Grid);
@@ -153,7 +174,8 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
                 drawOverlay(painter, area, texts, metrics, overlayFont_, false);
                 if (withInfo)
                     drawInfoLines(painter, positioned->frame, area.right() - metrics.marginPx,
-                                  metrics.marginPx + QFontMetrics(infoFont_).ascent(), true);
+                                  metrics.marginPx + QFontMetrics(infoFont_).ascent(), true,
+                                  !positioned->hidePositionAndTime);
             },
             frame);
     }
@@ -176,7 +198,8 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
     burnIn(
         cell, {QRect(0, bandTop, cell.width, evenAbove(kInfoLines * infoStep_ + 8))},
         [&](QPainter& painter, const QRect&) {
-            drawInfoLines(painter, positioned->frame, 12, top + infoStep_ - 4, false);
+            drawInfoLines(painter, positioned->frame, 12, top + infoStep_ - 4, false,
+                          !positioned->hidePositionAndTime);
         },
         frame);
 }

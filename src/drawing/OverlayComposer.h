@@ -34,12 +34,14 @@ class OverlayComposer : public FrameComposer {
 
   private:
     void placePicture(const CameraView& view, const CanvasRect& cell, YuvFrame& frame);
+    // Makes the view's regions to hide unreadable in its cell.
+    void hideRegions(const CameraView& view, const CanvasRect& cell, YuvFrame& frame);
     // Paints draw (in area's coordinates, clipped to bands) and blends the bands over area.
     void burnIn(const CanvasRect& area, const std::vector<QRect>& bands,
                 const std::function<void(QPainter&, const QRect&)>& draw, YuvFrame& frame);
     OverlayTexts textsOf(const CameraView& view) const;
     void drawInfoLines(QPainter& painter, const FRAMEINFOVIDEO& frame, int x, int y,
-                       bool rightAligned) const;
+                       bool rightAligned, bool withPosition) const;
 
     const LanguageTable& texts_;
     bool blendFields_;

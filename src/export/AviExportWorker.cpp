@@ -5,10 +5,12 @@
 
 #include "app/LanguageTable.h"
 #include "codec/FrameRecord.h"
+#include "export/CameraTrackPictures.h"
 #include "export/ExportMessages.h"
 #include "export/FrameSteps.h"
 #include "export/SourceHashes.h"
 #include "platform/FileSearch.h"
+#include "redact/Obscure.h"
 
 namespace dl {
 
@@ -27,10 +29,13 @@ namespace {
 // recording time enters the next second of the stretch.
 class CameraPass {
   public:
-    CameraPass(const AviExportRequest& request, const AviExportCamera& camera,
-               AudioSecondSource* audio, AviWriter& writer, int rate)
+    CameraPass(const AviExportRequest& request, const AviExportCamera& camera, int cameraIndex,
+               const RedactionPlan& redaction, AudioSecondSource* audio, AviWriter& writer,
+               int rate)
         : request_(request),
           camera_(camera),
+          cameraIndex_(cameraIndex),
+          redaction_(redaction),
           audio_(audio),
           writer_(writer),
           steps_(request.startMs, request.endMs, rate, camera.frames->frameRate()) {}
@@ -72,15 +77,24 @@ class CameraPass {
         if (!wanted) return;
         for (int64_t empty = steps_.next(); empty < step; ++empty)
             writer_.SkipVideo();
-        writePicture(decoded);
+        writePicture(decoded, frame.timeMs);
         steps_.fill(step);
     }
 
-    void writePicture(bool decoded) {
+    void writePicture(bool decoded, int64_t frameMs) {
         int outHeight = doubled_ ? 2 * height_ : height_;
         const uint8_t* picture = nullptr;
         if (decoded)
             picture = doubled_ ? camera_.decoder->lineDoubled() : camera_.decoder->picture();
+        // Regions to hide are made unreadable in a copy of the decoded picture.
+        std::vector<RedactRegion> regions = redaction_.regionsAt(cameraIndex_, frameMs);
+        if (picture && !regions.empty()) {
+            size_t rowBytes = size_t(width_) * 3;
+            hidden_.assign(picture, picture + rowBytes * size_t(outHeight));
+            for (const RedactRegion& region : regions)
+                obscureBgr(hidden_.data(), rowBytes, width_, outHeight, region, redaction_.style());
+            picture = hidden_.data();
+        }
         FrameEncoder& encoder = *camera_.encoder;
         if (picture && encoder.encode(picture, width_, outHeight, request_.quality, record_) &&
             writer_.WriteVideo(encoder.data(), encoder.size(), encoder.keyFrame(), outHeight))
@@ -101,6 +115,9 @@ class CameraPass {
 
     const AviExportRequest& request_;
     const AviExportCamera& camera_;
+    int cameraIndex_;
+    const RedactionPlan& redaction_;
+    std::vector<uint8_t> hidden_;
     AudioSecondSource* audio_;
     AviWriter& writer_;
     FrameSteps steps_;
@@ -136,6 +153,9 @@ int AviExportWorker::finish(WorkerHost& host, int code) {
 
 AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& host) {
     const AviExportCamera& inputs = cameras_[size_t(camera)];
+    if (!followRegions(redaction_, {{camera, inputs.frames, inputs.decoder}}, request_.endMs, host))
+        return Outcome::Cancelled;
+    host.setProgressRange(0, int((request_.endMs - request_.startMs) / 1000 + 1));
     host.setStatusText(texts_.cameraNames[size_t(camera)] + " / " + texts_.converting);
     PictureSize size;
     std::string first;
@@ -145,13 +165,17 @@ AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& h
     int rate = rateFor(request_.rate, inputs.frames->frameRate());
 
     AviWriter writer(limits_);
-    writer.setComment(withTimeNotes(sourcesText(hashes_.of(request_.sourceFiles[size_t(camera)])),
+    std::vector<RedactionSummary> hidden;
+    for (const RedactionSummary& entry : redaction_.summary(request_.startMs, request_.endMs))
+        if (entry.camera == camera) hidden.push_back(entry);
+    writer.setComment(withTimeNotes(sourcesText(hashes_.of(request_.sourceFiles[size_t(camera)])) +
+                                        redactionNote(hidden, redaction_.style()),
                                     {request_.timeCorrection}));
     int outHeight = doubled ? 2 * size.height : size.height;
     if (!writer.Open(pathFor(camera), request_.codec, true, false, size.width, outHeight,
                      float(rate)))
         return failed(camera, writer);
-    CameraPass pass(request_, inputs, audio_, writer, rate);
+    CameraPass pass(request_, inputs, camera, redaction_, audio_, writer, rate);
     pass.setPictureSize(size.width, size.height, doubled);
     if (!pass.run(host)) {
         writer.Abandon();
@@ -167,6 +191,7 @@ AviExportWorker::Outcome AviExportWorker::failed(int camera, const AviWriter& wr
 }
 
 int AviExportWorker::run(WorkerHost& host) {
+    redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
     host.setProgressRange(0, int((request_.endMs - request_.startMs) / 1000 + 1));
     for (int camera = 0; camera < 3 && !host.cancelRequested(); ++camera) {
         const AviExportCamera& inputs = cameras_[size_t(camera)];

@@ -16,6 +16,7 @@
 #include "export/SourceHashes.h"
 #include "formats/LogClock.h"
 #include "platform/WorkerHost.h"
+#include "redact/RedactionPlan.h"
 
 namespace dl {
 
@@ -34,6 +35,9 @@ struct AviExportRequest {
     std::array<std::vector<std::string>, 3> sourceFiles{};
     // What was done to the times shown (the comment says it).
     TimeCorrection timeCorrection{};
+    // Regions to hide (each camera's file's comment lists its own).
+    RedactTracks redactTracks{};
+    RedactStyle redactStyle = RedactStyle::Blur;
 };
 
 // One camera's inputs; a camera without frames has a null source.
@@ -86,6 +90,7 @@ class AviExportWorker {
     AviWriter::Limits limits_;
     SourceHashes hashes_;  // the audio files are hashed once for every camera
     FileError error_;
+    RedactionPlan redaction_;
 };
 
 }  // namespace dl

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/FrameInfo.h"
+#include "redact/RedactTracks.h"
 
 namespace dl {
 
@@ -55,6 +56,11 @@ struct CameraView {
     int frameIndex = 0;    // in its file, and the file's frame count, for the counter
     int frameCount = 0;
     int eventKind = 0;  // of the recording, for the event name
+    // Regions of the picture (in its pixels as shown) to make unreadable, under the overlay.
+    std::vector<RedactRegion> redactions;
+    RedactStyle redactStyle = RedactStyle::Blur;
+    // The overlay leaves out the time stamp and the position (latitude and longitude).
+    bool hidePositionAndTime = false;
 };
 
 // Draws the output frames (called on the export's thread, one frame at a time).

@@ -5,6 +5,7 @@
 
 #include "codec/FrameRecord.h"
 #include "codec/G711Decoder.h"
+#include "export/CameraTrackPictures.h"
 #include "export/SourceHashes.h"
 
 namespace dl {
@@ -149,6 +150,15 @@ bool Mp4ExportWorker::prepare() {
     return true;
 }
 
+bool Mp4ExportWorker::followRedactions(WorkerHost& host) {
+    redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
+    std::vector<CameraInputs> inputs;
+    for (int camera : composedCameras())
+        inputs.push_back(
+            {camera, cameras_[size_t(camera)].frames, cameras_[size_t(camera)].decoder});
+    return followRegions(redaction_, inputs, request_.endMs, host);
+}
+
 int Mp4ExportWorker::finish(WorkerHost& host, int code) {
     host.setProgressPos(0);
     host.setStatusText("");
@@ -205,6 +215,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         if (error_.empty()) error_ = {request_.path, "the stretch is empty"};
         return finish(host, kExportFailed);
     }
+    if (!followRedactions(host)) return finish(host, kExportCancelled);
     int64_t spanMs = request_.endMs - request_.startMs + 1;
     int64_t frameCount = std::max<int64_t>(1, (spanMs * rate_ + 500) / 1000);
     host.setProgressRange(0, int(spanMs / 1000 + 1));
@@ -217,8 +228,14 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
-    if (std::string comment =
-            withTimeNotes(sourcesTextOf(request_.sourceFiles), {request_.timeCorrection});
+    std::vector<ManifestEntry> sources = SourceHashes().of(request_.sourceFiles);
+    if (request_.hidePositionAndTime) sources = withoutFileNames(std::move(sources));
+    if (std::string comment = withTimeNotes(
+            sourcesText(sources) +
+                redactionNote(
+                    redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
+                    redaction_.style()),
+            {request_.timeCorrection});
         !comment.empty())
         settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {
@@ -233,6 +250,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         walk.correction = request_.timeCorrection;
         walk.decodeEveryFrame = walk.inputs.frames->codecKind() != CodecKind::Jpeg;
         walk.view.eventKind = eventKind_;
+        walk.view.hidePositionAndTime = request_.hidePositionAndTime;
         walks.push_back(std::move(walk));
     }
     for (CameraWalk& walk : walks)
@@ -252,6 +270,10 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         for (size_t i = 0; i < walks.size(); ++i) {
             walks[i].advanceTo(timeMs + earlyMs);
             views[i] = walks[i].viewAt(timeMs, canvas_.cells[i].rect);
+            if (views[i].planes || views[i].bgr) {
+                views[i].redactions = redaction_.regionsAt(walks[i].camera, walks[i].takenMs);
+                views[i].redactStyle = redaction_.style();
+            }
         }
         YuvFrame picture = writer.frameToDraw();
         if (picture.y) composer_.compose(canvas_, views, picture);

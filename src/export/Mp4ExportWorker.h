@@ -16,6 +16,7 @@
 #include "export/Mp4Composition.h"
 #include "export/Mp4Writer.h"
 #include "platform/WorkerHost.h"
+#include "redact/RedactionPlan.h"
 
 namespace dl {
 
@@ -33,6 +34,13 @@ struct Mp4ExportRequest {
     std::vector<std::string> sourceFiles{};
     // The overlay's times pass through it; the comment says what was done to them.
     TimeCorrection timeCorrection{};
+    // Regions to hide: followed through the cameras' pictures before the frames are written;
+    // the file's comment lists them.
+    RedactTracks redactTracks{};
+    RedactStyle redactStyle = RedactStyle::Blur;
+    // "Hide position and time": no time stamp or position in the overlay, and the comment
+    // names the source files by folder only (their names hold the recording's time).
+    bool hidePositionAndTime = false;
 };
 
 // The last millisecond of a recording whose last frame starts at lastFrameMs: that frame is
@@ -61,10 +69,13 @@ class Mp4ExportWorker {
     int framesWritten() const { return framesWritten_; }
     // The file and the reason of a failed export.
     const FileError& error() const { return error_; }
+    // The regions hidden, with where the tracker lost any (after run).
+    const RedactionPlan& redaction() const { return redaction_; }
 
   private:
     struct CameraWalk;
     bool prepare();
+    bool followRedactions(WorkerHost& host);
     int finish(WorkerHost& host, int code);
 
     Mp4ExportRequest request_;
@@ -76,6 +87,7 @@ class Mp4ExportWorker {
     int rate_ = 1;
     int framesWritten_ = 0;
     FileError error_;
+    RedactionPlan redaction_;
 };
 
 }  // namespace dl

@@ -60,6 +60,17 @@ std::vector<ManifestEntry> SourceHashes::of(const std::vector<std::string>& path
     return entries;
 }
 
+std::vector<ManifestEntry> withoutFileNames(std::vector<ManifestEntry> entries) {
+    for (ManifestEntry& entry : entries) {
+        std::string name = fileNameOf(entry.relative);
+        size_t dot = name.rfind('.');
+        std::string folder = parentFolderOf(entry.relative);
+        entry.relative = (folder.empty() ? "" : folder + "/") + "*" +
+                         (dot == std::string::npos ? "" : name.substr(dot));
+    }
+    return entries;
+}
+
 std::string sourcesText(const std::vector<ManifestEntry>& entries) {
     if (entries.empty()) return {};
     return std::string(kSourcesHeading) + "\n" + manifestText(entries);

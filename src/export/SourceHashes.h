@@ -35,6 +35,11 @@ class SourceHashes {
     std::map<std::string, std::string> known_;  // path → digest
 };
 
+// The entries with each file's name cut to its folder and kind ("ch1/event/*.vdd"), for an
+// export that hides the time: the recorder names its files after their time. The digests
+// still match the card's files (sha256sum ch1/event/*.vdd).
+std::vector<ManifestEntry> withoutFileNames(std::vector<ManifestEntry> entries);
+
 // The heading and one line per entry; empty without entries.
 std::string sourcesText(const std::vector<ManifestEntry>& entries);
 // The text for the files given (hashed now).

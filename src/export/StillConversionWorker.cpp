@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "codec/FrameRecord.h"
+#include "export/CameraTrackPictures.h"
 #include "export/FrameSteps.h"
 #include "export/JpegComment.h"
 #include "export/ReplacingFile.h"
 #include "platform/FileSearch.h"
+#include "redact/Obscure.h"
 
 namespace dl {
 
@@ -26,13 +28,24 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
                                       bool doubled) {
     const uint8_t* picture = doubled ? decoder_.lineDoubled() : decoder_.picture();
     int outHeight = doubled ? 2 * height : height;
+    std::vector<RedactRegion> regions = redaction_.regionsAt(request_.camera, frame.timeMs);
+    if (picture && !regions.empty()) {
+        size_t rowBytes = size_t(width) * 3;
+        hidden_.assign(picture, picture + rowBytes * size_t(outHeight));
+        for (const RedactRegion& region : regions)
+            obscureBgr(hidden_.data(), rowBytes, width, outHeight, region, redaction_.style());
+        picture = hidden_.data();
+    }
     if (picture == nullptr ||
         !encoder_.encode(picture, width, outHeight, request_.quality, record_))
         return true;  // an unusable picture is skipped
     std::string jpeg(reinterpret_cast<const char*>(encoder_.data()), encoder_.size());
     const TimeCorrection& correction = request_.timeCorrection;
     jpeg = withJpegComment(
-        jpeg, withTimeNotes(sourcesText(hashes_.of(frames_.currentFiles())), {correction}));
+        jpeg, withTimeNotes(sourcesText(hashes_.of(frames_.currentFiles())) +
+                                redactionNote(redaction_.summary(frame.timeMs, frame.timeMs),
+                                              redaction_.style()),
+                            {correction}));
     error_ = ReplacingFile::writeWhole(
         stillFileName(request_.folder, correction.apply(frame.time), request_.camera), jpeg);
     if (!error_.empty()) return false;
@@ -41,6 +54,12 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
 }
 
 int StillConversionWorker::run(WorkerHost& host) {
+    redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
+    if (!followRegions(redaction_, {{request_.camera, &frames_, &decoder_}}, request_.endMs,
+                       host)) {
+        host.finished(kExportCancelled);
+        return kExportCancelled;
+    }
     host.setProgressRange(0, int((request_.endMs - request_.startMs) / 1000 + 1));
     FrameSteps steps(request_.startMs, request_.endMs, request_.rate, frames_.frameRate());
     // Predicted MPEG-4 frames are decoded too, so every step gets its picture, not only

@@ -12,6 +12,7 @@
 #include "formats/LogClock.h"
 #include "platform/SystemTime.h"
 #include "platform/WorkerHost.h"
+#include "redact/RedactionPlan.h"
 
 namespace dl {
 
@@ -27,6 +28,9 @@ struct StillRequest {
     int rate = 1;       // stills per second
     int quality = 80;
     TimeCorrection timeCorrection;  // the stills' names carry the corrected time
+    // Regions to hide (the camera's); each still's comment lists those it hides.
+    RedactTracks redactTracks{};
+    RedactStyle redactStyle = RedactStyle::Blur;
 };
 
 class StillConversionWorker {
@@ -54,6 +58,8 @@ class StillConversionWorker {
     int written_ = 0;
     SourceHashes hashes_;
     FileError error_;
+    RedactionPlan redaction_;
+    std::vector<uint8_t> hidden_;
 };
 
 }  // namespace dl

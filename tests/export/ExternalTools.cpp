@@ -34,6 +34,20 @@ std::string decodeVideoFrameBgr(const std::string& path, int frameIndex) {
     return readFile(raw);
 }
 
+std::vector<std::string> decodeVideoFramesGrey(const std::string& path, int width, int height) {
+    TempDir scratch;
+    std::string raw = scratch.file("frames.grey");
+    CommandResult result = runCommand("ffmpeg -v error -i " + shellQuote(path) +
+                                      " -f rawvideo -pix_fmt gray " + shellQuote(raw));
+    std::vector<std::string> frames;
+    if (result.exitCode != 0) return frames;
+    std::string bytes = readFile(raw);
+    size_t frameBytes = size_t(width) * size_t(height);
+    for (size_t at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes)
+        frames.push_back(bytes.substr(at, frameBytes));
+    return frames;
+}
+
 nlohmann::json probeFormat(const std::string& path) {
     CommandResult result = runCommand("ffprobe -v error -show_format -of json " + shellQuote(path));
     if (result.exitCode != 0) return nullptr;

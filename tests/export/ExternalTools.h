@@ -18,6 +18,9 @@ nlohmann::json streamOfType(const nlohmann::json& probe, const std::string& type
 
 // Frame frameIndex (0-based) of a video decoded to BGR24 rows; empty when it fails.
 std::string decodeVideoFrameBgr(const std::string& path, int frameIndex);
+// Every frame of a video decoded to 8-bit grey (luma) rows, width × height bytes each;
+// empty when it fails.
+std::vector<std::string> decodeVideoFramesGrey(const std::string& path, int width, int height);
 // ffprobe -show_format of a file (duration, tags); null when ffprobe fails.
 nlohmann::json probeFormat(const std::string& path);
 

@@ -8,10 +8,12 @@
 
 namespace dl::test {
 
-samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder) {
-    return [encoder](const samplecard::PictureRequest& request) {
+samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder,
+                                            samplecard::PictureDecoration decoration) {
+    return [encoder, decoration](const samplecard::PictureRequest& request) {
         BgrPicture picture = makeTestPattern(request.width, request.height, request.frameIndex,
                                              std::to_string(request.frameIndex));
+        if (decoration) decoration(picture, request);
         if (request.height >= 480) picture = stackFields(picture);
         if (!encoder->Encode(picture.pixels.data(), request.width, request.height, 80,
                              request.keyFrame))
@@ -59,14 +61,14 @@ std::string writeEventLog(const std::string& cardRoot, const SYSTEMTIME& start, 
 
 Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
                                    int framesPerSecond, int frameCount, int resolutionCode,
-                                   int audioSeconds) {
+                                   int audioSeconds, samplecard::PictureDecoration decoration) {
     samplecard::VideoPairPlan video;
     video.start = start;
     video.framesPerSecond = framesPerSecond;
     video.frameCount = frameCount;
     video.keyFrameInterval = framesPerSecond;
     video.resolutionCode = uint8_t(resolutionCode);
-    video.pictures = mpeg4TestPictures(std::make_shared<CCodecMpeg4>());
+    video.pictures = mpeg4TestPictures(std::make_shared<CCodecMpeg4>(), std::move(decoration));
     Mpeg4Recording recording;
     recording.videoPath = samplecard::writeVideoPair(folder, video);
     if (audioSeconds > 0) {

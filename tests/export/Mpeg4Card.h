@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "codec/CCodecMpeg4.h"
+#include "samplecard/CodecPictures.h"
 #include "samplecard/RecordingWriter.h"
 
 namespace dl::test {
 
 // A picture source that encodes the test pattern of each requested frame (one encoder,
-// so a channel's frames must be requested in order).
-samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder);
+// so a channel's frames must be requested in order), with decoration drawn over it.
+samplecard::PictureSource mpeg4TestPictures(std::shared_ptr<CCodecMpeg4> encoder,
+                                            samplecard::PictureDecoration decoration = {});
 
 struct Mpeg4Recording {
     std::string videoPath;  // the ".vdd"
@@ -23,7 +25,7 @@ struct Mpeg4Recording {
 // One channel (and audio of audioSeconds, none when 0) written into folder.
 Mpeg4Recording writeMpeg4Recording(const std::string& folder, const SYSTEMTIME& start,
                                    int framesPerSecond, int frameCount, int resolutionCode,
-                                   int audioSeconds);
+                                   int audioSeconds, samplecard::PictureDecoration decoration = {});
 
 // An event recording on a card (with the card's folder tree): cameras (0-based) in card/chN/event,
 // audio of audioSeconds in card/audio/event, all under entry number 4. Returns the first camera's

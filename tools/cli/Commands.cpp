@@ -27,6 +27,7 @@ void registerLoadCommands(CLI::App& cli, CliContext& context);
 void registerDecodeCommand(CLI::App& cli, CliContext& context);
 void registerSearchCommands(CLI::App& cli, CliContext& context);
 void registerClockCommands(CLI::App& cli, CliContext& context);
+void registerRedactCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -56,6 +57,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerDecodeCommand,
         registerSearchCommands,
         registerClockCommands,
+        registerRedactCommands,
     };
     // clang-format on
     return registrars;

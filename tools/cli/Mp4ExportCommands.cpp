@@ -8,6 +8,7 @@
 #include "cli/CliCommon.h"
 #include "cli/CliGui.h"
 #include "cli/CliProgress.h"
+#include "cli/RedactOptions.h"
 #include "drawing/OverlayComposer.h"
 #include "export/AviExportDialogModel.h"
 #include "export/Mp4ExportWorker.h"
@@ -21,29 +22,57 @@ namespace {
 struct Mp4Arguments {
     CardRowChoice row;
     std::string cameras = "1,2,3", out, from, to, layout = "row";
+    RedactChoice redact;
+    bool hidePositionAndTime = false;
     int fps = 0;
     bool json = false;
 };
 
+// The regions hidden per camera, and where the tracker lost one.
+nlohmann::json redactionJson(const RedactionPlan& plan, int64_t startMs, int64_t endMs,
+                             int cameraBits) {
+    nlohmann::json hidden = nlohmann::json::array(), losses = nlohmann::json::array();
+    for (const RedactionSummary& entry : plan.summary(startMs, endMs, cameraBits))
+        hidden.push_back({{"camera", entry.camera + 1},
+                          {"from", redactTimeText(entry.fromMs)},
+                          {"to", redactTimeText(entry.toMs)},
+                          {"tracks", entry.tracks}});
+    for (const RedactionLoss& entry : plan.losses()) {
+        nlohmann::json loss{{"track", entry.track + 1},
+                            {"camera", entry.camera + 1},
+                            {"lost", redactTimeText(entry.loss.lostMs)},
+                            {"regained", entry.loss.regained}};
+        loss["found"] = entry.loss.foundMs ? nlohmann::json(redactTimeText(*entry.loss.foundMs))
+                                           : nlohmann::json(nullptr);
+        losses.push_back(loss);
+    }
+    return {{"hidden", hidden}, {"losses", losses}};
+}
+
 void printResult(const Mp4ExportWorker& worker, const std::string& path, int64_t startMs,
-                 int64_t endMs, const std::string& message, bool json) {
+                 int64_t endMs, int cameraBits, const std::string& message, bool json) {
     if (!json) {
         std::cout << message << " " << path << " (" << worker.framesWritten() << " frames, "
                   << worker.canvas().width << "x" << worker.canvas().height << ")\n";
+        if (!worker.redaction().empty())
+            std::cout << redactionNote(worker.redaction().summary(startMs, endMs, cameraBits),
+                                       worker.redaction().style())
+                      << lossReport(worker.redaction().losses());
         return;
     }
-    std::cout << nlohmann::json{{"file", path},
-                                {"fromMs", startMs},
-                                {"from", cliTimeText(startMs)},
-                                {"toMs", endMs},
-                                {"to", cliTimeText(endMs)},
-                                {"frames", worker.framesWritten()},
-                                {"rate", worker.rate()},
-                                {"width", worker.canvas().width},
-                                {"height", worker.canvas().height},
-                                {"message", message}}
-                     .dump(2)
-              << "\n";
+    nlohmann::json result{{"file", path},
+                          {"fromMs", startMs},
+                          {"from", cliTimeText(startMs)},
+                          {"toMs", endMs},
+                          {"to", cliTimeText(endMs)},
+                          {"frames", worker.framesWritten()},
+                          {"rate", worker.rate()},
+                          {"width", worker.canvas().width},
+                          {"height", worker.canvas().height},
+                          {"message", message}};
+    if (!worker.redaction().empty())
+        result["redaction"] = redactionJson(worker.redaction(), startMs, endMs, cameraBits);
+    std::cout << result.dump(2) << "\n";
 }
 
 int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
@@ -62,6 +91,7 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     StartCheck check = AviExportDialogModel::validateStart(values);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     if (arguments.fps < 0 || arguments.fps > 60) throw UserError("--fps is 1 to 60");
+    RedactTracks tracks = arguments.redact.tracks();
 
     CliGui gui;
     OverlayComposer composer(app.texts);
@@ -73,7 +103,10 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
                             .rate = arguments.fps,
                             .metadata = {},
                             .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
-                            .timeCorrection = content.timeCorrection()},
+                            .timeCorrection = content.timeCorrection(),
+                            .redactTracks = tracks,
+                            .redactStyle = arguments.redact.redactStyle(),
+                            .hidePositionAndTime = arguments.hidePositionAndTime},
                            inputs.aviCameras(), inputs.audio(), composer, inputs.eventKind());
     StderrProgressHost host("export-mp4");
     int code = 0;
@@ -83,7 +116,7 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     }
     std::string message = AviExportDialogModel::mp4CompletionMessage(code).in(app.texts);
     if (code != kExportDone) throw UserError(messageWithError(message, worker.error(), " "));
-    printResult(worker, arguments.out, startMs, endMs, message, arguments.json);
+    printResult(worker, arguments.out, startMs, endMs, values.cameraBits, message, arguments.json);
     return 0;
 }
 
@@ -101,6 +134,9 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--layout", arguments->layout, "Cameras side by side or in a 2x2 grid")
         ->check(CLI::IsMember({"row", "grid"}));
     command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
+    arguments->redact.addOptions(*command);
+    command->add_flag("--hide-position-and-time", arguments->hidePositionAndTime,
+                      "Leave the time stamp and the position out of the picture and the file");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {

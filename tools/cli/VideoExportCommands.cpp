@@ -12,6 +12,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
+#include "cli/RedactOptions.h"
 #include "export/AviExportDialogModel.h"
 #include "export/AviExportWorker.h"
 #include "export/ExportCodecs.h"
@@ -36,6 +37,7 @@ int runWorker(const char* command, const std::function<int(WorkerHost&)>& work) 
 
 struct AviArguments {
     CardRowChoice row;
+    RedactChoice redact;
     std::string cameras = "1,2,3", out, name, from, to;
     int fps = 30;
     int quality = 70;
@@ -88,7 +90,9 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
          .rate = arguments.fps,
          .quality = arguments.quality,
          .sourceFiles = aviSourceFiles(inputs, values.cameraBits, startMs, endMs),
-         .timeCorrection = content.timeCorrection()},
+         .timeCorrection = content.timeCorrection(),
+         .redactTracks = arguments.redact.tracks(),
+         .redactStyle = arguments.redact.redactStyle()},
         inputs.aviCameras(), inputs.audio(), AviExportTexts::fromTable(app.texts));
     int code = runWorker("export-avi", [&](WorkerHost& host) { return worker.run(host); });
     std::string message = AviExportDialogModel::completionMessage(code).in(app.texts);
@@ -103,6 +107,7 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
 
 struct StillArguments {
     CardRowChoice row;
+    RedactChoice redact;
     std::string cameras = "1,2,3", out, from;
     int seconds = 1;
     int fps = 1;
@@ -135,6 +140,8 @@ int runStills(CliContext& context, const StillArguments& arguments) {
     int64_t startMs = arguments.from.empty() ? content.beginMs()
                       : arguments.current    ? content.timeWithin(arguments.from)
                                              : parseCliTime(arguments.from);
+    if (arguments.current && !arguments.redact.file.empty())
+        throw UserError("--redact hides regions in a stretch of stills, not in --current");
     StillOutcome outcome;
     if (arguments.current) {
         outcome = currentStills(content, values.cameraBits, startMs, values.folder);
@@ -143,7 +150,9 @@ int runStills(CliContext& context, const StillArguments& arguments) {
                              .startMs = startMs,
                              .endMs = startMs + arguments.seconds * 1000 - 1,
                              .rate = arguments.fps,
-                             .timeCorrection = content.timeCorrection()};
+                             .timeCorrection = content.timeCorrection(),
+                             .redactTracks = arguments.redact.tracks(),
+                             .redactStyle = arguments.redact.redactStyle()};
         runWorker("stills", [&](WorkerHost& host) {
             outcome = convertStillStretch(inputs, request, values.cameraBits, host);
             return outcome.code;
@@ -174,6 +183,7 @@ void registerExportAvi(CLI::App& cli, CliContext& context) {
         ->check(countValue());
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     command->add_option("--name", arguments->name, "Base name (default YYYYMMDD_hhmmss)");
+    arguments->redact.addOptions(*command);
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
@@ -199,6 +209,7 @@ void registerStills(CLI::App& cli, CliContext& context) {
         ->check(countValue())
         ->excludes(current);
     command->add_option("--out", arguments->out, "Folder to write into")->required();
+    arguments->redact.addOptions(*command);
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {

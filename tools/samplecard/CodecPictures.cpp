@@ -23,13 +23,14 @@ struct Encoders {
 };
 
 // The picture as the recorder stores it: tall pictures as two stacked fields.
-BgrPicture storedPicture(const PictureRequest& request) {
-    BgrPicture frame = sourcePicture(request);
+BgrPicture storedPicture(const PictureRequest& request, const PictureDecoration& decoration) {
+    BgrPicture frame = sourcePicture(request, decoration);
     return request.height >= kFieldStackedMinHeight ? stackFields(frame) : frame;
 }
 
-std::string encodeMpeg4(CCodecMpeg4& encoder, const PictureRequest& request, int quality) {
-    const BgrPicture picture = storedPicture(request);
+std::string encodeMpeg4(CCodecMpeg4& encoder, const PictureRequest& request, int quality,
+                        const PictureDecoration& decoration) {
+    const BgrPicture picture = storedPicture(request, decoration);
     if (!encoder.Encode(picture.pixels.data(), picture.width, picture.height, quality,
                         request.keyFrame))
         throw std::runtime_error("MPEG-4 encoding failed (is libxvidcore installed?)");
@@ -37,8 +38,9 @@ std::string encodeMpeg4(CCodecMpeg4& encoder, const PictureRequest& request, int
                        encoder.encodedLength());
 }
 
-std::string encodeJpeg(CCodecJpg& encoder, const PictureRequest& request) {
-    const BgrPicture picture = storedPicture(request);
+std::string encodeJpeg(CCodecJpg& encoder, const PictureRequest& request,
+                       const PictureDecoration& decoration) {
+    const BgrPicture picture = storedPicture(request, decoration);
     if (!encoder.EncodeWithSegments(nullptr, 0, picture.width, picture.height,
                                     picture.pixels.data(), kJpegQuality))
         throw std::runtime_error("JPEG encoding failed");
@@ -56,12 +58,13 @@ std::string pictureCaption(const PictureRequest& request) {
     return caption;
 }
 
-BgrPicture sourcePicture(const PictureRequest& request) {
+BgrPicture sourcePicture(const PictureRequest& request, const PictureDecoration& decoration) {
     const int frameNumber = request.frameIndex + 7 * request.channel;
     BgrPicture picture =
         makeTestPattern(request.width, request.height, frameNumber, pictureCaption(request));
     drawPictureStamp(picture.pixels.data(), picture.width, picture.height, picture.rowBytes(),
                      request.channel, localMillisOf(request.time));
+    if (decoration) decoration(picture, request);
     return picture;
 }
 
@@ -73,13 +76,13 @@ SampleCardOptions smallPictureCard() {
     return options;
 }
 
-PictureSource codecPictures(int mpeg4Quality) {
+PictureSource codecPictures(int mpeg4Quality, PictureDecoration decoration) {
     auto encoders = std::make_shared<Encoders>();
-    return [encoders, mpeg4Quality](const PictureRequest& request) {
-        if (request.codecKind == 1) return encodeJpeg(encoders->jpeg, request);
+    return [encoders, mpeg4Quality, decoration](const PictureRequest& request) {
+        if (request.codecKind == 1) return encodeJpeg(encoders->jpeg, request, decoration);
         const int channel =
             request.channel >= 0 && request.channel < kChannels ? request.channel : 0;
-        return encodeMpeg4(encoders->mpeg4[channel], request, mpeg4Quality);
+        return encodeMpeg4(encoders->mpeg4[channel], request, mpeg4Quality, decoration);
     };
 }
 
