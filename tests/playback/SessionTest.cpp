@@ -3,11 +3,14 @@
 // graph, memos, stepping, and what stays loaded when the card goes while a load runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SessionFixture.h"
 #include "codec/CCodecJpg.h"
 #include "export/loaded/StillStretch.h"
 #include "formats/EntryName.h"
 #include "platform/FileSearch.h"
+#include "samplecard/SampleDrive.h"
 
 namespace dl {
 namespace {
@@ -187,12 +190,14 @@ TEST(Session, AMemoShowsItsOwnTimeAndSound) {
     const int64_t memoMs = GetFileStartTime(memo) * 1000;
     EXPECT_TRUE(f.panes.panes[0].picture);
     EXPECT_FALSE(f.panes.panes[1].picture);
-    // Nothing of the drive stays: the position is the memo's, without place or speed.
+    // Nothing of the drive stays: the position is the memo's own, read from its still.
     ASSERT_FALSE(f.positions.positions.empty());
     const FRAMEINFOVIDEO& position = f.positions.positions.back();
     EXPECT_EQ(samplecard::localMillisOf(position.time), memoMs);
-    EXPECT_EQ(position.gpsValid, 0);
-    EXPECT_EQ(position.speed, 0);
+    const samplecard::RoutePoint point = samplecard::sampleRoutePoint(memoMs);
+    EXPECT_EQ(position.gpsValid, 1);
+    EXPECT_EQ(position.speed, std::lround(point.speedKmh));
+    EXPECT_NEAR(frameLatitude(position), point.latitudeDeg, 1e-4);
     EXPECT_EQ(f.view.playTimeMs, memoMs);
     EXPECT_FALSE(f.view.movingButtons);
     EXPECT_EQ(f.positions.details.entryName, fileNameOf(memo));
