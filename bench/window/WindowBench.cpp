@@ -284,7 +284,11 @@ int main(int argc, char** argv) {
     for (const PaintWatch::Paint& paint : watch.paints)
         dragPictures[size_t(paint.pane)].insert(paint.frameMs);
 
-    std::cout << "three 720x480 MPEG-4 cameras at 30 fps, normal speed, map off, under Xvfb:\n"
+    const QSize paneSize = panes.pane(0)->size();
+    const QSize pictureSize = panes.pane(0)->picture().size();
+    std::cout << "three 720x480 MPEG-4 cameras at 30 fps, normal speed, map off, under Xvfb, "
+              << "panes of " << paneSize.width() << "x" << paneSize.height() << " (pictures "
+              << pictureSize.width() << "x" << pictureSize.height() << "):\n"
               << "  recording seconds played        " << recordedSeconds << "\n"
               << "  viewer processor s per s        " << cpu / recordedSeconds
               << "  (goal: at most 0.10)\n"

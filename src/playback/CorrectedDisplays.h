@@ -21,6 +21,9 @@ class CorrectedDisplays : public FrameSink, public ThumbnailSink, public Positio
     // FrameSink
     void showFrame(const PaneFrame& frame) override;
     void showBlank(int channel) override;
+    PictureShape pictureShape(int channel) const override {
+        return frames_ ? frames_->pictureShape(channel) : PictureShape{};
+    }
     void repaintAll() override;
     // ThumbnailSink
     void showThumbnail(int pane, const PaneFrame& frame) override;

@@ -42,7 +42,7 @@ DecodeJob FramePipeline::planJob(CDriveRecInfo& drive, int c, int fileIndex, int
     job.pace = pace_.playPace();
     job.frame = paneFrameOf(channel, fileIndex, frameIndex, drive.driveIndex());
     job.frame.eventName = eventNameOf(drive, job.frame, fileIndex, c);
-    job.key = {&drive, fileIndex, frameIndex, optionsVersion_};
+    job.key = {&drive, fileIndex, frameIndex, optionsVersion_, {}};
     job.serial = ++serial_[size_t(c)];
     return job;
 }
@@ -161,7 +161,8 @@ bool FramePipeline::currentPicture(CDriveRecInfo& drive, int c, std::vector<uint
                                    int& width, int& height) {
     const CDriveRecChannel& channel = drive.channel(c);
     // The picture at its own size in BGR24 (a pane's may be smaller and 32-bit).
-    const FrameKey key{&drive, channel.currentFile(), channel.currentFrameIndex(), optionsVersion_};
+    const FrameKey key{&drive, channel.currentFile(), channel.currentFrameIndex(), optionsVersion_,
+                       PictureShape{}};
     if (key.file < 0 || key.frame < 0) return false;
     if (shown_[size_t(c)].key != key || shown_[size_t(c)].picture.empty()) {
         request(drive, c, shown_[size_t(c)].frame.toleranceMs, PictureShape{});
