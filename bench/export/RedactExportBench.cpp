@@ -114,8 +114,8 @@ void BM_FfmpegBoxblurFourPlates(benchmark::State& state) {
         graph += "[" + input + "]split[base" + n + "][part" + n + "];[part" + n +
                  "]crop=" + std::to_string(plate.width) + ":" + std::to_string(plate.height) + ":" +
                  x + ":" + y + ",boxblur=lr=" + std::to_string(plate.height / 2 - 1) +
-                 ":lp=2:cr=" + std::to_string(plate.height / 4 - 1) + ":cp=2[blur" + n +
-                 "];[base" + n + "][blur" + n + "]overlay=" + x + ":" + y + "[done" + n + "];";
+                 ":lp=2:cr=" + std::to_string(plate.height / 4 - 1) + ":cp=2[blur" + n + "];[base" +
+                 n + "][blur" + n + "]overlay=" + x + ":" + y + "[done" + n + "];";
         input = "done" + n;
     }
     graph += "[" + last[0] + "][" + last[1] + "][" + last[2] +
