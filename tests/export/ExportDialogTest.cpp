@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
+#include <cstdlib>
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
@@ -269,6 +270,11 @@ TEST(SaveKmlDialogTexts, TitleLabelsAndColourSwatchesAndTranslatedTexts) {
             EXPECT_EQ(swatch.pixelColor(2, middle.y()), QColor(Qt::black)) << "framed";
         }
         EXPECT_EQ(colours->currentData().toInt(), 255) << "red by default";
+        // The manual's picture of the dialog, when asked for.
+        if (const char* folder = std::getenv("DRIVLOOK_SCREENSHOT_DIR")) {
+            dialog.adjustSize();
+            EXPECT_TRUE(dialog.grab().save(QString(folder) + "/kml-dialog.png"));
+        }
     }
     // The check boxes and the title follow the language file.
     test::TempDir language;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -147,6 +148,15 @@ TEST_F(WindowKeyboardTest, SubmenusReadAsTheirWordsWithTheMnemonicInside) {
     EXPECT_EQ(shown["FileLoad"], "&Load");
     EXPECT_EQ(shown["ViewLayout"], "&Layout");
     EXPECT_EQ(shown["ViewGSgraph"], "&G-Sensor Graph");
+    // The manual's pictures of the File and View menus, when asked for.
+    if (const char* folder = std::getenv("DRIVLOOK_SCREENSHOT_DIR")) {
+        for (QAction* top : frame->menuBar()->actions()) {
+            const QString name = top->text().remove('&').toLower();
+            if (name != "file" && name != "view") continue;
+            top->menu()->adjustSize();
+            EXPECT_TRUE(top->menu()->grab().save(QString("%1/menu-%2.png").arg(folder, name)));
+        }
+    }
 }
 
 TEST_F(WindowKeyboardTest, ShortcutsAreUniqueAndLeaveTheWindowsOwnKeysAlone) {
