@@ -104,7 +104,7 @@ const uint8_t* CCodecJpg::GetPicture() {
 }
 
 bool CCodecJpg::RenderPicture(uint8_t* target, int width, int height, size_t rowBytes,
-                                int bytesPerPixel) {
+                              int bytesPerPixel) {
     return picture_.render(options_, playPace(), target, width, height, rowBytes, bytesPerPixel);
 }
 

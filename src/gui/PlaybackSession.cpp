@@ -61,8 +61,9 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Pro
         stateBeforeSeek_ = CMgrPlayControl::kStopped;
     });
     // Pictures are made at their panes' size: a pane that changed size gets them again.
-    QObject::connect(panel_.panes(), &CWndPanePanel::paneSizesChanged, &wakeContext_,
-                     [this] { session_->paneSizesChanged(); }, Qt::QueuedConnection);
+    QObject::connect(
+        panel_.panes(), &CWndPanePanel::paneSizesChanged, &wakeContext_,
+        [this] { session_->paneSizesChanged(); }, Qt::QueuedConnection);
     // One channel enlarged: its pane sets the acceleration digits.
     QObject::connect(panel_.panes(), &CWndPanePanel::accelerationShown, &wakeContext_,
                      [this](float x, float y, float z) {
