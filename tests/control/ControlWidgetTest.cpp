@@ -166,7 +166,7 @@ TEST(LogSearchPane, ListsTheRecordsOfTheRunRuleAndReportsASelection) {
     pane.speedEdit()->setText("80");
     pane.RunSearch();
     ASSERT_EQ(pane.resultList()->topLevelItemCount(), 2);
-    EXPECT_EQ(pane.resultList()->topLevelItem(1)->text(3), "5");
+    EXPECT_EQ(pane.resultList()->topLevelItem(1)->text(3), "4") << "the record's own index";
     QSignalSpy selected(&pane, &CPaneLogSearch::recordSelected);
     pane.resultList()->itemClicked(pane.resultList()->topLevelItem(1), 0);
     ASSERT_EQ(selected.count(), 1);

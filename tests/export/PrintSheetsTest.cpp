@@ -144,7 +144,7 @@ TEST(PrintSheets, LogReportAndGpsInformation) {
     EXPECT_EQ(gps[1].value, "2010/05/03 12:01:00");
     EXPECT_EQ(gps[3].value, "33 \xC2\xB0 30' 00.00S");
     EXPECT_EQ(gps[4].value, "151 \xC2\xB0 15' 00.00E");
-    EXPECT_EQ(gps[5].value, "Speed 60 km/h [270\xC2\xB0],  Altitude 12.5 m");
+    EXPECT_EQ(gps[5].value, "Speed 60 km/h [W],  Altitude 12.5 m") << "the course's name";
     EXPECT_EQ(gps[6].value, "Satelite : 7/11,  HDOP : 0.90");
     EXPECT_FALSE(gpsPageRecord({}));
 }

@@ -99,14 +99,17 @@ TEST(LogSearch, SpeedThresholdZeroFindsEachStop) {
     EXPECT_EQ(recordsOf(hits), (std::vector<int>{0, 3}));
 }
 
-TEST(LogSearch, ANewLogFileStartsANewRun) {
+// Loaded logs follow each other: a run goes on into the next file and ends only at a record
+// that fails.
+TEST(LogSearch, ARunGoesOnIntoTheNextLogFile) {
     LogSearchCriteria criteria;
     criteria.useSpeed = true;
     criteria.speedKmh = 50;
-    auto hits = RunSearch({{atSpeed(60)}, {atSpeed(60), atSpeed(61)}}, criteria);
+    auto hits = RunSearch({{atSpeed(60)}, {atSpeed(60), atSpeed(40), atSpeed(61)}}, criteria);
     ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].fileIndex, 0);
     EXPECT_EQ(hits[1].fileIndex, 1);
-    EXPECT_EQ(hits[1].recordIndex, 0);
+    EXPECT_EQ(hits[1].recordIndex, 2);
 }
 
 struct AccelerationCase {
