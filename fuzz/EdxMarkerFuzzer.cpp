@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     dl::GetEventCode(marker);
     dl::CDriveRecInfo drive;
-    std::atomic<int> status{0};
+    dl::SharedLoadStatus status{dl::LoadStatus::Running};
     dl::loadEventDrive(drive, marker, status, (data[0] & 4) ? 2 : 0);
     return 0;
 }

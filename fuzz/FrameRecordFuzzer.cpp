@@ -1,6 +1,6 @@
 // Frame records through the whole picture path, as playback takes them: decoding (MPEG-4
 // through libxvidcore or JPEG), deblocking, weaving, de-interlacing, conversion and
-// scaling, for every setting and play state. Records come one after another so that
+// scaling, for every setting and play pace. Records come one after another so that
 // predicted frames follow their key frames; seeds: fuzz_frame_record_seeds DIR.
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +13,16 @@
 
 namespace {
 
-class FixedPlayState : public dl::PlayStateSource {
+// The play pace the pictures are taken at: the input's play state number picks one of the
+// four paces (blending fields, deblocking only by the setting).
+class FixedPace : public dl::PlayPaceSource {
   public:
-    explicit FixedPlayState(int state) : state_(state) {}
-    int playState() const override { return state_; }
+    explicit FixedPace(int state)
+        : pace_{.blendFields = (state & 1) != 0, .deblockOnlyBySetting = (state & 2) != 0} {}
+    dl::PlayPace playPace() const override { return pace_; }
 
   private:
-    int state_;
+    dl::PlayPace pace_;
 };
 
 // Takes the picture every way the viewer and the exports do.
@@ -38,13 +41,13 @@ void takePictures(Codec& codec, int divisor) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const dl::fuzz::FrameRecordInput input = dl::fuzz::parseFrameRecordInput(data, size);
-    const FixedPlayState playState(input.playState);
+    const FixedPace pace(input.playState);
     dl::CCodecMpeg4 mpeg4;
     dl::CCodecJpg jpeg;
     mpeg4.setOptions(input.options);
     jpeg.setOptions(input.options);
-    mpeg4.setPlayStateSource(&playState);
-    jpeg.setPlayStateSource(&playState);
+    mpeg4.setPlayPaceSource(&pace);
+    jpeg.setPlayPaceSource(&pace);
     for (std::string_view record : input.records) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
         if (input.jpeg) {
