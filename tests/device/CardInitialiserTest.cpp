@@ -311,7 +311,11 @@ TEST_F(LoopCardTest, AnotherImageAttachedAtTheSameDeviceIsNotFormatted) {
     std::filesystem::resize_file(second, 2100 * kMb);
     ASSERT_EQ(runProcess({"losetup", "-d", loop_}).exitCode, 0);
     ProcessResult reattached = runProcess({"losetup", loop_, second});
-    ASSERT_EQ(reattached.exitCode, 0) << reattached.output;
+    if (reattached.exitCode != 0) {
+        // Another test took the free device meanwhile.
+        loop_.clear();
+        GTEST_SKIP() << "the loop device was taken: " << reattached.output;
+    }
 
     EXPECT_EQ(initialise(*confirmed, *cards), InitOutcome::FormatFailed);
     std::string told = prompts_.allTexts().back();
