@@ -224,6 +224,29 @@ TEST(Session, ANormalGroupNamesTheFileItPlays) {
     EXPECT_EQ(f.positions.details.entryName, fileNameOf(key.file(1).GetDataPath()));
 }
 
+// A session over the session card (written once), opened through the catalogue, whose loads
+// run through the given loading UI: the tests make the card go away from inside it.
+struct OpenedSessionCard {
+    explicit OpenedSessionCard(LoadingUi& loads) {
+        session.setLoadingUi(&loads);
+        catalogue.setLoadedContent(&session);
+        catalogue.openCard(card.root(), false);
+    }
+    ~OpenedSessionCard() { catalogue.setLoadedContent(nullptr); }
+    LoadResult loadEvents(const std::vector<int>& rows) {
+        return session.load(CatalogueList::Event, catalogue.lists(), rows);
+    }
+
+    AppContext app;
+    test::ScriptedPrompts prompts{app.texts};
+    VirtualTimeSource time;
+    test::RecordingUi ui;
+    test::FixedDevices devices{false};
+    CardCatalogue catalogue{app.texts, ui, prompts, devices, app.loadedKind};
+    ViewerSession session{app, prompts, time, {}};
+    SessionFixture card;
+};
+
 // The card goes while a load runs (the window's mount watch fires inside the loading
 // dialog): the load is cancelled, and only after its workers ended is everything cleared.
 TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
@@ -237,25 +260,14 @@ TEST(Session, ClearingWhileALoadRunsWaitsForTheLoad) {
         }
     };
     RemovingLoads loads;
-    AppContext app;
-    test::ScriptedPrompts prompts(app.texts);
-    VirtualTimeSource time;
-    test::RecordingUi ui;
-    test::FixedDevices devices(false);
-    CardCatalogue catalogue(app.texts, ui, prompts, devices, app.loadedKind);
-    ViewerSession session(app, prompts, time, {});
-    session.setLoadingUi(&loads);
+    OpenedSessionCard opened(loads);
+    ViewerSession& session = opened.session;
     loads.session = &session;
-    catalogue.setLoadedContent(&session);
-    SessionFixture card;  // the session card, written once
-    catalogue.openCard(card.root(), false);
-    EXPECT_EQ(session.load(CatalogueList::Event, catalogue.lists(), {0, 1, 2}),
-              LoadResult::Cancelled);
+    EXPECT_EQ(opened.loadEvents({0, 1, 2}), LoadResult::Cancelled);
     EXPECT_EQ(loads.dialogs, 2);
     EXPECT_EQ(session.driveCount(), 0);
     EXPECT_EQ(session.currentDriveIndex(), -1);
     EXPECT_EQ(session.loadedKind(), LoadedKind::None);
-    catalogue.setLoadedContent(nullptr);
 }
 
 // The card goes while the last drive's worker finishes: the load reports no success and
@@ -277,29 +289,19 @@ TEST(Session, ACardRemovedAsTheLoadEndsIsNoSuccess) {
         }
     };
     RemovingLoads loads;
-    AppContext app;
-    test::ScriptedPrompts prompts(app.texts);
-    VirtualTimeSource time;
-    test::RecordingUi ui;
-    test::FixedDevices devices(false);
-    CardCatalogue catalogue(app.texts, ui, prompts, devices, app.loadedKind);
-    ViewerSession session(app, prompts, time, {});
-    session.setLoadingUi(&loads);
+    OpenedSessionCard opened(loads);
+    ViewerSession& session = opened.session;
     loads.session = &session;
-    catalogue.setLoadedContent(&session);
-    SessionFixture card;
-    catalogue.openCard(card.root(), false);
-    ASSERT_EQ(session.load(CatalogueList::Event, catalogue.lists(), {0}), LoadResult::Loaded);
+    ASSERT_EQ(opened.loadEvents({0}), LoadResult::Loaded);
     ASSERT_EQ(session.loadedKind(), LoadedKind::Event);
     loads.dialogs = 0;
     loads.removeAfterDialog = 2;
     loads.driveIndexAfterJump.clear();
-    EXPECT_EQ(session.load(CatalogueList::Event, catalogue.lists(), {0, 1}), LoadResult::Cancelled);
+    EXPECT_EQ(opened.loadEvents({0, 1}), LoadResult::Cancelled);
     EXPECT_EQ(session.driveCount(), 0);
     EXPECT_EQ(session.loadedKind(), LoadedKind::None);
-    EXPECT_EQ(app.loadedKind.load(), LoadedKind::None);
+    EXPECT_EQ(opened.app.loadedKind.load(), LoadedKind::None);
     EXPECT_EQ(loads.driveIndexAfterJump, (std::vector<int>{-1, -1}));
-    catalogue.setLoadedContent(nullptr);
 }
 
 }  // namespace
