@@ -37,17 +37,9 @@ namespace {
 
 class WindowSession : public test::WindowFixture {
   protected:
-    static void SetUpTestSuite() {
-        test::setTimeZone("UTC");
-        card_ = new test::TempDir;
-        test::writeSessionCard(card_->file("card"));
-    }
-    static void TearDownTestSuite() {
-        delete card_;
-        card_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::setTimeZone("UTC"); }
 
-    static std::string root() { return card_->file("card"); }
+    static std::string root() { return test::sharedSessionCard(); }
     ViewerSession& session() { return frame->session().core(); }
     CWndPanePanel& panes() { return *panel().panes(); }
 
@@ -76,11 +68,7 @@ class WindowSession : public test::WindowFixture {
     std::string lastMessage() const {
         return prompts.shown().empty() ? std::string() : prompts.shown().back().text;
     }
-
-    static test::TempDir* card_;
 };
-
-test::TempDir* WindowSession::card_ = nullptr;
 
 TEST_F(WindowSession, PlayingShowsEveryChannelsFrameOfThePlayTime) {
     load(FileListKind::Event, {test::kThreeChannelEvent});

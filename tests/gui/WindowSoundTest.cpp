@@ -92,15 +92,7 @@ int peakAt(const std::vector<int16_t>& samples, size_t centre) {
 
 class WindowSound : public test::WindowFixture {
   protected:
-    static void SetUpTestSuite() {
-        test::setTimeZone("UTC");
-        card_ = new test::TempDir;
-        test::writeSessionCard(card_->file("card"));
-    }
-    static void TearDownTestSuite() {
-        delete card_;
-        card_ = nullptr;
-    }
+    static void SetUpTestSuite() { test::setTimeZone("UTC"); }
 
     // The sound server is up before the window asks for its sound device.
     void SetUp() override {
@@ -137,7 +129,6 @@ class WindowSound : public test::WindowFixture {
         return stamp ? stamp->timeNear(nearMs) : -1;
     }
 
-    static inline test::TempDir* card_ = nullptr;
     test::TempDir runtime_;
     std::unique_ptr<test::NullSinkServer> server_;
     std::optional<test::ScopedEnv> pulse_;
@@ -146,7 +137,7 @@ class WindowSound : public test::WindowFixture {
 
 TEST_F(WindowSound, TheSoundHeardIsThatOfThePicturesPlayTime) {
     ASSERT_TRUE(systemAudioOutputAvailable());
-    frame->openCard(card_->file("card"));
+    frame->openCard(test::sharedSessionCard());
     panel().fileList()->setChecked(FileListKind::Event, test::kThreeChannelEvent, true);
     frame->commands().loadTicked(FileListKind::Event);
     run(300);

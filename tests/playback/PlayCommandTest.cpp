@@ -105,16 +105,8 @@ TEST_F(PlayCommand, MissingRowIsAUserError) {
 // each pane shows, and the recording time of the sound the sink is playing.
 class StampedPlayCommand : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        test::setTimeZone("UTC");
-        card_ = new test::TempDir;
-        test::writeSessionCard(card_->file("card"));
-    }
-    static void TearDownTestSuite() {
-        delete card_;
-        card_ = nullptr;
-    }
-    static std::string card() { return card_->file("card"); }
+    static void SetUpTestSuite() { test::setTimeZone("UTC"); }
+    static std::string card() { return test::sharedSessionCard(); }
     // Lines that play at normal speed with sound; every one within 100 ms of the play time.
     static int soundInStep(const std::vector<json>& lines) {
         int sounding = 0;
@@ -128,10 +120,7 @@ class StampedPlayCommand : public testing::Test {
         }
         return sounding;
     }
-    static test::TempDir* card_;
 };
-
-test::TempDir* StampedPlayCommand::card_ = nullptr;
 
 TEST_F(StampedPlayCommand, EachPaneShowsItsChannelsFrameOfThePlayTime) {
     const std::vector<json> lines =

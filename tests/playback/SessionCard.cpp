@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 
+#include "common/TestSupport.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/CodecPictures.h"
 #include "samplecard/NmeaLogWriter.h"
@@ -121,6 +123,17 @@ void writeEventAbroad(const std::string& root, int entryNumber, int startSecond)
         return fields;
     };
     ASSERT_FALSE(samplecard::writeVideoPair(root + "/ch1/event", video).empty());
+}
+
+const std::string& sharedSessionCard() {
+    static TempDir dir;
+    static const std::string root = dir.file("card");
+    static std::once_flag written;
+    std::call_once(written, [] {
+        setTimeZone("UTC");
+        writeSessionCard(root);
+    });
+    return root;
 }
 
 }  // namespace dl::test

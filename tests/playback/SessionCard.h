@@ -24,6 +24,10 @@ inline constexpr std::array<int, 2> kMarkedLogSeconds{12, 13};
 // two memos.
 void writeSessionCard(const std::string& root);
 
+// The root of this test program's session card, written once (in UTC) into a temporary
+// folder that lasts as long as the program.
+const std::string& sharedSessionCard();
+
 // Renames the card's folders and memo files as some backups name them: "CH2", "AUDIO", and
 // memos as ".JPG" with ".AUD" sound.
 void upperCaseNames(const std::string& root);

@@ -1,21 +1,8 @@
 #include "SessionFixture.h"
 
-#include <mutex>
-
 namespace dl::test {
 
 namespace {
-
-// The card is written once; each fixture copies it.
-const std::string& sessionCard() {
-    static TempDir dir;
-    static std::once_flag written;
-    std::call_once(written, [] {
-        setTimeZone("UTC");
-        writeSessionCard(dir.file("card"));
-    });
-    return dir.path();
-}
 
 uint64_t digestOf(const PaneFrame& frame) {
     uint64_t digest = 1469598103934665603ull;
@@ -42,7 +29,7 @@ void RecordingPanes::showBlank(int channel) {
     panes.at(size_t(channel)) = ShownPane{};
 }
 
-SessionFixture::SessionFixture() : SessionFixture(sessionCard() + "/card") {}
+SessionFixture::SessionFixture() : SessionFixture(sharedSessionCard()) {}
 
 SessionFixture::SessionFixture(std::string root)
     : root_(std::move(root)), session(app, prompts, time, [this] {
