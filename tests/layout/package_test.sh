@@ -52,6 +52,10 @@ fi
 check "lintian is installed" command -v lintian
 if command -v lintian >/dev/null; then
     check "lintian reports no errors" lintian --fail-on error "$deb"
+    # Every binary is built hardened: lintian names each missing protection with a tag.
+    lintian --display-info --tags hardening-no-fortify-functions,hardening-no-relro,hardening-no-bindnow,hardening-no-pie \
+        "$deb" >"$scratch/hardening.log" 2>&1
+    check "lintian finds no missing hardening" bash -c "! grep hardening- '$scratch/hardening.log'"
 fi
 
 checks_summary
