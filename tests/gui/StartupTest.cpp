@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/TestSupport.h"
+#include "samplecard/PictureStamp.h"
 
 namespace dl {
 namespace {
@@ -32,15 +33,19 @@ TEST(ViewerStartup, RunsInItsProgramFolderAndSavesAScreenshot) {
     EXPECT_GT(test::readFile(dir.file("shot.png")).size(), 1000u);
 }
 
+bool writeSampleCard(const QString& card) {
+    QProcess writer;
+    writer.start(QString(DRIVLOOK_PROGRAM_DIR) + "/drivlook-cli", {"make-sample-card", card});
+    return writer.waitForFinished(120000) && writer.exitStatus() == QProcess::NormalExit &&
+           writer.exitCode() == 0;
+}
+
 // A scripted run that asks for the thumbnail grid (the fifth layout button) shows it: the
 // grid's highlighted thumbnail is underlined in yellow across its width.
 TEST(ViewerStartup, ScriptedThumbnailLayoutShowsTheGrid) {
     test::TempDir dir;
     const QString card = QString::fromStdString(dir.file("card"));
-    QProcess writer;
-    writer.start(QString(DRIVLOOK_PROGRAM_DIR) + "/drivlook-cli", {"make-sample-card", card});
-    ASSERT_TRUE(writer.waitForFinished(120000));
-    ASSERT_EQ(writer.exitCode(), 0);
+    ASSERT_TRUE(writeSampleCard(card));
     const QString shot = QString::fromStdString(dir.file("thumbnails.png"));
     ASSERT_EQ(runViewer(DRIVLOOK_PROGRAM_DIR,
                         {"--card", card, "--load", "event:0", "--layout", "5", "--screenshot", shot,
@@ -58,6 +63,34 @@ TEST(ViewerStartup, ScriptedThumbnailLayoutShowsTheGrid) {
         }
     }
     EXPECT_GE(longestYellowRun, 80);
+}
+
+// The README's demo: the sample card's first event played for three seconds. What the
+// screenshot shows has moved on by those seconds: the front camera's stamp, found in the
+// screenshot of the whole window, reads about 3 s later than right after loading.
+TEST(ViewerStartup, DemoScreenshotShowsThreeSecondsPlayed) {
+    test::TempDir dir;
+    const QString card = QString::fromStdString(dir.file("card"));
+    ASSERT_TRUE(writeSampleCard(card));
+    const auto shownMs = [&](const QStringList& play) -> int64_t {
+        const QString shot = QString::fromStdString(dir.file("demo.png"));
+        QStringList arguments{"--card", card, "--load", "event:0"};
+        arguments << play << QStringList{"--screenshot", shot, "--quit"};
+        if (runViewer(DRIVLOOK_PROGRAM_DIR, arguments, nullptr) != 0) return -1;
+        const QImage bgr = QImage(shot).convertToFormat(QImage::Format_BGR888);
+        const auto stamp = samplecard::findPictureStamp(bgr.constBits(), bgr.width(), bgr.height(),
+                                                        size_t(bgr.bytesPerLine()), 0);
+        // The stamp's time code in milliseconds, modulo its period.
+        return stamp ? stamp->timeCode * 10 : -1;
+    };
+    const int64_t loadedMs = shownMs({});
+    const int64_t playedMs = shownMs({"--play", "3"});
+    ASSERT_GE(loadedMs, 0) << "no front camera stamp in the screenshot after loading";
+    ASSERT_GE(playedMs, 0) << "no front camera stamp in the screenshot after playing";
+    const int64_t periodMs = (int64_t(1) << 19) * 10;
+    const int64_t playedFor = ((playedMs - loadedMs) % periodMs + periodMs) % periodMs;
+    EXPECT_GE(playedFor, 2500) << "loaded at " << loadedMs << ", played to " << playedMs;
+    EXPECT_LE(playedFor, 3300) << "loaded at " << loadedMs << ", played to " << playedMs;
 }
 
 // The viewer finds its data from its executable, whatever the working folder; a copy of

@@ -32,4 +32,11 @@ void drawPictureStamp(uint8_t* bgr, int width, int height, size_t rowBytes, int 
 std::optional<PictureStamp> readPictureStamp(const uint8_t* bgr, int width, int height,
                                              size_t rowBytes);
 
+// The stamp of the given channel anywhere inside a larger picture, such as a screenshot of
+// the whole window: the first, in reading order, whose 24 blocks are each all black or all
+// white on four rows and read as that channel's stamp. The check bits are few, so a match
+// away from the top-left pane is worth checking against what else is known (its time).
+std::optional<PictureStamp> findPictureStamp(const uint8_t* bgr, int width, int height,
+                                             size_t rowBytes, int channel);
+
 }  // namespace dl::samplecard
