@@ -1,4 +1,4 @@
-// After every export, still, conversion, print to a PDF file and backup, the window's
+// After every export, still, conversion, print to a PDF file, backup and evidence pack, the window's
 // status bar says what happened: where the files went, or why nothing was written. Each
 // case runs the real command from the window over a loaded card, as the user would, and
 // reads the status bar and the files back.
@@ -117,7 +117,8 @@ class ExportStatus : public test::PictureCardWindowFixture,
 
 TEST_P(ExportStatus, TheStatusBarSaysWhatTheCommandDid) {
     const ExportStatusCase& c = GetParam();
-    test::TempDir dir;
+    test::TempDir dir, data;
+    test::ScopedEnv signingKeyFolder{"XDG_DATA_HOME", data.path().c_str()};
     const std::string out = c.outputFolderExists ? dir.path() : dir.file("gone");
     if (*c.chosenFile) prompts.files.push_back(out + "/" + c.chosenFile);
     QTimer user;
@@ -156,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExportStatusCase{"PrintToPdf", GuardedCommand::Print, FileListKind::Event, "sheets.pdf",
                          true, printOnePage, "Saved PDF to OUT/sheets.pdf", "sheets.pdf"},
         ExportStatusCase{"Backup", GuardedCommand::Backup, FileListKind::Event, "", true,
-                         backUpTicked, "Backed up 10 files to OUT", "*"}),
+                         backUpTicked, "Backed up 10 files to OUT", "*"},
+        ExportStatusCase{"EvidencePack", GuardedCommand::EvidencePack, FileListKind::Event,
+                         "pack", true, nullptr, "Saved evidence pack to OUT/pack", "pack"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
