@@ -183,7 +183,9 @@ TEST_F(EvidencePack, TheVideoIsAnMp4OfTheStretch) {
 TEST_F(EvidencePack, VerifyNamesEachChangedMissingAndAddedFile) {
     test::CliResult intact = cli({"verify", packFolder()});
     EXPECT_EQ(intact.exitCode, 0) << intact.out << intact.err;
-    EXPECT_NE(intact.out.find("the pack is intact"), std::string::npos) << intact.out;
+    EXPECT_NE(intact.out.find("signature\tvalid\nsigner\t" + json_["fingerprint"].get<std::string>()),
+              std::string::npos)
+        << intact.out;
 
     test::TempDir copy;
     const std::string tampered = copy.file("pack");
@@ -197,11 +199,10 @@ TEST_F(EvidencePack, VerifyNamesEachChangedMissingAndAddedFile) {
 
     test::CliResult result = cli({"verify", tampered});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("CHANGED " + changed + "\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("MISSING README.txt\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("EXTRA   video/notes.txt\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Signature of SHA256SUMS: valid"), std::string::npos) << result.out;
-    EXPECT_NE(result.err.find("is not as it was signed"), std::string::npos) << result.err;
+    for (const std::string& line : {"changed\t" + changed, std::string("missing\tREADME.txt"),
+                                    std::string("extra\tvideo/notes.txt"),
+                                    std::string("signature\tvalid")})
+        EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
 
     nlohmann::json json = nlohmann::json::parse(cli({"verify", tampered, "--json"}).out);
     EXPECT_EQ(json["intact"], false);

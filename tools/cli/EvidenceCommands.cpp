@@ -1,6 +1,7 @@
 // "evidence-pack": a stretch of a loaded event or normal row as a signed evidence pack (the
 // card's original files, an MP4, a PDF report, SHA-256 sums and their signature);
-// "verify": checks such a pack and names every changed, missing or added file.
+// "verify PACK" checks such a pack (see BackupCommands.cpp) and names every changed, missing
+// or added file.
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "cli/CliCommon.h"
 #include "cli/CliGui.h"
 #include "cli/CliProgress.h"
+#include "cli/EvidenceCommands.h"
 #include "cli/RedactOptions.h"
 #include "evidence/EvidencePackWorker.h"
 #include "evidence/PackSigner.h"
@@ -106,15 +108,14 @@ int runEvidencePack(CliContext& context, const PackArguments& arguments) {
     return 0;
 }
 
-void printCheck(const PackCheck& check, bool json) {
-    const char* signature = !check.signatureFound    ? "missing"
+void printPackCheck(const PackCheck& check, bool json) {
+    const char* signature = !check.signatureFound      ? "missing"
                             : !check.signature.keyRead ? "unreadable key"
                             : check.signature.valid    ? "valid"
-                                                       : "INVALID";
+                                                       : "invalid";
     if (json) {
-        std::cout << nlohmann::json{{"intact", check.intact()},
-                                    {"listFound", check.sumsFound},
-                                    {"verified", check.verified},
+        std::cout << nlohmann::json{{"verified", check.verified},
+                                    {"intact", check.intact()},
                                     {"changed", check.changed},
                                     {"missing", check.missing},
                                     {"extra", check.extra},
@@ -124,34 +125,29 @@ void printCheck(const PackCheck& check, bool json) {
                   << "\n";
         return;
     }
-    if (!check.sumsFound) std::cout << "MISSING " << kPackSums << "\n";
-    for (const std::string& path : check.changed)
-        std::cout << "CHANGED " << path << "\n";
-    for (const std::string& path : check.missing)
-        std::cout << "MISSING " << path << "\n";
-    for (const std::string& path : check.extra)
-        std::cout << "EXTRA   " << path << "\n";
-    std::cout << "Signature of " << kPackSums << ": " << signature << "\n";
+    std::cout << "verified " << check.verified << " files\n";
+    for (const auto& [label, list] :
+         {std::pair{"changed", &check.changed}, std::pair{"missing", &check.missing},
+          std::pair{"extra", &check.extra}})
+        for (const std::string& file : *list)
+            std::cout << label << "\t" << file << "\n";
+    std::cout << "signature\t" << signature << "\n";
     if (!check.signature.fingerprint.empty())
-        std::cout << "Signer key fingerprint (SHA-256): " << check.signature.fingerprint << "\n";
-    std::cout << check.verified << " files unchanged";
-    if (check.intact())
-        std::cout << "; the pack is intact\n";
-    else
-        std::cout << "; " << check.changed.size() << " changed, " << check.missing.size()
-                  << " missing, " << check.extra.size() << " not in the list\n";
-}
-
-int runVerify(const std::string& pack, bool json) {
-    if (isRegularFile(pack)) throw UserError("verify reads a pack's folder; unzip " + pack + " first");
-    requireFolder(pack);
-    const PackCheck check = verifyPack(pack);
-    printCheck(check, json);
-    if (!check.intact()) throw UserError("the pack " + pack + " is not as it was signed");
-    return 0;
+        std::cout << "signer\t" << check.signature.fingerprint << "\n";
 }
 
 }  // namespace
+
+bool isEvidencePack(const std::string& folder) {
+    return isRegularFile(joinPath(folder, kPackSignature)) ||
+           isRegularFile(joinPath(folder, kPackPublicKey));
+}
+
+int runVerifyPack(const std::string& folder, bool json) {
+    const PackCheck check = verifyPack(folder);
+    printPackCheck(check, json);
+    return check.intact() ? 0 : 1;
+}
 
 void registerEvidenceCommands(CLI::App& cli, CliContext& context) {
     auto arguments = std::make_shared<PackArguments>();
@@ -175,16 +171,6 @@ void registerEvidenceCommands(CLI::App& cli, CliContext& context) {
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runEvidencePack(context, *arguments); };
-    });
-
-    auto pack = std::make_shared<std::string>();
-    auto json = std::make_shared<bool>(false);
-    CLI::App* verify = cli.add_subcommand(
-        "verify", "Check an evidence pack: every file against SHA256SUMS, and its signature");
-    verify->add_option("PACK", *pack, "The pack's folder")->required();
-    verify->add_flag("--json", *json, "Print the result as JSON");
-    verify->callback([&context, pack, json] {
-        context.run = [pack, json] { return runVerify(*pack, *json); };
     });
 }
 
