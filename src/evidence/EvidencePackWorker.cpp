@@ -188,9 +188,11 @@ std::vector<ManifestEntry> folderEntries(const std::string& folder) {
 
 std::string originalsPath(const std::string& cardRoot, const std::string& path) {
     namespace fs = std::filesystem;
+    std::string root = fs::path(cardRoot).lexically_normal().string();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
     const std::string relative =
-        fs::path(path).lexically_normal().lexically_relative(fs::path(cardRoot).lexically_normal())
-            .string();
+        fs::path(path).lexically_normal().lexically_relative(fs::path(root)).string();
     if (relative.empty() || relative.rfind("..", 0) == 0 || relative.front() == '/')
         return cardRelativePath(path);
     return relative;
