@@ -126,6 +126,7 @@ void printPackCheck(const PackCheck& check, bool json) {
         return;
     }
     std::cout << "verified " << check.verified << " files\n";
+    if (!check.sumsFound) std::cout << "missing\t" << kPackSums << "\n";
     for (const auto& [label, list] :
          {std::pair{"changed", &check.changed}, std::pair{"missing", &check.missing},
           std::pair{"extra", &check.extra}})
