@@ -148,7 +148,7 @@ class ReportPages {
             style.frame = Qt::black;
             style.labels = Qt::black;
             style.cursor = QColor(255, 128, 0);
-            style.cursorLabel = Qt::black;
+            style.cursorLabel = Qt::white;
             style.font = QFont("DejaVu Sans");
             style.font.setPixelSize(7);
             painter.save();
