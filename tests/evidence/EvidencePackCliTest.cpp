@@ -72,8 +72,9 @@ class EvidencePack : public testing::Test {
     static std::string inPack(const std::string& relative) {
         return joinPath(packFolder(), relative);
     }
+    // The output of a shell command line (a pipeline reads its own input).
     static std::string shell(const std::string& command) {
-        return test::runCommand(command).out;
+        return test::runCommand("(" + command + ")").out;
     }
 
     static inline test::TempDir* folder_ = nullptr;
@@ -163,10 +164,11 @@ TEST_F(EvidencePack, TheReportShowsTheEventsTimeItsPlaceAndEveryHash) {
     const samplecard::RoutePoint truth = samplecard::sampleRoutePoint(eventMs);
     EXPECT_NEAR(std::stod(place[1]), truth.latitudeDeg, 2e-4);
     EXPECT_NEAR(std::stod(place[2]), truth.longitudeDeg, 2e-4);
-    // Every file written before the report, with its digest.
+    // Every file written before the report, with its digest, on one line.
+    const std::string lines = test::withoutBlanks(raw);
     for (const ManifestEntry& entry : parseManifest(test::readFile(inPack("SHA256SUMS")))) {
         if (entry.relative == "report.pdf") continue;
-        EXPECT_NE(text.find(entry.sha256 + entry.relative), std::string::npos) << entry.relative;
+        EXPECT_NE(lines.find(entry.sha256 + entry.relative), std::string::npos) << entry.relative;
     }
     EXPECT_GE(test::pdfPageCount(inPack("report.pdf")), 4);
 }
