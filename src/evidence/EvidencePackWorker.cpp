@@ -84,21 +84,21 @@ const TelemetryRow* rowAt(const TelemetryTrack& track, int64_t playMs, bool need
 }
 
 std::vector<PrintLine> timeLines(const EvidenceSubject& subject) {
-    std::vector<PrintLine> lines{
-        {"Entry", subject.entryTitle},
-        {"Stretch (recorder clock)",
-         millisText(subject.startMs) + " to " + millisText(subject.endMs)},
-        {"Event moment (recorder clock)", millisText(subject.eventMs)}};
+    std::vector<PrintLine> lines{{"Entry", subject.entryTitle},
+                                 {"Stretch (recorder clock)",
+                                  millisText(subject.startMs) + " to " + millisText(subject.endMs)},
+                                 {"Event moment (recorder clock)", millisText(subject.eventMs)}};
     const TelemetryRow* row = rowAt(subject.telemetry, subject.eventMs, false);
-    lines.push_back({"Event moment (UTC)", row && row->utcMs ? utcText(*row->utcMs)
-                                                              : "unknown: no GPS time"});
+    lines.push_back(
+        {"Event moment (UTC)", row && row->utcMs ? utcText(*row->utcMs) : "unknown: no GPS time"});
     if (subject.clockLogName.empty()) {
         lines.push_back({"Clock against GPS", "unchecked: no log covers the stretch"});
     } else {
         lines.push_back({"Clock against GPS",
                          clockCheckText(subject.clock) + " (log " + subject.clockLogName + ")"});
         if (subject.clock.measured)
-            lines.push_back({"Recorder zone", "UTC" + LogClock::zoneText(subject.clock.zoneMinutes)});
+            lines.push_back(
+                {"Recorder zone", "UTC" + LogClock::zoneText(subject.clock.zoneMinutes)});
     }
     return lines;
 }
@@ -110,7 +110,8 @@ std::vector<PrintLine> placeLines(const EvidenceSubject& subject) {
                                                   degreesText(row->longitude, 'E', 'W')}};
     if (row->speedKmh) lines.push_back({"Speed", formatC("%.0f km/h", *row->speedKmh)});
     if (row->courseDeg) lines.push_back({"Course", formatC("%.0f degrees", *row->courseDeg)});
-    lines.push_back({"Fix taken at (recorder clock)", millisText(playMsOfReading(row->recorderMs))});
+    lines.push_back(
+        {"Fix taken at (recorder clock)", millisText(playMsOfReading(row->recorderMs))});
     return lines;
 }
 
@@ -159,14 +160,12 @@ std::vector<std::vector<std::string>> signalRows(const EvidenceSubject& subject)
         const int64_t second = playMs / 1000;
         if (second == lastSecond) continue;
         lastSecond = second;
-        rows.push_back({millisText(playMs),
-                        row.speedKmh ? formatC("%.0f km/h", *row.speedKmh) : "-",
-                        signalText(row.carSignals, kBrakeSignal),
-                        signalText(row.carSignals, kLeftTurnSignal),
-                        signalText(row.carSignals, kRightTurnSignal),
-                        signalText(row.carSignals, kEmergencySignal),
-                        formatC("%+.2f", row.accelX), formatC("%+.2f", row.accelY),
-                        formatC("%+.2f", row.accelZ)});
+        rows.push_back(
+            {millisText(playMs), row.speedKmh ? formatC("%.0f km/h", *row.speedKmh) : "-",
+             signalText(row.carSignals, kBrakeSignal), signalText(row.carSignals, kLeftTurnSignal),
+             signalText(row.carSignals, kRightTurnSignal),
+             signalText(row.carSignals, kEmergencySignal), formatC("%+.2f", row.accelX),
+             formatC("%+.2f", row.accelY), formatC("%+.2f", row.accelZ)});
     }
     return rows;
 }
@@ -198,9 +197,8 @@ std::string originalsPath(const std::string& cardRoot, const std::string& path) 
     return relative;
 }
 
-EvidencePackWorker::EvidencePackWorker(EvidencePackRequest request,
-                                       const EvidenceSubject& subject, ExportInputs& inputs,
-                                       const LanguageTable& texts)
+EvidencePackWorker::EvidencePackWorker(EvidencePackRequest request, const EvidenceSubject& subject,
+                                       ExportInputs& inputs, const LanguageTable& texts)
     : request_(std::move(request)), subject_(subject), inputs_(inputs), texts_(texts) {}
 
 int EvidencePackWorker::finish(WorkerHost& host, int code) {
@@ -270,8 +268,8 @@ int EvidencePackWorker::copyOriginals(const std::string& folder, WorkerHost& hos
     step.setProgressRange(0, int(totalBytes / kCopyChunkBytes + 1));
     std::string chunk(kCopyChunkBytes, '\0');
     for (const std::string& path : subject_.originals) {
-        const std::string target = joinPath(joinPath(folder, "originals"),
-                                            originalsPath(request_.cardRoot, path));
+        const std::string target =
+            joinPath(joinPath(folder, "originals"), originalsPath(request_.cardRoot, path));
         makeFolders(parentFolderOf(target));
         std::ifstream in(path, std::ios::binary);
         ReplacingFile out(target);
@@ -305,13 +303,14 @@ int EvidencePackWorker::writeVideo(const std::string& path, bool redacted, Worke
     StepHost step(host, redacted ? "Writing the redacted video" : "Writing the video");
     makeFolders(parentFolderOf(path));
     OverlayComposer composer(texts_);
-    Mp4ExportRequest request{.path = path,
-                             .cameraBits = 7,
-                             .startMs = subject_.startMs,
-                             .endMs = subject_.endMs,
-                             .layout = Mp4Layout::Grid,
-                             .metadata = {},
-                             .sourceFiles = inputs_.sourceFiles(7, subject_.startMs, subject_.endMs)};
+    Mp4ExportRequest request{
+        .path = path,
+        .cameraBits = 7,
+        .startMs = subject_.startMs,
+        .endMs = subject_.endMs,
+        .layout = Mp4Layout::Grid,
+        .metadata = {},
+        .sourceFiles = inputs_.sourceFiles(7, subject_.startMs, subject_.endMs)};
     if (redacted) {
         request.redactTracks = request_.redactTracks;
         request.redactStyle = request_.redactStyle;
@@ -342,8 +341,9 @@ EvidenceReport EvidencePackWorker::reportContent(const std::string& folder) {
     report.signalTable = signalRows(subject_);
     report.files = folderEntries(folder);
     report.fingerprint = fingerprint_;
-    report.notes.push_back("Times are the recorder's clock as recorded; the clock check above "
-                           "gives its error against GPS.");
+    report.notes.push_back(
+        "Times are the recorder's clock as recorded; the clock check above "
+        "gives its error against GPS.");
     if (!request_.redactTracks.tracks.empty())
         report.notes.push_back(std::string(kRedactedVideo) +
                                " hides regions of the pictures; the originals are untouched.");
@@ -362,10 +362,15 @@ std::string packReadme(const EvidenceSubject& subject, const std::string& finger
     std::string text =
         "Evidence pack written by Drivlook\n"
         "=================================\n\n"
-        "Entry:        " + subject.entryTitle + "\n"
-        "Stretch:      " + millisText(subject.startMs) + " to " + millisText(subject.endMs) +
+        "Entry:        " +
+        subject.entryTitle +
+        "\n"
+        "Stretch:      " +
+        millisText(subject.startMs) + " to " + millisText(subject.endMs) +
         " (recorder clock)\n"
-        "Event moment: " + millisText(subject.eventMs) + " (recorder clock)\n\n"
+        "Event moment: " +
+        millisText(subject.eventMs) +
+        " (recorder clock)\n\n"
         "What is where\n"
         "-------------\n"
         "originals/       The recorder's own files of the stretch, copied byte for byte from the\n"
@@ -403,7 +408,9 @@ std::string packReadme(const EvidenceSubject& subject, const std::string& finger
         "3. The key is the one you expect:\n"
         "     openssl pkey -pubin -in signer.pub -outform DER | sha256sum\n"
         "   must print the fingerprint that the sender gave you, the one in the report:\n"
-        "     " + fingerprint + "\n\n"
+        "     " +
+        fingerprint +
+        "\n\n"
         "4. The originals are the card's: in the card's folder,\n"
         "     sed -n 's#  originals/#  #p' PACK/SHA256SUMS | sha256sum -c\n\n"
         "drivlook-cli verify PACK does 1 and 2 and names every changed, missing or added file.\n";

@@ -104,8 +104,7 @@ class ReportPages {
         const int cellWidth = kContentWidth / 2, cellHeight = (kFooterTop - top) / 2;
         for (size_t i = 0; i < report_.stills.size() && i < 4; ++i) {
             PrintRect cell{kMargin + int(i % 2) * cellWidth, top + int(i / 2) * cellHeight,
-                           kMargin + int(i % 2 + 1) * cellWidth,
-                           top + int(i / 2 + 1) * cellHeight};
+                           kMargin + int(i % 2 + 1) * cellWidth, top + int(i / 2 + 1) * cellHeight};
             paintStill(painter, cell, report_.stills[i]);
         }
     }
@@ -116,7 +115,8 @@ class ReportPages {
                          Qt::AlignLeft, qText(channelName(info.camera, texts_)));
         PrintRect picture = pictureRect(cell, info.width, info.height);
         picture.top += kLineHeight - 6, picture.bottom += kLineHeight - 6;
-        QRect target(QPoint(picture.left, picture.top), QPoint(picture.right - 1, picture.bottom - 1));
+        QRect target(QPoint(picture.left, picture.top),
+                     QPoint(picture.right - 1, picture.bottom - 1));
         if (info.width > 0 && info.height > 0 &&
             info.bgr.size() >= size_t(info.width) * size_t(info.height) * 3)
             painter.drawImage(target, QImage(info.bgr.data(), info.width, info.height,

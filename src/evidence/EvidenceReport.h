@@ -22,20 +22,20 @@ namespace dl {
 class LanguageTable;
 
 struct EvidenceReport {
-    std::string title;               // the entry: "Event 4, 2012.05.01 10:21:40"
-    std::vector<PrintLine> times;    // the stretch, the event moment, UTC, the clock check
-    std::vector<PrintLine> place;    // position, speed and course at the event moment
-    QImage map;                      // the map picture (offline tiles or the drawn route)
-    std::string mapNote;             // where the picture comes from
+    std::string title;                   // the entry: "Event 4, 2012.05.01 10:21:40"
+    std::vector<PrintLine> times;        // the stretch, the event moment, UTC, the clock check
+    std::vector<PrintLine> place;        // position, speed and course at the event moment
+    QImage map;                          // the map picture (offline tiles or the drawn route)
+    std::string mapNote;                 // where the picture comes from
     std::vector<PrintFrameInfo> stills;  // each camera at the event moment
     int carPulseType = -1;
     std::optional<int64_t> gpsOffsetMs;  // the stills' GPS time
     std::vector<GSample> graph;          // accelerations over the stretch
     int64_t eventMs = 0;
     std::vector<std::vector<std::string>> signalTable;  // heading row first, one row a second
-    std::vector<ManifestEntry> files;               // every file of the pack but the lists
-    std::string fingerprint;                        // of the signing key
-    std::vector<std::string> notes;                 // redaction, corrections
+    std::vector<ManifestEntry> files;                   // every file of the pack but the lists
+    std::string fingerprint;                            // of the signing key
+    std::vector<std::string> notes;                     // redaction, corrections
 };
 
 // Writes the report into path (a finished file only); kExportDone, kExportCancelled or

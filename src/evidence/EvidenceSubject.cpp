@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "device/RecorderSettings.h"
-#include "export/loaded/ExportInputs.h"
 #include "export/PrintSheets.h"
+#include "export/loaded/ExportInputs.h"
 #include "export/loaded/LoadedTelemetry.h"
 #include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
@@ -73,7 +73,8 @@ EvidenceSubject evidenceSubjectOf(const EvidenceSource& source, int64_t startMs,
     subject.entryTitle = printDocumentTitle(source.loadedKind, subject.entryPath, texts);
     subject.startMs = startMs;
     subject.endMs = endMs;
-    subject.eventMs = triggerWithin(drive, startMs, endMs).value_or(startMs + (endMs - startMs) / 2);
+    subject.eventMs =
+        triggerWithin(drive, startMs, endMs).value_or(startMs + (endMs - startMs) / 2);
     subject.carPulseType = source.carPulseType;
     subject.gpsOffsetMs = source.gpsOffsetMs;
 

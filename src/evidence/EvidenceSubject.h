@@ -22,7 +22,7 @@ class LanguageTable;
 // The loaded drive and what the viewer knows about the card around it.
 struct EvidenceSource {
     CDriveRecInfo* drive = nullptr;
-    int loadedKind = 1;                     // 1 event, 2 normal
+    int loadedKind = 1;  // 1 event, 2 normal
     std::string cardRoot;
     std::vector<std::string> cardLogPaths;  // the card's logs (the catalogue's log list)
     int mapType = 0;

@@ -71,7 +71,8 @@ KeyPtr readPrivateKey(const std::string& path, std::string& error) {
 // failed write never leaves half a key where the next run would read it.
 bool storePrivateKey(EVP_PKEY* key, const std::string& path, std::string& error) {
     BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    if (!bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
         error = "the new signing key could not be written out";
         return false;
     }
@@ -120,8 +121,7 @@ std::string PackSigner::defaultKeyPath() {
     return data.empty() ? std::string() : joinPath(data, "drivlook/evidence-signing-key.pem");
 }
 
-std::optional<PackSigner> PackSigner::openOrCreate(const std::string& keyPath,
-                                                   std::string& error) {
+std::optional<PackSigner> PackSigner::openOrCreate(const std::string& keyPath, std::string& error) {
     if (keyPath.empty()) {
         error = "no user data folder for the signing key (set HOME or XDG_DATA_HOME)";
         return std::nullopt;
@@ -169,8 +169,7 @@ SignatureCheck checkSignature(const std::string& publicKeyPem, const std::string
     check.fingerprint = fingerprintOf(key.get());
     MdContextPtr context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     check.valid =
-        context &&
-        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+        context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                          signature.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
                          bytes.size()) == 1;

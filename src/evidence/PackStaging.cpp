@@ -95,8 +95,8 @@ bool PackStaging::commitFolder() {
 bool PackStaging::commitZip(const std::atomic<int>* cancel) {
     std::vector<std::string> files = walkRegularFiles(folder_).files;
     std::sort(files.begin(), files.end());
-    return writeStoredZip(target_, folder_, files, packName(target_, true) + "/", error_,
-                          cancel) == kExportDone;
+    return writeStoredZip(target_, folder_, files, packName(target_, true) + "/", error_, cancel) ==
+           kExportDone;
 }
 
 }  // namespace dl

@@ -66,8 +66,8 @@ int drawTiles(QPainter& painter, const MbTilesFile& tiles, int zoom, const QPoin
               int width, int height) {
     const int64_t count = int64_t(1) << zoom;
     int drawn = 0;
-    for (int64_t y = int64_t(std::floor(origin.y() / kTilePx));
-         y * kTilePx < origin.y() + height; ++y)
+    for (int64_t y = int64_t(std::floor(origin.y() / kTilePx)); y * kTilePx < origin.y() + height;
+         ++y)
         for (int64_t x = int64_t(std::floor(origin.x() / kTilePx));
              x * kTilePx < origin.x() + width; ++x) {
             if (x < 0 || y < 0 || x >= count || y >= count) continue;
@@ -76,9 +76,8 @@ int drawTiles(QPainter& painter, const MbTilesFile& tiles, int zoom, const QPoin
             if (!bytes || !tile.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
                                              int(bytes->size())))
                 continue;
-            painter.drawImage(QRectF(x * kTilePx - origin.x(), y * kTilePx - origin.y(),
-                                     kTilePx, kTilePx),
-                              tile);
+            painter.drawImage(
+                QRectF(x * kTilePx - origin.x(), y * kTilePx - origin.y(), kTilePx, kTilePx), tile);
             ++drawn;
         }
     return drawn;

@@ -114,8 +114,8 @@ std::string endRecord(size_t count, uint32_t directorySize, uint32_t directoryOf
 }
 
 // Appends one file's header and bytes; its CRC is patched into the header afterwards.
-int appendMember(ReplacingFile& zip, const std::string& path, Member& member,
-                 const DosTime& when, FileError& error, const std::atomic<int>* cancel) {
+int appendMember(ReplacingFile& zip, const std::string& path, Member& member, const DosTime& when,
+                 FileError& error, const std::atomic<int>* cancel) {
     long long size = fileSize(path);
     if (size < 0 || uint64_t(size) >= kZipLimit || zip.sizeBytes() + uint64_t(size) >= kZipLimit) {
         error = {path, size < 0 ? "cannot be read" : "too large for a ZIP file without ZIP64"};

@@ -43,7 +43,8 @@ bool runEvidencePackCommand(QWidget* parent, AppContext& app, Prompts& prompts,
                             const std::vector<std::string>& cardLogPaths) {
     const TextRef caption = evidencePackCaption();
     if (!subject.hasDrive()) {
-        prompts.tell(Tone::Warning, caption, TextRef{"Message", "NoEventLoaded", "No Event is loaded"});
+        prompts.tell(Tone::Warning, caption,
+                     TextRef{"Message", "NoEventLoaded", "No Event is loaded"});
         return false;
     }
     std::optional<std::string> target = prompts.chooseFile(
@@ -79,17 +80,17 @@ bool runEvidencePackCommand(QWidget* parent, AppContext& app, Prompts& prompts,
         return false;
     }
     if (code != kExportDone) {
-        prompts.tell(Tone::Error, caption,
-                     PromptText::formatted(
-                         "EvidencePackFailed",
-                         messageWithError("The evidence pack was not written.", error)));
+        prompts.tell(
+            Tone::Error, caption,
+            PromptText::formatted("EvidencePackFailed",
+                                  messageWithError("The evidence pack was not written.", error)));
         return false;
     }
-    prompts.tell(Tone::Information, caption,
-                 PromptText::formatted("EvidencePackWritten",
-                                       "Evidence pack written to\n" + *target +
-                                           "\n\nSigner key fingerprint (SHA-256):\n" +
-                                           fingerprint));
+    prompts.tell(
+        Tone::Information, caption,
+        PromptText::formatted("EvidencePackWritten", "Evidence pack written to\n" + *target +
+                                                         "\n\nSigner key fingerprint (SHA-256):\n" +
+                                                         fingerprint));
     prompts.report(savedLine(app.texts, "evidence pack", *target));
     return true;
 }

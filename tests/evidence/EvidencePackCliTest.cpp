@@ -65,8 +65,8 @@ class EvidencePack : public testing::Test {
     }
     // evidence-pack CARD --event 0 over the four seconds, with more arguments.
     static test::CliResult pack(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"evidence-pack", card(), "--event", "0", "--from",
-                                             kFrom, "--to", kTo});
+        arguments.insert(arguments.begin(),
+                         {"evidence-pack", card(), "--event", "0", "--from", kFrom, "--to", kTo});
         return cli(arguments);
     }
     static std::string inPack(const std::string& relative) {
@@ -84,12 +84,15 @@ class EvidencePack : public testing::Test {
 };
 
 TEST_F(EvidencePack, OriginalsAreTheCardsFilesOfTheStretchByteForByte) {
-    const std::vector<std::string> expected = {
-        "ch1/event/0004,2012.05.01.10.21.40.vdx", "ch1/event/0004,2012.05.01.10.21.40.vdd",
-        "ch2/event/0004,2012.05.01.10.21.40.vdx", "ch2/event/0004,2012.05.01.10.21.40.vdd",
-        "ch3/event/0004,2012.05.01.10.21.40.vdx", "ch3/event/0004,2012.05.01.10.21.40.vdd",
-        "audio/event/0004,2012.05.01.10.21.40.adx", "audio/event/0004,2012.05.01.10.21.40.add",
-        "config/set.ini"};
+    const std::vector<std::string> expected = {"ch1/event/0004,2012.05.01.10.21.40.vdx",
+                                               "ch1/event/0004,2012.05.01.10.21.40.vdd",
+                                               "ch2/event/0004,2012.05.01.10.21.40.vdx",
+                                               "ch2/event/0004,2012.05.01.10.21.40.vdd",
+                                               "ch3/event/0004,2012.05.01.10.21.40.vdx",
+                                               "ch3/event/0004,2012.05.01.10.21.40.vdd",
+                                               "audio/event/0004,2012.05.01.10.21.40.adx",
+                                               "audio/event/0004,2012.05.01.10.21.40.add",
+                                               "config/set.ini"};
     std::vector<std::string> originals = walkRegularFiles(inPack("originals")).files;
     for (const std::string& relative : expected)
         EXPECT_NE(std::find(originals.begin(), originals.end(), relative), originals.end())
@@ -121,7 +124,8 @@ TEST_F(EvidencePack, OpensslVerifiesTheSignatureWithTheKeyInThePack) {
     const std::string verify =
         "openssl pkeyutl -verify -pubin -inkey signer.pub -rawin -in SHA256SUMS -sigfile "
         "SHA256SUMS.sig";
-    test::CliResult good = test::runCommand("cd " + test::shellQuote(packFolder()) + " && " + verify);
+    test::CliResult good =
+        test::runCommand("cd " + test::shellQuote(packFolder()) + " && " + verify);
     EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
     EXPECT_NE(good.out.find("Signature Verified Successfully"), std::string::npos) << good.out;
     // The fingerprint the command printed (and the report shows) is the key's.
@@ -133,7 +137,8 @@ TEST_F(EvidencePack, OpensslVerifiesTheSignatureWithTheKeyInThePack) {
     for (const char* name : {"signer.pub", "SHA256SUMS.sig"})
         fs::copy_file(inPack(name), other.file(name));
     test::writeFile(other.file("SHA256SUMS"), test::readFile(inPack("SHA256SUMS")) + "\n");
-    test::CliResult bad = test::runCommand("cd " + test::shellQuote(other.path()) + " && " + verify);
+    test::CliResult bad =
+        test::runCommand("cd " + test::shellQuote(other.path()) + " && " + verify);
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_NE(bad.out.find("Signature Verification Failure"), std::string::npos) << bad.out;
 }
@@ -153,11 +158,13 @@ TEST_F(EvidencePack, TheReportShowsTheEventsTimeItsPlaceAndEveryHash) {
     const std::string text = test::pdfText(inPack("report.pdf"));
     EXPECT_EQ(json_["event"], std::string(kEventTime) + ".000");
     for (const std::string expected :
-         {std::string("Event moment (recorder clock)") + kEventTime, std::string("Clock against GPS"),
-          std::string("Position"), std::string("Event 4"), json_["fingerprint"].get<std::string>()})
+         {std::string("Event moment (recorder clock)") + kEventTime,
+          std::string("Clock against GPS"), std::string("Position"), std::string("Event 4"),
+          json_["fingerprint"].get<std::string>()})
         EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
     // The place: where the sample drive was at the trigger.
-    const std::string raw = shell("pdftotext -layout " + test::shellQuote(inPack("report.pdf")) + " -");
+    const std::string raw =
+        shell("pdftotext -layout " + test::shellQuote(inPack("report.pdf")) + " -");
     std::smatch place;
     ASSERT_TRUE(std::regex_search(raw, place, std::regex(R"(([0-9.]+) N, ([0-9.]+) E)"))) << raw;
     const int64_t eventMs = json_["eventMs"].get<int64_t>();
@@ -185,8 +192,9 @@ TEST_F(EvidencePack, TheVideoIsAnMp4OfTheStretch) {
 TEST_F(EvidencePack, VerifyNamesEachChangedMissingAndAddedFile) {
     test::CliResult intact = cli({"verify", packFolder()});
     EXPECT_EQ(intact.exitCode, 0) << intact.out << intact.err;
-    EXPECT_NE(intact.out.find("signature\tvalid\nsigner\t" + json_["fingerprint"].get<std::string>()),
-              std::string::npos)
+    EXPECT_NE(
+        intact.out.find("signature\tvalid\nsigner\t" + json_["fingerprint"].get<std::string>()),
+        std::string::npos)
         << intact.out;
 
     test::TempDir copy;
@@ -201,9 +209,9 @@ TEST_F(EvidencePack, VerifyNamesEachChangedMissingAndAddedFile) {
 
     test::CliResult result = cli({"verify", tampered});
     EXPECT_EQ(result.exitCode, 1);
-    for (const std::string& line : {"changed\t" + changed, std::string("missing\tREADME.txt"),
-                                    std::string("extra\tvideo/notes.txt"),
-                                    std::string("signature\tvalid")})
+    for (const std::string& line :
+         {"changed\t" + changed, std::string("missing\tREADME.txt"),
+          std::string("extra\tvideo/notes.txt"), std::string("signature\tvalid")})
         EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << "\n" << result.out;
 
     nlohmann::json json = nlohmann::json::parse(cli({"verify", tampered, "--json"}).out);
@@ -230,9 +238,10 @@ TEST_F(EvidencePack, AZippedPackUnzipsToTheSameCheckablePack) {
 
 TEST_F(EvidencePack, RegionsToHideGoIntoASecondVideoBesideTheOriginals) {
     test::TempDir out;
-    test::writeFile(out.file("tracks.json"),
-                    R"({"tracks": [{"camera": 1, "follow": false, "shape": "box", "keys": [)"
-                    R"({"time": "2012.05.01 10:21:45.000", "x": 10, "y": 10, "w": 40, "h": 20}]}]})");
+    test::writeFile(
+        out.file("tracks.json"),
+        R"({"tracks": [{"camera": 1, "follow": false, "shape": "box", "keys": [)"
+        R"({"time": "2012.05.01 10:21:45.000", "x": 10, "y": 10, "w": 40, "h": 20}]}]})");
     test::CliResult result = pack({"--out", out.file("pack"), "--redact", out.file("tracks.json")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string pack = out.file("pack");
@@ -247,7 +256,8 @@ TEST_F(EvidencePack, AFailedPackLeavesNothing) {
     test::writeFile(out.file("file"), "a file where the key's folder would be\n");
     test::CliResult failed = pack({"--out", out.file("pack"), "--key", out.file("file/key.pem")});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("The evidence pack was not written."), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("The evidence pack was not written."), std::string::npos)
+        << failed.err;
     EXPECT_EQ(walkRegularFiles(out.path()).files, std::vector<std::string>{"file"});
     EXPECT_EQ(findEntries(out.path(), "*").size(), 1u);
 

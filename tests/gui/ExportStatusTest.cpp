@@ -1,5 +1,5 @@
-// After every export, still, conversion, print to a PDF file, backup and evidence pack, the window's
-// status bar says what happened: where the files went, or why nothing was written. Each
+// After every export, still, conversion, print to a PDF file, backup and evidence pack, the
+// window's status bar says what happened: where the files went, or why nothing was written. Each
 // case runs the real command from the window over a loaded card, as the user would, and
 // reads the status bar and the files back.
 #include <gtest/gtest.h>
@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                          true, printOnePage, "Saved PDF to OUT/sheets.pdf", "sheets.pdf"},
         ExportStatusCase{"Backup", GuardedCommand::Backup, FileListKind::Event, "", true,
                          backUpTicked, "Backed up 10 files to OUT", "*"},
-        ExportStatusCase{"EvidencePack", GuardedCommand::EvidencePack, FileListKind::Event,
-                         "pack", true, nullptr, "Saved evidence pack to OUT/pack", "pack"}),
+        ExportStatusCase{"EvidencePack", GuardedCommand::EvidencePack, FileListKind::Event, "pack",
+                         true, nullptr, "Saved evidence pack to OUT/pack", "pack"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

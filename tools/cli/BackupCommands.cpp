@@ -152,8 +152,8 @@ void registerBackupCommands(CLI::App& cli, CliContext& context) {
         "verify",
         "Check a backup (or a card with a manifest) against its SHA256SUMS, an evidence pack's "
         "files and signature, or an exported file's sources against the card");
-    verifyCommand->add_option("PATH", verify->folder,
-                              "Backup folder, evidence pack, or an exported file")
+    verifyCommand
+        ->add_option("PATH", verify->folder, "Backup folder, evidence pack, or an exported file")
         ->required();
     verifyCommand->add_option("CARD", verify->card, "The card an exported file was made from");
     verifyCommand->add_flag("--json", verify->json, "Print the result as JSON");

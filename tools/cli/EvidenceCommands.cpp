@@ -79,10 +79,12 @@ void printPack(const EvidencePackWorker& worker, const EvidenceSubject& subject,
 int runEvidencePack(CliContext& context, const PackArguments& arguments) {
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
-    if (!holdsDrives(content.loadedKind())) throw UserError("a pack is made of an event or normal row");
+    if (!holdsDrives(content.loadedKind()))
+        throw UserError("a pack is made of an event or normal row");
     const auto [startMs, endMs] = stretchOf(content, arguments);
     if (!arguments.map.empty()) requireFile(arguments.map);
-    const EvidenceSubject subject = evidenceSubjectOf(sourceOf(content, app), startMs, endMs, app.texts);
+    const EvidenceSubject subject =
+        evidenceSubjectOf(sourceOf(content, app), startMs, endMs, app.texts);
     ExportInputs inputs = content.exportInputs();
 
     CliGui gui;
@@ -103,7 +105,8 @@ int runEvidencePack(CliContext& context, const PackArguments& arguments) {
     }
     if (code == kExportCancelled) throw UserError("evidence-pack: cancelled; nothing was written");
     if (code != kExportDone)
-        throw UserError(messageWithError("The evidence pack was not written.", worker.error(), " "));
+        throw UserError(
+            messageWithError("The evidence pack was not written.", worker.error(), " "));
     printPack(worker, subject, arguments.out, arguments.json);
     return 0;
 }
