@@ -16,6 +16,7 @@
 #include "platform/Sha256.h"
 #include "samplecard/CodecPictures.h"
 #include "samplecard/SampleCard.h"
+#include "samplecard/SampleTiles.h"
 
 namespace dl {
 namespace {
@@ -178,6 +179,36 @@ TEST_F(EvidencePack, TheReportShowsTheEventsTimeItsPlaceAndEveryHash) {
         EXPECT_NE(lines.find(entry.sha256 + entry.relative), std::string::npos) << entry.relative;
     }
     EXPECT_GE(test::pdfPageCount(inPack("report.pdf")), 4);
+}
+
+// The place is drawn on the offline map's tiles when there is one, else the route alone.
+TEST_F(EvidencePack, TheReportsMapComesFromTheOfflineMapFile) {
+    EXPECT_NE(test::pdfText(inPack("report.pdf"))
+                  .find(test::withoutBlanks("Route drawn from the recorded GPS positions")),
+              std::string::npos);
+    test::TempDir out;
+    std::string error;
+    ASSERT_TRUE(samplecard::writeSampleTiles(out.file("map.mbtiles"), {}, error)) << error;
+    ASSERT_EQ(pack({"--out", out.file("pack"), "--map", out.file("map.mbtiles")}).exitCode, 0);
+    const std::string report = out.file("pack/report.pdf");
+    EXPECT_NE(test::pdfText(report).find(test::withoutBlanks("Map: Drivlook sample tiles, zoom 2")),
+              std::string::npos);
+    // Seoul lies on the tile at zoom 2, x 3, y 1: its colour covers a good part of the page.
+    ASSERT_TRUE(test::renderPdfPage(report, 1, 30, out.file("page.png")));
+    const samplecard::TileColour colour = samplecard::sampleTileColour(2, 3, 1);
+    const std::string histogram =
+        shell("convert " + test::shellQuote(out.file("page.png")) + " -format %c histogram:info:");
+    // Pixels of the tile's colour, give or take the PDF's rounding.
+    int pixels = 0;
+    const std::regex line(R"((\d+): \((\d+),(\d+),(\d+)\))");
+    for (auto it = std::sregex_iterator(histogram.begin(), histogram.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+            near = near && std::abs(std::stoi((*it)[c + 2]) - colour[size_t(c)]) <= 2;
+        if (near) pixels += std::stoi((*it)[1]);
+    }
+    EXPECT_GT(pixels, 1000) << histogram;
 }
 
 TEST_F(EvidencePack, TheVideoIsAnMp4OfTheStretch) {
