@@ -9,6 +9,7 @@
 #include "formats/EntryName.h"
 #include "formats/RecorderTime.h"
 #include "platform/FileSearch.h"
+#include "platform/TextCodec.h"
 #include "platform/WorkerHost.h"
 
 namespace dl {
@@ -20,6 +21,22 @@ bool meets(const CInfoLogFile& log, int64_t startMs, int64_t endMs) {
     return std::any_of(records.begin(), records.end(), [&](const LogRecord& record) {
         return record.time + 999 >= startMs && record.time <= endMs;
     });
+}
+
+// The event markers (".edx") the recorder wrote beside the recordings' index files: in the
+// same folder, named by the same entry number ("0006,2012.05.01.10.30.40.edx").
+std::vector<std::string> markersOf(const std::vector<std::string>& files) {
+    std::vector<std::string> markers;
+    for (const std::string& path : files) {
+        const std::string name = fileNameOf(path);
+        const size_t comma = name.find(',');
+        if (comma == std::string::npos || toLowerAscii(name).ends_with(".vdx") == false) continue;
+        for (const std::string& marker :
+             findEntries(parentFolderOf(path), name.substr(0, comma + 1) + "*.edx"))
+            if (std::find(markers.begin(), markers.end(), marker) == markers.end())
+                markers.push_back(marker);
+    }
+    return markers;
 }
 
 }  // namespace
@@ -80,6 +97,8 @@ EvidenceSubject evidenceSubjectOf(const EvidenceSource& source, int64_t startMs,
 
     ExportInputs inputs = ExportInputs::ofDrive(drive);
     subject.originals = inputs.sourceFiles(7, startMs, endMs);
+    for (const std::string& marker : markersOf(subject.originals))
+        subject.originals.push_back(marker);
     for (const auto& log : logsCovering(source.cardLogPaths, startMs, endMs, source.mapType)) {
         subject.originals.push_back(log->path());
         if (subject.clockLogName.empty()) {

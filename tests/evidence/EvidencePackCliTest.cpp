@@ -181,6 +181,21 @@ TEST_F(EvidencePack, TheReportShowsTheEventsTimeItsPlaceAndEveryHash) {
     EXPECT_GE(test::pdfPageCount(inPack("report.pdf")), 4);
 }
 
+TEST_F(EvidencePack, ANormalRowsPackHoldsItsEventMarker) {
+    test::TempDir out;
+    test::CliResult result =
+        cli({"evidence-pack", card(), "--normal", "1", "--from", "2012.05.01 10:30:55", "--to",
+             "2012.05.01 10:30:58", "--out", out.file("pack")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* relative :
+         {"ch1/normal/0006,2012.05.01.10.30.50.vdd", "ch1/normal/0006,2012.05.01.10.30.40.edx",
+          "audio/normal/0006,2012.05.01.10.30.50.add"})
+        EXPECT_EQ(test::readFile(out.file(std::string("pack/originals/") + relative)),
+                  test::readFile(joinPath(card(), relative)))
+            << relative;
+    EXPECT_EQ(cli({"verify", out.file("pack")}).exitCode, 0);
+}
+
 // The place is drawn on the offline map's tiles when there is one, else the route alone.
 TEST_F(EvidencePack, TheReportsMapComesFromTheOfflineMapFile) {
     EXPECT_NE(test::pdfText(inPack("report.pdf"))
