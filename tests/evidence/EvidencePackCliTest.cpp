@@ -280,6 +280,9 @@ TEST_F(EvidencePack, AZippedPackUnzipsToTheSameCheckablePack) {
                                              "--quiet SHA256SUMS");
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     EXPECT_EQ(cli({"verify", out.file("pack")}).exitCode, 0);
+    test::CliResult zipped = cli({"verify", zip});
+    EXPECT_EQ(zipped.exitCode, 1);
+    EXPECT_NE(zipped.err.find("unzip " + zip + " first"), std::string::npos) << zipped.err;
 }
 
 TEST_F(EvidencePack, RegionsToHideGoIntoASecondVideoBesideTheOriginals) {

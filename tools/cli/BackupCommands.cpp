@@ -12,6 +12,7 @@
 #include "device/CardBackup.h"
 #include "export/SourceHashes.h"
 #include "platform/FileSearch.h"
+#include "platform/TextCodec.h"
 
 namespace dl::cli {
 namespace {
@@ -125,6 +126,9 @@ int runVerifyExport(const VerifyArguments& arguments) {
 
 // A backup (or a card that has a manifest) against its manifest.
 int runVerifyFolder(const VerifyArguments& arguments, const LanguageTable& texts) {
+    if (isRegularFile(arguments.folder) && arguments.card.empty() &&
+        toLowerAscii(arguments.folder).ends_with(".zip"))
+        throw UserError("unzip " + arguments.folder + " first: verify checks a pack's folder");
     if (isRegularFile(arguments.folder)) return runVerifyExport(arguments);
     if (!isFolder(arguments.folder)) throw UserError("no such folder: " + arguments.folder);
 #ifdef DRIVLOOK_HAVE_PRINT
