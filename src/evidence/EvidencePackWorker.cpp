@@ -88,9 +88,12 @@ std::vector<PrintLine> timeLines(const EvidenceSubject& subject) {
                                  {"Stretch (recorder clock)",
                                   millisText(subject.startMs) + " to " + millisText(subject.endMs)},
                                  {"Event moment (recorder clock)", millisText(subject.eventMs)}};
-    const TelemetryRow* row = rowAt(subject.telemetry, subject.eventMs, false);
-    lines.push_back(
-        {"Event moment (UTC)", row && row->utcMs ? utcText(*row->utcMs) : "unknown: no GPS time"});
+    // The recorder's reading less its offset from the receiver's UTC, measured on the log.
+    const std::optional<SYSTEMTIME> reading = systemTimeFromLocalMillis(subject.eventMs);
+    lines.push_back({"Event moment (UTC, by GPS)",
+                     subject.clock.measured && reading
+                         ? utcText(fieldsAsUtcMs(*reading) - subject.clock.offsetMs)
+                         : "unknown: no GPS time to check the clock against"});
     if (subject.clockLogName.empty()) {
         lines.push_back({"Clock against GPS", "unchecked: no log covers the stretch"});
     } else {

@@ -341,5 +341,52 @@ TEST_F(EvidencePack, TheCardsFilesAreUnchanged) {
     EXPECT_EQ(digestsBelow(card()), *cardBefore_);
 }
 
+// The report's times: the recorder's clock as recorded, its error against GPS measured on
+// the covering log, and the event's UTC with that error taken off; or why they are unknown.
+struct ClockCase {
+    const char* name;
+    std::optional<int> clockErrorSeconds;  // none: no log on the card
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EvidenceClock : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(EvidenceClock, TheReportChecksTheRecorderClockAgainstGps) {
+    test::setTimeZone("UTC-9");
+    test::TempDir folder;
+    ASSERT_TRUE(samplecard::writeCard(
+        folder.file("card"),
+        samplecard::clockedEventPlan(samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7),
+                                     GetParam().clockErrorSeconds),
+        samplecard::smallPictureCard()));
+    test::CliResult result =
+        test::runCli("TZ=UTC-9 XDG_CONFIG_HOME=" + folder.file("config") +
+                         " XDG_DATA_HOME=" + folder.file("data"),
+                     {"--program-folder", DRIVLOOK_PROGRAM_DIR, "evidence-pack",
+                      folder.file("card"), "--event", "0", "--out", folder.file("pack")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string text = test::pdfText(folder.file("pack/report.pdf"));
+    for (const std::string& expected : GetParam().shown)
+        EXPECT_NE(text.find(test::withoutBlanks(expected)), std::string::npos) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EvidenceClock,
+    testing::Values(ClockCase{"ClockAhead",
+                              75,
+                              {"Event moment (recorder clock)2010.05.03 12:03:07.000",
+                               "Event moment (UTC, by GPS)2010.05.03 03:01:52.000 UTC",
+                               "zone UTC+09:00, clock error +75.000 s (over 2 s)"}},
+                    ClockCase{"NoLog",
+                              std::nullopt,
+                              {"Event moment (recorder clock)2010.05.03 12:03:07.000",
+                               "unknown: no GPS time to check the clock against",
+                               "Clock against GPSunchecked: no log covers the stretch"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace dl
