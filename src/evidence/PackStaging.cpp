@@ -42,21 +42,21 @@ PackStaging::~PackStaging() {
     fs::remove_all(folder_, code);
 }
 
-bool PackStaging::targetFree() {
+FileError packTargetProblem(const std::string& target, bool zipped) {
     std::error_code code;
-    const fs::path target(target_);
-    std::string parent = target.parent_path().string();
+    const fs::path path(target);
+    std::string parent = path.parent_path().string();
     if (parent.empty()) parent = ".";
-    if (!isFolder(parent)) {
-        error_ = {parent, "the folder does not exist"};
-        return false;
-    }
-    if (!fs::exists(fs::symlink_status(target, code))) return true;
-    if (!zipped_ && fs::is_directory(fs::symlink_status(target, code)) &&
-        fs::is_empty(target, code) && !code)
-        return true;
-    error_ = {target_, "already exists; a pack is never written over other files"};
-    return false;
+    if (!isFolder(parent)) return {parent, "the folder does not exist"};
+    const fs::file_status status = fs::symlink_status(path, code);
+    if (!fs::exists(status)) return {};
+    if (!zipped && fs::is_directory(status) && fs::is_empty(path, code) && !code) return {};
+    return {target, "already exists; a pack is never written over other files"};
+}
+
+bool PackStaging::targetFree() {
+    error_ = packTargetProblem(target_, zipped_);
+    return error_.empty();
 }
 
 bool PackStaging::open() {

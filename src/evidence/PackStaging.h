@@ -11,6 +11,10 @@
 
 namespace dl {
 
+// Why a pack cannot be written at target: it exists (a folder only when it holds something)
+// or its folder is missing. Empty when it can.
+FileError packTargetProblem(const std::string& target, bool zipped);
+
 class PackStaging {
   public:
     // target: the pack's folder, or its ZIP file when zipped.

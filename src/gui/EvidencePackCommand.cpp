@@ -3,6 +3,7 @@
 #include "control/CDlgWorkerProgress.h"
 #include "evidence/EvidencePackWorker.h"
 #include "evidence/PackSigner.h"
+#include "evidence/PackStaging.h"
 #include "export/Mp4ExportWorker.h"
 #include "formats/EntryName.h"
 #include "platform/FileSearch.h"
@@ -18,6 +19,13 @@ std::string defaultPackName(const std::string& entryPath) {
     for (char& c : time)
         if (c == ':') c = '.';
     return time.empty() ? std::string("Evidence") : "Evidence " + time;
+}
+
+void tellNotWritten(Prompts& prompts, const FileError& error) {
+    prompts.tell(
+        Tone::Error, evidencePackCaption(),
+        PromptText::formatted("EvidencePackFailed",
+                              messageWithError("The evidence pack was not written.", error)));
 }
 
 EvidenceSource sourceOf(const ExportSubject& subject, const AppContext& app,
@@ -52,6 +60,10 @@ bool runEvidencePackCommand(QWidget* parent, AppContext& app, Prompts& prompts,
         joinPath(documentsFolder(), defaultPackName(subject.drive->chosenPath())),
         "Evidence pack folder (*)");
     if (!target) return false;
+    if (FileError taken = packTargetProblem(*target, false); !taken.empty()) {
+        tellNotWritten(prompts, taken);
+        return false;
+    }
 
     ExportInputs inputs = subject.inputs();
     const int64_t startMs = subject.drive->beginMs();
@@ -80,10 +92,7 @@ bool runEvidencePackCommand(QWidget* parent, AppContext& app, Prompts& prompts,
         return false;
     }
     if (code != kExportDone) {
-        prompts.tell(
-            Tone::Error, caption,
-            PromptText::formatted("EvidencePackFailed",
-                                  messageWithError("The evidence pack was not written.", error)));
+        tellNotWritten(prompts, error);
         return false;
     }
     prompts.tell(

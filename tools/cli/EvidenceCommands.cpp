@@ -14,6 +14,7 @@
 #include "cli/RedactOptions.h"
 #include "evidence/EvidencePackWorker.h"
 #include "evidence/PackSigner.h"
+#include "evidence/PackStaging.h"
 #include "evidence/PackVerification.h"
 #include "export/Mp4ExportWorker.h"
 #include "platform/FileSearch.h"
@@ -77,6 +78,8 @@ void printPack(const EvidencePackWorker& worker, const EvidenceSubject& subject,
 }
 
 int runEvidencePack(CliContext& context, const PackArguments& arguments) {
+    if (FileError taken = packTargetProblem(arguments.out, arguments.zip); !taken.empty())
+        throw UserError(messageWithError("The evidence pack was not written.", taken, " "));
     AppContext& app = context.app();
     CardContent content(app, arguments.row);
     if (!holdsDrives(content.loadedKind()))
