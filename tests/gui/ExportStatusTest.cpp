@@ -4,6 +4,7 @@
 // reads the status bar and the files back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,8 +23,10 @@
 #include "control/export/CDlgPrintPreview.h"
 #include "control/export/CDlgSaveJpeg.h"
 #include "control/export/CDlgSaveKml.h"
+#include "evidence/PackVerification.h"
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
+#include "gui/MainMenu.h"
 #include "gui/WindowFixture.h"
 #include "platform/FileSearch.h"
 
@@ -135,6 +138,26 @@ TEST_P(ExportStatus, TheStatusBarSaysWhatTheCommandDid) {
         EXPECT_FALSE(findEntries(out, c.written).empty()) << c.written;
     else
         EXPECT_FALSE(isFolder(out) && !findEntries(out, "*").empty());
+}
+
+// File ▸ Evidence pack… over the loaded event writes a pack that checks out whole.
+class EvidencePackItem : public test::PictureCardWindowFixture {};
+
+TEST_F(EvidencePackItem, TheMenuItemWritesACompleteSignedPack) {
+    GuiTools tools(*frame);
+    frame->setTools(&tools);
+    frame->openCard(card_->root());
+    panel().fileList()->setChecked(FileListKind::Event, 0, true);
+    frame->commands().loadTicked(FileListKind::Event);
+    test::TempDir out, data;
+    test::ScopedEnv signingKeyFolder{"XDG_DATA_HOME", data.path().c_str()};
+    prompts.files.push_back(out.file("pack"));
+    frame->menu().action("FileEvidencePack")->trigger();
+    const PackCheck check = verifyPack(out.file("pack"));
+    EXPECT_TRUE(check.intact());
+    EXPECT_TRUE(check.signature.valid);
+    EXPECT_GT(check.verified, 8);
+    EXPECT_TRUE(isRegularFile(data.file("drivlook/evidence-signing-key.pem")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
