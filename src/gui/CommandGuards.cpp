@@ -44,6 +44,8 @@ TextRef commandCaption(GuardedCommand command) {
             return {"GUI", "ConvertGpx", "Convert to GPX"};
         case GuardedCommand::ConvertCsv:
             return {"GUI", "ConvertCsv", "Convert to CSV"};
+        case GuardedCommand::EvidencePack:
+            return {"GUI", "EvidencePack", "Evidence Pack"};
     }
     return {};
 }
@@ -59,6 +61,7 @@ GuardOutcome checkCommand(GuardedCommand command, const LoadState& s) {
             return {};
         }
         case GuardedCommand::Backup:
+        case GuardedCommand::EvidencePack:
             return s.drivesLoaded ? GuardOutcome{} : refuse(command, kNoEvent);
         case GuardedCommand::ConvertKml:
             return s.kind == LoadedKind::Log && s.logsLoaded ? GuardOutcome{}

@@ -18,7 +18,8 @@ enum class GuardedCommand {
     ConvertKml,
     DeviceSetting,
     ConvertGpx,
-    ConvertCsv
+    ConvertCsv,
+    EvidencePack
 };
 
 // What the command guards look at.

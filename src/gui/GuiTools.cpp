@@ -16,6 +16,7 @@
 #include "export/loaded/LogPreviews.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
+#include "gui/EvidencePackCommand.h"
 #include "gui/PlaybackSession.h"
 #include "platform/Trace.h"
 
@@ -117,6 +118,13 @@ bool GuiTools::ConvertGpx() {
 bool GuiTools::ConvertCsv() {
     runSaveTelemetryCommand(frame_.context(), frame_.prompts(), exportSubject(),
                             TelemetryFormat::Csv);
+    return true;
+}
+
+bool GuiTools::EvidencePack() {
+    frame_.playback().Pause();
+    runEvidencePackCommand(&frame_, frame_.context(), frame_.prompts(), exportSubject(),
+                           frame_.catalogue().lists().logPaths);
     return true;
 }
 

@@ -27,6 +27,7 @@ class GuiTools : public ToolPort, private RecordedDataService {
     bool ConvertKml() override;
     bool ConvertGpx() override;
     bool ConvertCsv() override;
+    bool EvidencePack() override;
     bool DeviceSetting(const std::string& cardFolder) override;
     bool SdInitialize() override;
 

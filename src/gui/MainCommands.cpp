@@ -140,6 +140,7 @@ void MainCommands::connectMenu() {
     onKey("ToolConvertKml", [this] { runGuarded(GuardedCommand::ConvertKml); });
     onKey("FileConvertGpx", [this] { runGuarded(GuardedCommand::ConvertGpx); });
     onKey("FileConvertCsv", [this] { runGuarded(GuardedCommand::ConvertCsv); });
+    onKey("FileEvidencePack", [this] { runGuarded(GuardedCommand::EvidencePack); });
     onKey("ToolBackup", [this] { runGuarded(GuardedCommand::Backup); });
     on("HelpHelp", &MainCommands::openManual);
     on("HelpVersion", &MainCommands::showAbout);
@@ -235,6 +236,9 @@ void MainCommands::runGuarded(GuardedCommand command) {
             break;
         case GuardedCommand::ConvertCsv:
             done = tools.ConvertCsv();
+            break;
+        case GuardedCommand::EvidencePack:
+            done = tools.EvidencePack();
             break;
     }
     if (!done) notAvailable(outcome.caption);

@@ -46,6 +46,7 @@ const std::vector<TopMenu>& menuTable() {
           item("FileList", "Display File List(&F)"), separator(),
           item("FilePrint", "Print(&P)", "Ctrl+P"), item("FileConvertGpx", "Convert to GPX(&G)"),
           item("FileConvertCsv", "Convert to CSV(&V)"),
+          item("FileEvidencePack", "&Evidence pack\u2026"),
           item("FileViewerSetting", "Drivlook Setting(&S)"), separator(),
           item("FileExit", "Exit(&X)", "Ctrl+Q")}},
         {"MenuEdit",

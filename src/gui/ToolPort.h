@@ -18,6 +18,7 @@ class ToolPort {
     virtual bool ConvertKml() = 0;
     virtual bool ConvertGpx() { return false; }
     virtual bool ConvertCsv() { return false; }
+    virtual bool EvidencePack() { return false; }
     virtual bool DeviceSetting(const std::string& cardFolder) = 0;
     virtual bool SdInitialize() = 0;
 };

@@ -44,6 +44,13 @@ std::string appDataFolder() {
     return home.empty() ? std::string() : joinPath(home, ".config");
 }
 
+std::string userDataFolder() {
+    std::string data = environment("XDG_DATA_HOME");
+    if (!data.empty()) return data;
+    std::string home = environment("HOME");
+    return home.empty() ? std::string() : joinPath(home, ".local/share");
+}
+
 std::string documentsFolder() {
     std::string home = environment("HOME");
     std::string documents = environment("XDG_DOCUMENTS_DIR");

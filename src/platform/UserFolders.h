@@ -8,6 +8,9 @@ namespace dl {
 
 // $XDG_CONFIG_HOME, else $HOME/.config; empty when neither can be found.
 std::string appDataFolder();
+// The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share; empty when neither can
+// be found.
+std::string userDataFolder();
 
 // The XDG documents folder ($XDG_DOCUMENTS_DIR, the user-dirs.dirs entry, else
 // $HOME/Documents), created when missing; $HOME when it cannot be created, "/" last.

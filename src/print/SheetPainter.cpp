@@ -8,6 +8,7 @@
 #include "export/SourceHashes.h"
 #include "formats/LogClock.h"
 #include "playback/GSensorData.h"
+#include "print/PrintFont.h"
 
 namespace dl {
 
@@ -26,15 +27,8 @@ QString qText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Text is drawn without shaping, so that no ligature joins letters ("ff" of a digest) and a
-// reader copying text out of a printed PDF gets the characters as written.
 void setTextSize(QPainter& painter, int pixels, bool bold = false, bool monospaced = false) {
-    QFont font(monospaced ? "DejaVu Sans Mono" : "DejaVu Sans");
-    font.setStyleHint(monospaced ? QFont::Monospace : QFont::SansSerif);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    painter.setFont(font);
+    setPrintFont(painter, pixels, bold, monospaced);
 }
 
 GSensorData graphData(const std::vector<LogRecord>& records, int zoomLevel) {

@@ -1,9 +1,10 @@
-// After every export, still, conversion, print to a PDF file and backup, the window's
-// status bar says what happened: where the files went, or why nothing was written. Each
+// After every export, still, conversion, print to a PDF file, backup and evidence pack, the
+// window's status bar says what happened: where the files went, or why nothing was written. Each
 // case runs the real command from the window over a loaded card, as the user would, and
 // reads the status bar and the files back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,8 +23,10 @@
 #include "control/export/CDlgPrintPreview.h"
 #include "control/export/CDlgSaveJpeg.h"
 #include "control/export/CDlgSaveKml.h"
+#include "evidence/PackVerification.h"
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
+#include "gui/MainMenu.h"
 #include "gui/WindowFixture.h"
 #include "platform/FileSearch.h"
 
@@ -117,7 +120,8 @@ class ExportStatus : public test::PictureCardWindowFixture,
 
 TEST_P(ExportStatus, TheStatusBarSaysWhatTheCommandDid) {
     const ExportStatusCase& c = GetParam();
-    test::TempDir dir;
+    test::TempDir dir, data;
+    test::ScopedEnv signingKeyFolder{"XDG_DATA_HOME", data.path().c_str()};
     const std::string out = c.outputFolderExists ? dir.path() : dir.file("gone");
     if (*c.chosenFile) prompts.files.push_back(out + "/" + c.chosenFile);
     QTimer user;
@@ -134,6 +138,26 @@ TEST_P(ExportStatus, TheStatusBarSaysWhatTheCommandDid) {
         EXPECT_FALSE(findEntries(out, c.written).empty()) << c.written;
     else
         EXPECT_FALSE(isFolder(out) && !findEntries(out, "*").empty());
+}
+
+// File ▸ Evidence pack… over the loaded event writes a pack that checks out whole.
+class EvidencePackItem : public test::PictureCardWindowFixture {};
+
+TEST_F(EvidencePackItem, TheMenuItemWritesACompleteSignedPack) {
+    GuiTools tools(*frame);
+    frame->setTools(&tools);
+    frame->openCard(card_->root());
+    panel().fileList()->setChecked(FileListKind::Event, 0, true);
+    frame->commands().loadTicked(FileListKind::Event);
+    test::TempDir out, data;
+    test::ScopedEnv signingKeyFolder{"XDG_DATA_HOME", data.path().c_str()};
+    prompts.files.push_back(out.file("pack"));
+    frame->menu().action("FileEvidencePack")->trigger();
+    const PackCheck check = verifyPack(out.file("pack"));
+    EXPECT_TRUE(check.intact());
+    EXPECT_TRUE(check.signature.valid);
+    EXPECT_GT(check.verified, 8);
+    EXPECT_TRUE(isRegularFile(data.file("drivlook/evidence-signing-key.pem")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExportStatusCase{"PrintToPdf", GuardedCommand::Print, FileListKind::Event, "sheets.pdf",
                          true, printOnePage, "Saved PDF to OUT/sheets.pdf", "sheets.pdf"},
         ExportStatusCase{"Backup", GuardedCommand::Backup, FileListKind::Event, "", true,
-                         backUpTicked, "Backed up 10 files to OUT", "*"}),
+                         backUpTicked, "Backed up 10 files to OUT", "*"},
+        ExportStatusCase{"EvidencePack", GuardedCommand::EvidencePack, FileListKind::Event, "pack",
+                         true, nullptr, "Saved evidence pack to OUT/pack", "pack"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -567,7 +567,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolDialogCase{GuardedCommand::Backup, FileListKind::Event, "dl::CDlgBackup"},
         ToolDialogCase{GuardedCommand::DeviceSetting, FileListKind::Event, "dl::CDlgSetting"},
         ToolDialogCase{GuardedCommand::ConvertGpx, FileListKind::Log, nullptr},
-        ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, nullptr}));
+        ToolDialogCase{GuardedCommand::ConvertCsv, FileListKind::Event, nullptr},
+        ToolDialogCase{GuardedCommand::EvidencePack, FileListKind::Event, nullptr}));
 
 // Printing memos or logs: "Print Images" first (nothing to choose there), then the preview.
 class PrintStepsTest : public ViewerFlowTest, public ::testing::WithParamInterface<FileListKind> {};

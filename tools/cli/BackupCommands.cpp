@@ -7,10 +7,12 @@
 #include "catalogue/CardCatalogue.h"
 #include "cli/CliArguments.h"
 #include "cli/CliPrompts.h"
+#include "cli/EvidenceCommands.h"
 #include "device/BackupManifest.h"
 #include "device/CardBackup.h"
 #include "export/SourceHashes.h"
 #include "platform/FileSearch.h"
+#include "platform/TextCodec.h"
 
 namespace dl::cli {
 namespace {
@@ -124,8 +126,14 @@ int runVerifyExport(const VerifyArguments& arguments) {
 
 // A backup (or a card that has a manifest) against its manifest.
 int runVerifyFolder(const VerifyArguments& arguments, const LanguageTable& texts) {
+    if (isRegularFile(arguments.folder) && arguments.card.empty() &&
+        toLowerAscii(arguments.folder).ends_with(".zip"))
+        throw UserError("unzip " + arguments.folder + " first: verify checks a pack's folder");
     if (isRegularFile(arguments.folder)) return runVerifyExport(arguments);
     if (!isFolder(arguments.folder)) throw UserError("no such folder: " + arguments.folder);
+#ifdef DRIVLOOK_HAVE_PRINT
+    if (isEvidencePack(arguments.folder)) return runVerifyPack(arguments.folder, arguments.json);
+#endif
     ManifestCheck check = checkBackupManifest(arguments.folder);
     if (!check.found)
         throw UserError("no " + std::string(kBackupManifestName) + " in " + arguments.folder);
@@ -146,9 +154,10 @@ void registerBackupCommands(CLI::App& cli, CliContext& context) {
     auto verify = std::make_shared<VerifyArguments>();
     CLI::App* verifyCommand = cli.add_subcommand(
         "verify",
-        "Check a backup (or a card with a manifest) against its SHA256SUMS, or an exported file's "
-        "sources against the card");
-    verifyCommand->add_option("PATH", verify->folder, "Backup folder, or an exported file")
+        "Check a backup (or a card with a manifest) against its SHA256SUMS, an evidence pack's "
+        "files and signature, or an exported file's sources against the card");
+    verifyCommand
+        ->add_option("PATH", verify->folder, "Backup folder, evidence pack, or an exported file")
         ->required();
     verifyCommand->add_option("CARD", verify->card, "The card an exported file was made from");
     verifyCommand->add_flag("--json", verify->json, "Print the result as JSON");

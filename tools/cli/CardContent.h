@@ -44,6 +44,8 @@ class CardContent {
     // The loaded-list kind: 1 event, 2 normal, 3 memo, 4 log.
     LoadedKind loadedKind() const { return loadedKind_; }
     const std::string& cardRoot() const { return cardRoot_; }
+    // The card's four lists.
+    const CatalogueLists& lists() const { return loading_->lists(); }
     int carPulseType() const { return carPulseType_; }
     // The loaded drive (event and normal rows).
     CDriveRecInfo& drive() { return *drive_; }
