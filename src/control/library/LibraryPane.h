@@ -45,6 +45,7 @@ class LibraryPane : public QWidget {
     QCheckBox* onlyDay() const { return onlyDay_; }
     QTreeWidget* tripList() const { return tripList_; }
     RouteView* routeView() const { return routes_; }
+    QLabel* statusLabel() const { return status_; }
 
     // "12.3 km", "1:05:20".
     static QString distanceText(double metres);
