@@ -115,16 +115,28 @@ SqlLibraryStorage::SqlLibraryStorage(const QString& driver)
 }
 
 SqlLibraryStorage::~SqlLibraryStorage() {
+    prepared_.clear();
     database_.close();
     database_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
 QSqlQuery SqlLibraryStorage::run(const QString& sql, Bindings values) {
-    QSqlQuery query(database_);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw LibraryError("library: " + query.lastError().text().toStdString());
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        // Statements built with their values inline are many: the cache is kept small.
+        if (prepared_.size() >= kPreparedKept) prepared_.clear();
+        QSqlQuery fresh(database_);
+        fresh.setForwardOnly(true);
+        if (!fresh.prepare(sql))
+            throw LibraryError("library: " + fresh.lastError().text().toStdString());
+        found = prepared_.emplace(sql, fresh).first;
+    }
+    // One statement open at a time: a statement left open would keep SQLite's reading of
+    // the library at the moment it ran.
+    for (auto& [text, open] : prepared_)
+        if (open.isActive()) open.finish();
+    QSqlQuery& query = found->second;
     for (const auto& [name, value] : values)
         query.bindValue(QString(":") + name, value);
     if (!query.exec()) throw LibraryError("library: " + query.lastError().text().toStdString());
@@ -435,18 +447,14 @@ void SqlLibraryStorage::foldTrip(int64_t from, int64_t into) {
 }
 
 void SqlLibraryStorage::addWaypoints(int64_t tripId, const std::vector<Waypoint>& waypoints) {
-    QSqlQuery query(database_);
-    query.prepare(
-        "INSERT INTO waypoint (trip_id, time_ms, latitude, longitude, speed_kmh) VALUES "
-        "(:trip, :time, :lat, :lon, :speed)");
-    for (const Waypoint& point : waypoints) {
-        query.bindValue(":trip", qlonglong(tripId));
-        query.bindValue(":time", qlonglong(point.timeMs));
-        query.bindValue(":lat", point.latitude);
-        query.bindValue(":lon", point.longitude);
-        query.bindValue(":speed", point.speedKmh);
-        if (!query.exec()) throw LibraryError("library: " + query.lastError().text().toStdString());
-    }
+    for (const Waypoint& point : waypoints)
+        run("INSERT INTO waypoint (trip_id, time_ms, latitude, longitude, speed_kmh) VALUES "
+            "(:trip, :time, :lat, :lon, :speed)",
+            {{"trip", qlonglong(tripId)},
+             {"time", qlonglong(point.timeMs)},
+             {"lat", point.latitude},
+             {"lon", point.longitude},
+             {"speed", point.speedKmh}});
 }
 
 std::vector<Waypoint> SqlLibraryStorage::waypoints(int64_t tripId) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 #include "library/LibraryStorage.h"
@@ -57,7 +58,8 @@ class SqlLibraryStorage : public LibraryStorage {
     // Creates or migrates the schema inside a write transaction.
     void migrate();
 
-    // A statement run with named values; throws LibraryError when it fails.
+    // A statement run with named values (prepared once per text); throws LibraryError when
+    // it fails. Its rows can be read until the next statement runs.
     QSqlQuery run(const QString& sql, Bindings values = {});
     // The id a statement ending in "RETURNING id" gave.
     int64_t runReturningId(const QString& sql, Bindings values);
@@ -76,8 +78,12 @@ class SqlLibraryStorage : public LibraryStorage {
     std::vector<int64_t> tripsNear(const PlaceRadius& place);
     std::vector<QString> schemaStatements(int version) const;
 
+    static constexpr size_t kPreparedKept = 64;
+
     QSqlDatabase database_;
     QString connectionName_;
+    // Statements prepared once and run again with new values (by their text).
+    std::map<QString, QSqlQuery> prepared_;
 };
 
 }  // namespace dl
