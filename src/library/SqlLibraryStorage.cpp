@@ -116,35 +116,47 @@ SqlLibraryStorage::SqlLibraryStorage(const QString& driver)
 
 SqlLibraryStorage::~SqlLibraryStorage() {
     prepared_.clear();
+    direct_.reset();
     database_.close();
     database_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-QSqlQuery SqlLibraryStorage::run(const QString& sql, Bindings values) {
-    auto found = prepared_.find(sql);
-    if (found == prepared_.end()) {
-        // Statements built with their values inline are many: the cache is kept small.
-        if (prepared_.size() >= kPreparedKept) prepared_.clear();
-        QSqlQuery fresh(database_);
-        fresh.setForwardOnly(true);
-        if (!fresh.prepare(sql))
-            throw LibraryError("library: " + fresh.lastError().text().toStdString());
-        found = prepared_.emplace(sql, fresh).first;
-    }
+QSqlQuery& SqlLibraryStorage::run(const QString& sql, Bindings values) {
     // One statement open at a time: a statement left open would keep SQLite's reading of
     // the library at the moment it ran.
     for (auto& [text, open] : prepared_)
-        if (open.isActive()) open.finish();
-    QSqlQuery& query = found->second;
+        if (open->isActive()) open->finish();
+    if (values.size() == 0) return runDirectly(sql);
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        if (prepared_.size() >= kPreparedKept) prepared_.clear();
+        auto fresh = std::make_unique<QSqlQuery>(database_);
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            throw LibraryError("library: " + fresh->lastError().text().toStdString());
+        found = prepared_.emplace(sql, std::move(fresh)).first;
+    }
+    QSqlQuery& query = *found->second;
     for (const auto& [name, value] : values)
         query.bindValue(QString(":") + name, value);
     if (!query.exec()) throw LibraryError("library: " + query.lastError().text().toStdString());
     return query;
 }
 
+// Statements without values run as they are: PostgreSQL prepares only queries and changes
+// of rows (not BEGIN, SET or CREATE), and statements built with their values inline would
+// fill the cache.
+QSqlQuery& SqlLibraryStorage::runDirectly(const QString& sql) {
+    direct_ = std::make_unique<QSqlQuery>(database_);
+    direct_->setForwardOnly(true);
+    if (!direct_->exec(sql))
+        throw LibraryError("library: " + direct_->lastError().text().toStdString());
+    return *direct_;
+}
+
 int64_t SqlLibraryStorage::runReturningId(const QString& sql, Bindings values) {
-    QSqlQuery query = run(sql + " RETURNING id", values);
+    QSqlQuery& query = run(sql + " RETURNING id", values);
     if (!query.next()) throw LibraryError("library: no id returned");
     return query.value(0).toLongLong();
 }
@@ -181,7 +193,7 @@ void SqlLibraryStorage::migrate() {
 }
 
 int SqlLibraryStorage::schemaVersion() {
-    QSqlQuery query = run("SELECT MAX(version) FROM schema_version");
+    QSqlQuery& query = run("SELECT MAX(version) FROM schema_version");
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -200,7 +212,7 @@ int64_t SqlLibraryStorage::vehicleId(const std::string& name) {
 }
 
 std::optional<int64_t> SqlLibraryStorage::findVehicle(const std::string& name) {
-    QSqlQuery query = run("SELECT id FROM vehicle WHERE name = :name", {{"name", q(name)}});
+    QSqlQuery& query = run("SELECT id FROM vehicle WHERE name = :name", {{"name", q(name)}});
     if (!query.next()) return std::nullopt;
     return query.value(0).toLongLong();
 }
@@ -398,7 +410,7 @@ std::vector<int64_t> SqlLibraryStorage::candidateBlocks(const BlockQuery& query)
                    .arg(query.box->maxLatitude, 0, 'f', 7)
                    .arg(query.box->minLongitude, 0, 'f', 7)
                    .arg(query.box->maxLongitude, 0, 'f', 7);
-    QSqlQuery rows = run(sql + " ORDER BY begin_second", {{"v", qlonglong(query.vehicleId)}});
+    QSqlQuery& rows = run(sql + " ORDER BY begin_second", {{"v", qlonglong(query.vehicleId)}});
     std::vector<int64_t> begins;
     while (rows.next())
         begins.push_back(rows.value(0).toLongLong());
@@ -471,10 +483,10 @@ std::vector<Waypoint> SqlLibraryStorage::waypoints(int64_t tripId) {
 
 std::vector<int64_t> SqlLibraryStorage::tripsNear(const PlaceRadius& place) {
     GeoBox box = boxAround(place.latitude, place.longitude, place.radiusM);
-    QSqlQuery query = run(waypointsInBoxQuery(), {{"minlat", box.minLatitude},
-                                                  {"maxlat", box.maxLatitude},
-                                                  {"minlon", box.minLongitude},
-                                                  {"maxlon", box.maxLongitude}});
+    QSqlQuery& query = run(waypointsInBoxQuery(), {{"minlat", box.minLatitude},
+                                                   {"maxlat", box.maxLatitude},
+                                                   {"minlon", box.minLongitude},
+                                                   {"maxlon", box.maxLongitude}});
     std::vector<int64_t> ids;
     while (query.next()) {
         int64_t id = query.value(0).toLongLong();
@@ -500,7 +512,7 @@ std::vector<Trip> SqlLibraryStorage::trips(const LibraryScope& scope) {
         sql += " AND t.id IN (" + ids.join(",") + ")";
     }
     sql += " ORDER BY t.begin_ms, v.name";
-    QSqlQuery query = scope.vehicle ? run(sql, {{"name", q(*scope.vehicle)}}) : run(sql);
+    QSqlQuery& query = scope.vehicle ? run(sql, {{"name", q(*scope.vehicle)}}) : run(sql);
     std::vector<Trip> list;
     while (query.next())
         list.push_back(tripOf(query));

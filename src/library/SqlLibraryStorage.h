@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "library/LibraryStorage.h"
@@ -60,7 +61,8 @@ class SqlLibraryStorage : public LibraryStorage {
 
     // A statement run with named values (prepared once per text); throws LibraryError when
     // it fails. Its rows can be read until the next statement runs.
-    QSqlQuery run(const QString& sql, Bindings values = {});
+    QSqlQuery& run(const QString& sql, Bindings values = {});
+    QSqlQuery& runDirectly(const QString& sql);
     // The id a statement ending in "RETURNING id" gave.
     int64_t runReturningId(const QString& sql, Bindings values);
 
@@ -83,7 +85,8 @@ class SqlLibraryStorage : public LibraryStorage {
     QSqlDatabase database_;
     QString connectionName_;
     // Statements prepared once and run again with new values (by their text).
-    std::map<QString, QSqlQuery> prepared_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+    std::unique_ptr<QSqlQuery> direct_;  // the last statement run without values
 };
 
 }  // namespace dl

@@ -24,6 +24,12 @@ using nlohmann::json;
 constexpr const char* kOnTheRoute = "37.5665,126.978";
 constexpr const char* kFarAway = "35.1796,129.0756";  // Busan
 
+// The digest sha256sum gives a file ("" when it cannot read it).
+std::string sha256sumOf(const std::string& path) {
+    test::CommandResult sum = test::runCommand("sha256sum " + test::shellQuote(path));
+    return sum.exitCode == 0 ? sum.out.substr(0, 64) : std::string();
+}
+
 class LibraryCommand : public testing::TestWithParam<std::string> {
   protected:
     static void SetUpTestSuite() { card_ = new test::PlantedCard; }
@@ -207,10 +213,7 @@ TEST_P(LibraryCommand, CopiesAreCheckedAndTheTripsReferToThem) {
         std::string path = file["path"];
         ASSERT_EQ(path.rfind(copies + "/Taxi 7/", 0), 0u) << path;
         std::string original = card_->root() + path.substr(copies.size() + 7);
-        test::CommandResult sums =
-            test::runCommand("sha256sum " + test::shellQuote(path) + " " +
-                             test::shellQuote(original) + " | cut -c1-64 | uniq | wc -l");
-        EXPECT_EQ(sums.out, "1\n") << path;
+        EXPECT_EQ(sha256sumOf(path), sha256sumOf(original)) << path;
     }
 }
 

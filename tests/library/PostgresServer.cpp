@@ -1,9 +1,11 @@
 #include "PostgresServer.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "common/TestProcesses.h"
