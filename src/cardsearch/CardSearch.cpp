@@ -96,8 +96,8 @@ void placeHit(const std::vector<TelemetrySecond>& seconds, size_t index, CardHit
     }
 }
 
-CardHit hitOf(const CardTelemetry& card, HitKind kind, PeakRule rule, const Stretch& stretch) {
-    const std::vector<TelemetrySecond>& seconds = card.seconds();
+CardHit hitOf(const std::vector<TelemetrySecond>& seconds, const EntryLookup& entryAt, HitKind kind,
+              PeakRule rule, const Stretch& stretch) {
     const TelemetrySecond& first = seconds[stretch.firstIndex];
     const TelemetrySecond& last = seconds[stretch.lastIndex];
     const TelemetrySecond& peak = seconds[stretch.peakIndex];
@@ -117,16 +117,16 @@ CardHit hitOf(const CardTelemetry& card, HitKind kind, PeakRule rule, const Stre
              kind == HitKind::GpsLost && stretch.firstIndex > 0 ? stretch.firstIndex - 1
                                                                 : stretch.peakIndex,
              hit);
-    hit.entry = card.entryAt(hit.timeMs);
+    hit.entry = entryAt(hit.timeMs);
     return hit;
 }
 
-void findStretches(const CardTelemetry& card, HitKind kind, PeakRule rule, const Matcher& matcher,
+void findStretches(const std::vector<TelemetrySecond>& seconds, const EntryLookup& entryAt,
+                   HitKind kind, PeakRule rule, const Matcher& matcher,
                    std::vector<CardHit>& hits) {
-    const std::vector<TelemetrySecond>& seconds = card.seconds();
     std::optional<Stretch> open;
     auto close = [&] {
-        if (open) hits.push_back(hitOf(card, kind, rule, *open));
+        if (open) hits.push_back(hitOf(seconds, entryAt, kind, rule, *open));
         open.reset();
     };
     for (size_t i = 0; i < seconds.size(); ++i) {
@@ -194,20 +194,26 @@ uint8_t signalBitOf(HitKind kind) {
 }
 
 std::vector<CardHit> searchCard(const CardTelemetry& card, const CardSearchCriteria& criteria) {
+    return searchSeconds(card.seconds(), criteria,
+                         [&card](int64_t timeMs) { return card.entryAt(timeMs); });
+}
+
+std::vector<CardHit> searchSeconds(const std::vector<TelemetrySecond>& seconds,
+                                   const CardSearchCriteria& criteria, const EntryLookup& entryAt) {
     std::vector<CardHit> hits;
     if (criteria.accelG)
-        findStretches(card, HitKind::Acceleration, PeakRule::Strongest,
+        findStretches(seconds, entryAt, HitKind::Acceleration, PeakRule::Strongest,
                       accelerationMatcher(*criteria.accelG), hits);
     if (criteria.speedOverKmh)
-        findStretches(card, HitKind::Speed, PeakRule::Strongest,
+        findStretches(seconds, entryAt, HitKind::Speed, PeakRule::Strongest,
                       speedMatcher(*criteria.speedOverKmh), hits);
     for (int bit = 0; bit < kCarSignalCount; ++bit) {
         if (!(criteria.signalBits & (1 << bit))) continue;
         HitKind kind = HitKind(int(HitKind::Brake) + bit);
-        findStretches(card, kind, PeakRule::First, signalMatcher(bit), hits);
+        findStretches(seconds, entryAt, kind, PeakRule::First, signalMatcher(bit), hits);
     }
     if (criteria.gpsLost)
-        findStretches(card, HitKind::GpsLost, PeakRule::First, gpsLostMatch, hits);
+        findStretches(seconds, entryAt, HitKind::GpsLost, PeakRule::First, gpsLostMatch, hits);
     std::stable_sort(hits.begin(), hits.end(),
                      [](const CardHit& a, const CardHit& b) { return a.timeMs < b.timeMs; });
     return hits;

@@ -6,6 +6,7 @@
 // recording that covers that moment.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,13 @@ inline constexpr int64_t kBridgeSeconds = 2;
 
 // The hits of every criterion, in time order.
 std::vector<CardHit> searchCard(const CardTelemetry& card, const CardSearchCriteria& criteria);
+
+// The recording that holds a moment, for placing hits (nullopt: none).
+using EntryLookup = std::function<std::optional<CoveringEntry>(int64_t timeMs)>;
+
+// The same search over any run of seconds in time order (a card's, or a library's).
+std::vector<CardHit> searchSeconds(const std::vector<TelemetrySecond>& seconds,
+                                   const CardSearchCriteria& criteria, const EntryLookup& entryAt);
 
 // "YYYY.MM.DD hh:mm:ss" of play milliseconds (local time).
 std::string momentText(int64_t timeMs);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cardsearch/SecondsCoding.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/SystemTime.h"
@@ -19,124 +20,11 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'L', 'T', 'E', 'L', 'E', 'M', '\n'};
 constexpr uint32_t kFormatVersion = 1;
-constexpr size_t kMaxTextBytes = 4096;
-constexpr size_t kSecondBytes = 40;
 constexpr size_t kSpanBytes = 16;
 // A file's entry without its stretches and seconds: four bytes, two text lengths, two
 // stamps, two counts.
 constexpr size_t kMinSourceBytes = 4 + 2 * 4 + 2 * 16 + 2 * 4;
 constexpr size_t kKeptCaches = 16;
-
-class ByteSink {
-  public:
-    void u8(uint8_t value) { bytes_.push_back(char(value)); }
-    void u16(uint16_t value) { little(value, 2); }
-    void u32(uint32_t value) { little(value, 4); }
-    void i64(int64_t value) { little(uint64_t(value), 8); }
-    void f32(float value) { u32(std::bit_cast<uint32_t>(value)); }
-    void text(const std::string& value) {
-        u32(uint32_t(value.size()));
-        bytes_ += value;
-    }
-    std::string take() { return std::move(bytes_); }
-
-  private:
-    void little(uint64_t value, int width) {
-        for (int i = 0; i < width; ++i)
-            bytes_.push_back(char((value >> (8 * i)) & 0xFF));
-    }
-    std::string bytes_;
-};
-
-// Bounded reads; any read past the end marks the source as failed and reads zero.
-class ByteSource {
-  public:
-    explicit ByteSource(std::string_view bytes) : bytes_(bytes) {}
-    bool failed() const { return failed_; }
-    size_t remaining() const { return bytes_.size() - at_; }
-
-    uint8_t u8() { return uint8_t(little(1)); }
-    uint16_t u16() { return uint16_t(little(2)); }
-    uint32_t u32() { return uint32_t(little(4)); }
-    int64_t i64() { return int64_t(little(8)); }
-    float f32() { return std::bit_cast<float>(u32()); }
-    std::string text() {
-        uint32_t size = u32();
-        if (size > kMaxTextBytes || size > remaining()) return fail(), std::string();
-        std::string value(bytes_.substr(at_, size));
-        at_ += size;
-        return value;
-    }
-    // A count of records of recordBytes each that must fit in what is left.
-    uint32_t count(size_t recordBytes) {
-        uint32_t value = u32();
-        if (recordBytes != 0 && value > remaining() / recordBytes) return fail(), 0;
-        return value;
-    }
-    bool expect(std::string_view text) {
-        if (remaining() < text.size() || bytes_.substr(at_, text.size()) != text) return false;
-        at_ += text.size();
-        return true;
-    }
-    void fail() { failed_ = true; }
-    void skip(size_t bytes) {
-        if (bytes > remaining()) return fail();
-        at_ += bytes;
-    }
-
-  private:
-    uint64_t little(int width) {
-        if (remaining() < size_t(width)) {
-            failed_ = true;
-            at_ = bytes_.size();
-            return 0;
-        }
-        uint64_t value = 0;
-        for (int i = 0; i < width; ++i)
-            value |= uint64_t(uint8_t(bytes_[at_ + size_t(i)])) << (8 * i);
-        at_ += size_t(width);
-        return value;
-    }
-    std::string_view bytes_;
-    size_t at_ = 0;
-    bool failed_ = false;
-};
-
-void writeSecond(ByteSink& out, const TelemetrySecond& s) {
-    out.i64(s.second);
-    out.u16(uint16_t(s.accelXMilliG));
-    out.u16(s.accelXAtMs);
-    out.u16(uint16_t(s.accelYMilliG));
-    out.u16(s.accelYAtMs);
-    out.u16(s.speedDeciKmh);
-    out.u16(s.speedAtMs);
-    out.u8(s.flags);
-    out.u8(s.signalBits);
-    for (uint16_t onAt : s.signalOnAtMs)
-        out.u16(onAt);
-    out.u16(s.noFixAtMs);
-    out.f32(s.latitude);
-    out.f32(s.longitude);
-}
-
-TelemetrySecond readSecond(ByteSource& in) {
-    TelemetrySecond s;
-    s.second = in.i64();
-    s.accelXMilliG = int16_t(in.u16());
-    s.accelXAtMs = in.u16();
-    s.accelYMilliG = int16_t(in.u16());
-    s.accelYAtMs = in.u16();
-    s.speedDeciKmh = in.u16();
-    s.speedAtMs = in.u16();
-    s.flags = in.u8();
-    s.signalBits = in.u8();
-    for (uint16_t& onAt : s.signalOnAtMs)
-        onAt = in.u16();
-    s.noFixAtMs = in.u16();
-    s.latitude = in.f32();
-    s.longitude = in.f32();
-    return s;
-}
 
 void writeStamp(ByteSink& out, const FileStamp& stamp) {
     out.i64(stamp.sizeBytes);

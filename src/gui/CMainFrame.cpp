@@ -32,6 +32,7 @@
 #include "gui/CardSearchDock.h"
 #include "gui/GuiCatalogueView.h"
 #include "gui/GuiLoadingUi.h"
+#include "gui/LibraryDock.h"
 #include "gui/MainCommands.h"
 #include "gui/MainMenu.h"
 #include "gui/MainToolBar.h"
@@ -106,6 +107,9 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
     cardSearch_ = new CardSearchDock(*this);
     addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
     cardSearch_->hide();
+    library_ = new LibraryDock(*this);
+    addDockWidget(Qt::BottomDockWidgetArea, library_);
+    library_->hide();
     MainMenu::giveMissingMnemonics(menuBar());
     buildStatusBar();
     setAcceptDrops(true);

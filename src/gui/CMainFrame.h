@@ -29,6 +29,7 @@ class ViewerMapHost;
 class CMainBackPanel;
 class CardCatalogue;
 class CardSearchDock;
+class LibraryDock;
 class GuiCatalogueView;
 class GuiLoadingUi;
 class MainCommands;
@@ -79,6 +80,8 @@ class CMainFrame : public QMainWindow {
     CardCatalogue& catalogue() { return *catalogue_; }
     // The card-wide search and coverage timeline (a dock, hidden until asked for).
     CardSearchDock* cardSearch() const { return cardSearch_; }
+    // The trip library (a dock, hidden until asked for).
+    LibraryDock* library() const { return library_; }
     PlaybackSession& session() { return *session_; }
     // Puts the web map into the map area when the settings choose a map page (MapType 1,
     // 2 or 5) and starts it; false otherwise. The viewer does this once at start-up; a
@@ -148,6 +151,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CMgrMapSync> mapSync_;
     CNQHtmlView* mapView_ = nullptr;
     CardSearchDock* cardSearch_ = nullptr;
+    LibraryDock* library_ = nullptr;
     QLabel* soundNotice_ = nullptr;
     QLabel* volumeLevel_ = nullptr;
     std::unique_ptr<OpenedBackupCheck> backupCheck_;

@@ -29,6 +29,7 @@ void registerDecodeCommand(CLI::App& cli, CliContext& context);
 void registerSearchCommands(CLI::App& cli, CliContext& context);
 void registerClockCommands(CLI::App& cli, CliContext& context);
 void registerRedactCommands(CLI::App& cli, CliContext& context);
+void registerLibraryCommands(CLI::App& cli, CliContext& context);
 
 const std::vector<CommandRegistrar>& commandRegistrars() {
     // One module per line, so that adding one is a one-line change.
@@ -60,6 +61,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerSearchCommands,
         registerClockCommands,
         registerRedactCommands,
+        registerLibraryCommands,
     };
     // clang-format on
     return registrars;

@@ -13,6 +13,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommon.h"
 #include "cli/CliProgress.h"
+#include "cli/SearchOptions.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
 
@@ -48,17 +49,6 @@ CardTelemetry readCard(CliContext& context, const CardArguments& arguments,
     return std::move(*card);
 }
 
-double rounded(double value, double scale) {
-    return std::round(value * scale) / scale;
-}
-
-json spanJson(int64_t beginMs, int64_t endMs) {
-    return {{"beginMs", beginMs},
-            {"endMs", endMs},
-            {"begin", momentText(beginMs)},
-            {"end", momentText(endMs)}};
-}
-
 json readJson(const CardTelemetry& card) {
     const CardReadStats& stats = card.stats();
     return {{"files", stats.sources},
@@ -67,54 +57,9 @@ json readJson(const CardTelemetry& card) {
             {"cacheSaved", stats.cacheSaved}};
 }
 
-json hitJson(int number, const CardHit& hit) {
-    json out = {{"number", number},
-                {"time", momentText(hit.timeMs)},
-                {"timeMs", hit.timeMs},
-                {"kind", hitKindName(hit.kind)},
-                {"value", rounded(hit.value, hit.kind == HitKind::Acceleration ? 1000 : 10)},
-                {"unit", hitUnit(hit.kind)},
-                {"span", spanJson(hit.beginMs, hit.endMs)}};
-    if (hit.axis) out["axis"] = std::string(1, hit.axis);
-    if (hit.hasPlace)
-        out["place"] = {{"latitude", rounded(hit.latitude, 1e6)},
-                        {"longitude", rounded(hit.longitude, 1e6)}};
-    if (hit.entry)
-        out["entry"] = {{"kind", entryKindName(*hit.entry)},
-                        {"number", std::llround(hit.entry->number)},
-                        {"channel", hit.entry->channel},
-                        {"path", hit.entry->path}};
-    return out;
-}
-
-void printHits(const std::vector<CardHit>& hits) {
-    std::cout << "No\tTime\tKind\tValue\tEntry\n";
-    int number = 0;
-    for (const CardHit& hit : hits) {
-        std::cout << ++number << "\t" << momentText(hit.timeMs) << "\t" << hitKindName(hit.kind)
-                  << "\t" << plainNumber(hit.value, hit.kind == HitKind::Acceleration ? 3 : 1)
-                  << " " << hitUnit(hit.kind) << "\t"
-                  << (hit.entry ? hit.entry->path : std::string("-")) << "\n";
-    }
-}
-
-struct SearchArguments : CardArguments {
-    std::optional<double> accelG;
-    std::optional<int> speedKmh;
-    std::vector<std::string> signals;
-    bool gpsLost = false;
+struct SearchArguments : CardArguments, CriteriaArguments {
     std::string csv;
 };
-
-CardSearchCriteria criteriaOf(const SearchArguments& arguments) {
-    CardSearchCriteria criteria;
-    criteria.accelG = arguments.accelG;
-    criteria.speedOverKmh = arguments.speedKmh;
-    for (const std::string& name : arguments.signals)
-        criteria.signalBits |= signalBitOf(*signalKindNamed(name));
-    criteria.gpsLost = arguments.gpsLost;
-    return criteria;
-}
 
 int runSearch(CliContext& context, const SearchArguments& arguments) {
     CardTelemetry card = readCard(context, arguments, "search");
@@ -125,10 +70,7 @@ int runSearch(CliContext& context, const SearchArguments& arguments) {
         printHits(hits);
         return 0;
     }
-    json list = json::array();
-    for (size_t i = 0; i < hits.size(); ++i)
-        list.push_back(hitJson(int(i) + 1, hits[i]));
-    json document = {{"card", arguments.card}, {"read", readJson(card)}, {"hits", list}};
+    json document = {{"card", arguments.card}, {"read", readJson(card)}, {"hits", hitsJson(hits)}};
     std::cout << document.dump(2) << "\n";
     return 0;
 }
@@ -194,13 +136,7 @@ void registerSearchCommands(CLI::App& cli, CliContext& context) {
     CLI::App* command = cli.add_subcommand(
         "search", "Find moments on a whole card: hard braking, speeding, signals, GPS lost");
     addCardArguments(*command, *search);
-    command->add_option("--accel", search->accelG, "Horizontal acceleration (X or Y) of G or more")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--speed-over", search->speedKmh, "Speed of KMH or more")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--signal", search->signals, "A car signal switched on (repeatable)")
-        ->check(CLI::IsMember({"brake", "left", "right", "emergency"}));
-    command->add_flag("--gps-lost", search->gpsLost, "The GPS fix lost");
+    addCriteriaOptions(*command, *search);
     command->add_option("--csv", search->csv, "Also save the hits as CSV to FILE");
     command->callback([&context, search] {
         if (criteriaOf(*search).empty())

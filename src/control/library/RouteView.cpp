@@ -1,0 +1,72 @@
+#include "control/library/RouteView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace dl {
+namespace {
+
+constexpr int kMargin = 12;
+
+const QColor kRouteColours[] = {QColor(0, 90, 200), QColor(200, 60, 0), QColor(0, 140, 60),
+                                QColor(140, 0, 160), QColor(160, 120, 0)};
+
+}  // namespace
+
+RouteView::RouteView(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(200, 160);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(245, 243, 238));
+    setPalette(colours);
+}
+
+void RouteView::setRoutes(std::vector<std::vector<Waypoint>> routes) {
+    routes_ = std::move(routes);
+    update();
+}
+
+void RouteView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
+    for (const auto& route : routes_)
+        for (const Waypoint& point : route) {
+            minLat = std::min(minLat, point.latitude);
+            maxLat = std::max(maxLat, point.latitude);
+            minLon = std::min(minLon, point.longitude);
+            maxLon = std::max(maxLon, point.longitude);
+        }
+    if (minLat > maxLat) {
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(rect(), Qt::AlignCenter, tr("Choose trips to see their routes"));
+        return;
+    }
+    // Degrees of longitude shrink away from the equator.
+    double lonScale = std::cos((minLat + maxLat) / 2 * std::numbers::pi / 180);
+    double spanX = std::max((maxLon - minLon) * lonScale, 1e-6);
+    double spanY = std::max(maxLat - minLat, 1e-6);
+    double scale = std::min((width() - 2 * kMargin) / spanX, (height() - 2 * kMargin) / spanY);
+    auto place = [&](const Waypoint& point) {
+        return QPointF(kMargin + (point.longitude - minLon) * lonScale * scale,
+                       height() - kMargin - (point.latitude - minLat) * scale);
+    };
+    size_t colour = 0;
+    for (const auto& route : routes_) {
+        if (route.empty()) continue;
+        QPainterPath path(place(route.front()));
+        for (const Waypoint& point : route)
+            path.lineTo(place(point));
+        QColor line = kRouteColours[colour++ % std::size(kRouteColours)];
+        painter.setPen(QPen(line, 2.5));
+        painter.drawPath(path);
+        painter.setBrush(line);
+        painter.drawEllipse(place(route.front()), 4, 4);
+        painter.setBrush(Qt::NoBrush);
+    }
+}
+
+}  // namespace dl
