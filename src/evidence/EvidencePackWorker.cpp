@@ -1,6 +1,7 @@
 #include "evidence/EvidencePackWorker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,10 @@ std::vector<PrintLine> timeLines(const EvidenceSubject& subject) {
                                  {"Stretch (recorder clock)",
                                   millisText(subject.startMs) + " to " + millisText(subject.endMs)},
                                  {"Event moment (recorder clock)", millisText(subject.eventMs)}};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    lines.insert(lines.begin() + 1,
+                 {"Pack made (this computer's clock)",
+                  utcText(std::chrono::duration_cast<std::chrono::milliseconds>(now).count())});
     // The recorder's reading less its offset from the receiver's UTC, measured on the log.
     const std::optional<SYSTEMTIME> reading = systemTimeFromLocalMillis(subject.eventMs);
     lines.push_back({"Event moment (UTC, by GPS)",
