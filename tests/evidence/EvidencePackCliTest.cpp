@@ -150,7 +150,7 @@ TEST_F(EvidencePack, TheSigningKeyIsMadeOnceInTheUsersDataFolder) {
     EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     test::TempDir out;
-    test::CliResult again = pack({"--out", out.file("second"), "--json"});
+    test::CliResult again = pack({"--out", out.file("second/"), "--json"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(nlohmann::json::parse(again.out)["fingerprint"], json_["fingerprint"]);
 }
