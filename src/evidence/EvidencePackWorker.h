@@ -77,8 +77,4 @@ class EvidencePackWorker {
 // card folder ("ch1/event/X.vdd", "config/set.ini").
 std::string originalsPath(const std::string& cardRoot, const std::string& path);
 
-// The README of a pack.
-std::string packReadme(const EvidenceSubject& subject, const std::string& fingerprint,
-                       bool redacted);
-
 }  // namespace dl

@@ -16,6 +16,8 @@ namespace dl {
 
 namespace {
 
+constexpr uint8_t kAfterTrigger = 3;  // a frame's recording phase after a trigger
+
 bool meets(const CInfoLogFile& log, int64_t startMs, int64_t endMs) {
     auto records = log.records();
     return std::any_of(records.begin(), records.end(), [&](const LogRecord& record) {
@@ -48,16 +50,22 @@ int64_t playMsOfReading(int64_t recorderMs) {
     return fields ? TimeToMillis(*fields) : recorderMs;
 }
 
+// A trigger is the first frame recorded after it (its phase "after a trigger" begins there)
+// that carries the event's kind; frames before it may carry the kind too.
 std::optional<int64_t> triggerWithin(const CDriveRecInfo& drive, int64_t startMs, int64_t endMs) {
     std::optional<int64_t> first;
     for (int channel = 0; channel < CDriveRecInfo::kChannels; ++channel)
-        for (const CInfoVdxFile& file : drive.channel(channel).files())
-            for (const FRAMEINFOVIDEO& frame : file.frames()) {
-                if (frame.triggerKind == 0) continue;
-                const int64_t timeMs = TimeToMillis(frame.time);
+        for (const CInfoVdxFile& file : drive.channel(channel).files()) {
+            const std::vector<FRAMEINFOVIDEO>& frames = file.frames();
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const bool phaseBegins = frames[i].recPhase == kAfterTrigger &&
+                                         (i == 0 || frames[i - 1].recPhase != kAfterTrigger);
+                if (!phaseBegins || frames[i].triggerKind == 0) continue;
+                const int64_t timeMs = TimeToMillis(frames[i].time);
                 if (timeMs >= startMs && timeMs <= endMs && (!first || timeMs < *first))
                     first = timeMs;
             }
+        }
     return first;
 }
 

@@ -28,13 +28,18 @@ std::string packName(const std::string& target, bool zipped) {
     return name.empty() ? std::string("evidence") : name;
 }
 
+// "pack" of "pack/" and "./pack/": the folder itself, not an empty name inside it.
+std::string normalTarget(const std::string& target) {
+    std::string normal = fs::path(target).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
 }  // namespace
 
 PackStaging::PackStaging(std::string target, bool zipped)
-    : target_(fs::path(std::move(target)).lexically_normal().string()), zipped_(zipped) {
-    while (target_.size() > 1 && target_.back() == '/')
-        target_.pop_back();
-}
+    : target_(normalTarget(target)), zipped_(zipped) {}
 
 PackStaging::~PackStaging() {
     if (folder_.empty() || committed_) return;
@@ -44,7 +49,7 @@ PackStaging::~PackStaging() {
 
 FileError packTargetProblem(const std::string& target, bool zipped) {
     std::error_code code;
-    const fs::path path(target);
+    const fs::path path(normalTarget(target));
     std::string parent = path.parent_path().string();
     if (parent.empty()) parent = ".";
     if (!isFolder(parent)) return {parent, "the folder does not exist"};

@@ -78,11 +78,12 @@ bool runEvidencePackCommand(QWidget* parent, AppContext& app, Prompts& prompts,
     const int code = dialog.run([&](WorkerHost& host) {
         host.setStatusText("Reading the logs");
         content = evidenceSubjectOf(source, startMs, endMs, app.texts);
-        EvidencePackWorker worker({.target = *target,
-                                   .cardRoot = subject.cardRoot,
-                                   .offlineMapFile = app.settings.offlineMapFile,
-                                   .keyPath = PackSigner::defaultKeyPath()},
-                                  content, inputs, app.texts);
+        EvidencePackRequest request;
+        request.target = *target;
+        request.cardRoot = subject.cardRoot;
+        request.offlineMapFile = app.settings.offlineMapFile;
+        request.keyPath = PackSigner::defaultKeyPath();
+        EvidencePackWorker worker(request, content, inputs, app.texts);
         worker.run(host);
         error = worker.error();
         fingerprint = worker.fingerprint();

@@ -150,7 +150,7 @@ TEST_F(EvidencePack, TheSigningKeyIsMadeOnceInTheUsersDataFolder) {
     EXPECT_EQ(fs::status(key).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     test::TempDir out;
-    test::CliResult again = pack({"--out", out.file("second"), "--json"});
+    test::CliResult again = pack({"--out", out.file("second/"), "--json"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(nlohmann::json::parse(again.out)["fingerprint"], json_["fingerprint"]);
 }
@@ -337,7 +337,11 @@ TEST_F(EvidencePack, ACancelledPackLeavesNothing) {
 // and this one only read the card.
 TEST_F(EvidencePack, TheCardsFilesAreUnchanged) {
     test::TempDir out;
-    ASSERT_EQ(pack({"--out", out.file("pack")}).exitCode, 0);
+    // The whole event this time: its moment is still the trigger, not the file's start.
+    test::CliResult whole =
+        cli({"evidence-pack", card(), "--event", "0", "--out", out.file("pack"), "--json"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(nlohmann::json::parse(whole.out)["event"], std::string(kEventTime) + ".000");
     EXPECT_EQ(digestsBelow(card()), *cardBefore_);
 }
 

@@ -18,6 +18,7 @@
 
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
+#include "control/CDlgWorkerProgress.h"
 #include "control/CWndSearch.h"
 #include "control/device/CDlgBackup.h"
 #include "control/export/CDlgPrintPreview.h"
@@ -78,6 +79,10 @@ void backUpTicked(QWidget* modal, const std::string& out) {
     dialog->eventBox()->setChecked(true);  // the ticked event
     dialog->folderField()->setText(QString::fromStdString(out));
     dialog->startButton()->click();
+}
+
+void cancelTheWork(QWidget* modal, const std::string&) {
+    if (auto* progress = qobject_cast<CDlgWorkerProgress*>(modal)) progress->requestCancel();
 }
 
 struct ExportStatusCase {
@@ -182,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExportStatusCase{"Backup", GuardedCommand::Backup, FileListKind::Event, "", true,
                          backUpTicked, "Backed up 10 files to OUT", "*"},
         ExportStatusCase{"EvidencePack", GuardedCommand::EvidencePack, FileListKind::Event, "pack",
-                         true, nullptr, "Saved evidence pack to OUT/pack", "pack"}),
+                         true, nullptr, "Saved evidence pack to OUT/pack", "pack"},
+        ExportStatusCase{"EvidencePackCancelled", GuardedCommand::EvidencePack, FileListKind::Event,
+                         "pack", true, cancelTheWork,
+                         "Evidence pack cancelled; nothing was written", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
