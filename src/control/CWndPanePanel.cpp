@@ -65,6 +65,7 @@ OverlayContext CWndPanePanel::overlayContext(const CPaneVideo& pane) const {
                       : layout_ == PaneLayoutKind::LogView ? 0
                                                            : channel_;
     context.debug = debug_;
+    if (format_) context.format = *format_;
     context.memosLoaded = memosLoaded_;
     context.eventName = pane.frame().eventName;
     if (context.eventName.empty() && eventName_)

@@ -119,6 +119,7 @@ OverlayTexts OverlayComposer::textsOf(const CameraView& view) const {
     OverlayContext context;
     context.layout = PaneLayoutKind::Grid;
     context.channel = view.camera;
+    context.format = format_;
     if (!view.planes && !view.bgr) {
         OverlayTexts texts;
         texts.channelName = channelName(view.camera, texts_);
@@ -135,7 +136,7 @@ OverlayTexts OverlayComposer::textsOf(const CameraView& view) const {
 void OverlayComposer::drawInfoLines(QPainter& painter, const FRAMEINFOVIDEO& frame, int x, int y,
                                     bool rightAligned, bool withPosition) const {
     ImgInfoLines lines =
-        imgInfoLines(frame.speed, frameLatitude(frame), frameLongitude(frame), texts_);
+        imgInfoLines(frame.speed, frameLatitude(frame), frameLongitude(frame), texts_, format_);
     if (!withPosition) lines.latitude = lines.longitude = "";
     QColor position = frame.gpsValid ? kInfoText : kInfoTextNoFix;
     painter.setFont(infoFont_);

@@ -58,7 +58,7 @@ class GpsTimeWindow : public test::WindowFixture {
     };
     Shown shown() {
         Shown out;
-        out.overlay = overlayTimeText(panel().panes()->pane(0)->frame().time);
+        out.overlay = overlayTimeText(panel().panes()->pane(0)->frame().time, DisplayFormat{});
         out.digits = panel().digit("DigitDateTime")->value().toStdString();
         out.playTime = stampText(panel().playTime()->playTime());
         for (const InfoRow& row : panel().logInfo()->rows())
@@ -79,7 +79,7 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     context.settings.showGpsTime = 1;
     loadEvent();
     Shown on = shown();
-    EXPECT_EQ(on.overlay, overlayTimeText(corrected));
+    EXPECT_EQ(on.overlay, overlayTimeText(corrected, DisplayFormat{}));
     EXPECT_EQ(on.digits, stampText(corrected));
     EXPECT_EQ(on.playTime, stampText(corrected));
     EXPECT_NE(on.note.find("recorder clock error +37.000 s taken off"), std::string::npos)
@@ -90,7 +90,7 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     context.settings.showGpsTime = 0;
     frame->session().settingsChanged();
     Shown off = shown();
-    EXPECT_EQ(off.overlay, overlayTimeText(recorded));
+    EXPECT_EQ(off.overlay, overlayTimeText(recorded, DisplayFormat{}));
     EXPECT_EQ(off.digits, stampText(recorded));
     EXPECT_EQ(off.playTime, stampText(recorded));
     EXPECT_EQ(off.note, "");

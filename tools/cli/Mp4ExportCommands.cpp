@@ -95,6 +95,7 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
 
     CliGui gui;
     OverlayComposer composer(app.texts);
+    composer.setDisplayFormat(app.settings.display);
     Mp4ExportWorker worker({.path = arguments.out,
                             .cameraBits = values.cameraBits,
                             .startMs = startMs,
@@ -139,6 +140,7 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
                       "Leave the time stamp and the position out of the picture and the file");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
+    addDisplayOptions(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runExportMp4(context, *arguments); };
