@@ -19,6 +19,7 @@
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/device/DeviceDialogs.h"
+#include "control/export/CDlgBatchExport.h"
 #include "gui/AboutText.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
@@ -141,6 +142,7 @@ void MainCommands::connectMenu() {
     onKey("FileConvertGpx", [this] { runGuarded(GuardedCommand::ConvertGpx); });
     onKey("FileConvertCsv", [this] { runGuarded(GuardedCommand::ConvertCsv); });
     onKey("ToolBackup", [this] { runGuarded(GuardedCommand::Backup); });
+    on("ToolExportTicked", &MainCommands::exportTicked);
     on("HelpHelp", &MainCommands::openManual);
     on("HelpVersion", &MainCommands::showAbout);
     onKey("HelpHomepage", [this] {
@@ -388,6 +390,24 @@ void MainCommands::showAbout() {
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     box.exec();
+}
+
+void MainCommands::exportTicked() {
+    std::vector<BatchEntry> entries;
+    for (FileListKind list : {FileListKind::Event, FileListKind::Normal})
+        for (int row : frame_.panel()->fileList()->checkedRows(list))
+            entries.push_back({list, row});
+    const TextRef caption{"PullDownMenu", "ToolExportTicked", "Export Ticked..."};
+    if (entries.empty()) {
+        frame_.prompts().tell(Tone::Information, caption,
+                              TextRef{"Message", "ExportTickedNone",
+                                      "Tick the event or normal entries to export in the file "
+                                      "list first."});
+        return;
+    }
+    CDlgBatchExport dialog(frame_.context(), frame_.cardFolder(), std::move(entries),
+                           frame_.prompts(), &frame_);
+    dialog.exec();
 }
 
 void MainCommands::showViewerSettings() {

@@ -49,6 +49,8 @@ class MainCommands : public QObject {
         return QDesktopServices::openUrl(url);
     };
     void showViewerSettings();
+    // "Export ticked…": the ticked event and normal entries, one job each.
+    void exportTicked();
     void toggleFileList();
 
   private:

@@ -77,6 +77,7 @@ const std::vector<TopMenu>& menuTable() {
           item("ToolSaveAvi", "Save AVI(&T)", "Ctrl+Shift+S"),
           item("ToolSaveJpg", "Save Jpeg(&J)", "Ctrl+S"),
           item("ToolConvertKml", "Google File(&L)", "Ctrl+K"),
+          item("ToolExportTicked", "Export Ticked...(&E)", "Ctrl+E"),
           item("ToolBackup", "Backup(&B)", "Ctrl+B")}},
         {"MenuHelp",
          {item("HelpHelp", "Help(&H)", "F1"), item("HelpVersion", "Version(&A)"),

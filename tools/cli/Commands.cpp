@@ -21,6 +21,7 @@ void registerMapCommands(CLI::App& cli, CliContext& context);
 #ifdef DRIVLOOK_HAVE_PRINT
 void registerPrintCommands(CLI::App& cli, CliContext& context);
 void registerMp4ExportCommands(CLI::App& cli, CliContext& context);
+void registerBatchExportCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
@@ -51,6 +52,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
 #ifdef DRIVLOOK_HAVE_PRINT
         registerPrintCommands,
         registerMp4ExportCommands,
+        registerBatchExportCommands,
 #endif
         registerPlayCommands,
         registerLoadCommands,
