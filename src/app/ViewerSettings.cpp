@@ -129,6 +129,7 @@ void ViewerSettings::readValues() {
     keepDamagedFiles = file.getInt("SYSTEM", "KeepDamagedFiles", 0);
     showGpsTime = file.getInt("SYSTEM", "ShowGpsTime", 0);
     readDisplayFormat(file, display);
+    gauges = file.getInt("DISPLAY", "Gauges", 0) != 0;
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -150,6 +151,11 @@ bool ViewerSettings::setDisplayFormat(const DisplayFormat& format) {
     wrote = writeInt("DISPLAY", "DistanceUnit", int(format.distanceUnit)) && wrote;
     wrote = writeInt("DISPLAY", "ClockHours", int(format.clock)) && wrote;
     return writeInt("DISPLAY", "DateOrder", int(format.dateOrder)) && wrote;
+}
+
+bool ViewerSettings::setGauges(bool shown) {
+    gauges = shown;
+    return writeInt("DISPLAY", "Gauges", shown ? 1 : 0);
 }
 
 VideoStandard ViewerSettings::videoStandard() {

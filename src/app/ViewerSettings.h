@@ -74,6 +74,8 @@ class ViewerSettings {
     // "DISPLAY": "SpeedUnit" 0 km/h 1 mph, "DistanceUnit" 0 km 1 miles, "ClockHours" 24 or
     // 12, "DateOrder" 0 the recorder's 1 the desktop's).
     DisplayFormat display;
+    // The gauges over the front camera's picture (View menu; "DISPLAY", "Gauges").
+    bool gauges = false;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -89,6 +91,8 @@ class ViewerSettings {
 
     // Keeps the display choices and writes section "DISPLAY".
     bool setDisplayFormat(const DisplayFormat& format);
+    // Keeps and writes whether the gauges are shown.
+    bool setGauges(bool shown);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

@@ -61,6 +61,7 @@ struct OverlayContext {
     bool memosLoaded = false;
     std::string eventName;  // the name of the frame's event kind
     DisplayFormat format;   // units, clock and date order of the texts
+    bool gauges = false;    // the gauges go over this picture (the front camera's)
 };
 
 // "2010.05.03  12:03:07 .45" in the recorder's order on a 24-hour clock.

@@ -117,6 +117,7 @@ void MainCommands::connectMenu() {
         std::string key = "ViewGSgraphScale" + std::to_string(level);
         onKey(key.c_str(), [panel, level] { panel->graph()->setZoomLevel(level); });
     }
+    connectGauges();
     onKey("PlayPlay", [this] { frame_.playback().Play(); });
     onKey("PlayFastPlay", [this] { frame_.playback().FastForward(); });
     onKey("PlayNextFrame", [this] { frame_.playback().Next(); });
@@ -147,6 +148,20 @@ void MainCommands::connectMenu() {
     on("HelpVersion", &MainCommands::showAbout);
     onKey("HelpHomepage", [this] {
         QDesktopServices::openUrl(QUrl(homepageOf(frame_.context().settings.vendorKind)));
+    });
+}
+
+// View ▸ Gauges: on and off over the front camera's picture, kept in the viewer settings.
+void MainCommands::connectGauges() {
+    QAction* gauges = frame_.menu().action("ViewGauges");
+    if (!gauges) return;
+    ViewerSettings& settings = frame_.context().settings;
+    gauges->setCheckable(true);
+    gauges->setChecked(settings.gauges);
+    frame_.panel()->panes()->setGaugesShown(settings.gauges);
+    connect(gauges, &QAction::toggled, this, [this](bool shown) {
+        frame_.panel()->panes()->setGaugesShown(shown);
+        frame_.context().settings.setGauges(shown);
     });
 }
 

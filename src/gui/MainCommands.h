@@ -60,6 +60,7 @@ class MainCommands : public QObject {
     void changeVolume(void (PlaybackPort::*change)());
     void connectMenu();
     void connectButtons();
+    void connectGauges();
     void on(const char* key, void (MainCommands::*handler)());
     template <typename F>
     void onKey(const char* key, F handler);

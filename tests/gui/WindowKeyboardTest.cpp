@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"Ctrl+Down", "VolumeDown"}, ShortcutCase{"Ctrl+M", "VolumeMute"},
         ShortcutCase{"Ctrl+S", "ToolSaveJpg"}, ShortcutCase{"Ctrl+Shift+S", "ToolSaveAvi"},
         ShortcutCase{"Ctrl+K", "ToolConvertKml"}, ShortcutCase{"Ctrl+B", "ToolBackup"},
-        ShortcutCase{"Ctrl+E", "ToolExportTicked"}, ShortcutCase{"F1", "HelpHelp"}),
+        ShortcutCase{"Ctrl+E", "ToolExportTicked"}, ShortcutCase{"Ctrl+G", "ViewGauges"},
+        ShortcutCase{"F1", "HelpHelp"}),
     [](const auto& info) { return std::string(info.param.item); });
 
 TEST_F(WindowKeyboardTest, EveryToolBarButtonRunsTheCommandOfAMenuItem) {

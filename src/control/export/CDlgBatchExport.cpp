@@ -138,6 +138,7 @@ bool CDlgBatchExport::startExport() {
     host_ = std::make_unique<Host>(this);
     composer_ = std::make_unique<OverlayComposer>(app_.texts);
     composer_->setDisplayFormat(app_.settings.display);
+    composer_->setGaugesShown(app_.settings.gauges);
     const BatchOptions options{.format = BatchFormat(format_->currentIndex()),
                                .outFolder = folder,
                                .composer = composer_.get()};
