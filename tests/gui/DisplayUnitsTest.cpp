@@ -80,16 +80,6 @@ class DisplayUnits : public test::WindowFixture, public testing::WithParamInterf
         frame->commands().showViewerSettings();
     }
 
-    void loadEvent() {
-        frame->openCard(card_.path());
-        panel().fileList()->setChecked(FileListKind::Event, 0, true);
-        frame->commands().loadTicked(FileListKind::Event);
-        ViewerSession& session = frame->session().core();
-        session.pictures().waitUntilIdle();
-        QApplication::processEvents();
-        session.settlePictures();
-    }
-
     // A speed of the card (km/h) as the row shows it.
     std::string speedShown(double kmh) const {
         const int value = int((GetParam().imperial ? kmh / 1.609344 : kmh) + 0.5);
@@ -121,7 +111,7 @@ TEST_P(DisplayUnits, TheWindowShowsTheChoicesOfTheDisplayPage) {
     EXPECT_EQ(stored.getInt("DISPLAY", "SpeedUnit", -1), row.imperial ? 1 : 0);
     EXPECT_EQ(stored.getInt("DISPLAY", "ClockHours", -1), row.twelveHour ? 12 : 24);
     EXPECT_EQ(stored.getInt("DISPLAY", "DateOrder", -1), row.localeOrder ? 1 : 0);
-    loadEvent();
+    loadFirstEvent(card_.path());
 
     const PaneFrameData& shown = panel().panes()->pane(0)->frame();
     ASSERT_EQ(shown.time, kStart) << "the event's first frame";

@@ -51,15 +51,6 @@ struct GreyDelta {
 
 class GaugesWindow : public test::PictureCardWindowFixture {
   protected:
-    void loadEvent() {
-        frame->openCard(card_->root());
-        panel().fileList()->setChecked(FileListKind::Event, 0, true);
-        frame->commands().loadTicked(FileListKind::Event);
-        ViewerSession& session = frame->session().core();
-        session.pictures().waitUntilIdle();
-        QApplication::processEvents();
-        session.settlePictures();
-    }
     // The first frame of the front camera's MP4 export, as grey rows.
     QImage exportedFirstFrame(bool gauges) {
         const std::string path = out_.file(gauges ? "gauges.mp4" : "plain.mp4");
@@ -98,7 +89,7 @@ TEST_F(GaugesWindow, ThePaneDrawsTheGaugesTheMp4Shows) {
     ASSERT_TRUE(item->isCheckable());
     item->trigger();
     EXPECT_TRUE(panel().panes()->gaugesShown());
-    loadEvent();
+    loadFirstEvent(card_->root());
     CPaneVideo* front = panel().panes()->pane(0);
     ASSERT_TRUE(front->frame().gpsValid);
     auto grabGauges = [&] {

@@ -41,16 +41,6 @@ class GpsTimeWindow : public test::WindowFixture {
         WindowFixture::SetUp();
     }
 
-    void loadEvent() {
-        frame->openCard(card_.path());
-        panel().fileList()->setChecked(FileListKind::Event, 0, true);
-        frame->commands().loadTicked(FileListKind::Event);
-        ViewerSession& session = frame->session().core();
-        session.pictures().waitUntilIdle();
-        QApplication::processEvents();
-        session.settlePictures();
-    }
-
     // What the window shows of the time: the overlay of the front pane, the digits, the
     // play-time panel, and the information pane's note on the times.
     struct Shown {
@@ -77,7 +67,7 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     // 37 s before twenty seconds past midnight: the day before.
     const SYSTEMTIME corrected = samplecard::makeLocalTime(2012, 4, 30, 23, 59, 43);
     context.settings.showGpsTime = 1;
-    loadEvent();
+    loadFirstEvent(card_.path());
     Shown on = shown();
     EXPECT_EQ(on.overlay, overlayTimeText(corrected, DisplayFormat{}));
     EXPECT_EQ(on.digits, stampText(corrected));
