@@ -66,6 +66,23 @@ int countryCodeFromLocale() {
     return 0;
 }
 
+namespace {
+
+// Unknown values keep the metric, 24-hour, recorder-order defaults.
+void readDisplayFormat(const ProfileFile& file, DisplayFormat& format) {
+    format.speedUnit =
+        file.getInt("DISPLAY", "SpeedUnit", 0) == 1 ? SpeedUnit::Mph : SpeedUnit::Kmh;
+    format.distanceUnit =
+        file.getInt("DISPLAY", "DistanceUnit", 0) == 1 ? DistanceUnit::Miles : DistanceUnit::Km;
+    format.clock = file.getInt("DISPLAY", "ClockHours", 24) == 12 ? ClockHours::Twelve
+                                                                  : ClockHours::TwentyFour;
+    format.dateOrder =
+        file.getInt("DISPLAY", "DateOrder", 0) == 1 ? DateOrder::Locale : DateOrder::Recorder;
+    format.localeDate = localeDatePattern();
+}
+
+}  // namespace
+
 ViewerSettings ViewerSettings::load(const std::string& programFolder) {
     ViewerSettings settings;
     settings.programFolder_ = programFolder;
@@ -111,6 +128,8 @@ void ViewerSettings::readValues() {
     deInterlace = file.getInt("SYSTEM", "DeInterlace", 99);
     keepDamagedFiles = file.getInt("SYSTEM", "KeepDamagedFiles", 0);
     showGpsTime = file.getInt("SYSTEM", "ShowGpsTime", 0);
+    readDisplayFormat(file, display);
+    gauges = file.getInt("DISPLAY", "Gauges", 0) != 0;
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -124,6 +143,19 @@ void ViewerSettings::readValues() {
     kmlLineWidth = file.getInt("KML", "LineWidth", 5);
     kmlLineOpacity = file.getInt("KML", "LineOpacity", 100);
     kmlLineColor = file.getInt("KML", "LineColor", 255);
+}
+
+bool ViewerSettings::setDisplayFormat(const DisplayFormat& format) {
+    display = format;
+    bool wrote = writeInt("DISPLAY", "SpeedUnit", int(format.speedUnit));
+    wrote = writeInt("DISPLAY", "DistanceUnit", int(format.distanceUnit)) && wrote;
+    wrote = writeInt("DISPLAY", "ClockHours", int(format.clock)) && wrote;
+    return writeInt("DISPLAY", "DateOrder", int(format.dateOrder)) && wrote;
+}
+
+bool ViewerSettings::setGauges(bool shown) {
+    gauges = shown;
+    return writeInt("DISPLAY", "Gauges", shown ? 1 : 0);
 }
 
 VideoStandard ViewerSettings::videoStandard() {

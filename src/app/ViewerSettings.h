@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/DisplayFormat.h"
+
 namespace dl {
 
 struct VendorModel {
@@ -68,6 +70,12 @@ class ViewerSettings {
     // Recorder times are shown and exported with the recorder clock's error, measured
     // against GPS, taken off ("SYSTEM", "ShowGpsTime").
     int showGpsTime = 0;
+    // Units, clock and date order of everything shown, printed and burnt in (section
+    // "DISPLAY": "SpeedUnit" 0 km/h 1 mph, "DistanceUnit" 0 km 1 miles, "ClockHours" 24 or
+    // 12, "DateOrder" 0 the recorder's 1 the desktop's).
+    DisplayFormat display;
+    // The gauges over the front camera's picture (View menu; "DISPLAY", "Gauges").
+    bool gauges = false;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -80,6 +88,11 @@ class ViewerSettings {
     bool setCardFolder(const std::string& folder);
     // Keeps and writes the offline map file of section "MAP".
     bool setOfflineMapFile(const std::string& path);
+
+    // Keeps the display choices and writes section "DISPLAY".
+    bool setDisplayFormat(const DisplayFormat& format);
+    // Keeps and writes whether the gauges are shown.
+    bool setGauges(bool shown);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

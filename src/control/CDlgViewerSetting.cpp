@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -54,6 +55,28 @@ bool applyClockChoice(ViewerSettings& settings, bool showGpsTime) {
     return settings.writeInt("SYSTEM", "ShowGpsTime", settings.showGpsTime);
 }
 
+DisplayChoices displayChoicesOf(const DisplayFormat& format) {
+    return {format.speedUnit == SpeedUnit::Mph ? 1 : 0,
+            format.distanceUnit == DistanceUnit::Miles ? 1 : 0,
+            format.clock == ClockHours::Twelve ? 1 : 0,
+            format.dateOrder == DateOrder::Locale ? 1 : 0};
+}
+
+DisplayFormat displayFormatOf(const DisplayChoices& choices, const DisplayFormat& base) {
+    DisplayFormat format = base;
+    format.speedUnit = choices.speed == 1 ? SpeedUnit::Mph : SpeedUnit::Kmh;
+    format.distanceUnit = choices.distance == 1 ? DistanceUnit::Miles : DistanceUnit::Km;
+    format.clock = choices.clock == 1 ? ClockHours::Twelve : ClockHours::TwentyFour;
+    format.dateOrder = choices.dateOrder == 1 ? DateOrder::Locale : DateOrder::Recorder;
+    return format;
+}
+
+std::string displayExample(const DisplayFormat& format) {
+    const SYSTEMTIME example{2012, 5, 2, 1, 15, 4, 9, 0};
+    return format.stampText(example) + ",  " + format.speedText(60) + ",  " +
+           format.distanceText(12500);
+}
+
 std::string describeOfflineMap(const std::string& path, bool& usable) {
     usable = true;
     if (path.empty()) return {};
@@ -74,7 +97,13 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     };
     setWindowTitle(gui("ViewerSetting", "Drivlook Setting"));
     auto* layout = new QVBoxLayout(this);
-    auto* group = new QGroupBox(gui("VideoQuality", "Video Quality"), this);
+    pages_ = new QTabWidget(this);
+    auto* general = new QWidget(pages_);
+    generalPage_ = new QVBoxLayout(general);
+    pages_->addTab(general, gui("GeneralPage", "General"));
+    pages_->addTab(buildDisplayPage(texts), gui("DisplayPage", "Display"));
+    layout->addWidget(pages_);
+    auto* group = new QGroupBox(gui("VideoQuality", "Video Quality"), general);
     auto* form = new QFormLayout(group);
     deblock_ = new QCheckBox(gui("Deblocking", "Deblocking ( High CPU performance )"), group);
     deblock_->setChecked(settings.deblock != 0);
@@ -86,7 +115,7 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     deinterlace_->setCurrentIndex(deinterlaceIndexOf(settings.deInterlace));
     form->addRow(deblock_);
     form->addRow(gui("Deinterlace", "Deinterlace"), deinterlace_);
-    layout->addWidget(group);
+    generalPage_->addWidget(group);
     addMapGroup(texts);
     addEvidenceGroup(texts);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -102,7 +131,7 @@ void CDlgViewerSetting::addMapGroup(const LanguageTable& texts) {
     auto gui = [&](const char* key, const char* text) {
         return QString::fromStdString(texts.text("GUI", key, text));
     };
-    auto* mapGroup = new QGroupBox(gui("Map", "Map"), this);
+    auto* mapGroup = new QGroupBox(gui("Map", "Map"), generalPage_->parentWidget());
     auto* mapForm = new QFormLayout(mapGroup);
     map_ = new QComboBox(mapGroup);
     map_->addItems({gui("MapGoogle", "Google"), gui("MapNaver", "Naver"),
@@ -129,7 +158,7 @@ void CDlgViewerSetting::addMapGroup(const LanguageTable& texts) {
             &CDlgViewerSetting::showOfflineMapStatus);
     connect(offlineMap_, &QLineEdit::textChanged, offlineMapStatus_, &QLabel::clear);
     showOfflineMapStatus();
-    layout()->addWidget(mapGroup);
+    generalPage_->addWidget(mapGroup);
 }
 
 // A card kept as evidence: damaged files are left on it.
@@ -137,7 +166,8 @@ void CDlgViewerSetting::addEvidenceGroup(const LanguageTable& texts) {
     auto gui = [&](const char* key, const char* text) {
         return QString::fromStdString(texts.text("GUI", key, text));
     };
-    auto* group = new QGroupBox(gui("CardAndClock", "Card and clock"), this);
+    auto* group =
+        new QGroupBox(gui("CardAndClock", "Card and clock"), generalPage_->parentWidget());
     auto* column = new QVBoxLayout(group);
     keepDamaged_ = new QCheckBox(gui("KeepDamagedFiles", "Leave damaged files on the card"), group);
     keepDamaged_->setObjectName("keepDamagedFiles");
@@ -151,7 +181,54 @@ void CDlgViewerSetting::addEvidenceGroup(const LanguageTable& texts) {
                    "shown, printed and exported")));
     gpsTime_->setChecked(settings_.showGpsTime != 0);
     column->addWidget(gpsTime_);
-    layout()->addWidget(group);
+    generalPage_->addWidget(group);
+}
+
+// Units, clock and date order of everything shown, printed and exported.
+QWidget* CDlgViewerSetting::buildDisplayPage(const LanguageTable& texts) {
+    auto gui = [&](const char* key, const char* text) {
+        return QString::fromStdString(texts.text("GUI", key, text));
+    };
+    auto* page = new QWidget(pages_);
+    auto* form = new QFormLayout(page);
+    auto list = [&](const char* name, const QStringList& items, int current) {
+        auto* box = new QComboBox(page);
+        box->setObjectName(name);
+        box->addItems(items);
+        box->setCurrentIndex(current);
+        connect(box, &QComboBox::currentIndexChanged, this, &CDlgViewerSetting::showDisplayExample);
+        return box;
+    };
+    const DisplayChoices now = displayChoicesOf(settings_.display);
+    speedUnit_ = list("speedUnit", {"km/h", "mph"}, now.speed);
+    distanceUnit_ =
+        list("distanceUnit", {gui("UnitKm", "km"), gui("UnitMiles", "miles")}, now.distance);
+    clock_ = list("clockHours", {gui("Clock24", "24-hour"), gui("Clock12", "12-hour (AM/PM)")},
+                  now.clock);
+    dateOrder_ = list("dateOrder",
+                      {gui("DateOrderRecorder", "As the recorder writes it (year first)"),
+                       gui("DateOrderLocale", "As the desktop's language writes it")},
+                      now.dateOrder);
+    form->addRow(gui("SpeedUnit", "Speed"), speedUnit_);
+    form->addRow(gui("DistanceUnit", "Distance"), distanceUnit_);
+    form->addRow(gui("ClockHours", "Clock"), clock_);
+    form->addRow(gui("DateOrder", "Date"), dateOrder_);
+    displayExample_ = new QLabel(page);
+    displayExample_->setObjectName("displayExample");
+    form->addRow(gui("DisplayExample", "Example"), displayExample_);
+    showDisplayExample();
+    return page;
+}
+
+DisplayChoices CDlgViewerSetting::chosenDisplay() const {
+    return {speedUnit_->currentIndex(), distanceUnit_->currentIndex(), clock_->currentIndex(),
+            dateOrder_->currentIndex()};
+}
+
+void CDlgViewerSetting::showDisplayExample() {
+    if (!speedUnit_ || !distanceUnit_ || !clock_ || !dateOrder_ || !displayExample_) return;
+    displayExample_->setText(QString::fromStdString(
+        displayExample(displayFormatOf(chosenDisplay(), settings_.display))));
 }
 
 void CDlgViewerSetting::chooseOfflineMap() {
@@ -179,6 +256,7 @@ void CDlgViewerSetting::accept() {
     applyMapChoice(settings_, map_->currentIndex());
     applyEvidenceChoices(settings_, keepDamaged_->isChecked());
     applyClockChoice(settings_, gpsTime_->isChecked());
+    settings_.setDisplayFormat(displayFormatOf(chosenDisplay(), settings_.display));
     const std::string offlineMap = offlineMap_->text().trimmed().toStdString();
     if (offlineMap != settings_.offlineMapFile) settings_.setOfflineMapFile(offlineMap);
     QDialog::accept();

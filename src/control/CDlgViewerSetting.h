@@ -2,7 +2,7 @@
 // The viewer settings dialog: deblocking and the de-interlace method, stored in the viewer
 // settings (section "SYSTEM"); the map page and the offline map file (section "MAP"); what
 // opening a card does with damaged files, and whether times are shown GPS-corrected
-// ("SYSTEM").
+// ("SYSTEM"); and on the Display page the units, clock and date order ("DISPLAY").
 
 #include <QDialog>
 
@@ -14,6 +14,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
+class QVBoxLayout;
 
 namespace dl {
 
@@ -44,6 +46,20 @@ bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles);
 // Stores the choice of GPS-corrected times and writes ShowGpsTime of section "SYSTEM".
 bool applyClockChoice(ViewerSettings& settings, bool showGpsTime);
 
+// The Display page's choices in list order: speed km/h, mph; distance km, miles; clock 24-,
+// 12-hour; date order the recorder's, the desktop's.
+struct DisplayChoices {
+    int speed = 0;
+    int distance = 0;
+    int clock = 0;
+    int dateOrder = 0;
+};
+DisplayChoices displayChoicesOf(const DisplayFormat& format);
+// The format of the choices, with the locale pattern of base.
+DisplayFormat displayFormatOf(const DisplayChoices& choices, const DisplayFormat& base);
+// The page's example line: a date, a clock time, a speed and a distance as they will show.
+std::string displayExample(const DisplayFormat& format);
+
 class CDlgViewerSetting : public QDialog {
     Q_OBJECT
   public:
@@ -58,6 +74,12 @@ class CDlgViewerSetting : public QDialog {
     QLabel* offlineMapStatus() const { return offlineMapStatus_; }
     QCheckBox* keepDamagedBox() const { return keepDamaged_; }
     QCheckBox* gpsTimeBox() const { return gpsTime_; }
+    QTabWidget* pages() const { return pages_; }
+    QComboBox* speedUnitList() const { return speedUnit_; }
+    QComboBox* distanceUnitList() const { return distanceUnit_; }
+    QComboBox* clockList() const { return clock_; }
+    QComboBox* dateOrderList() const { return dateOrder_; }
+    QLabel* displayExampleLabel() const { return displayExample_; }
 
     // Stores the choices; an offline map file that cannot be used keeps the dialog open
     // with the reason shown under it.
@@ -66,6 +88,9 @@ class CDlgViewerSetting : public QDialog {
   private:
     void addMapGroup(const LanguageTable& texts);
     void addEvidenceGroup(const LanguageTable& texts);
+    QWidget* buildDisplayPage(const LanguageTable& texts);
+    DisplayChoices chosenDisplay() const;
+    void showDisplayExample();
     void chooseOfflineMap();
     bool showOfflineMapStatus();
 
@@ -78,6 +103,13 @@ class CDlgViewerSetting : public QDialog {
     QLabel* offlineMapStatus_;
     QCheckBox* keepDamaged_ = nullptr;
     QCheckBox* gpsTime_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QVBoxLayout* generalPage_ = nullptr;
+    QComboBox* speedUnit_ = nullptr;
+    QComboBox* distanceUnit_ = nullptr;
+    QComboBox* clock_ = nullptr;
+    QComboBox* dateOrder_ = nullptr;
+    QLabel* displayExample_ = nullptr;
 };
 
 }  // namespace dl

@@ -28,6 +28,7 @@ class CGSensorControl : public QWidget {
     // Moves the position to the first sample (its button).
     void GotoFirst();
     void setGraphStyle(const GSensorGraphStyle& style);
+    const GSensorGraphStyle& graphStyle() const { return style_; }
     // The area the graph is drawn in (widget coordinates).
     QRect graphRect() const;
 

@@ -20,6 +20,11 @@ void CNQDigit::setValue(const QString& value) {
     update();
 }
 
+void CNQDigit::setUnit(const QString& unit) {
+    unit_ = unit;
+    update();
+}
+
 void CNQDigit::setValueColour(const QColor& colour) {
     valueColour_ = colour;
     update();

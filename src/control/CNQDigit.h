@@ -16,6 +16,8 @@ class CNQDigit : public QWidget {
     void setValue(const QString& value);
     QString value() const { return value_; }
     void setValueColour(const QColor& colour);
+    void setUnit(const QString& unit);
+    QString unit() const { return unit_; }
     QSize sizeHint() const override { return {96, 46}; }
     QSize minimumSizeHint() const override { return {60, 40}; }
     // Where the value is drawn, right-aligned, and in which font: the font shrinks (to a

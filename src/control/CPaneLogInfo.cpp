@@ -9,15 +9,15 @@ namespace {
 constexpr int kRightMargin = 6;
 }  // namespace
 
-CPaneLogInfo::CPaneLogInfo(const LanguageTable& texts, QWidget* parent)
-    : QWidget(parent), texts_(texts) {
+CPaneLogInfo::CPaneLogInfo(const LanguageTable& texts, const DisplayFormat& format, QWidget* parent)
+    : QWidget(parent), texts_(texts), format_(format) {
     setObjectName("logInfoPane");
     setAttribute(Qt::WA_StyledBackground);
     ShowPosition(PositionInfo{});
 }
 
 void CPaneLogInfo::ShowPosition(const PositionInfo& position) {
-    rows_ = logInfoRows(position, texts_);
+    rows_ = logInfoRows(position, texts_, format_);
     update();
 }
 

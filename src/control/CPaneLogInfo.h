@@ -10,7 +10,9 @@ namespace dl {
 class CPaneLogInfo : public QWidget {
     Q_OBJECT
   public:
-    CPaneLogInfo(const LanguageTable& texts, QWidget* parent = nullptr);
+    // format: the viewer settings' display choices, read at each update.
+    CPaneLogInfo(const LanguageTable& texts, const DisplayFormat& format,
+                 QWidget* parent = nullptr);
 
     void ShowPosition(const PositionInfo& position);
     const std::vector<InfoRow>& rows() const { return rows_; }
@@ -20,6 +22,7 @@ class CPaneLogInfo : public QWidget {
 
   private:
     const LanguageTable& texts_;
+    const DisplayFormat& format_;
     std::vector<InfoRow> rows_;
 };
 

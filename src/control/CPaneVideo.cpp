@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "control/CWndPanePanel.h"
+#include "drawing/GaugeOverlay.h"
 
 namespace dl {
 
@@ -93,6 +94,8 @@ void CPaneVideo::paintEvent(QPaintEvent*) {
             painter.drawImage(area, picture_);
         }
         drawOverlay(painter, overlayPlacement(), panel_->isHighlighted(*this));
+        const OverlayContext context = panel_->overlayContext(*this);
+        if (context.gauges) drawGauges(painter, area, gaugeReadingsOf(frame_), context.format);
     }
     if (panel_->layout() == PaneLayoutKind::Thumbnails && panel_->isHighlighted(*this))
         painter.fillRect(QRect(0, height() - 6, width(), 6), QColor(255, 255, 0));

@@ -4,8 +4,9 @@
 
 namespace dl {
 
-CWndImgInfoPanel::CWndImgInfoPanel(const LanguageTable& texts, QWidget* parent)
-    : QWidget(parent), texts_(texts) {
+CWndImgInfoPanel::CWndImgInfoPanel(const LanguageTable& texts, const DisplayFormat& format,
+                                   QWidget* parent)
+    : QWidget(parent), texts_(texts), format_(format) {
     setObjectName("imgInfoPanel");
     setAttribute(Qt::WA_StyledBackground);
     setPosition(0, false, 0, 0);
@@ -13,7 +14,7 @@ CWndImgInfoPanel::CWndImgInfoPanel(const LanguageTable& texts, QWidget* parent)
 
 void CWndImgInfoPanel::setPosition(int speedKmh, bool gpsValid, double latitudeDeg,
                                    double longitudeDeg) {
-    lines_ = imgInfoLines(speedKmh, latitudeDeg, longitudeDeg, texts_);
+    lines_ = imgInfoLines(speedKmh, latitudeDeg, longitudeDeg, texts_, format_);
     gpsValid_ = gpsValid;
     update();
 }

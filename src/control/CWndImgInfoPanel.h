@@ -14,7 +14,9 @@ namespace dl {
 class CWndImgInfoPanel : public QWidget {
     Q_OBJECT
   public:
-    CWndImgInfoPanel(const LanguageTable& texts, QWidget* parent = nullptr);
+    // format: the viewer settings' display choices, read at each update.
+    CWndImgInfoPanel(const LanguageTable& texts, const DisplayFormat& format,
+                     QWidget* parent = nullptr);
 
     void setPosition(int speedKmh, bool gpsValid, double latitudeDeg, double longitudeDeg);
     const ImgInfoLines& lines() const { return lines_; }
@@ -38,6 +40,7 @@ class CWndImgInfoPanel : public QWidget {
     int indent() const;
 
     const LanguageTable& texts_;
+    const DisplayFormat& format_;
     ImgInfoLines lines_;
     bool gpsValid_ = false;
 };

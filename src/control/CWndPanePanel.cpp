@@ -58,6 +58,11 @@ bool CWndPanePanel::moveLocked() const {
     return moveLocked_ || window()->isMaximized() || window()->isFullScreen();
 }
 
+void CWndPanePanel::setGaugesShown(bool shown) {
+    gauges_ = shown;
+    RepaintAll();
+}
+
 OverlayContext CWndPanePanel::overlayContext(const CPaneVideo& pane) const {
     OverlayContext context;
     context.layout = layout_;
@@ -65,6 +70,9 @@ OverlayContext CWndPanePanel::overlayContext(const CPaneVideo& pane) const {
                       : layout_ == PaneLayoutKind::LogView ? 0
                                                            : channel_;
     context.debug = debug_;
+    if (format_) context.format = *format_;
+    context.gauges = gauges_ && context.channel == 0 && layout_ != PaneLayoutKind::Thumbnails &&
+                     layout_ != PaneLayoutKind::LogView;
     context.memosLoaded = memosLoaded_;
     context.eventName = pane.frame().eventName;
     if (context.eventName.empty() && eventName_)

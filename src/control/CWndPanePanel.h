@@ -45,6 +45,12 @@ class CWndPanePanel : public QWidget {
     void setDrivesLoaded(bool loaded);
     void setMemosLoaded(bool loaded) { memosLoaded_ = loaded; }
     void setDebug(bool debug) { debug_ = debug; }
+    // The units, clock and date order of the overlays (the viewer settings', which outlive
+    // the panel); unset: metric, 24-hour, the recorder's order.
+    void setDisplayFormat(const DisplayFormat* format) { format_ = format; }
+    // The gauges over the front camera's picture (not in the thumbnail grid).
+    void setGaugesShown(bool shown);
+    bool gaugesShown() const { return gauges_; }
     void setPlayStateSource(std::function<PlayState()> source) { playState_ = std::move(source); }
     void setEventNameSource(std::function<std::string(int)> source) {
         eventName_ = std::move(source);
@@ -107,6 +113,8 @@ class CWndPanePanel : public QWidget {
     bool drivesLoaded_ = false;
     bool memosLoaded_ = false;
     bool debug_ = false;
+    const DisplayFormat* format_ = nullptr;
+    bool gauges_ = false;
     bool moveLocked_ = false;
     std::function<PlayState()> playState_;
     std::function<std::string(int)> eventName_;

@@ -44,8 +44,21 @@ void CWndPlayTimePanel::setDateOrder(int dateDesc) {
     update();
 }
 
+QString CWndPlayTimePanel::clockText() const {
+    if (!format_) return QString::fromStdString(playClockText(time_));
+    return QString::fromStdString(format_->clockDigits(time_));
+}
+
+QString CWndPlayTimePanel::millisText() const {
+    std::string millis = playMillisText(time_);
+    if (format_) millis += format_->meridiem(time_);
+    return QString::fromStdString(millis);
+}
+
 QString CWndPlayTimePanel::dateText() const {
     std::string day = dayName_ ? dayName_(time_.wDayOfWeek) : std::string();
+    if (format_ && format_->dateOrder == DateOrder::Locale)
+        return QString::fromStdString(format_->dateText(time_) + " (" + day + ")");
     return QString::fromStdString(playDateText(time_, day, dateDesc_ != 0));
 }
 
@@ -70,8 +83,8 @@ void CWndPlayTimePanel::paintEvent(QPaintEvent*) {
     clockFont.setPixelSize(std::max(14, int(box.height() * 0.5)));
     QFont millisFont = clockFont;
     millisFont.setPixelSize(std::max(10, int(box.height() * 0.26)));
-    QString clock = QString::fromStdString(playClockText(time_));
-    QString millis = QString::fromStdString(playMillisText(time_));
+    QString clock = clockText();
+    QString millis = millisText();
     int clockWidth = QFontMetrics(clockFont).horizontalAdvance(clock);
     int millisWidth = QFontMetrics(millisFont).horizontalAdvance(millis);
     // A narrow panel gets smaller digits rather than a cut time.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/DisplayFormat.h"
 #include "platform/SystemTime.h"
 
 namespace dl {
@@ -25,6 +26,13 @@ class CWndPlayTimePanel : public QWidget {
     const SYSTEMTIME& playTime() const { return time_; }
     // DateDesc of the viewer settings: non-zero puts the day name first.
     void setDateOrder(int dateDesc);
+    // The viewer settings' clock and date order (they outlive the panel); a locale date
+    // order replaces the DateDesc one.
+    void setDisplayFormat(const DisplayFormat* format) { format_ = format; }
+    // The clock as painted: the hours, minutes and seconds, then the milliseconds (with AM or
+    // PM on a 12-hour clock).
+    QString clockText() const;
+    QString millisText() const;
     void setDayNameSource(std::function<std::string(int)> source) { dayName_ = std::move(source); }
     QString dateText() const;
     QSize sizeHint() const override { return {260, 74}; }
@@ -35,6 +43,7 @@ class CWndPlayTimePanel : public QWidget {
   private:
     SYSTEMTIME time_;
     int dateDesc_ = 0;
+    const DisplayFormat* format_ = nullptr;
     std::function<std::string(int)> dayName_;
 };
 

@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* kNoTimeText = "0000.00.00 00:00:00";
 
+std::string timeLabel(int64_t timeMs, const GSensorGraphStyle& style) {
+    return style.format ? style.format->stampText(stampOf(timeMs)) : stampText(timeMs);
+}
+
 float axisValue(const GSample& sample, int axis) {
     return axis == 0 ? sample.x : (axis == 1 ? sample.y : sample.z);
 }
@@ -99,9 +103,9 @@ void CGSensorGraph::drawGrid(QPainter& painter, const QRect& plot, const GSensor
 void CGSensorGraph::drawTimeLabels(QPainter& painter, const QRect& bounds, const GSensorData& data,
                                    const GSensorGraphStyle& style) {
     QString first =
-        data.empty() ? kNoTimeText : QString::fromStdString(stampText(data.firstTimeMs()));
+        data.empty() ? kNoTimeText : QString::fromStdString(timeLabel(data.firstTimeMs(), style));
     QString last =
-        data.empty() ? kNoTimeText : QString::fromStdString(stampText(data.lastTimeMs()));
+        data.empty() ? kNoTimeText : QString::fromStdString(timeLabel(data.lastTimeMs(), style));
     QRect row(bounds.left() + 2, bounds.bottom() - kLabelRowPx + 1, bounds.width() - 4,
               kLabelRowPx);
     painter.setPen(style.labels);
@@ -183,7 +187,7 @@ void CGSensorGraph::drawCursor(QPainter& painter, const QRect& bounds, const GSe
     painter.drawLine(x, plot.top(), x, plot.bottom());
     if (x - plot.left() > kCursorLabelEdgePx && plot.right() - x > kCursorLabelEdgePx) {
         painter.setFont(style.font);
-        QString label = QString::fromStdString(stampText(timeMs));
+        QString label = QString::fromStdString(timeLabel(timeMs, style));
         QFontMetrics metrics(style.font);
         QRect box(0, 0, metrics.horizontalAdvance(label) + 8, metrics.height() + 2);
         box.moveTop(plot.top() + 3);

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRect>
 
+#include "app/DisplayFormat.h"
 #include "playback/GSensorData.h"
 
 class QPainter;
@@ -23,6 +24,8 @@ struct GSensorGraphStyle {
     QColor labels{200, 200, 200};
     QColor cursor{255, 255, 0};
     QFont font;
+    // How the time labels are written; none: the recorder's order on a 24-hour clock.
+    const DisplayFormat* format = nullptr;
 };
 
 class CGSensorGraph {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "catalogue/EntryInfo.h"
+#include "drawing/GaugeOverlay.h"
 #include "drawing/PaneOverlay.h"
 #include "export/YuvCanvas.h"
 #include "playback/LogInfoText.h"
@@ -119,6 +120,7 @@ OverlayTexts OverlayComposer::textsOf(const CameraView& view) const {
     OverlayContext context;
     context.layout = PaneLayoutKind::Grid;
     context.channel = view.camera;
+    context.format = format_;
     if (!view.planes && !view.bgr) {
         OverlayTexts texts;
         texts.channelName = channelName(view.camera, texts_);
@@ -135,7 +137,7 @@ OverlayTexts OverlayComposer::textsOf(const CameraView& view) const {
 void OverlayComposer::drawInfoLines(QPainter& painter, const FRAMEINFOVIDEO& frame, int x, int y,
                                     bool rightAligned, bool withPosition) const {
     ImgInfoLines lines =
-        imgInfoLines(frame.speed, frameLatitude(frame), frameLongitude(frame), texts_);
+        imgInfoLines(frame.speed, frameLatitude(frame), frameLongitude(frame), texts_, format_);
     if (!withPosition) lines.latitude = lines.longitude = "";
     QColor position = frame.gpsValid ? kInfoText : kInfoTextNoFix;
     painter.setFont(infoFont_);
@@ -166,12 +168,21 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
         // In a row the speed and position stand at the top right of the first cell.
         bool withInfo = i == 0 && !canvas.infoCell && positioned;
         OverlayMetrics metrics = overlayMetrics(PaneLayoutKind::Grid);
+        const bool gauges = gauges_ && view.camera == 0 && (view.planes || view.bgr);
+        // The bottom band reaches up over the gauges when they are drawn.
+        int bottomTop = cell.height - bottomBand_;
+        if (gauges)
+            bottomTop = std::min(bottomTop, gaugeRect(QRect(0, 0, cell.width, cell.height)).top());
+        bottomTop -= bottomTop % 2;
         burnIn(
             cell,
             {QRect(0, 0, cell.width, withInfo ? infoBand_ : topBand_),
-             QRect(0, cell.height - bottomBand_, cell.width, bottomBand_)},
+             QRect(0, bottomTop, cell.width, cell.height - bottomTop)},
             [&](QPainter& painter, const QRect& area) {
                 drawOverlay(painter, area, texts, metrics, overlayFont_, false);
+                if (gauges)
+                    drawGauges(painter, area, gaugeReadingsOf(paneFrameDataOf(view.frame)),
+                               format_);
                 if (withInfo)
                     drawInfoLines(painter, positioned->frame, area.right() - metrics.marginPx,
                                   metrics.marginPx + QFontMetrics(infoFont_).ascent(), true,

@@ -29,6 +29,12 @@ class OverlayComposer : public FrameComposer {
     void compose(const Mp4Canvas& canvas, const std::vector<CameraView>& views,
                  YuvFrame& frame) override;
 
+    // The units, clock and date order of the texts (default: metric, 24-hour, the recorder's
+    // order).
+    void setDisplayFormat(const DisplayFormat& format) { format_ = format; }
+    // The gauges over the front camera's picture, as the panes draw them.
+    void setGaugesShown(bool shown) { gauges_ = shown; }
+
     // The font the overlay's texts are drawn with.
     const QFont& overlayFont() const { return overlayFont_; }
 
@@ -45,6 +51,8 @@ class OverlayComposer : public FrameComposer {
 
     const LanguageTable& texts_;
     bool blendFields_;
+    DisplayFormat format_;
+    bool gauges_ = false;
     QFont overlayFont_;
     QFont infoFont_;
     int infoStep_ = 0;

@@ -61,9 +61,8 @@ PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame) {
     return data;
 }
 
-std::string overlayTimeText(const SYSTEMTIME& t) {
-    return format("%d.%.2d.%.2d  %.2d:%.2d:%.2d .%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds / 10);
+std::string overlayTimeText(const SYSTEMTIME& time, const DisplayFormat& display) {
+    return display.dateText(time) + "  " + display.clockText(time, ":", true);
 }
 
 OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& context,
@@ -75,12 +74,12 @@ OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& cont
     if (context.debug) {
         out.debugFrame = format(context.accelerated ? "%dK-%s" : "%dk-%s",
                                 frame.frameSizeBytes / 1000, frameKindLetter(frame.frameKind));
-        out.debugSpeed = format("%d km/h", frame.speedKmh);
+        out.debugSpeed = context.format.speedText(frame.speedKmh);
     }
     out.x = format("%.2f", frame.x);
     out.y = format("%.2f", frame.y);
     out.z = format("%.2f", frame.z - 1.0);
-    if (!thumbnails) out.time = overlayTimeText(frame.time);
+    if (!thumbnails) out.time = overlayTimeText(frame.time, context.format);
     std::string label = recordTypeLabel(frame, context.memosLoaded, texts);
     bool plain = context.memosLoaded || frame.recordType == 1 || thumbnails;
     out.typeLabel = plain ? "[" + label + "]" : context.eventName + " [" + label + "]";

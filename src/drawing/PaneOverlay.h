@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/DisplayFormat.h"
 #include "app/LanguageTable.h"
 #include "formats/FrameInfo.h"
 #include "platform/SystemTime.h"
@@ -59,9 +60,12 @@ struct OverlayContext {
     bool accelerated = false;  // the capital K of the diagnostic size
     bool memosLoaded = false;
     std::string eventName;  // the name of the frame's event kind
+    DisplayFormat format;   // units, clock and date order of the texts
+    bool gauges = false;    // the gauges go over this picture (the front camera's)
 };
 
-std::string overlayTimeText(const SYSTEMTIME& time);
+// "2010.05.03  12:03:07 .45" in the recorder's order on a 24-hour clock.
+std::string overlayTimeText(const SYSTEMTIME& time, const DisplayFormat& format);
 OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& context,
                           const LanguageTable& texts);
 

@@ -50,22 +50,36 @@ std::string csvField(const std::string& text) {
 }
 
 std::string csvTable(const std::vector<TelemetryTrack>& tracks,
-                     const std::function<std::string(int kind)>& eventName) {
-    std::string out = csvLine(kCsvColumns);
+                     const std::function<std::string(int kind)>& eventName,
+                     const DisplayFormat& format) {
+    const bool mph = format.imperialSpeed();
+    std::vector<std::string> header = kCsvColumns;
+    if (mph) header.push_back("speed_mph");
+    std::string out = csvLine(header);
     for (const TelemetryTrack& track : tracks)
         for (const TelemetryRow& row : track.rows) {
             std::string event;
             if (row.eventKind != 0)
                 event = eventName ? eventName(row.eventKind) : std::to_string(row.eventKind);
-            out += csvLine({isoLocalText(row.recorderMs, row.zoneMinutes),
-                            row.fix ? formatC("%.7f", row.latitude) : std::string(),
-                            row.fix ? formatC("%.7f", row.longitude) : std::string(),
-                            optionalNumber(row.speedKmh, "%.2f"),
-                            optionalNumber(row.courseDeg, "%.1f"), formatC("%.3f", row.accelX),
-                            formatC("%.3f", row.accelY), formatC("%.3f", row.accelZ),
-                            signal(row, kBrakeSignal), signal(row, kLeftTurnSignal),
-                            signal(row, kRightTurnSignal), signal(row, kEmergencySignal),
-                            row.fix ? "1" : "0", event, std::to_string(row.recordKind)});
+            std::vector<std::string> fields = {
+                isoLocalText(row.recorderMs, row.zoneMinutes),
+                row.fix ? formatC("%.7f", row.latitude) : std::string(),
+                row.fix ? formatC("%.7f", row.longitude) : std::string(),
+                optionalNumber(row.speedKmh, "%.2f"),
+                optionalNumber(row.courseDeg, "%.1f"),
+                formatC("%.3f", row.accelX),
+                formatC("%.3f", row.accelY),
+                formatC("%.3f", row.accelZ),
+                signal(row, kBrakeSignal),
+                signal(row, kLeftTurnSignal),
+                signal(row, kRightTurnSignal),
+                signal(row, kEmergencySignal),
+                row.fix ? "1" : "0",
+                event,
+                std::to_string(row.recordKind)};
+            if (mph)
+                fields.push_back(row.speedKmh ? formatC("%.2f", *row.speedKmh / kKmPerMile) : "");
+            out += csvLine(fields);
         }
     return out;
 }

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/DisplayFormat.h"
 #include "export/Telemetry.h"
 
 namespace dl {
 
 // time, latitude, longitude, speed_kmh, course_deg, accel_x_g, accel_y_g, accel_z_g, brake,
-// turn_left, turn_right, emergency_light, gps_fix, event, record_kind
+// turn_left, turn_right, emergency_light, gps_fix, event, record_kind; then speed_mph when
+// the display's speeds are in mph (the SI columns stay where they are).
 extern const std::vector<std::string> kCsvColumns;
 
 // "2012-05-01T10:00:00.000+09:00": the recorder's clock reading with its zone;
@@ -29,6 +31,7 @@ std::string csvField(const std::string& text);
 
 // eventName: the name of an event kind (none: the kind's number).
 std::string csvTable(const std::vector<TelemetryTrack>& tracks,
-                     const std::function<std::string(int kind)>& eventName = {});
+                     const std::function<std::string(int kind)>& eventName = {},
+                     const DisplayFormat& format = {});
 
 }  // namespace dl

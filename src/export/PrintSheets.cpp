@@ -24,10 +24,10 @@ std::string gui(const LanguageTable& texts, const char* key, const char* default
 }
 
 // ": 2010.05.03(Mon)  12:03:07"
-std::string recTimeValue(const SYSTEMTIME& time, const LanguageTable& texts) {
-    return formatC(": %d.%.2d.%.2d(%s)  %.2d:%.2d:%.2d", time.wYear, time.wMonth, time.wDay,
-                   GetDayName(time.wDayOfWeek, texts).c_str(), time.wHour, time.wMinute,
-                   time.wSecond);
+std::string recTimeValue(const SYSTEMTIME& time, const LanguageTable& texts,
+                         const DisplayFormat& format) {
+    return ": " + format.dateText(time) + "(" + GetDayName(time.wDayOfWeek, texts) + ")  " +
+           format.clockText(time);
 }
 
 // The stamp with its day of the week filled in (the recorder leaves it 0).
@@ -73,11 +73,11 @@ std::string carSignalsValue(uint8_t signals, const LanguageTable& texts) {
 }
 
 // "%s : %d / %.2d / %.2d   (%s)     %.2d : %.2d : %.2d"
-std::string reportTimeValue(const std::string& label, int64_t ms, const LanguageTable& texts) {
+std::string reportTimeValue(const std::string& label, int64_t ms, const LanguageTable& texts,
+                            const DisplayFormat& format) {
     SYSTEMTIME t = systemTimeFromLocalMillis(ms).value_or(SYSTEMTIME{});
-    return formatC("%s : %d / %.2d / %.2d   (%s)     %.2d : %.2d : %.2d", label.c_str(), t.wYear,
-                   t.wMonth, t.wDay, GetDayName(t.wDayOfWeek, texts).c_str(), t.wHour, t.wMinute,
-                   t.wSecond);
+    return label + " : " + format.dateText(t, " / ") + "   (" + GetDayName(t.wDayOfWeek, texts) +
+           ")     " + format.clockText(t, " : ");
 }
 
 struct Dms {
@@ -202,7 +202,8 @@ PrintRect pictureRect(const PrintRect& cell, int pictureWidth, int pictureHeight
 
 std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseType,
                                       const LanguageTable& texts, const TimeCorrection& correction,
-                                      std::optional<int64_t> gpsOffsetMs) {
+                                      std::optional<int64_t> gpsOffsetMs,
+                                      const DisplayFormat& format) {
     FRAMEINFOVIDEO frame = info.frame;
     const std::optional<SYSTEMTIME> gpsTime =
         frame.gpsValid ? gpsTimeOf(frame.time, gpsOffsetMs) : std::nullopt;
@@ -212,9 +213,10 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
     lines.push_back({gui(texts, "FrameNo", "Frame No."),
                      formatC(": %d/%d", info.frameNumber, info.frameCount)});
     lines.push_back({gui(texts, "FrameTime", "Rec Time (Recorder)"),
-                     recTimeValue(withWeekday(frame.time), texts)});
-    lines.push_back({gui(texts, "GPSTime", "Rec Time (GPS)"),
-                     gpsTime ? recTimeValue(*gpsTime, texts) : ": ----.--.--(---)  --:--:--"});
+                     recTimeValue(withWeekday(frame.time), texts, format)});
+    lines.push_back(
+        {gui(texts, "GPSTime", "Rec Time (GPS)"),
+         gpsTime ? recTimeValue(*gpsTime, texts, format) : ": ----.--.--(---)  --:--:--"});
     lines.push_back(
         {gui(texts, "Acceleration", "Acceleration"),
          formatC(": X %.2f , Y %.2f , Z %.2f", frame.accelX, frame.accelY, frame.accelZ)});
@@ -228,11 +230,13 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
     lines.push_back({gui(texts, "GPSCoord", "GPS Coordinate"), latitude});
     lines.push_back({"(" + gui(texts, "Datum", "Datum WGS84") + ")", longitude});
     lines.push_back({gui(texts, "Speed", "Speed"),
-                     frame.gpsValid ? formatC(": %d km/h", int(frame.speed)) : ": - km/h"});
-    std::string pulse = ": - km/h";
+                     frame.gpsValid ? ": " + format.speedText(frame.speed)
+                                    : std::string(": - ") + format.speedUnitText()});
+    std::string pulse = std::string(": - ") + format.speedUnitText();
     if (carPulseType >= 0)
-        pulse = formatC(": %d km/h [%d %s/%s]", int(frame.speed), int(frame.aux16A),
-                        gui(texts, "Pulse", "Pulse").c_str(), gui(texts, "Second", "sec").c_str());
+        pulse = ": " + format.speedText(frame.speed) +
+                formatC(" [%d %s/%s]", int(frame.aux16A), gui(texts, "Pulse", "Pulse").c_str(),
+                        gui(texts, "Second", "sec").c_str());
     lines.push_back({gui(texts, "CarPulse", "Car Pulse"), pulse});
     lines.push_back(
         {gui(texts, "CarSignal", "Car Signal"), carSignalsValue(frame.carSignals, texts)});
@@ -241,14 +245,15 @@ std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseTy
 
 std::vector<PrintLine> logReportLines(std::span<const LogRecord> records, int64_t printTimeMs,
                                       const std::string& title, const std::string& comment,
-                                      const LanguageTable& texts) {
+                                      const LanguageTable& texts, const DisplayFormat& format) {
     std::vector<PrintLine> lines;
     lines.push_back({gui(texts, "LogReport", "Log Report"), ""});
     int64_t firstMs = records.empty() ? 0 : records.front().time;
     int64_t lastMs = records.empty() ? 0 : records.back().time;
-    lines.push_back({"", reportTimeValue(gui(texts, "LogTime", "Log Time"), firstMs, texts)});
     lines.push_back(
-        {"", reportTimeValue(gui(texts, "PrintTime", "Print Time"), printTimeMs, texts)});
+        {"", reportTimeValue(gui(texts, "LogTime", "Log Time"), firstMs, texts, format)});
+    lines.push_back(
+        {"", reportTimeValue(gui(texts, "PrintTime", "Print Time"), printTimeMs, texts, format)});
     lines.push_back({gui(texts, "PrintTitle", "Title"), ": " + title});
     lines.push_back({gui(texts, "Comment", "Comment"), ": " + comment});
     int64_t totalSeconds = (lastMs - firstMs) / 1000;
@@ -266,12 +271,12 @@ std::optional<LogRecord> gpsPageRecord(std::span<const LogRecord> records) {
     return records.front();
 }
 
-std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const LanguageTable& texts) {
+std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const LanguageTable& texts,
+                                           const DisplayFormat& format) {
     std::vector<PrintLine> lines;
     const SYSTEMTIME t = systemTimeFromLocalMillis(record.time).value_or(SYSTEMTIME{});
     lines.push_back({gui(texts, "Information", "Information"), ""});
-    lines.push_back({"", formatC("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay,
-                                 t.wHour, t.wMinute, t.wSecond)});
+    lines.push_back({"", format.dateText(t, "/") + " " + format.clockText(t)});
     lines.push_back({formatC("GPS %s", record.valid ? "OK" : "NG"), ""});
     Dms lat = dmsOf(record.latitude);
     Dms lon = dmsOf(record.longitude);
@@ -281,10 +286,10 @@ std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const Langua
     lines.push_back(
         {"", formatC("%.3d %s %.2d' %05.2f", lon.degrees, kDegree, lon.minutes, lon.seconds) +
                  (record.longitude < 0 ? 'W' : 'E')});
-    lines.push_back(
-        {"", formatC("%s %d km/h [%s],  %s %.1f m", gui(texts, "Speed", "Speed").c_str(),
-                     int(record.speed + 0.5f), CourseName(record.course, texts).c_str(),
-                     gui(texts, "Altitude", "Altitude").c_str(), record.altitude)});
+    lines.push_back({"", gui(texts, "Speed", "Speed") + " " + format.speedText(record.speed) +
+                             " [" + CourseName(record.course, texts) + "],  " +
+                             gui(texts, "Altitude", "Altitude") + " " +
+                             format.heightText(record.altitude)});
     lines.push_back(
         {"", formatC("%s : %d/%d,  HDOP : %.2f", gui(texts, "Satelite", "Satelite").c_str(),
                      int(record.satellitesUsed), int(record.satellitesInView), record.hdop)});

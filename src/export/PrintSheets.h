@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DisplayFormat.h"
 #include "export/ExportMessages.h"
 #include "formats/CInfoLogFile.h"
 #include "formats/FrameInfo.h"
@@ -106,14 +107,16 @@ PrintRect pictureRect(const PrintRect& cell, int pictureWidth, int pictureHeight
 std::vector<PrintLine> frameDataLines(const PrintFrameInfo& info, int carPulseType,
                                       const LanguageTable& texts,
                                       const TimeCorrection& correction = {},
-                                      std::optional<int64_t> gpsOffsetMs = std::nullopt);
+                                      std::optional<int64_t> gpsOffsetMs = std::nullopt,
+                                      const DisplayFormat& format = {});
 
 // The log report page's lines (heading first) for a log printed at printTimeMs.
 std::vector<PrintLine> logReportLines(std::span<const LogRecord> records, int64_t printTimeMs,
                                       const std::string& title, const std::string& comment,
-                                      const LanguageTable& texts);
+                                      const LanguageTable& texts, const DisplayFormat& format = {});
 // The GPS information page's lines for one record (the first valid one of a log).
-std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const LanguageTable& texts);
+std::vector<PrintLine> gpsInformationLines(const LogRecord& record, const LanguageTable& texts,
+                                           const DisplayFormat& format = {});
 // The record the GPS information page shows: the first with a valid position, else the first.
 std::optional<LogRecord> gpsPageRecord(std::span<const LogRecord> records);
 

@@ -143,15 +143,23 @@ QWidget* CMainBackPanel::buildVideoColumn() {
     panes_ = new CWndPanePanel(context_.texts, measureCpuLevel(), column);
     panes_->setOverlayFonts(fonts_.base, fonts_.normal, fonts_.large);
     panes_->setDebug(context_.debug);
-    imageInfo_ = new CWndImgInfoPanel(context_.texts);
+    panes_->setDisplayFormat(&context_.settings.display);
+    imageInfo_ = new CWndImgInfoPanel(context_.texts, context_.settings.display);
     panes_->setInfoWidget(imageInfo_);
-    logView_ = new CPaneLogInfo(context_.texts);
+    logView_ = new CPaneLogInfo(context_.texts, context_.settings.display);
     panes_->setLogViewWidget(logView_);
     layout->addWidget(panes_, 1);
     seekBar_ = new CWndSeekBar(column);
     layout->addWidget(seekBar_);
     layout->addWidget(buildButtonStrip());
     return column;
+}
+
+void CMainBackPanel::displayFormatChanged() {
+    digit("DigitSpeed")->setUnit(context_.settings.display.speedUnitText());
+    graph_->setGraphStyle(graph_->graphStyle());
+    panes_->RepaintAll();
+    playTime_->update();
 }
 
 CNQButton* CMainBackPanel::button(const std::string& name) const {
@@ -219,6 +227,7 @@ QWidget* CMainBackPanel::buildSideColumn() {
     playTime_ = new CWndPlayTimePanel(sideColumn_);
     playTime_->setFixedHeight(skin_.playTimeHeight);
     playTime_->setDateOrder(context_.settings.dateDesc);
+    playTime_->setDisplayFormat(&context_.settings.display);
     layout->addWidget(playTime_);
     layout->addWidget(buildDigits());
     return sideColumn_;
@@ -245,7 +254,7 @@ QWidget* CMainBackPanel::buildDigits() {
     };
     const DigitPlan specs[] = {
         {"DigitDateTime", gui("DateTime", "Date Time"), ""},
-        {"DigitSpeed", gui("Speed", "Speed"), "km/h"},
+        {"DigitSpeed", gui("Speed", "Speed"), context_.settings.display.speedUnitText()},
         {"DigitX", "X", "g"},
         {"DigitY", "Y", "g"},
         {"DigitZ", "Z", "g"},
@@ -283,6 +292,7 @@ QWidget* CMainBackPanel::buildGraph() {
     graph_ = new CGSensorControl(context_.texts, graphBox_);
     GSensorGraphStyle style;
     style.font = fonts_.base;
+    style.format = &context_.settings.display;
     graph_->setGraphStyle(style);
     layout->addWidget(graph_, 1);
     return graphBox_;
@@ -295,7 +305,7 @@ QWidget* CMainBackPanel::buildLogTabs() {
     auto* layout = new QVBoxLayout(logColumn_);
     layout->setContentsMargins(8, 6, 8, 8);
     logTabs_ = new QTabWidget(logColumn_);
-    logInfo_ = new CPaneLogInfo(context_.texts, logTabs_);
+    logInfo_ = new CPaneLogInfo(context_.texts, context_.settings.display, logTabs_);
     logSearch_ = new CPaneLogSearch(context_.texts, logTabs_);
     logTabs_->addTab(logInfo_, gui("LogInfo", "Log Info"));
     logTabs_->addTab(logSearch_, gui("LogSearch", "Log Search"));

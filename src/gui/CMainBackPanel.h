@@ -59,6 +59,9 @@ class CMainBackPanel : public QWidget {
     void showFileList(bool shown);
     bool fileListShown() const;
     QSplitter* columns() const { return columns_; }
+    // The viewer settings' units, clock or date order changed: the speed digit's unit and
+    // the graph's time labels follow (the other displays follow at the next position).
+    void displayFormatChanged();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,6 +19,7 @@
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
 #include "control/device/DeviceDialogs.h"
+#include "control/export/CDlgBatchExport.h"
 #include "gui/AboutText.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
@@ -116,6 +117,7 @@ void MainCommands::connectMenu() {
         std::string key = "ViewGSgraphScale" + std::to_string(level);
         onKey(key.c_str(), [panel, level] { panel->graph()->setZoomLevel(level); });
     }
+    connectGauges();
     onKey("PlayPlay", [this] { frame_.playback().Play(); });
     onKey("PlayFastPlay", [this] { frame_.playback().FastForward(); });
     onKey("PlayNextFrame", [this] { frame_.playback().Next(); });
@@ -142,10 +144,25 @@ void MainCommands::connectMenu() {
     onKey("FileConvertCsv", [this] { runGuarded(GuardedCommand::ConvertCsv); });
     onKey("FileEvidencePack", [this] { runGuarded(GuardedCommand::EvidencePack); });
     onKey("ToolBackup", [this] { runGuarded(GuardedCommand::Backup); });
+    on("ToolExportTicked", &MainCommands::exportTicked);
     on("HelpHelp", &MainCommands::openManual);
     on("HelpVersion", &MainCommands::showAbout);
     onKey("HelpHomepage", [this] {
         QDesktopServices::openUrl(QUrl(homepageOf(frame_.context().settings.vendorKind)));
+    });
+}
+
+// View ▸ Gauges: on and off over the front camera's picture, kept in the viewer settings.
+void MainCommands::connectGauges() {
+    QAction* gauges = frame_.menu().action("ViewGauges");
+    if (!gauges) return;
+    ViewerSettings& settings = frame_.context().settings;
+    gauges->setCheckable(true);
+    gauges->setChecked(settings.gauges);
+    frame_.panel()->panes()->setGaugesShown(settings.gauges);
+    connect(gauges, &QAction::toggled, this, [this](bool shown) {
+        frame_.panel()->panes()->setGaugesShown(shown);
+        frame_.context().settings.setGauges(shown);
     });
 }
 
@@ -392,6 +409,24 @@ void MainCommands::showAbout() {
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     box.exec();
+}
+
+void MainCommands::exportTicked() {
+    std::vector<BatchEntry> entries;
+    for (FileListKind list : {FileListKind::Event, FileListKind::Normal})
+        for (int row : frame_.panel()->fileList()->checkedRows(list))
+            entries.push_back({list, row});
+    const TextRef caption{"PullDownMenu", "ToolExportTicked", "Export Ticked..."};
+    if (entries.empty()) {
+        frame_.prompts().tell(Tone::Information, caption,
+                              TextRef{"Message", "ExportTickedNone",
+                                      "Tick the event or normal entries to export in the file "
+                                      "list first."});
+        return;
+    }
+    CDlgBatchExport dialog(frame_.context(), frame_.cardFolder(), std::move(entries),
+                           frame_.prompts(), &frame_);
+    dialog.exec();
 }
 
 void MainCommands::showViewerSettings() {

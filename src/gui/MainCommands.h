@@ -49,6 +49,8 @@ class MainCommands : public QObject {
         return QDesktopServices::openUrl(url);
     };
     void showViewerSettings();
+    // "Export ticked…": the ticked event and normal entries, one job each.
+    void exportTicked();
     void toggleFileList();
 
   private:
@@ -58,6 +60,7 @@ class MainCommands : public QObject {
     void changeVolume(void (PlaybackPort::*change)());
     void connectMenu();
     void connectButtons();
+    void connectGauges();
     void on(const char* key, void (MainCommands::*handler)());
     template <typename F>
     void onKey(const char* key, F handler);

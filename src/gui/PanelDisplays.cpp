@@ -90,8 +90,9 @@ void PanelPositionListener::positionChanged(const FRAMEINFOVIDEO& data, double a
     const double latitude = frameLatitude(data);
     const double longitude = frameLongitude(data);
     panel_.playTime()->setPlayTime(data.time);
-    panel_.digit("DigitDateTime")->setValue(QString::fromStdString(stampText(data.time)));
-    panel_.digit("DigitSpeed")->setValue(gps ? QString::number(data.speed) : "-");
+    panel_.digit("DigitDateTime")->setValue(QString::fromStdString(format_.stampText(data.time)));
+    panel_.digit("DigitSpeed")
+        ->setValue(gps ? QString::number(format_.roundedSpeed(data.speed)) : "-");
     // With one channel enlarged, its pane sets the acceleration digits.
     if (panel_.panes()->layout() != PaneLayoutKind::Single) {
         panel_.digit("DigitX")->setValue(accelerationText(float(accelX)));

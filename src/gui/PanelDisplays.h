@@ -37,8 +37,9 @@ class PanelFrameSink : public FrameSink, public ThumbnailSink {
 
 class PanelPositionListener : public PositionListener {
   public:
-    PanelPositionListener(CMainBackPanel& panel, const LanguageTable& texts)
-        : panel_(panel), texts_(texts) {}
+    PanelPositionListener(CMainBackPanel& panel, const LanguageTable& texts,
+                          const DisplayFormat& format)
+        : panel_(panel), texts_(texts), format_(format) {}
     void positionChanged(const FRAMEINFOVIDEO& data, double accelX, double accelY,
                          double accelZ) override;
     void graphCursorMoved(int64_t timeMs) override;
@@ -57,6 +58,7 @@ class PanelPositionListener : public PositionListener {
   private:
     CMainBackPanel& panel_;
     const LanguageTable& texts_;
+    const DisplayFormat& format_;
     PositionDetails details_;
 };
 

@@ -33,7 +33,7 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Pro
     : panel_(panel),
       context_(context),
       panes_(panel),
-      positions_(panel, context.texts),
+      positions_(panel, context.texts, context.settings.display),
       videoTimer_([this] { session_->tick(); }),
       logTimer_([this] { session_->logTick(); }),
       session_(std::make_unique<ViewerSession>(context, prompts, time_,
@@ -129,6 +129,7 @@ void PlaybackSession::thumbnailsClosed() {
 }
 
 void PlaybackSession::settingsChanged() {
+    panel_.displayFormatChanged();
     session_->setPictureOptions({context_.settings.deblock, context_.settings.deInterlace});
     session_->timeSettingChanged();
 }

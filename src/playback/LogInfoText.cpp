@@ -14,12 +14,9 @@ constexpr const char* kDegreeSign = "\u02DA";
 constexpr const char* kMinuteSign = "\u2019";
 constexpr const char* kSecondSign = "\u201D";
 
-std::string clockText(const std::optional<SYSTEMTIME>& time) {
+std::string clockText(const std::optional<SYSTEMTIME>& time, const DisplayFormat& format) {
     if (!time) return ": ----.--.-- --:--:--";
-    char text[48];
-    snprintf(text, sizeof text, ": %.4d.%.2d.%.2d %.2d:%.2d:%.2d", time->wYear, time->wMonth,
-             time->wDay, time->wHour, time->wMinute, time->wSecond);
-    return text;
+    return ": " + format.stampText(*time);
 }
 
 std::string angleText(const Dms& dms, int degreeDigits) {
@@ -54,7 +51,8 @@ int roundedSpeed(float speedKmh) {
     return static_cast<int>(speedKmh + 0.5f);
 }
 
-std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& texts) {
+std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& texts,
+                                 const DisplayFormat& format) {
     auto label = [&](const char* key, const char* text) { return texts.text("GUI", key, text); };
     std::vector<InfoRow> rows;
     switch (p.entryKind) {
@@ -71,16 +69,16 @@ std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& tex
             rows.push_back({label("EventFile", "EVENT File"), ": " + p.entryName});
             break;
     }
-    rows.push_back({label("RecorderClock", "Recorder Time"), clockText(p.recorderTime)});
+    rows.push_back({label("RecorderClock", "Recorder Time"), clockText(p.recorderTime, format)});
     rows.push_back(
-        {label("GPSClock", "GPS Time"), clockText(p.gpsValid ? p.gpsTime : std::nullopt)});
+        {label("GPSClock", "GPS Time"), clockText(p.gpsValid ? p.gpsTime : std::nullopt, format)});
     if (p.gpsValid) {
         rows.push_back(
             {label("Latitude", "Latitude"), angleText(toDms(p.latitudeDeg, 'N', 'S'), 2)});
         rows.push_back(
             {label("Longitude", "Longitude"), angleText(toDms(p.longitudeDeg, 'E', 'W'), 3)});
         rows.push_back({label("LogInfoSpeedGps", "Speed"),
-                        ": " + std::to_string(roundedSpeed(p.speedKmh)) + " km/h [" +
+                        ": " + format.speedText(p.speedKmh) + " [" +
                             (p.headingDeg ? CourseName(*p.headingDeg, texts) : "-") + "]"});
     } else {
         rows.push_back({label("Latitude", "Latitude"), noAngleText(2, 'N')});
@@ -94,12 +92,9 @@ std::vector<InfoRow> logInfoRows(const PositionInfo& p, const LanguageTable& tex
 }
 
 ImgInfoLines imgInfoLines(int speedKmh, double latitudeDeg, double longitudeDeg,
-                          const LanguageTable& texts) {
+                          const LanguageTable& texts, const DisplayFormat& format) {
     ImgInfoLines lines;
-    char text[96];
-    snprintf(text, sizeof text, "%s : %d km/h", texts.text("GUI", "Speed", "Speed").c_str(),
-             speedKmh);
-    lines.speed = text;
+    lines.speed = texts.text("GUI", "Speed", "Speed") + " : " + format.speedText(speedKmh);
     Dms lat = toDms(latitudeDeg, 'N', 'S');
     Dms lon = toDms(longitudeDeg, 'E', 'W');
     // The degree sign in UTF-8 stands where the format has its %c.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CourseName.h"
+#include "app/DisplayFormat.h"
 #include "app/LanguageTable.h"
 #include "app/LoadedKind.h"
 #include "platform/SystemTime.h"
@@ -52,8 +53,9 @@ struct ImgInfoLines {
     std::string longitude;
 };
 ImgInfoLines imgInfoLines(int speedKmh, double latitudeDeg, double longitudeDeg,
-                          const LanguageTable& texts);
+                          const LanguageTable& texts, const DisplayFormat& format);
 
-std::vector<InfoRow> logInfoRows(const PositionInfo& position, const LanguageTable& texts);
+std::vector<InfoRow> logInfoRows(const PositionInfo& position, const LanguageTable& texts,
+                                 const DisplayFormat& format);
 
 }  // namespace dl

@@ -138,7 +138,7 @@ void SheetPainter::paintCell(QPainter& painter, const PrintRect& cell,
                      qText(channelName(info.camera, texts_)));
     paintLines(painter, picture.left, picture.bottom + 8, picture.width(),
                frameDataLines(info, content_.carPulseType, texts_, content_.timeCorrection,
-                              content_.gpsOffsetMs));
+                              content_.gpsOffsetMs, content_.format));
 }
 
 void SheetPainter::paintLines(QPainter& painter, int left, int top, int width,
@@ -161,8 +161,8 @@ void SheetPainter::paintLines(QPainter& painter, int left, int top, int width,
 
 void SheetPainter::paintLogReport(QPainter& painter) const {
     PrintRect frame = pageFrameRect(kPageWidth, kPageHeight);
-    std::vector<PrintLine> lines =
-        logReportLines(shownLog(), content_.printTimeMs, model_.title, model_.comment, texts_);
+    std::vector<PrintLine> lines = logReportLines(shownLog(), content_.printTimeMs, model_.title,
+                                                  model_.comment, texts_, content_.format);
     setTextSize(painter, 16, true);
     painter.drawText(QRect(frame.left, frame.top + 10, frame.width(), 24), Qt::AlignHCenter,
                      qText(lines.front().label));
@@ -197,6 +197,7 @@ void SheetPainter::paintGraph(QPainter& painter, const QRect& bounds) const {
     style.labels = Qt::black;
     style.font = QFont("DejaVu Sans");
     style.font.setPixelSize(kTextSize);
+    style.format = &content_.format;
     painter.save();
     CGSensorGraph::drawBase(painter, bounds, data, style);
     painter.restore();
@@ -207,7 +208,7 @@ void SheetPainter::paintGpsPage(QPainter& painter) const {
     std::optional<LogRecord> record = gpsPageRecord(content_.log);
     if (!record) return;
     record->time = content_.timeCorrection.apply(record->time);
-    std::vector<PrintLine> lines = gpsInformationLines(*record, texts_);
+    std::vector<PrintLine> lines = gpsInformationLines(*record, texts_, content_.format);
     std::string map = lines.back().label;
     lines.pop_back();
     lines.push_back({texts_.text("GUI", "ClockCheck", "Clock against GPS"),

@@ -30,6 +30,8 @@ struct PrintContent {
     // The recorder clock's offset from UTC measured on the log covering the printed frames:
     // their "Rec Time (GPS)". None: no log covers them, and the GPS times are dashes.
     std::optional<int64_t> gpsOffsetMs;
+    // Units, clock and date order of the printed texts.
+    DisplayFormat format;
 
     // The footer's text: the sources with their digests, then what was done to the times.
     std::string footerText() const;

@@ -81,7 +81,7 @@ TEST(PaneOverlay, DiagnosticSizeUsesACapitalKOnlyWhenAccelerated) {
 
 TEST(ImgInfoLines, SpeedAndPosition) {
     LanguageTable texts;
-    ImgInfoLines lines = imgInfoLines(57, 37.5, -127.25, texts);
+    ImgInfoLines lines = imgInfoLines(57, 37.5, -127.25, texts, DisplayFormat{});
     EXPECT_EQ(lines.speed, "Speed : 57 km/h");
     EXPECT_EQ(lines.latitude, "GPS 37 \u00B0 30' 0.00\" N");
     EXPECT_EQ(lines.longitude, "     127 \u00B0 15' 0.00\" W");

@@ -185,7 +185,7 @@ TEST_P(ExportMp4Cli, EveryCameraInItsCellWithTheTimeAndTheSound) {
             QImage drawn = image.copy();
             QPainter painter(&drawn);
             OverlayTexts only;
-            only.time = overlayTimeText(stamp);
+            only.time = overlayTimeText(stamp, DisplayFormat{});
             drawOverlay(painter, area, only, overlay, font, false);
             painter.end();
             // The hundredths of a second, where neighbouring frames' stamps differ.

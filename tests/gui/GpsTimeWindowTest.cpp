@@ -41,16 +41,6 @@ class GpsTimeWindow : public test::WindowFixture {
         WindowFixture::SetUp();
     }
 
-    void loadEvent() {
-        frame->openCard(card_.path());
-        panel().fileList()->setChecked(FileListKind::Event, 0, true);
-        frame->commands().loadTicked(FileListKind::Event);
-        ViewerSession& session = frame->session().core();
-        session.pictures().waitUntilIdle();
-        QApplication::processEvents();
-        session.settlePictures();
-    }
-
     // What the window shows of the time: the overlay of the front pane, the digits, the
     // play-time panel, and the information pane's note on the times.
     struct Shown {
@@ -58,7 +48,7 @@ class GpsTimeWindow : public test::WindowFixture {
     };
     Shown shown() {
         Shown out;
-        out.overlay = overlayTimeText(panel().panes()->pane(0)->frame().time);
+        out.overlay = overlayTimeText(panel().panes()->pane(0)->frame().time, DisplayFormat{});
         out.digits = panel().digit("DigitDateTime")->value().toStdString();
         out.playTime = stampText(panel().playTime()->playTime());
         for (const InfoRow& row : panel().logInfo()->rows())
@@ -77,9 +67,9 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     // 37 s before twenty seconds past midnight: the day before.
     const SYSTEMTIME corrected = samplecard::makeLocalTime(2012, 4, 30, 23, 59, 43);
     context.settings.showGpsTime = 1;
-    loadEvent();
+    loadFirstEvent(card_.path());
     Shown on = shown();
-    EXPECT_EQ(on.overlay, overlayTimeText(corrected));
+    EXPECT_EQ(on.overlay, overlayTimeText(corrected, DisplayFormat{}));
     EXPECT_EQ(on.digits, stampText(corrected));
     EXPECT_EQ(on.playTime, stampText(corrected));
     EXPECT_NE(on.note.find("recorder clock error +37.000 s taken off"), std::string::npos)
@@ -90,7 +80,7 @@ TEST_F(GpsTimeWindow, TheSettingCorrectsEveryTimeShownAndTurnsBack) {
     context.settings.showGpsTime = 0;
     frame->session().settingsChanged();
     Shown off = shown();
-    EXPECT_EQ(off.overlay, overlayTimeText(recorded));
+    EXPECT_EQ(off.overlay, overlayTimeText(recorded, DisplayFormat{}));
     EXPECT_EQ(off.digits, stampText(recorded));
     EXPECT_EQ(off.playTime, stampText(recorded));
     EXPECT_EQ(off.note, "");

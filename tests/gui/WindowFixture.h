@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFont>
 #include <memory>
 #include <vector>
@@ -11,10 +12,13 @@
 #include "app/AppContext.h"
 #include "catalogue/CardFixture.h"
 #include "common/TestSupport.h"
+#include "control/CWndSearch.h"
 #include "control/SkinDescription.h"
 #include "gui/AppFonts.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
 #include "platform/BlockDevices.h"
 #include "samplecard/CodecPictures.h"
 #include "support/ScriptedPrompts.h"
@@ -36,6 +40,18 @@ class WindowFixture : public ::testing::Test {
     }
 
     CMainBackPanel& panel() { return *frame->panel(); }
+
+    // Opens card, ticks the first event and loads it as the Load button does; returns once
+    // its pictures are in the panes.
+    void loadFirstEvent(const std::string& card) {
+        frame->openCard(card);
+        panel().fileList()->setChecked(FileListKind::Event, 0, true);
+        frame->commands().loadTicked(FileListKind::Event);
+        ViewerSession& session = frame->session().core();
+        session.pictures().waitUntilIdle();
+        QApplication::processEvents();
+        session.settlePictures();
+    }
 
     TempDir config;
     ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};

@@ -217,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"Ctrl+Down", "VolumeDown"}, ShortcutCase{"Ctrl+M", "VolumeMute"},
         ShortcutCase{"Ctrl+S", "ToolSaveJpg"}, ShortcutCase{"Ctrl+Shift+S", "ToolSaveAvi"},
         ShortcutCase{"Ctrl+K", "ToolConvertKml"}, ShortcutCase{"Ctrl+B", "ToolBackup"},
+        ShortcutCase{"Ctrl+E", "ToolExportTicked"}, ShortcutCase{"Ctrl+G", "ViewGauges"},
         ShortcutCase{"F1", "HelpHelp"}),
     [](const auto& info) { return std::string(info.param.item); });
 

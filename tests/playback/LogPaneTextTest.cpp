@@ -32,7 +32,7 @@ TEST(LogInfoRows, ShowDashesWithoutAFix) {
     LanguageTable texts;
     PositionInfo position;
     position.entryName = "12";
-    auto rows = logInfoRows(position, texts);
+    auto rows = logInfoRows(position, texts, DisplayFormat{});
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].label, "EVENT File");
     EXPECT_EQ(rows[0].value, ": 12");
@@ -53,7 +53,7 @@ TEST(LogInfoRows, FormatAPosition) {
     position.longitudeDeg = -129.5;
     position.speedKmh = 61.5f;
     position.headingDeg = 44;
-    auto rows = logInfoRows(position, texts);
+    auto rows = logInfoRows(position, texts, DisplayFormat{});
     EXPECT_EQ(rows[1].value, ": 2026.03.07 09:05:04");
     EXPECT_EQ(rows[2].value, ": 2026.03.07 00:05:03");
     EXPECT_EQ(rows[3].value, "  35\u02DA 12\u2019 20.74\u201D N");
@@ -61,7 +61,7 @@ TEST(LogInfoRows, FormatAPosition) {
     EXPECT_EQ(rows[5].value, ": 62 km/h [NE]");
     // A frame's position has no heading: no course is named.
     position.headingDeg.reset();
-    EXPECT_EQ(logInfoRows(position, texts)[5].value, ": 62 km/h [-]");
+    EXPECT_EQ(logInfoRows(position, texts, DisplayFormat{})[5].value, ": 62 km/h [-]");
 }
 
 LogSearchRecord atSpeed(float speedKmh, bool valid = true) {

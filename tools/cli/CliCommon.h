@@ -24,6 +24,11 @@ class CliContext {
   public:
     std::string programFolder;  // --program-folder, else the folder found from the executable
     bool gpsTime = false;       // --gps-time: the viewer setting ShowGpsTime for this run
+    // --units, --clock, --date-order: the viewer's display settings for this run; empty:
+    // as the settings say.
+    std::string units;
+    std::string clock;
+    std::string dateOrder;
 
     // The application context for programFolder, built on first use.
     AppContext& app();
@@ -38,6 +43,10 @@ class CliContext {
 // Adds --gps-time to a command that prints or exports times: they are shown with the
 // recorder clock's error, measured against GPS, taken off (the viewer setting ShowGpsTime).
 void addGpsTimeFlag(CLI::App& command, CliContext& context);
+
+// Adds --units metric|imperial, --clock 24|12 and --date-order recorder|locale to a command
+// that prints or exports speeds and times.
+void addDisplayOptions(CLI::App& command, CliContext& context);
 
 using CommandRegistrar = void (*)(CLI::App& cli, CliContext& context);
 

@@ -12,7 +12,23 @@ AppContext& CliContext::app() {
         AppContext::initialise(*app_, programFolder);
     }
     if (gpsTime) app_->settings.showGpsTime = 1;
+    DisplayFormat& display = app_->settings.display;
+    if (!units.empty()) display.setUnits(units == "imperial");
+    if (!clock.empty()) display.clock = clock == "12" ? ClockHours::Twelve : ClockHours::TwentyFour;
+    if (!dateOrder.empty())
+        display.dateOrder = dateOrder == "locale" ? DateOrder::Locale : DateOrder::Recorder;
     return *app_;
+}
+
+void addDisplayOptions(CLI::App& command, CliContext& context) {
+    command.add_option("--units", context.units, "Speeds and distances (default: the settings')")
+        ->check(CLI::IsMember({"metric", "imperial"}));
+    command.add_option("--clock", context.clock, "A 24- or 12-hour clock (default: the settings')")
+        ->check(CLI::IsMember({"24", "12"}));
+    command
+        .add_option("--date-order", context.dateOrder,
+                    "Dates as the recorder writes them or in the locale's order")
+        ->check(CLI::IsMember({"recorder", "locale"}));
 }
 
 void addGpsTimeFlag(CLI::App& command, CliContext& context) {

@@ -22,6 +22,7 @@ void registerMapCommands(CLI::App& cli, CliContext& context);
 void registerPrintCommands(CLI::App& cli, CliContext& context);
 void registerMp4ExportCommands(CLI::App& cli, CliContext& context);
 void registerEvidenceCommands(CLI::App& cli, CliContext& context);
+void registerBatchExportCommands(CLI::App& cli, CliContext& context);
 #endif
 void registerPlayCommands(CLI::App& cli, CliContext& context);
 void registerLoadCommands(CLI::App& cli, CliContext& context);
@@ -54,6 +55,7 @@ const std::vector<CommandRegistrar>& commandRegistrars() {
         registerPrintCommands,
         registerMp4ExportCommands,
         registerEvidenceCommands,
+        registerBatchExportCommands,
 #endif
         registerPlayCommands,
         registerLoadCommands,

@@ -24,6 +24,7 @@ struct Mp4Arguments {
     std::string cameras = "1,2,3", out, from, to, layout = "row";
     RedactChoice redact;
     bool hidePositionAndTime = false;
+    bool gauges = false;
     int fps = 0;
     bool json = false;
 };
@@ -95,6 +96,8 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
 
     CliGui gui;
     OverlayComposer composer(app.texts);
+    composer.setDisplayFormat(app.settings.display);
+    composer.setGaugesShown(app.settings.gauges || arguments.gauges);
     Mp4ExportWorker worker({.path = arguments.out,
                             .cameraBits = values.cameraBits,
                             .startMs = startMs,
@@ -137,8 +140,11 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
     arguments->redact.addOptions(*command);
     command->add_flag("--hide-position-and-time", arguments->hidePositionAndTime,
                       "Leave the time stamp and the position out of the picture and the file");
+    command->add_flag("--gauges", arguments->gauges,
+                      "Draw the speed dial, G ball and signals over the front camera's picture");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
+    addDisplayOptions(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runExportMp4(context, *arguments); };

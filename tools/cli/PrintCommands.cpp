@@ -81,6 +81,7 @@ int runPrint(CliContext& context, const PrintArguments& arguments) {
     CliGui gui;
 
     PrintContent print = printContent(content, arguments, content.carPulseType(), app.texts);
+    print.format = app.settings.display;
     PrintPreviewModel model(print.pageKind, int(print.frames.size()));
     model.setFramesPerPage(arguments.layout == "2x2" ? 4 : 1);
     model.title = arguments.title;
@@ -127,6 +128,7 @@ void registerPrintCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--pdf", arguments->pdf, "PDF file to write")->required();
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
+    addDisplayOptions(*command, context);
     command->callback([&context, arguments] {
         requireOneRow(arguments->row);
         context.run = [&context, arguments] { return runPrint(context, *arguments); };

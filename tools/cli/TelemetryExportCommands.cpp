@@ -99,8 +99,9 @@ int runExportCsv(CliContext& context, const TelemetryArguments& arguments) {
     refuseExisting(arguments);
     bool fromFrames = false;
     std::vector<TelemetryTrack> tracks = tracksOf(app, arguments, fromFrames);
-    write(arguments.out,
-          csvTable(tracks, [&app](int kind) { return GetEventTypeName(kind, app.texts); }));
+    write(arguments.out, csvTable(
+                             tracks, [&app](int kind) { return GetEventTypeName(kind, app.texts); },
+                             app.settings.display));
     size_t rows = 0;
     for (const TelemetryTrack& track : tracks)
         rows += track.rows.size();
@@ -143,6 +144,7 @@ void registerTelemetryExportCommands(CLI::App& cli, CliContext& context) {
         "export-csv", "Write the telemetry of logs or of a loaded row as a CSV table");
     addOptions(*csvCommand, *csv);
     addGpsTimeFlag(*csvCommand, context);
+    addDisplayOptions(*csvCommand, context);
     csvCommand->callback(
         [&context, csv] { context.run = [&context, csv] { return runExportCsv(context, *csv); }; });
 }

@@ -186,6 +186,7 @@ bool runPrintCommand(QWidget* parent, AppContext& app, Prompts& prompts,
     content.gpsOffsetMs = subject.gpsOffsetMs;
     content.printTimeMs = currentLocalMillis();
     content.timeCorrection = subject.timeCorrection;
+    content.format = app.settings.display;
     if (subject.hasDrive())
         content.entryPath = subject.drive->chosenPath();
     else if (subject.loadedKind == kPrintLog && !subject.logs.empty())

@@ -124,6 +124,8 @@ void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64
     lastWasMp4_ = true;
     int quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex());
     composer_ = std::make_unique<OverlayComposer>(app_.texts);
+    composer_->setDisplayFormat(app_.settings.display);
+    composer_->setGaugesShown(app_.settings.gauges);
     mp4Worker_ = std::make_unique<Mp4ExportWorker>(
         Mp4ExportRequest{.path = joinPath(values.folder, values.baseName + ".mp4"),
                          .cameraBits = values.cameraBits,

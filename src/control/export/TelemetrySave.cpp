@@ -56,7 +56,7 @@ bool runSaveTelemetryCommand(AppContext& app, Prompts& prompts, const ExportSubj
         options.eventName = eventName;
         text = gpxDocument(tracks, options);
     } else {
-        text = csvTable(tracks, eventName);
+        text = csvTable(tracks, eventName, app.settings.display);
     }
     FileError error = ReplacingFile::writeWhole(*path, text);
     if (!error.empty()) {

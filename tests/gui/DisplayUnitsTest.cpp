@@ -1,0 +1,225 @@
+// Units, clock and date order as a user meets them, in one table under a US and a German
+// desktop: chosen on the Display page of Drivlook Setting, they reach the front pane's
+// overlay, the digits, the image information and the log information pane; given to
+// drivlook-cli, they reach the printed sheet (read back by pdftotext), the CSV (read back by
+// Python's csv module) and the MP4's burnt-in overlay (decoded by ffmpeg).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+#include <clocale>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "ExternalTools.h"
+#include "app/DisplayFormat.h"
+#include "cli/RunCli.h"
+#include "control/CDlgViewerSetting.h"
+#include "control/CNQDigit.h"
+#include "control/CPaneLogInfo.h"
+#include "control/CPaneVideo.h"
+#include "control/CWndImgInfoPanel.h"
+#include "control/CWndPanePanel.h"
+#include "control/CWndSearch.h"
+#include "gui/MainCommands.h"
+#include "gui/PlaybackSession.h"
+#include "gui/WindowFixture.h"
+#include "platform/CFormat.h"
+#include "platform/ProfileFile.h"
+#include "samplecard/SampleCard.h"
+#include "samplecard/SampleDrive.h"
+
+namespace dl {
+namespace {
+
+// The recording starts at 2012-05-01 14:03:07 (UTC).
+struct UnitsCase {
+    const char* name;
+    const char* locale;
+    bool imperial;
+    bool twelveHour;
+    bool localeOrder;
+    const char* date;   // of the recording's day
+    const char* clock;  // of its start
+    const char* unit;
+};
+
+class DisplayUnits : public test::WindowFixture, public testing::WithParamInterface<UnitsCase> {
+  protected:
+    void SetUp() override {
+        test::setTimeZone("UTC");
+        const UnitsCase& row = GetParam();
+        // The desktop's locale: the date order the settings read, and the process's numbers.
+        localeEnv_.emplace("LC_ALL", row.locale);
+        previousLocale_ = setlocale(LC_ALL, nullptr);
+        // The viewer runs in the desktop's locale: numbers would take its decimal comma.
+        ASSERT_NE(setlocale(LC_ALL, row.locale), nullptr) << row.locale << " is not installed";
+        ASSERT_TRUE(samplecard::writeCard(card_.path(),
+                                          samplecard::clockedEventPlan(kStart, std::nullopt),
+                                          samplecard::smallPictureCard()));
+        WindowFixture::SetUp();
+    }
+    void TearDown() override { setlocale(LC_ALL, previousLocale_.c_str()); }
+
+    // The Display page of Drivlook Setting, as the user fills it in.
+    void chooseOnDisplayPage() {
+        const UnitsCase& row = GetParam();
+        QTimer::singleShot(0, [&row] {
+            auto* dialog = qobject_cast<CDlgViewerSetting*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->pages()->setCurrentIndex(1);
+            dialog->speedUnitList()->setCurrentIndex(row.imperial ? 1 : 0);
+            dialog->distanceUnitList()->setCurrentIndex(row.imperial ? 1 : 0);
+            dialog->clockList()->setCurrentIndex(row.twelveHour ? 1 : 0);
+            dialog->dateOrderList()->setCurrentIndex(row.localeOrder ? 1 : 0);
+            dialog->accept();
+        });
+        frame->commands().showViewerSettings();
+    }
+
+    // A speed of the card (km/h) as the row shows it.
+    std::string speedShown(double kmh) const {
+        const int value = int((GetParam().imperial ? kmh / 1.609344 : kmh) + 0.5);
+        return std::to_string(value) + " " + GetParam().unit;
+    }
+
+    test::CliResult cli(std::vector<std::string> arguments, bool withRowOptions = true) {
+        const UnitsCase& row = GetParam();
+        arguments.insert(arguments.begin(), {"--program-folder", DRIVLOOK_PROGRAM_DIR});
+        if (withRowOptions)
+            arguments.insert(arguments.end(),
+                             {"--units", row.imperial ? "imperial" : "metric", "--clock",
+                              row.twelveHour ? "12" : "24", "--date-order",
+                              row.localeOrder ? "locale" : "recorder"});
+        return test::runCli("XDG_CONFIG_HOME=" + config.path() + " TZ=UTC LC_ALL=" + row.locale,
+                            arguments);
+    }
+
+    static inline const SYSTEMTIME kStart = samplecard::makeLocalTime(2012, 5, 1, 14, 3, 7);
+    test::TempDir card_, out_;
+    std::string previousLocale_;
+    std::optional<test::ScopedEnv> localeEnv_;
+};
+
+TEST_P(DisplayUnits, TheWindowShowsTheChoicesOfTheDisplayPage) {
+    const UnitsCase& row = GetParam();
+    chooseOnDisplayPage();
+    const ProfileFile stored = ProfileFile::load(context.settings.settingsFile());
+    EXPECT_EQ(stored.getInt("DISPLAY", "SpeedUnit", -1), row.imperial ? 1 : 0);
+    EXPECT_EQ(stored.getInt("DISPLAY", "ClockHours", -1), row.twelveHour ? 12 : 24);
+    EXPECT_EQ(stored.getInt("DISPLAY", "DateOrder", -1), row.localeOrder ? 1 : 0);
+    loadFirstEvent(card_.path());
+
+    const PaneFrameData& shown = panel().panes()->pane(0)->frame();
+    ASSERT_EQ(shown.time, kStart) << "the event's first frame";
+    ASSERT_TRUE(shown.gpsValid);
+    const std::string stamp = std::string(row.date) + " " + row.clock;
+    const std::string speed = speedShown(shown.speedKmh);
+    {
+        SCOPED_TRACE("pane overlay");
+        std::string clock = row.clock;
+        clock.insert(8, " .00");  // the hundredths before AM/PM
+        EXPECT_EQ(panel().panes()->pane(0)->currentOverlay().time,
+                  std::string(row.date) + "  " + clock);
+    }
+    {
+        SCOPED_TRACE("digits");
+        EXPECT_EQ(panel().digit("DigitDateTime")->value().toStdString(), stamp);
+        EXPECT_EQ(panel().digit("DigitSpeed")->value().toStdString() + " " +
+                      panel().digit("DigitSpeed")->unit().toStdString(),
+                  speed);
+    }
+    {
+        SCOPED_TRACE("image information and log information pane");
+        EXPECT_EQ(panel().imageInfo()->lines().speed, "Speed : " + speed);
+        std::map<std::string, std::string> rows;
+        for (const InfoRow& info : panel().logInfo()->rows())
+            rows[info.label] = info.value;
+        EXPECT_EQ(rows["Recorder Time"], ": " + stamp);
+        EXPECT_EQ(rows["Speed"].rfind(": " + speed + " [", 0), 0u) << rows["Speed"];
+    }
+}
+
+TEST_P(DisplayUnits, PrintCsvAndMp4FollowTheCommandLine) {
+    const UnitsCase& row = GetParam();
+    const std::string csv = out_.file("event.csv");
+    test::CliResult result = cli({"export-csv", card_.path(), "--event", "0", "--out", csv});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json rows = test::csvRows(csv);
+    ASSERT_GT(rows.size(), 1u);
+    const nlohmann::json& header = rows[0];
+    const double firstKmh = std::stod(rows[1][3].get<std::string>());
+    {
+        SCOPED_TRACE("CSV");
+        EXPECT_EQ(header[3], "speed_kmh") << "the SI columns stay where they are";
+        const bool hasMph = header.back() == "speed_mph";
+        EXPECT_EQ(hasMph, row.imperial);
+        if (hasMph) EXPECT_EQ(rows[1].back(), formatC("%.2f", firstKmh / 1.609344));
+        EXPECT_EQ(rows[1][0].get<std::string>().rfind("2012-05-01T14:03:07", 0), 0u);
+    }
+    {
+        SCOPED_TRACE("printed sheet");
+        const std::string pdf = out_.file("sheet.pdf");
+        result = cli({"print", card_.path(), "--event", "0", "--pdf", pdf});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string text = test::pdfText(pdf);
+        EXPECT_NE(text.find(test::withoutBlanks(std::string(":") + row.date + "(Tue)" + row.clock)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(test::withoutBlanks("Speed:" + speedShown(firstKmh))),
+                  std::string::npos)
+            << text;
+    }
+    {
+        SCOPED_TRACE("MP4 overlay");
+        // The same export with the settings' defaults: the burnt-in speed line (top band)
+        // and time stamp (bottom band) differ exactly where the row's texts do.
+        const std::string chosen = out_.file("chosen.mp4"), plain = out_.file("plain.mp4");
+        ASSERT_EQ(
+            cli({"export-mp4", card_.path(), "--event", "0", "--cameras", "1", "--out", chosen})
+                .exitCode,
+            0);
+        ASSERT_EQ(
+            cli({"export-mp4", card_.path(), "--event", "0", "--cameras", "1", "--out", plain},
+                false)
+                .exitCode,
+            0);
+        const nlohmann::json video = test::streamOfType(test::probeStreams(chosen), "video");
+        ASSERT_FALSE(video.is_null());
+        const int width = video["width"], height = video["height"];
+        const std::string a = test::decodeVideoFramesGrey(chosen, width, height).at(0);
+        const std::string b = test::decodeVideoFramesGrey(plain, width, height).at(0);
+        auto rowsDiffer = [&](int first, int last) {
+            int differing = 0;
+            for (int y = first; y < last; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const size_t at = size_t(y) * size_t(width) + size_t(x);
+                    differing += std::abs(int(uint8_t(a[at])) - int(uint8_t(b[at]))) > 40;
+                }
+            return differing > 20;
+        };
+        const int band = 72;
+        EXPECT_EQ(rowsDiffer(0, band), row.imperial) << "speed line";
+        EXPECT_EQ(rowsDiffer(height - band, height), row.twelveHour || row.localeOrder)
+            << "time stamp";
+        EXPECT_FALSE(rowsDiffer(band, height - band)) << "the picture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, DisplayUnits,
+    testing::Values(UnitsCase{"UsMetricAsRecorded", "en_US.UTF-8", false, false, false,
+                              "2012.05.01", "14:03:07", "km/h"},
+                    UnitsCase{"UsImperialTwelveHourLocaleDate", "en_US.UTF-8", true, true, true,
+                              "05/01/2012", "02:03:07 PM", "mph"},
+                    UnitsCase{"GermanImperialLocaleDate", "de_DE.UTF-8", true, false, true,
+                              "01.05.2012", "14:03:07", "mph"},
+                    UnitsCase{"GermanMetricTwelveHour", "de_DE.UTF-8", false, true, false,
+                              "2012.05.01", "02:03:07 PM", "km/h"}),
+    [](const testing::TestParamInfo<UnitsCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace dl
