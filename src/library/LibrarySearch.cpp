@@ -75,7 +75,7 @@ void searchVehicle(LibraryStorage& storage, const LibraryVehicle& vehicle,
 std::vector<LibraryHit> searchLibrary(LibraryStorage& storage, const CardSearchCriteria& criteria,
                                       const LibraryScope& scope) {
     std::vector<LibraryHit> hits;
-    for (const LibraryVehicle& vehicle : storage.vehicles())
+    for (const LibraryVehicle& vehicle : storage.vehicles(false))
         if (!scope.vehicle || *scope.vehicle == vehicle.name)
             searchVehicle(storage, vehicle, criteria, scope, hits);
     std::stable_sort(hits.begin(), hits.end(), [](const LibraryHit& a, const LibraryHit& b) {

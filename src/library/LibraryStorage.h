@@ -51,7 +51,8 @@ class LibraryStorage {
     // The vehicle's id, created when new.
     virtual int64_t vehicleId(const std::string& name) = 0;
     virtual std::optional<int64_t> findVehicle(const std::string& name) = 0;
-    virtual std::vector<LibraryVehicle> vehicles() = 0;
+    // By name; with their trips, files and distance unless only names and ids are wanted.
+    virtual std::vector<LibraryVehicle> vehicles(bool withTotals = true) = 0;
     // Removes the vehicle and everything recorded of it; false when it is unknown.
     virtual bool removeVehicle(const std::string& name) = 0;
 

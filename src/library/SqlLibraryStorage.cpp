@@ -217,8 +217,19 @@ std::optional<int64_t> SqlLibraryStorage::findVehicle(const std::string& name) {
     return query.value(0).toLongLong();
 }
 
-std::vector<LibraryVehicle> SqlLibraryStorage::vehicles() {
-    QSqlQuery query =
+std::vector<LibraryVehicle> SqlLibraryStorage::vehicles(bool withTotals) {
+    if (!withTotals) {
+        QSqlQuery& names = run("SELECT id, name FROM vehicle ORDER BY name");
+        std::vector<LibraryVehicle> list;
+        while (names.next()) {
+            LibraryVehicle vehicle;
+            vehicle.id = names.value(0).toLongLong();
+            vehicle.name = s(names.value(1));
+            list.push_back(vehicle);
+        }
+        return list;
+    }
+    QSqlQuery& query =
         run("SELECT v.id, v.name, (SELECT COUNT(*) FROM trip t WHERE t.vehicle_id = v.id), "
             "(SELECT COUNT(*) FROM file f WHERE f.vehicle_id = v.id), "
             "(SELECT SUM(t.distance_m) FROM trip t WHERE t.vehicle_id = v.id), "
@@ -299,7 +310,7 @@ void SqlLibraryStorage::addFile(int64_t vehicleId, int64_t importId, const Libra
 
 std::vector<LibraryFile> SqlLibraryStorage::filesBetween(int64_t vehicleId, int64_t fromMs,
                                                          int64_t toMs) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run("SELECT sha256, index_sha256, kind, channel, event, begin_ms, end_ms, size_bytes, "
             "folder, relative_path, index_relative_path FROM file WHERE vehicle_id = :v AND "
             "begin_ms <= :to AND begin_ms >= :earliest AND end_ms >= :from "
@@ -329,7 +340,7 @@ std::vector<LibraryFile> SqlLibraryStorage::filesBetween(int64_t vehicleId, int6
 
 std::optional<CoveringEntry> SqlLibraryStorage::entryAt(int64_t vehicleId, int64_t timeMs) {
     // Events before normal recordings, a lower camera before a higher one, then logs.
-    QSqlQuery query =
+    QSqlQuery& query =
         run("SELECT kind, event, channel, folder, relative_path FROM file WHERE vehicle_id = :v "
             "AND kind <> 2 AND begin_ms <= :time AND begin_ms >= :earliest AND end_ms >= :again "
             "ORDER BY CASE WHEN kind = 3 THEN 100 ELSE (1 - event) * 10 + channel END, begin_ms "
@@ -350,7 +361,7 @@ std::optional<CoveringEntry> SqlLibraryStorage::entryAt(int64_t vehicleId, int64
 
 std::vector<TelemetrySecond> SqlLibraryStorage::blockSeconds(int64_t vehicleId,
                                                              int64_t beginSecond) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run("SELECT data FROM telemetry_block WHERE vehicle_id = :v AND begin_second = :b",
             {{"v", qlonglong(vehicleId)}, {"b", qlonglong(beginSecond)}});
     if (!query.next()) return {};
@@ -419,7 +430,7 @@ std::vector<int64_t> SqlLibraryStorage::candidateBlocks(const BlockQuery& query)
 
 std::vector<Trip> SqlLibraryStorage::tripsOverlapping(int64_t vehicleId, int64_t fromMs,
                                                       int64_t toMs) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run(QString(kTripColumns) +
                 " FROM trip t JOIN vehicle v ON v.id = t.vehicle_id WHERE "
                 "t.vehicle_id = :v AND t.begin_ms <= :to AND t.end_ms >= :from "
@@ -470,7 +481,7 @@ void SqlLibraryStorage::addWaypoints(int64_t tripId, const std::vector<Waypoint>
 }
 
 std::vector<Waypoint> SqlLibraryStorage::waypoints(int64_t tripId) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run("SELECT time_ms, latitude, longitude, speed_kmh FROM waypoint WHERE trip_id = :trip "
             "ORDER BY time_ms",
             {{"trip", qlonglong(tripId)}});

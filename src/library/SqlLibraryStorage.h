@@ -26,7 +26,7 @@ class SqlLibraryStorage : public LibraryStorage {
 
     int64_t vehicleId(const std::string& name) override;
     std::optional<int64_t> findVehicle(const std::string& name) override;
-    std::vector<LibraryVehicle> vehicles() override;
+    std::vector<LibraryVehicle> vehicles(bool withTotals = true) override;
     bool removeVehicle(const std::string& name) override;
 
     int64_t addImport(const LibraryImport& import) override;

@@ -160,7 +160,7 @@ QString LibraryPane::distanceText(double metres) {
 }
 
 QString LibraryPane::durationText(int64_t ms) {
-    int64_t seconds = ms / 1000;
+    int64_t seconds = (ms + 500) / 1000;
     return QString("%1:%2:%3")
         .arg(seconds / 3600)
         .arg(seconds / 60 % 60, 2, 10, QChar('0'))
