@@ -140,8 +140,9 @@ void LibraryPane::listTrips() {
     emit selectionChanged();
 }
 
-void LibraryPane::setRoutes(std::vector<std::vector<Waypoint>> routes) {
-    routes_->setRoutes(std::move(routes));
+void LibraryPane::setRoutes(std::vector<std::vector<Waypoint>> routes,
+                            std::vector<Waypoint> events) {
+    routes_->setRoutes(std::move(routes), std::move(events));
 }
 
 void LibraryPane::setStatus(const QString& text) {
