@@ -43,8 +43,8 @@ constexpr int kTripSeconds = 2466;     // 4 trips a day: 3.6 million seconds a y
 constexpr int kRecordingSeconds = 60;  // two cameras: about 120,000 files a year
 constexpr int kWaypointSeconds = 30;
 constexpr int kCameras = 2;
-constexpr int64_t kFirstTripSecond = kStartS + 8 * 3600;  // of each day
-constexpr int64_t kBrakingSecond = kFirstTripSecond + 1200;
+constexpr int64_t kFirstTripSecond = kStartS + 8 * 3600;     // of each day
+constexpr int64_t kBrakingSecond = kFirstTripSecond + 1234;  // inside a block, as most are
 
 struct Scenario {
     std::string name;
@@ -69,7 +69,7 @@ TelemetrySecond secondOf(int vehicle, int64_t second, int64_t tripStart) {
     TelemetrySecond s;
     s.second = second;
     double speed = 45 + 35 * std::sin(t / 97.0);
-    // A hard braking a day (the first trip, at 20 minutes), speeding over 130 km/h once.
+    // A hard braking a day (the first trip, at about 20 minutes), speeding 10 minutes later.
     bool braking = (second - kStartS) % kDayS == kBrakingSecond - kStartS;
     bool speeding = (second - kStartS) % kDayS == kBrakingSecond - kStartS + 600;
     s.accelXMilliG = int16_t(braking ? -650 : 40 * std::sin(t));

@@ -57,14 +57,19 @@ std::vector<BlockRun> runsOf(std::vector<TelemetryBlock> blocks) {
 // it: an event before a normal recording, a lower camera before a higher one, then a log.
 class RecordingLookup {
   public:
+    // files: by their beginning.
     explicit RecordingLookup(std::vector<LibraryFile> files) : files_(std::move(files)) {}
 
     std::optional<CoveringEntry> entryAt(int64_t timeMs) const {
         const LibraryFile* best = nullptr;
-        for (const LibraryFile& file : files_)
-            if (file.beginMs <= timeMs && timeMs <= file.endMs &&
-                (!best || rank(file) < rank(*best)))
-                best = &file;
+        auto after =
+            std::upper_bound(files_.begin(), files_.end(), timeMs,
+                             [](int64_t t, const LibraryFile& file) { return t < file.beginMs; });
+        for (auto file = after; file != files_.begin();) {
+            --file;
+            if (file->beginMs < timeMs - kMaxRecordingSpanMs) break;
+            if (timeMs <= file->endMs && (!best || rank(*file) < rank(*best))) best = &*file;
+        }
         if (!best) return std::nullopt;
         CoveringEntry entry;
         entry.kind = best->kind;

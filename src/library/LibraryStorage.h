@@ -69,8 +69,8 @@ class LibraryStorage {
     // The files of a vehicle that overlap a stretch of time, by time.
     virtual std::vector<LibraryFile> filesBetween(int64_t vehicleId, int64_t fromMs,
                                                   int64_t toMs) = 0;
-    // The camera files and logs of a vehicle that overlap any of the stretches [from, to]
-    // (play milliseconds), by time.
+    // The camera files and logs of a vehicle that may overlap the stretches [from, to] (play
+    // milliseconds; in time order), by their beginning.
     virtual std::vector<LibraryFile> recordingsAround(
         int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) = 0;
 

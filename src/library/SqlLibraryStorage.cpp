@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -14,9 +15,6 @@
 
 namespace dl {
 namespace {
-
-// A recording no longer than this covers a moment (logs last about an hour).
-constexpr int64_t kMaxFileSpanMs = 2 * 3600 * 1000;
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
@@ -347,24 +345,30 @@ std::vector<LibraryFile> SqlLibraryStorage::filesBetween(int64_t vehicleId, int6
                            ">= :earliest AND end_ms >= :from ORDER BY begin_ms, kind, channel",
                        {{"v", qlonglong(vehicleId)},
                         {"to", qlonglong(toMs)},
-                        {"earliest", qlonglong(fromMs - kMaxFileSpanMs)},
+                        {"earliest", qlonglong(fromMs - kMaxRecordingSpanMs)},
                         {"from", qlonglong(fromMs)}}));
 }
 
 std::vector<LibraryFile> SqlLibraryStorage::recordingsAround(
     int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) {
-    if (stretchesMs.empty()) return {};
+    // Stretches that overlap once widened by the longest file are asked for together; each
+    // part names the vehicle so that both databases look it up in the file's time index.
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    for (const auto& [from, to] : stretchesMs) {
+        if (!ranges.empty() && from - kMaxRecordingSpanMs <= ranges.back().second)
+            ranges.back().second = std::max(ranges.back().second, to);
+        else
+            ranges.emplace_back(from - kMaxRecordingSpanMs, to);
+    }
+    if (ranges.empty()) return {};
     QStringList within;
-    for (const auto& [from, to] : stretchesMs)
-        within << QString("(begin_ms BETWEEN %1 AND %2 AND end_ms >= %3)")
-                      .arg(qlonglong(from - kMaxFileSpanMs))
-                      .arg(qlonglong(to))
-                      .arg(qlonglong(from));
-    return filesOf(run(QString(kFileColumns) +
-                           " FROM file WHERE vehicle_id = :v AND kind <> 2 "
-                           "AND (" +
-                           within.join(" OR ") + ") ORDER BY begin_ms, kind, channel",
-                       {{"v", qlonglong(vehicleId)}}));
+    for (const auto& [from, to] : ranges)
+        within << QString("(vehicle_id = %1 AND begin_ms BETWEEN %2 AND %3)")
+                      .arg(qlonglong(vehicleId))
+                      .arg(qlonglong(from))
+                      .arg(qlonglong(to));
+    return filesOf(runDirectly(QString(kFileColumns) + " FROM file WHERE kind <> 2 AND (" +
+                               within.join(" OR ") + ") ORDER BY begin_ms"));
 }
 
 std::vector<TelemetrySecond> SqlLibraryStorage::blockSeconds(int64_t vehicleId,
