@@ -43,6 +43,8 @@ constexpr int kTripSeconds = 2466;     // 4 trips a day: 3.6 million seconds a y
 constexpr int kRecordingSeconds = 60;  // two cameras: about 120,000 files a year
 constexpr int kWaypointSeconds = 30;
 constexpr int kCameras = 2;
+constexpr int64_t kFirstTripSecond = kStartS + 8 * 3600;     // of each day
+constexpr int64_t kBrakingSecond = kFirstTripSecond + 1234;  // inside a block, as most are
 
 struct Scenario {
     std::string name;
@@ -67,9 +69,9 @@ TelemetrySecond secondOf(int vehicle, int64_t second, int64_t tripStart) {
     TelemetrySecond s;
     s.second = second;
     double speed = 45 + 35 * std::sin(t / 97.0);
-    // A hard braking a day (the first trip, at 20 minutes), speeding over 130 km/h once.
-    bool braking = (second - kStartS) % kDayS == 8 * 3600 + 1200;
-    bool speeding = (second - kStartS) % kDayS == 8 * 3600 + 1800;
+    // A hard braking a day (the first trip, at about 20 minutes), speeding 10 minutes later.
+    bool braking = (second - kStartS) % kDayS == kBrakingSecond - kStartS;
+    bool speeding = (second - kStartS) % kDayS == kBrakingSecond - kStartS + 600;
     s.accelXMilliG = int16_t(braking ? -650 : 40 * std::sin(t));
     s.accelYMilliG = int16_t(30 * std::cos(t / 3));
     s.speedDeciKmh = uint16_t((speeding ? 135 : speed) * 10);
@@ -101,7 +103,7 @@ void writeDay(LibraryStorage& storage, int vehicle, int64_t vehicleId, int64_t i
               int64_t dayS, int64_t& serial) {
     std::vector<TelemetrySecond> seconds;
     for (int trip = 0; trip < kTripsPerDay; ++trip) {
-        int64_t begin = dayS + 8 * 3600 + trip * 3 * 3600;
+        int64_t begin = dayS + (kFirstTripSecond - kStartS) + trip * 3 * 3600;
         size_t first = seconds.size();
         for (int64_t s = begin; s < begin + kTripSeconds; ++s)
             seconds.push_back(secondOf(vehicle, s, begin));
@@ -157,7 +159,9 @@ std::vector<Search> searches(const Scenario& scenario) {
     speeding.scope.vehicle = "Vehicle 1";
     Search near{"braking near a place, 500 m", {}, {}};
     near.criteria.accelG = 0.5;
-    near.scope.near = PlaceRadius{37.0, 126.52, 500};
+    // Where the first vehicle brakes each day.
+    TelemetrySecond braked = secondOf(0, kBrakingSecond, kFirstTripSecond);
+    near.scope.near = PlaceRadius{braked.latitude, braked.longitude, 500};
     Search month{"braking in the last week", {}, {}};
     month.criteria.accelG = 0.5;
     month.scope.fromMs = (kStartS + (scenario.days - 7) * kDayS) * 1000;

@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <set>
 
 #include "control/library/LibraryPane.h"
 #include "formats/EntryName.h"
@@ -22,6 +24,26 @@ std::optional<LibraryFile> firstRecordingOf(const std::vector<LibraryFile>& file
         if (file.kind == SourceKind::Log && !log) log = file;
     }
     return log;
+}
+
+// Where a trip's event recordings began: the waypoint nearest in time to each (one per
+// recording, whatever its cameras).
+std::vector<Waypoint> eventPlaces(const std::vector<LibraryFile>& files,
+                                  const std::vector<Waypoint>& route) {
+    std::vector<Waypoint> places;
+    std::set<int64_t> seconds;
+    for (const LibraryFile& file : files) {
+        if (file.kind != SourceKind::Video || !file.event || route.empty()) continue;
+        if (!seconds.insert(file.beginMs / 1000).second) continue;
+        auto after = std::lower_bound(
+            route.begin(), route.end(), file.beginMs,
+            [](const Waypoint& point, int64_t timeMs) { return point.timeMs < timeMs; });
+        if (after == route.end() || (after != route.begin() && file.beginMs - (after - 1)->timeMs <
+                                                                   after->timeMs - file.beginMs))
+            --after;
+        places.push_back(*after);
+    }
+    return places;
 }
 
 }  // namespace
@@ -89,13 +111,19 @@ void LibraryDock::listVehicleTrips() {
 void LibraryDock::showChosenRoutes() {
     if (!storage_) return;
     std::vector<std::vector<Waypoint>> routes;
+    std::vector<Waypoint> events;
     try {
-        for (size_t position : pane_->selectedTrips())
-            routes.push_back(storage_->waypoints(pane_->listedTrips()[position].id));
+        for (size_t position : pane_->selectedTrips()) {
+            const Trip& trip = pane_->listedTrips()[position];
+            routes.push_back(storage_->waypoints(trip.id));
+            std::vector<Waypoint> places = eventPlaces(
+                storage_->filesBetween(trip.vehicleId, trip.beginMs, trip.endMs), routes.back());
+            events.insert(events.end(), places.begin(), places.end());
+        }
     } catch (const LibraryError& error) {
         say(QString::fromStdString(error.what()));
     }
-    pane_->setRoutes(std::move(routes));
+    pane_->setRoutes(std::move(routes), std::move(events));
 }
 
 bool LibraryDock::playTrip(size_t position) {

@@ -22,6 +22,10 @@ struct LibraryVehicle {
     std::optional<int64_t> lastMs;   // the last trip's end
 };
 
+// No file of the library covers more than this (logs last about an hour): the files that
+// cover a moment begin at most this long before it.
+inline constexpr int64_t kMaxRecordingSpanMs = 2 * 3600 * 1000;
+
 // A recording's camera file, its sound or a log, as the library keeps it.
 struct LibraryFile {
     std::string sha256;  // of the data file or log: the file's key

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/EntryName.h"
 #include "library/GeoDistance.h"
 #include "library/TelemetryBlocks.h"
 
@@ -32,19 +33,60 @@ BlockQuery blockQueryOf(int64_t vehicleId, const CardSearchCriteria& criteria,
     return query;
 }
 
-// Runs of consecutive blocks, each with the block before it: a stretch is followed across
-// block boundaries, and a hit is placed at the fix before it even in an earlier block.
-std::vector<std::vector<int64_t>> runsOf(const std::vector<int64_t>& candidates) {
-    std::vector<std::vector<int64_t>> runs;
-    for (int64_t begin : candidates) {
-        if (!runs.empty() && runs.back().back() >= begin - kBlockSeconds) {
-            if (runs.back().back() != begin) runs.back().push_back(begin);
-            continue;
-        }
-        runs.push_back({begin - kBlockSeconds, begin});
+// Blocks that follow each other, searched as one run of seconds: a stretch is followed across
+// block boundaries.
+struct BlockRun {
+    int64_t beginSecond = 0;
+    int64_t endSecond = 0;  // past the last block
+    std::vector<TelemetrySecond> seconds;
+};
+
+std::vector<BlockRun> runsOf(std::vector<TelemetryBlock> blocks) {
+    std::vector<BlockRun> runs;
+    for (TelemetryBlock& block : blocks) {
+        if (runs.empty() || runs.back().endSecond != block.beginSecond)
+            runs.push_back({block.beginSecond, block.beginSecond, {}});
+        BlockRun& run = runs.back();
+        run.endSecond = block.beginSecond + kBlockSeconds;
+        run.seconds.insert(run.seconds.end(), block.seconds.begin(), block.seconds.end());
     }
     return runs;
 }
+
+// The recording (else log) that holds a moment, preferred as the card-wide search prefers
+// it: an event before a normal recording, a lower camera before a higher one, then a log.
+class RecordingLookup {
+  public:
+    // files: by their beginning.
+    explicit RecordingLookup(std::vector<LibraryFile> files) : files_(std::move(files)) {}
+
+    std::optional<CoveringEntry> entryAt(int64_t timeMs) const {
+        const LibraryFile* best = nullptr;
+        auto after =
+            std::upper_bound(files_.begin(), files_.end(), timeMs,
+                             [](int64_t t, const LibraryFile& file) { return t < file.beginMs; });
+        for (auto file = after; file != files_.begin();) {
+            --file;
+            if (file->beginMs < timeMs - kMaxRecordingSpanMs) break;
+            if (timeMs <= file->endMs && (!best || rank(*file) < rank(*best))) best = &*file;
+        }
+        if (!best) return std::nullopt;
+        CoveringEntry entry;
+        entry.kind = best->kind;
+        entry.event = best->event;
+        entry.channel = best->channel;
+        entry.path = best->path();
+        entry.number = GetEntryNumber(entry.path);
+        return entry;
+    }
+
+  private:
+    static int rank(const LibraryFile& file) {
+        if (file.kind == SourceKind::Log) return 100;
+        return (file.event ? 0 : 10) + file.channel;
+    }
+    std::vector<LibraryFile> files_;
+};
 
 bool inScope(const CardHit& hit, const LibraryScope& scope) {
     if (scope.fromMs && hit.timeMs < *scope.fromMs) return false;
@@ -54,18 +96,33 @@ bool inScope(const CardHit& hit, const LibraryScope& scope) {
                                           hit.longitude) <= scope.near->radiusM;
 }
 
+// A hit that the seconds before its run could change: one at the run's first seconds (a
+// stretch reaching back, the GPS lost from the start) or one without a place in the run.
+bool needsEarlierSeconds(const CardHit& hit, const BlockRun& run) {
+    return !hit.hasPlace || hit.beginMs < (run.beginSecond + kBridgeSeconds + 1) * 1000;
+}
+
 void searchVehicle(LibraryStorage& storage, const LibraryVehicle& vehicle,
                    const CardSearchCriteria& criteria, const LibraryScope& scope,
                    std::vector<LibraryHit>& hits) {
-    EntryLookup entryAt = [&](int64_t timeMs) { return storage.entryAt(vehicle.id, timeMs); };
-    for (const std::vector<int64_t>& run :
-         runsOf(storage.candidateBlocks(blockQueryOf(vehicle.id, criteria, scope)))) {
-        std::vector<TelemetrySecond> seconds;
-        for (int64_t begin : run) {
-            std::vector<TelemetrySecond> block = storage.blockSeconds(vehicle.id, begin);
-            seconds.insert(seconds.end(), block.begin(), block.end());
+    std::vector<BlockRun> runs =
+        runsOf(storage.candidateBlocks(blockQueryOf(vehicle.id, criteria, scope)));
+    std::vector<std::pair<int64_t, int64_t>> stretches;
+    for (const BlockRun& run : runs)
+        stretches.emplace_back((run.beginSecond - kBlockSeconds) * 1000, run.endSecond * 1000);
+    // The files near every run, read at once for the vehicle.
+    RecordingLookup lookup(storage.recordingsAround(vehicle.id, stretches));
+    EntryLookup entryAt = [&](int64_t timeMs) { return lookup.entryAt(timeMs); };
+    for (BlockRun& run : runs) {
+        std::vector<CardHit> found = searchSeconds(run.seconds, criteria, entryAt);
+        if (std::any_of(found.begin(), found.end(),
+                        [&](const CardHit& hit) { return needsEarlierSeconds(hit, run); })) {
+            std::vector<TelemetrySecond> earlier =
+                storage.blockSeconds(vehicle.id, run.beginSecond - kBlockSeconds);
+            run.seconds.insert(run.seconds.begin(), earlier.begin(), earlier.end());
+            found = searchSeconds(run.seconds, criteria, entryAt);
         }
-        for (CardHit& hit : searchSeconds(seconds, criteria, entryAt))
+        for (CardHit& hit : found)
             if (inScope(hit, scope)) hits.push_back({vehicle.name, std::move(hit)});
     }
 }
@@ -75,7 +132,7 @@ void searchVehicle(LibraryStorage& storage, const LibraryVehicle& vehicle,
 std::vector<LibraryHit> searchLibrary(LibraryStorage& storage, const CardSearchCriteria& criteria,
                                       const LibraryScope& scope) {
     std::vector<LibraryHit> hits;
-    for (const LibraryVehicle& vehicle : storage.vehicles())
+    for (const LibraryVehicle& vehicle : storage.vehicles(false))
         if (!scope.vehicle || *scope.vehicle == vehicle.name)
             searchVehicle(storage, vehicle, criteria, scope, hits);
     std::stable_sort(hits.begin(), hits.end(), [](const LibraryHit& a, const LibraryHit& b) {

@@ -14,12 +14,18 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardsearch/CardSearch.h"
 #include "library/LibraryRecords.h"
 
 namespace dl {
+
+struct TelemetryBlock {
+    int64_t beginSecond = 0;
+    std::vector<TelemetrySecond> seconds;
+};
 
 struct LibraryError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -51,7 +57,8 @@ class LibraryStorage {
     // The vehicle's id, created when new.
     virtual int64_t vehicleId(const std::string& name) = 0;
     virtual std::optional<int64_t> findVehicle(const std::string& name) = 0;
-    virtual std::vector<LibraryVehicle> vehicles() = 0;
+    // By name; with their trips, files and distance unless only names and ids are wanted.
+    virtual std::vector<LibraryVehicle> vehicles(bool withTotals = true) = 0;
     // Removes the vehicle and everything recorded of it; false when it is unknown.
     virtual bool removeVehicle(const std::string& name) = 0;
 
@@ -62,16 +69,18 @@ class LibraryStorage {
     // The files of a vehicle that overlap a stretch of time, by time.
     virtual std::vector<LibraryFile> filesBetween(int64_t vehicleId, int64_t fromMs,
                                                   int64_t toMs) = 0;
-    // The recording (else log) that holds a moment, preferred as the card-wide search does.
-    virtual std::optional<CoveringEntry> entryAt(int64_t vehicleId, int64_t timeMs) = 0;
+    // The camera files and logs of a vehicle that may overlap the stretches [from, to] (play
+    // milliseconds; in time order), by their beginning.
+    virtual std::vector<LibraryFile> recordingsAround(
+        int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) = 0;
 
     // The block of seconds beginning at beginSecond (empty when none).
     virtual std::vector<TelemetrySecond> blockSeconds(int64_t vehicleId, int64_t beginSecond) = 0;
     virtual void putBlock(int64_t vehicleId, int64_t beginSecond,
                           const std::vector<TelemetrySecond>& seconds,
                           const TelemetryBlockSummary& summary) = 0;
-    // The beginnings of the blocks that may hold a hit, in time order.
-    virtual std::vector<int64_t> candidateBlocks(const BlockQuery& query) = 0;
+    // The blocks that may hold a hit, with their seconds, in time order.
+    virtual std::vector<TelemetryBlock> candidateBlocks(const BlockQuery& query) = 0;
 
     // Trips of a vehicle that reach into [fromMs, toMs], by begin.
     virtual std::vector<Trip> tripsOverlapping(int64_t vehicleId, int64_t fromMs, int64_t toMs) = 0;

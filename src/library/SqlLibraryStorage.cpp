@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -14,9 +15,6 @@
 
 namespace dl {
 namespace {
-
-// A recording no longer than this covers a moment (logs last about an hour).
-constexpr int64_t kMaxFileSpanMs = 2 * 3600 * 1000;
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
@@ -84,6 +82,38 @@ Trip tripOf(const QSqlQuery& query) {
     trip.topSpeedKmh = query.value(6).toDouble();
     if (query.record().count() > 7) trip.events = query.value(7).toInt();
     return trip;
+}
+
+const char* const kFileColumns =
+    "SELECT sha256, index_sha256, kind, channel, event, begin_ms, end_ms, size_bytes, folder, "
+    "relative_path, index_relative_path";
+
+std::vector<LibraryFile> filesOf(QSqlQuery& query) {
+    std::vector<LibraryFile> files;
+    while (query.next()) {
+        LibraryFile file;
+        file.sha256 = s(query.value(0));
+        file.indexSha256 = s(query.value(1));
+        file.kind = SourceKind(query.value(2).toInt());
+        file.channel = query.value(3).toInt();
+        file.event = query.value(4).toInt() != 0;
+        file.beginMs = query.value(5).toLongLong();
+        file.endMs = query.value(6).toLongLong();
+        file.sizeBytes = query.value(7).toLongLong();
+        file.folder = s(query.value(8));
+        file.relativePath = s(query.value(9));
+        file.indexRelativePath = s(query.value(10));
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+std::vector<TelemetrySecond> secondsOf(const QByteArray& data) {
+    QByteArray bytes = qUncompress(data);
+    std::optional<std::vector<TelemetrySecond>> seconds =
+        decodeSeconds(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!seconds) throw LibraryError("library: damaged telemetry");
+    return std::move(*seconds);
 }
 
 const char* const kTripColumns =
@@ -217,8 +247,19 @@ std::optional<int64_t> SqlLibraryStorage::findVehicle(const std::string& name) {
     return query.value(0).toLongLong();
 }
 
-std::vector<LibraryVehicle> SqlLibraryStorage::vehicles() {
-    QSqlQuery query =
+std::vector<LibraryVehicle> SqlLibraryStorage::vehicles(bool withTotals) {
+    if (!withTotals) {
+        QSqlQuery& names = run("SELECT id, name FROM vehicle ORDER BY name");
+        std::vector<LibraryVehicle> list;
+        while (names.next()) {
+            LibraryVehicle vehicle;
+            vehicle.id = names.value(0).toLongLong();
+            vehicle.name = s(names.value(1));
+            list.push_back(vehicle);
+        }
+        return list;
+    }
+    QSqlQuery& query =
         run("SELECT v.id, v.name, (SELECT COUNT(*) FROM trip t WHERE t.vehicle_id = v.id), "
             "(SELECT COUNT(*) FROM file f WHERE f.vehicle_id = v.id), "
             "(SELECT SUM(t.distance_m) FROM trip t WHERE t.vehicle_id = v.id), "
@@ -299,67 +340,44 @@ void SqlLibraryStorage::addFile(int64_t vehicleId, int64_t importId, const Libra
 
 std::vector<LibraryFile> SqlLibraryStorage::filesBetween(int64_t vehicleId, int64_t fromMs,
                                                          int64_t toMs) {
-    QSqlQuery query =
-        run("SELECT sha256, index_sha256, kind, channel, event, begin_ms, end_ms, size_bytes, "
-            "folder, relative_path, index_relative_path FROM file WHERE vehicle_id = :v AND "
-            "begin_ms <= :to AND begin_ms >= :earliest AND end_ms >= :from "
-            "ORDER BY begin_ms, kind, channel",
-            {{"v", qlonglong(vehicleId)},
-             {"to", qlonglong(toMs)},
-             {"earliest", qlonglong(fromMs - kMaxFileSpanMs)},
-             {"from", qlonglong(fromMs)}});
-    std::vector<LibraryFile> files;
-    while (query.next()) {
-        LibraryFile file;
-        file.sha256 = s(query.value(0));
-        file.indexSha256 = s(query.value(1));
-        file.kind = SourceKind(query.value(2).toInt());
-        file.channel = query.value(3).toInt();
-        file.event = query.value(4).toInt() != 0;
-        file.beginMs = query.value(5).toLongLong();
-        file.endMs = query.value(6).toLongLong();
-        file.sizeBytes = query.value(7).toLongLong();
-        file.folder = s(query.value(8));
-        file.relativePath = s(query.value(9));
-        file.indexRelativePath = s(query.value(10));
-        files.push_back(std::move(file));
-    }
-    return files;
+    return filesOf(run(QString(kFileColumns) +
+                           " FROM file WHERE vehicle_id = :v AND begin_ms <= :to AND begin_ms "
+                           ">= :earliest AND end_ms >= :from ORDER BY begin_ms, kind, channel",
+                       {{"v", qlonglong(vehicleId)},
+                        {"to", qlonglong(toMs)},
+                        {"earliest", qlonglong(fromMs - kMaxRecordingSpanMs)},
+                        {"from", qlonglong(fromMs)}}));
 }
 
-std::optional<CoveringEntry> SqlLibraryStorage::entryAt(int64_t vehicleId, int64_t timeMs) {
-    // Events before normal recordings, a lower camera before a higher one, then logs.
-    QSqlQuery query =
-        run("SELECT kind, event, channel, folder, relative_path FROM file WHERE vehicle_id = :v "
-            "AND kind <> 2 AND begin_ms <= :time AND begin_ms >= :earliest AND end_ms >= :again "
-            "ORDER BY CASE WHEN kind = 3 THEN 100 ELSE (1 - event) * 10 + channel END, begin_ms "
-            "LIMIT 1",
-            {{"v", qlonglong(vehicleId)},
-             {"time", qlonglong(timeMs)},
-             {"earliest", qlonglong(timeMs - kMaxFileSpanMs)},
-             {"again", qlonglong(timeMs)}});
-    if (!query.next()) return std::nullopt;
-    CoveringEntry entry;
-    entry.kind = SourceKind(query.value(0).toInt());
-    entry.event = query.value(1).toInt() != 0;
-    entry.channel = query.value(2).toInt();
-    entry.path = joinPath(s(query.value(3)), s(query.value(4)));
-    entry.number = GetEntryNumber(entry.path);
-    return entry;
+std::vector<LibraryFile> SqlLibraryStorage::recordingsAround(
+    int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) {
+    // Stretches that overlap once widened by the longest file are asked for together; each
+    // part names the vehicle so that both databases look it up in the file's time index.
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    for (const auto& [from, to] : stretchesMs) {
+        if (!ranges.empty() && from - kMaxRecordingSpanMs <= ranges.back().second)
+            ranges.back().second = std::max(ranges.back().second, to);
+        else
+            ranges.emplace_back(from - kMaxRecordingSpanMs, to);
+    }
+    if (ranges.empty()) return {};
+    QStringList within;
+    for (const auto& [from, to] : ranges)
+        within << QString("(vehicle_id = %1 AND begin_ms BETWEEN %2 AND %3)")
+                      .arg(qlonglong(vehicleId))
+                      .arg(qlonglong(from))
+                      .arg(qlonglong(to));
+    return filesOf(runDirectly(QString(kFileColumns) + " FROM file WHERE kind <> 2 AND (" +
+                               within.join(" OR ") + ") ORDER BY begin_ms"));
 }
 
 std::vector<TelemetrySecond> SqlLibraryStorage::blockSeconds(int64_t vehicleId,
                                                              int64_t beginSecond) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run("SELECT data FROM telemetry_block WHERE vehicle_id = :v AND begin_second = :b",
             {{"v", qlonglong(vehicleId)}, {"b", qlonglong(beginSecond)}});
     if (!query.next()) return {};
-    QByteArray bytes = qUncompress(query.value(0).toByteArray());
-    std::optional<std::vector<TelemetrySecond>> seconds =
-        decodeSeconds(std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (!seconds)
-        throw LibraryError("library: damaged telemetry of vehicle " + std::to_string(vehicleId));
-    return std::move(*seconds);
+    return secondsOf(query.value(0).toByteArray());
 }
 
 void SqlLibraryStorage::putBlock(int64_t vehicleId, int64_t beginSecond,
@@ -389,7 +407,7 @@ void SqlLibraryStorage::putBlock(int64_t vehicleId, int64_t beginSecond,
          {"data", data}});
 }
 
-std::vector<int64_t> SqlLibraryStorage::candidateBlocks(const BlockQuery& query) {
+std::vector<TelemetryBlock> SqlLibraryStorage::candidateBlocks(const BlockQuery& query) {
     const CardSearchCriteria& c = query.criteria;
     QStringList met;
     if (c.accelG)
@@ -397,7 +415,7 @@ std::vector<int64_t> SqlLibraryStorage::candidateBlocks(const BlockQuery& query)
     if (c.speedOverKmh) met << QString("max_speed_kmh >= %1").arg(*c.speedOverKmh);
     if (c.signalBits) met << QString("(signal_bits & %1) <> 0").arg(int(c.signalBits));
     if (c.gpsLost) met << "gps_lost = 1";
-    QString sql = "SELECT begin_second FROM telemetry_block WHERE vehicle_id = :v";
+    QString sql = "SELECT begin_second, data FROM telemetry_block WHERE vehicle_id = :v";
     if (!met.isEmpty()) sql += " AND (" + met.join(" OR ") + ")";
     if (query.fromSecond)
         sql += QString(" AND begin_second > %1").arg(qlonglong(*query.fromSecond - kBlockSeconds));
@@ -411,15 +429,15 @@ std::vector<int64_t> SqlLibraryStorage::candidateBlocks(const BlockQuery& query)
                    .arg(query.box->minLongitude, 0, 'f', 7)
                    .arg(query.box->maxLongitude, 0, 'f', 7);
     QSqlQuery& rows = run(sql + " ORDER BY begin_second", {{"v", qlonglong(query.vehicleId)}});
-    std::vector<int64_t> begins;
+    std::vector<TelemetryBlock> blocks;
     while (rows.next())
-        begins.push_back(rows.value(0).toLongLong());
-    return begins;
+        blocks.push_back({rows.value(0).toLongLong(), secondsOf(rows.value(1).toByteArray())});
+    return blocks;
 }
 
 std::vector<Trip> SqlLibraryStorage::tripsOverlapping(int64_t vehicleId, int64_t fromMs,
                                                       int64_t toMs) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run(QString(kTripColumns) +
                 " FROM trip t JOIN vehicle v ON v.id = t.vehicle_id WHERE "
                 "t.vehicle_id = :v AND t.begin_ms <= :to AND t.end_ms >= :from "
@@ -470,7 +488,7 @@ void SqlLibraryStorage::addWaypoints(int64_t tripId, const std::vector<Waypoint>
 }
 
 std::vector<Waypoint> SqlLibraryStorage::waypoints(int64_t tripId) {
-    QSqlQuery query =
+    QSqlQuery& query =
         run("SELECT time_ms, latitude, longitude, speed_kmh FROM waypoint WHERE trip_id = :trip "
             "ORDER BY time_ms",
             {{"trip", qlonglong(tripId)}});

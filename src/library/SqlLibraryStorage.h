@@ -26,7 +26,7 @@ class SqlLibraryStorage : public LibraryStorage {
 
     int64_t vehicleId(const std::string& name) override;
     std::optional<int64_t> findVehicle(const std::string& name) override;
-    std::vector<LibraryVehicle> vehicles() override;
+    std::vector<LibraryVehicle> vehicles(bool withTotals = true) override;
     bool removeVehicle(const std::string& name) override;
 
     int64_t addImport(const LibraryImport& import) override;
@@ -34,13 +34,14 @@ class SqlLibraryStorage : public LibraryStorage {
     bool hasFile(const std::string& sha256) override;
     void addFile(int64_t vehicleId, int64_t importId, const LibraryFile& file) override;
     std::vector<LibraryFile> filesBetween(int64_t vehicleId, int64_t fromMs, int64_t toMs) override;
-    std::optional<CoveringEntry> entryAt(int64_t vehicleId, int64_t timeMs) override;
+    std::vector<LibraryFile> recordingsAround(
+        int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) override;
 
     std::vector<TelemetrySecond> blockSeconds(int64_t vehicleId, int64_t beginSecond) override;
     void putBlock(int64_t vehicleId, int64_t beginSecond,
                   const std::vector<TelemetrySecond>& seconds,
                   const TelemetryBlockSummary& summary) override;
-    std::vector<int64_t> candidateBlocks(const BlockQuery& query) override;
+    std::vector<TelemetryBlock> candidateBlocks(const BlockQuery& query) override;
 
     std::vector<Trip> tripsOverlapping(int64_t vehicleId, int64_t fromMs, int64_t toMs) override;
     int64_t addTrip(const Trip& trip) override;

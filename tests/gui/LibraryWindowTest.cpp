@@ -1,7 +1,7 @@
 // The trip library in the window, as a user meets it: View ▸ Library lists the vehicle and
 // the trip of an imported card with its distance, duration and event and marks its day in
-// the calendar; choosing the trip draws its route; a double-click opens the card and shows
-// the trip's first second; a trip whose backup is gone says which folder holds it.
+// the calendar; choosing the trip draws its route and its event; a double-click opens the card and
+// shows the trip's first second; a trip whose backup is gone says which folder holds it.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -19,6 +19,7 @@
 #include "gui/WindowFixture.h"
 #include "library/LibraryImport.h"
 #include "platform/SystemTime.h"
+#include "samplecard/SampleDrive.h"
 
 namespace dl {
 namespace {
@@ -78,6 +79,11 @@ TEST_F(LibraryWindowTest, ListsTheTripDrawsItsRouteAndPlaysItOnADoubleClick) {
     trip->setSelected(true);
     ASSERT_EQ(pane().routeView()->routes().size(), 1u);
     EXPECT_GT(pane().routeView()->routes()[0].size(), 10u);
+    // The event of the trip, on its route.
+    ASSERT_EQ(pane().routeView()->eventPlaces().size(), 1u);
+    EXPECT_NEAR(double(pane().routeView()->eventPlaces()[0].timeMs),
+                double(samplecard::localMillisOf(samplecard::makeLocalTime(2012, 5, 1, 10, 22, 0))),
+                5000);
 
     ASSERT_TRUE(dock().playTrip(0));
     EXPECT_EQ(frame->cardFolder(), card_->root());

@@ -47,18 +47,29 @@ PostgresServer::PostgresServer() : port_(freePort()) {
     require(runCommand(tool("initdb") + " -D " + shellQuote(data) + " -U " + kUser +
                        " --auth=trust -E UTF8 --no-sync"),
             "initdb");
-    std::string options = "-k " + dir_.path() + " -p " + std::to_string(port_) +
-                          " -c listen_addresses=127.0.0.1 -c fsync=off";
-    require(runCommand(tool("pg_ctl") + " -D " + shellQuote(data) + " -l " +
-                       shellQuote(dir_.file("server.log")) + " -o " + shellQuote(options) +
-                       " -w start"),
-            "pg_ctl start");
+    // Another program may take the port between our look and the server's start: a few
+    // ports are tried.
+    CommandResult start;
+    for (int attempt = 0; attempt < 3 && start.exitCode != 0; ++attempt) {
+        if (attempt > 0) port_ = freePort();
+        std::string options = "-k " + dir_.path() + " -p " + std::to_string(port_) +
+                              " -c listen_addresses=127.0.0.1 -c fsync=off";
+        start = runCommand(tool("pg_ctl") + " -D " + shellQuote(data) + " -l " +
+                           shellQuote(dir_.file("server.log")) + " -o " + shellQuote(options) +
+                           " -w start");
+    }
+    require(start, "pg_ctl start");
     running_ = true;
 }
 
 PostgresServer::~PostgresServer() {
-    if (running_)
+    if (!running_) return;
+    CommandResult stop =
         runCommand(tool("pg_ctl") + " -D " + shellQuote(dir_.file("data")) + " -m fast -w stop");
+    if (stop.exitCode == 0) return;
+    // The server's process id heads its pid file; it must not outlive its folder.
+    std::string pidFile = readFile(dir_.file("data/postmaster.pid"));
+    if (int pid = std::atoi(pidFile.c_str()); pid > 0) ::kill(pid, SIGQUIT);
 }
 
 std::string PostgresServer::tool(const std::string& name) const {

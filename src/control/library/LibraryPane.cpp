@@ -140,8 +140,9 @@ void LibraryPane::listTrips() {
     emit selectionChanged();
 }
 
-void LibraryPane::setRoutes(std::vector<std::vector<Waypoint>> routes) {
-    routes_->setRoutes(std::move(routes));
+void LibraryPane::setRoutes(std::vector<std::vector<Waypoint>> routes,
+                            std::vector<Waypoint> events) {
+    routes_->setRoutes(std::move(routes), std::move(events));
 }
 
 void LibraryPane::setStatus(const QString& text) {
@@ -160,7 +161,7 @@ QString LibraryPane::distanceText(double metres) {
 }
 
 QString LibraryPane::durationText(int64_t ms) {
-    int64_t seconds = ms / 1000;
+    int64_t seconds = (ms + 500) / 1000;
     return QString("%1:%2:%3")
         .arg(seconds / 3600)
         .arg(seconds / 60 % 60, 2, 10, QChar('0'))

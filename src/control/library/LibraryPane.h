@@ -31,7 +31,7 @@ class LibraryPane : public QWidget {
     // The trips of the chosen vehicle (all days); the list shows the chosen day's only when
     // "Only this day" is on.
     void setTrips(std::vector<Trip> trips);
-    void setRoutes(std::vector<std::vector<Waypoint>> routes);
+    void setRoutes(std::vector<std::vector<Waypoint>> routes, std::vector<Waypoint> events);
     void setStatus(const QString& text);
 
     // The vehicle chosen (none: every vehicle).

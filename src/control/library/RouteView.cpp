@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,6 +11,7 @@ namespace dl {
 namespace {
 
 constexpr int kMargin = 12;
+constexpr double kHeatRadius = 18;
 
 const QColor kRouteColours[] = {QColor(0, 90, 200), QColor(200, 60, 0), QColor(0, 140, 60),
                                 QColor(140, 0, 160), QColor(160, 120, 0)};
@@ -24,8 +26,9 @@ RouteView::RouteView(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
 }
 
-void RouteView::setRoutes(std::vector<std::vector<Waypoint>> routes) {
+void RouteView::setRoutes(std::vector<std::vector<Waypoint>> routes, std::vector<Waypoint> events) {
     routes_ = std::move(routes);
+    events_ = std::move(events);
     update();
 }
 
@@ -54,6 +57,15 @@ void RouteView::paintEvent(QPaintEvent*) {
         return QPointF(kMargin + (point.longitude - minLon) * lonScale * scale,
                        height() - kMargin - (point.latitude - minLat) * scale);
     };
+    for (const Waypoint& event : events_) {
+        QRadialGradient heat(place(event), kHeatRadius);
+        heat.setColorAt(0, QColor(230, 0, 0, 140));
+        heat.setColorAt(1, QColor(230, 0, 0, 0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(heat);
+        painter.drawEllipse(place(event), kHeatRadius, kHeatRadius);
+    }
+    painter.setBrush(Qt::NoBrush);
     size_t colour = 0;
     for (const auto& route : routes_) {
         if (route.empty()) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The routes of the chosen trips drawn over their own extent (north up, metres kept square):
-// each trip's waypoints as one line, a dot where it began.
+// each trip's waypoints as one line, a dot where it began, and the places of their events as
+// a heat map (soft red spots that add up where events gather).
 
 #include <QWidget>
 #include <vector>
@@ -14,14 +15,16 @@ class RouteView : public QWidget {
   public:
     explicit RouteView(QWidget* parent = nullptr);
 
-    void setRoutes(std::vector<std::vector<Waypoint>> routes);
+    void setRoutes(std::vector<std::vector<Waypoint>> routes, std::vector<Waypoint> events = {});
     const std::vector<std::vector<Waypoint>>& routes() const { return routes_; }
+    const std::vector<Waypoint>& eventPlaces() const { return events_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     std::vector<std::vector<Waypoint>> routes_;
+    std::vector<Waypoint> events_;
 };
 
 }  // namespace dl
