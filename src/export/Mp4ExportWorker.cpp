@@ -16,12 +16,6 @@ namespace {
 constexpr int64_t kStaleMs = 2000;
 constexpr int kSamplesPerSecond = Mp4Writer::kInputSampleRate;
 
-// The size a record's picture is shown at: single fields get their lines doubled.
-PictureSize shownSize(const PictureSize& stored) {
-    bool doubled = 2 * stored.height < stored.width;
-    return {stored.width, doubled ? 2 * stored.height : stored.height};
-}
-
 }  // namespace
 
 // One camera's walk through its frames: every frame up to an output time is taken (MPEG-4
@@ -85,7 +79,7 @@ struct Mp4ExportWorker::CameraWalk {
             decodePending = false;
         }
         if (!decoded) return view;
-        PictureSize shown = shownSize(stored);
+        PictureSize shown = shownPictureSize(stored);
         view.width = shown.width;
         view.height = shown.height;
         view.storedHeight = stored.height;
@@ -135,12 +129,7 @@ bool Mp4ExportWorker::prepare() {
     float fastest = 1;
     for (int camera : cameras) {
         CameraFrameSource& frames = *cameras_[size_t(camera)].frames;
-        std::string first;
-        PictureSize stored;
-        if (frames.firstRecord(first))
-            stored =
-                pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(first.data()), first.size());
-        PictureSize shown = shownSize(stored);
+        PictureSize shown = cameraPictureSize(frames).value_or(shownPictureSize(PictureSize{}));
         cellWidth = std::max(cellWidth, shown.width);
         cellHeight = std::max(cellHeight, shown.height);
         fastest = std::max(fastest, frames.frameRate());

@@ -68,6 +68,9 @@ class RedactionPlan {
 
     // The regions of camera's picture whose frame time is frameTimeMs.
     std::vector<RedactRegion> regionsAt(int camera, int64_t frameTimeMs) const;
+    // The box of one track (its index in the file) at frameTimeMs; none where it hides
+    // nothing, or where a followed track has not been followed.
+    std::optional<RedactBox> boxAt(size_t track, int64_t frameTimeMs) const;
 
     std::vector<RedactionLoss> losses() const;
     // Per camera with regions in [fromMs, toMs] (of the cameras in cameraBits: 1 front,
@@ -76,7 +79,6 @@ class RedactionPlan {
 
   private:
     struct Followed;
-    std::optional<RedactBox> boxAt(size_t track, int64_t timeMs) const;
     std::optional<std::pair<int64_t, int64_t>> stretchOf(size_t track) const;
 
     RedactTracks tracks_;

@@ -146,7 +146,8 @@ bool CDlgSaveJpeg::save() {
                          .startMs = choice.startMs,
                          .endMs = choice.startMs + int64_t(choice.seconds) * 1000 - 1,
                          .rate = choice.rate,
-                         .timeCorrection = subject_.timeCorrection};
+                         .timeCorrection = subject_.timeCorrection,
+                         .redactTracks = subject_.redactTracks};
     // outcome_ is written on the worker's thread and read on this one after done().
     worker_.start([this, request, bits = choice.cameraBits](WorkerHost& host) {
         outcome_ = convertStillStretch(inputs_, request, bits, host);
