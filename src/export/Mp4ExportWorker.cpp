@@ -6,6 +6,7 @@
 #include "codec/FrameRecord.h"
 #include "codec/G711Decoder.h"
 #include "export/CameraTrackPictures.h"
+#include "export/ExportNote.h"
 #include "export/SourceHashes.h"
 
 namespace dl {
@@ -217,14 +218,13 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
-    std::vector<ManifestEntry> sources = SourceHashes().of(request_.sourceFiles);
-    if (request_.hidePositionAndTime) sources = withoutFileNames(std::move(sources));
-    if (std::string comment = withTimeNotes(
-            sourcesText(sources) +
-                redactionNote(
-                    redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
-                    redaction_.style()),
-            {request_.timeCorrection});
+    if (std::string comment = exportNoteText(
+            {.sources = SourceHashes().of(request_.sourceFiles),
+             .hidden = redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
+             .style = redaction_.style(),
+             .timeCorrection = request_.timeCorrection,
+             .startMs = request_.startMs,
+             .hidePositionAndTime = request_.hidePositionAndTime});
         !comment.empty())
         settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {

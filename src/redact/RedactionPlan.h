@@ -94,7 +94,10 @@ inline constexpr const char* kRedactionHeading = "Redacted";
 // The note an export carries, empty without regions:
 //   Redacted (blur):
 //   camera 1, 2010.05.03 12:03:07.000 - 2010.05.03 12:03:09.933, 2 tracks
-std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style);
+// With countedFromMs (an export that hides the time) the times are counted from it:
+//   camera 1, +0:00.000 - +0:02.933, 2 tracks
+std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style,
+                          std::optional<int64_t> countedFromMs = std::nullopt);
 // "track 1 (camera 1): lost at ..., found again at ..." lines.
 std::string lossReport(const std::vector<RedactionLoss>& losses);
 

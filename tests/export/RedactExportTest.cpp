@@ -411,6 +411,45 @@ TEST(RedactExport, HidingPositionAndTimeLeavesThemOutOfPictureAndNote) {
     EXPECT_EQ(comment.find("2010.05.03"), std::string::npos) << comment;
 }
 
+struct HiddenTimeCase {
+    const char* name;
+    const char* command;
+    bool outIsFolder;
+};
+
+class RedactHidingTime : public testing::TestWithParam<HiddenTimeCase> {};
+
+// With regions hidden and "Hide position and time", the note of the MP4 and of the AVI
+// names no time: the files by folder only, the hidden stretch counted from the export's
+// start, no note on the times.
+TEST_P(RedactHidingTime, TheNoteNamesNoTime) {
+    const HiddenTimeCase& c = GetParam();
+    PlateCard card(std::nullopt);
+    std::string tracks = card.tracksFile();
+    std::string out = c.outIsFolder ? card.out.path() : card.out.file("hidden.mp4");
+    test::CliResult result =
+        test::runCli(card.env, {"--program-folder", DRIVLOOK_PROGRAM_DIR, c.command,
+                                card.card.path(), "--event", "0", "--cameras", "1", "--out", out,
+                                "--redact", tracks, "--hide-position-and-time"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> files =
+        findEntries(card.out.path(), c.outIsFolder ? "*.avi" : "*.mp4");
+    ASSERT_EQ(files.size(), 1u);
+    std::string comment = test::probeFormat(files[0])["tags"]["comment"];
+    EXPECT_NE(comment.find("  ch1/event/*.vdd\n"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("Redacted (blur):\ncamera 1, +0:00.000 - +0:05."), std::string::npos)
+        << comment;
+    EXPECT_EQ(comment.find("2010"), std::string::npos) << comment;
+    EXPECT_EQ(comment.find("times"), std::string::npos) << comment;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RedactHidingTime,
+                         testing::Values(HiddenTimeCase{"Mp4", "export-mp4", false},
+                                         HiddenTimeCase{"Avi", "export-avi", true}),
+                         [](const testing::TestParamInfo<HiddenTimeCase>& info) {
+                             return info.param.name;
+                         });
+
 struct BadTracks {
     const char* name;
     std::string text;

@@ -128,7 +128,8 @@ bool CDlgSaveAVI::start() {
                          .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs),
                          .timeCorrection = subject_.timeCorrection,
                          .redactTracks = chosenTracks(),
-                         .redactStyle = chosenStyle()},
+                         .redactStyle = chosenStyle(),
+                         .hidePositionAndTime = hidePositionAndTime_->isChecked()},
         inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
     setIdle(false);
     AviExportWorker* worker = aviWorker_.get();
@@ -203,7 +204,7 @@ void CDlgSaveAVI::setIdle(bool idle) {
     layout_->setEnabled(idle && mp4Chosen());
     redact_->setEnabled(idle && !subject_.redactTracks.tracks.empty());
     redactStyle_->setEnabled(idle && redact_->isChecked());
-    hidePositionAndTime_->setEnabled(idle && mp4Chosen());
+    hidePositionAndTime_->setEnabled(idle);
     for (size_t camera = 0; camera < 3; ++camera)
         cameras_[camera]->setEnabled(idle && inputs_.hasCamera(int(camera)));
     cancelButton_->setEnabled(!idle);

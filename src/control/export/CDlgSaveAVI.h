@@ -2,7 +2,7 @@
 // The AVI export dialog: folder, base name, cameras, From/To, rate and quality, and the
 // format: AVI (one file per camera) or MP4 (the cameras side by side or in the 2 × 2 grid
 // in one file, the overlay burned in); the regions marked to hide (blurred or pixelated)
-// and, for MP4, "Hide position and time". Start runs the export worker on its own thread with
+// and "Hide position and time". Start runs the export worker on its own thread with
 // progress, status text and Cancel, and reports the worker's end ("AVI OK", "MP4 OK", …)
 // with the file and the reason of a failure.
 
