@@ -52,8 +52,14 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(value) ? value : -1;
 }
 
+// The tracker looks at a picture at most this often (about 15 a second: every picture of a
+// 15 fps camera, every other one at 30 fps); a picture in between shows the region moved on
+// along its last motion.
+constexpr int64_t kLookEveryMs = 60;
+
 // KCF: about 5 ms a picture at 720 × 480 here, where CSRT takes 30 ms; its box keeps its
-// size, which the look check and the keys make up for.
+// size, which the look check and the keys make up for. (On grey levels alone it fails on
+// some regions in OpenCV 4.6.)
 cv::Ptr<cv::Tracker> createTracker() {
     return cv::TrackerKCF::create();
 }
@@ -72,6 +78,7 @@ struct TrackFollower::State {
     int64_t goodMs = 0;
     double speedX = 0, speedY = 0;  // pixels per millisecond
     int64_t missMs = 0;
+    int64_t lookedMs = 0;  // when the tracker last looked
 
     // A new tracker on box (none when the box is hardly inside the picture).
     void restart(const cv::Mat& bgr, const RedactBox& box) {
@@ -79,13 +86,29 @@ struct TrackFollower::State {
         tracker.reset();
         if (rect.width < 2 || rect.height < 2) return;
         tracker = createTracker();
-        tracker->init(bgr, rect);
+        try {
+            tracker->init(bgr, rect);
+        } catch (const cv::Exception&) {
+            tracker.reset();
+        }
+    }
+
+    // The tracker's box in the next picture; none when it lost the region (or failed).
+    std::optional<cv::Rect> update(const cv::Mat& bgr) {
+        cv::Rect found;
+        try {
+            if (tracker && tracker->update(bgr, found)) return found;
+        } catch (const cv::Exception&) {
+            tracker.reset();
+        }
+        return std::nullopt;
     }
 
     void start(const cv::Mat& bgr, const RedactBox& box, int64_t timeMs) {
         restart(bgr, box);
         good = box;
         goodMs = timeMs;
+        lookedMs = timeMs;
         keyLook = lookAt(grey, box, {});
         recentLook = keyLook;
         phase = FollowPhase::Tracking;
@@ -159,6 +182,10 @@ void TrackFollower::add(const cv::Mat& bgr, int64_t timeMs, int64_t untilMs) {
     const RedactKey* key = nullptr;
     while (nextKey_ < track_.keys.size() && track_.keys[nextKey_].timeMs < untilMs)
         key = &track_.keys[nextKey_++];
+    if (!key && state.phase == FollowPhase::Tracking && timeMs - state.lookedMs < kLookEveryMs) {
+        record(timeMs, state.coasted(timeMs));
+        return;
+    }
     if (key || state.phase != FollowPhase::Before)
         cv::cvtColor(bgr, state.grey, cv::COLOR_BGR2GRAY);
     if (key) {
@@ -175,8 +202,10 @@ void TrackFollower::add(const cv::Mat& bgr, int64_t timeMs, int64_t untilMs) {
         case FollowPhase::Ended:
             return;
         case FollowPhase::Tracking: {
-            cv::Rect found;
-            bool ok = state.tracker && state.tracker->update(bgr, found);
+            state.lookedMs = timeMs;
+            std::optional<cv::Rect> tracked = state.update(bgr);
+            bool ok = tracked.has_value();
+            cv::Rect found = tracked.value_or(cv::Rect());
             RedactBox box = boxOf(found);
             if (ok && shareInside(found, bgr) >= kLeftPicture && state.likeness(box) >= kSameLook) {
                 state.accept(box, timeMs);
