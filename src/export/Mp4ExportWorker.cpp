@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "codec/FrameRecord.h"
 #include "codec/G711Decoder.h"
@@ -198,6 +199,18 @@ class SoundTrack {
 
 }  // namespace
 
+// The cameras' frames up to timeMs are read and decoded side by side: each walk has frames
+// and a decoder of its own.
+void Mp4ExportWorker::advanceAll(std::vector<CameraWalk>& walks, int64_t timeMs) {
+    std::vector<std::future<void>> others;
+    for (size_t i = 1; i < walks.size(); ++i)
+        others.push_back(
+            std::async(std::launch::async, [&walks, i, timeMs] { walks[i].advanceTo(timeMs); }));
+    if (!walks.empty()) walks[0].advanceTo(timeMs);
+    for (std::future<void>& other : others)
+        other.get();
+}
+
 int Mp4ExportWorker::run(WorkerHost& host) {
     framesWritten_ = 0;
     error_ = {};
@@ -256,8 +269,8 @@ int Mp4ExportWorker::run(WorkerHost& host) {
             return finish(host, kExportCancelled);
         }
         int64_t timeMs = request_.startMs + frame * 1000 / rate_;
+        advanceAll(walks, timeMs + earlyMs);
         for (size_t i = 0; i < walks.size(); ++i) {
-            walks[i].advanceTo(timeMs + earlyMs);
             views[i] = walks[i].viewAt(timeMs, canvas_.cells[i].rect);
             if (views[i].planes || views[i].bgr) {
                 views[i].redactions = redaction_.regionsAt(walks[i].camera, walks[i].takenMs);
