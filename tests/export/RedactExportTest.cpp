@@ -11,6 +11,7 @@
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
+#include "PlateEventCard.h"
 #include "platform/FileSearch.h"
 #include "redact/TracksFile.h"
 #include "samplecard/CodecPictures.h"
@@ -33,25 +34,11 @@ struct PlateCard {
     explicit PlateCard(std::optional<int> postX,
                        const samplecard::MovingPlate& drawn = samplecard::MovingPlate{}) {
         test::setTimeZone("UTC-9");
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 4;
-        event.start = samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
-        event.durationSeconds = kSeconds;
-        event.channels = {0};
-        event.eventKind = 1;
-        event.resolutionCode = 4;  // 720 × 480 in two stacked fields
-        startMs = samplecard::localMillisOf(event.start);
         plate = drawn;
-        plate.startMs = startMs;
-        plate.endMs = startMs + kSeconds * 1000 - 1000 / kRate;
         plate.postX = postX;
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        samplecard::SampleCardOptions options;
-        options.framesPerSecond = kRate;
-        options.pictures = samplecard::codecPictures(80, samplecard::movingPlateDrawing(plate));
-        EXPECT_TRUE(samplecard::writeCard(card.path(), plan, options));
+        auto start = test::writePlateEventCard(card.path(), plate, kSeconds, kRate);
+        EXPECT_TRUE(start);
+        startMs = start.value_or(0);
     }
     RedactBox truthAt(int64_t timeMs) const {
         samplecard::PlateBox box = plate.boxAt(timeMs);
@@ -337,15 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
 // (dark characters on a light plate); the suggestion, written as a tracks file, is what the
 // export hides.
 TEST(RedactExport, APlateFoundBySuggestionIsHidden) {
-    samplecard::MovingPlate drawn;
-    drawn.textScale = 3;
-    drawn.darkOnLight = true;
-    drawn.width = 142;
-    drawn.height = 48;
-    drawn.fromX = 200;
-    drawn.toX = 260;
-    drawn.fromY = drawn.toY = 300;
-    PlateCard card(std::nullopt, drawn);
+    PlateCard card(std::nullopt, test::cascadePlate());
     std::string suggestions = card.out.file("suggestions.json");
     test::CliResult found = test::runCli(
         card.env, {"--program-folder", DRIVLOOK_PROGRAM_DIR, "find-redactions", card.card.path(),

@@ -1,7 +1,7 @@
 // Redaction in the window, as a user does it: over a card whose front camera shows a
-// number plate moving slowly across the picture, a box dragged over the paused picture
-// follows the plate, is kept for the recording in the settings folder, saved to a file,
-// opened again and deleted; "Find faces and plates" proposes the plate, one suggestion is
+// number plate (one the plate cascade knows) moving slowly across the picture, a box dragged over
+// the paused picture follows the plate, is kept for the recording in the settings folder, saved to
+// a file, opened again and deleted; "Find faces and plates" proposes the plate, one suggestion is
 // accepted, and the MP4 exported from the window hides it where the plain export shows it.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "ExternalTools.h"
+#include "PlateEventCard.h"
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
@@ -43,43 +44,15 @@ namespace {
 constexpr int kWidth = 720, kHeight = 480;
 constexpr int kSeconds = 6, kRate = 15;
 
-// A plate the cascades know (dark characters on a light plate), moving slowly on the front
-// camera of a six-second event.
-samplecard::MovingPlate drawnPlate(int64_t startMs) {
-    samplecard::MovingPlate plate;
-    plate.textScale = 3;
-    plate.darkOnLight = true;
-    plate.width = 142;
-    plate.height = 48;
-    plate.fromX = 200;
-    plate.toX = 260;
-    plate.fromY = plate.toY = 300;
-    plate.startMs = startMs;
-    plate.endMs = startMs + kSeconds * 1000 - 1000 / kRate;
-    return plate;
-}
-
 class RedactionWindow : public test::WindowFixture {
   protected:
     static void SetUpTestSuite() {
         test::setTimeZone("UTC");
         card_ = new test::TempDir;
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 4;
-        event.start = samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
-        event.durationSeconds = kSeconds;
-        event.channels = {0};
-        event.eventKind = 1;
-        event.resolutionCode = 4;  // 720 × 480 in two stacked fields
-        startMs_ = samplecard::localMillisOf(event.start);
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        samplecard::SampleCardOptions options;
-        options.framesPerSecond = kRate;
-        options.pictures =
-            samplecard::codecPictures(80, samplecard::movingPlateDrawing(drawnPlate(startMs_)));
-        ASSERT_TRUE(samplecard::writeCard(card_->path(), plan, options));
+        plate_ = test::cascadePlate();
+        auto start = test::writePlateEventCard(card_->path(), plate_, kSeconds, kRate);
+        ASSERT_TRUE(start);
+        startMs_ = *start;
     }
     static void TearDownTestSuite() {
         delete card_;
@@ -110,7 +83,7 @@ class RedactionWindow : public test::WindowFixture {
     void trigger(const char* key) { frame->menu().action(key)->trigger(); }
     int64_t shownFrameMs() { return TimeToMillis(front().frame().time); }
     RedactBox truthAt(int64_t timeMs) const {
-        samplecard::PlateBox box = drawnPlate(startMs_).boxAt(timeMs);
+        samplecard::PlateBox box = plate_.boxAt(timeMs);
         return {box.x, box.y, box.width, box.height};
     }
     // The pane's point over a point of the camera's picture.
@@ -138,6 +111,7 @@ class RedactionWindow : public test::WindowFixture {
 
     static inline test::TempDir* card_ = nullptr;
     static inline int64_t startMs_ = 0;
+    static inline samplecard::MovingPlate plate_;  // a plate the cascades know
     std::unique_ptr<GuiTools> tools_;
 };
 

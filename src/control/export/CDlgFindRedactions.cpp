@@ -36,9 +36,7 @@ CDlgFindRedactions::CDlgFindRedactions(QWidget* parent, AppContext& app, Prompts
     setObjectName("findRedactions");
     setWindowTitle(qText(app.texts.text("Redact", "FindTitle", "Find faces and plates")));
     buildLayout();
-    connect(&worker_, &DialogWorker::progressRange, progress_, &QProgressBar::setRange);
-    connect(&worker_, &DialogWorker::progressPos, progress_, &QProgressBar::setValue);
-    connect(&worker_, &DialogWorker::statusText, status_, &QLabel::setText);
+    worker_.showProgressIn(progress_, status_);
     connect(&worker_, &DialogWorker::done, this, &CDlgFindRedactions::searchEnded);
     connect(startButton_, &QPushButton::clicked, this, [this] { start(); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });

@@ -16,9 +16,7 @@ CDlgSaveAVI::CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& 
     : QDialog(parent), app_(app), subject_(subject), prompts_(prompts), inputs_(subject.inputs()) {
     setWindowTitle(guiText(app.texts, "SaveAVI", "Save as AVI"));
     buildLayout();
-    connect(&worker_, &DialogWorker::progressRange, progress_, &QProgressBar::setRange);
-    connect(&worker_, &DialogWorker::progressPos, progress_, &QProgressBar::setValue);
-    connect(&worker_, &DialogWorker::statusText, status_, &QLabel::setText);
+    worker_.showProgressIn(progress_, status_);
     connect(&worker_, &DialogWorker::done, this, &CDlgSaveAVI::exportEnded);
     connect(startButton_, &QPushButton::clicked, this, [this] { start(); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
