@@ -25,6 +25,7 @@
 #include "control/CWndSearch.h"
 #include "control/export/CDlgFindRedactions.h"
 #include "control/export/CDlgSaveAVI.h"
+#include "control/export/CDlgSaveJpeg.h"
 #include "formats/RecorderTime.h"
 #include "gui/GuiTools.h"
 #include "gui/MainCommands.h"
@@ -189,6 +190,27 @@ TEST_F(RedactionWindow, ANewKeyCorrectsTheChosenTrackAndItsEndEndsIt) {
     editor().waitForFollowing();
     EXPECT_FALSE(editor().shownAt(0, laterMs).empty());
     EXPECT_TRUE(editor().shownAt(0, laterMs + 1000).empty());
+}
+
+// Current Images copies the pictures as they are shown: with regions marked it is refused,
+// and nothing is written.
+TEST_F(RedactionWindow, CurrentStillsAreRefusedWhileRegionsAreMarked) {
+    markPlate();
+    test::TempDir out;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CDlgSaveJpeg*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out.path()));
+        EXPECT_FALSE(dialog->save());
+        dialog->close();
+    });
+    user.start(50);
+    frame->commands().runGuarded(GuardedCommand::SaveJpeg);
+    user.stop();
+    ASSERT_FALSE(prompts.shown().empty());
+    EXPECT_NE(prompts.shown().back().text.find("Selected Images"), std::string::npos);
+    EXPECT_TRUE(findEntries(out.path(), "*.jpg").empty());
 }
 
 // The share of the pixels of box (inside the picture) that differ plainly between frames.

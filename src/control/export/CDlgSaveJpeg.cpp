@@ -137,6 +137,14 @@ bool CDlgSaveJpeg::save() {
         accept();
         return true;
     }
+    // The current pictures are copied as shown: marked regions are hidden only in a stretch.
+    if (choice.mode == 0 && subject_.hasDrive() && !subject_.redactTracks.tracks.empty()) {
+        prompts_.tell(Tone::Warning, StillExportDialogModel::messageCaption(false),
+                      TextRef{"Redact", "StillsOfAStretch",
+                              "Regions are marked to hide: choose Selected Images, whose stills "
+                              "hide them."});
+        return false;
+    }
     if (choice.mode == 0) {
         outcome_ = saveCurrentImages(choice);
         conversionEnded(outcome_.code);
