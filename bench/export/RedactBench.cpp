@@ -26,8 +26,8 @@ namespace {
 using dl::bench::kBenchFps;
 using dl::bench::threeChannelEvent;
 
-constexpr const char* kPreset = "veryfast";
-constexpr int kCrf = 23;
+using dl::bench::kMp4Crf;
+using dl::bench::kMp4Preset;
 constexpr double kGoalShare = 0.5;
 constexpr double kGoalCovered = 0.98;
 
@@ -76,24 +76,15 @@ double coveredShare(const dl::RedactionPlan& plan, const dl::bench::ThreeChannel
 Measured exportOurs(const dl::bench::ThreeChannelEvent& recorded, size_t& losses, double& covered) {
     std::filesystem::path out = recorded.folder / "ours-redacted";
     std::filesystem::create_directories(out);
-    int64_t startMs = recorded.startMs();
     dl::LanguageTable texts;
     Measured measured;
     double cpuBefore = dl::processCpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
     dl::bench::EventExportInputs inputs(recorded);
     dl::OverlayComposer composer(texts);
-    dl::Mp4ExportWorker worker({.path = (out / "event.mp4").string(),
-                                .cameraBits = 7,
-                                .startMs = startMs,
-                                .endMs = startMs + dl::bench::benchSeconds() * 1000 - 1,
-                                .layout = dl::Mp4Layout::Row,
-                                .rate = kBenchFps,
-                                .preset = kPreset,
-                                .crf = kCrf,
-                                .metadata = {},
-                                .redactTracks = plateTracks(recorded)},
-                               inputs.cameras, &inputs.audio, composer, 1);
+    dl::Mp4ExportWorker worker(
+        dl::bench::eventMp4Request(recorded, (out / "event.mp4").string(), plateTracks(recorded)),
+        inputs.cameras, &inputs.audio, composer, 1);
     dl::NullWorkerHost host;
     measured.ok = worker.run(host) == dl::kExportDone;
     measured.wallSeconds = secondsSince(wallBefore);
@@ -137,8 +128,8 @@ std::string ffmpegCommand(const dl::bench::ThreeChannelEvent& recorded,
     graph += "[" + last[0] + "][" + last[1] + "][" + last[2] +
              "]xstack=inputs=3:layout=0_0|w0_0|w0+w1_0[v]";
     command += " -filter_complex \"" + graph + "\"";
-    command += " -map [v] -map 3:a -c:v libx264 -preset " + std::string(kPreset) + " -crf " +
-               std::to_string(kCrf) + " -pix_fmt yuv420p -c:a aac -b:a 64k -ar 48000";
+    command += " -map [v] -map 3:a -c:v libx264 -preset " + std::string(kMp4Preset) + " -crf " +
+               std::to_string(kMp4Crf) + " -pix_fmt yuv420p -c:a aac -b:a 64k -ar 48000";
     command += " -t " + std::to_string(dl::bench::benchSeconds()) + " -movflags +faststart '" +
                (out / "event.mp4").string() + "' 2>&1";
     return command;

@@ -52,10 +52,12 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(value) ? value : -1;
 }
 
-// The tracker looks at a picture at most this often (about 15 a second: every picture of a
-// 15 fps camera, every other one at 30 fps); a picture in between shows the region moved on
-// along its last motion.
+// A region that moves slowly is looked for at most this often (about 15 times a second:
+// every picture of a 15 fps camera, every other one at 30 fps); a picture in between shows
+// it moved on along its last motion. Slowly: less than kCoastPixels in that time (a faster
+// one is looked for in every picture, the tracker's model needing small steps).
 constexpr int64_t kLookEveryMs = 60;
+constexpr double kCoastPixels = 4;
 
 // KCF: about 5 ms a picture at 720 × 480 here, where CSRT takes 30 ms; its box keeps its
 // size, which the look check and the keys make up for. (On grey levels alone it fails on
@@ -137,6 +139,12 @@ struct TrackFollower::State {
         if (!look.empty()) recentLook = look;
     }
 
+    // Whether the picture of timeMs may show the region carried along instead of looked for.
+    bool mayCarry(int64_t timeMs) const {
+        return phase == FollowPhase::Tracking && timeMs - lookedMs < kLookEveryMs &&
+               std::hypot(speedX, speedY) * double(kLookEveryMs) < kCoastPixels;
+    }
+
     RedactBox coasted(int64_t timeMs) const {
         double dt = double(timeMs - goodMs);
         return {good.x + int(std::lround(speedX * dt)), good.y + int(std::lround(speedY * dt)),
@@ -182,7 +190,7 @@ void TrackFollower::add(const cv::Mat& bgr, int64_t timeMs, int64_t untilMs) {
     const RedactKey* key = nullptr;
     while (nextKey_ < track_.keys.size() && track_.keys[nextKey_].timeMs < untilMs)
         key = &track_.keys[nextKey_++];
-    if (!key && state.phase == FollowPhase::Tracking && timeMs - state.lookedMs < kLookEveryMs) {
+    if (!key && state.mayCarry(timeMs)) {
         record(timeMs, state.coasted(timeMs));
         return;
     }
