@@ -21,30 +21,22 @@ namespace {
 using dl::bench::kBenchFps;
 using dl::bench::threeChannelEvent;
 
-constexpr const char* kPreset = "veryfast";
-constexpr int kCrf = 23;
+using dl::bench::kMp4Crf;
+using dl::bench::kMp4Preset;
 
 void BM_Mp4ExportThreeCameras(benchmark::State& state) {
     const dl::bench::ThreeChannelEvent& recorded = threeChannelEvent();
     std::filesystem::path out = recorded.folder / "ours-mp4";
     std::filesystem::create_directories(out);
-    int64_t startMs = recorded.startMs();
     dl::LanguageTable texts;
     double cpuSeconds = 0;
     for (auto _ : state) {
         double before = dl::processCpuSeconds();
         dl::bench::EventExportInputs inputs(recorded);
         dl::OverlayComposer composer(texts);
-        dl::Mp4ExportWorker worker({.path = (out / "event.mp4").string(),
-                                    .cameraBits = 7,
-                                    .startMs = startMs,
-                                    .endMs = startMs + dl::bench::benchSeconds() * 1000 - 1,
-                                    .layout = dl::Mp4Layout::Row,
-                                    .rate = kBenchFps,
-                                    .preset = kPreset,
-                                    .crf = kCrf,
-                                    .metadata = {}},
-                                   inputs.cameras, &inputs.audio, composer, 1);
+        dl::Mp4ExportWorker worker(
+            dl::bench::eventMp4Request(recorded, (out / "event.mp4").string()), inputs.cameras,
+            &inputs.audio, composer, 1);
         dl::NullWorkerHost host;
         if (worker.run(host) != dl::kExportDone) state.SkipWithError("export failed");
         cpuSeconds += dl::processCpuSeconds() - before;
@@ -93,8 +85,8 @@ void BM_FfmpegMp4ThreeCameras(benchmark::State& state) {
     command += " -filter_complex \"" + cameraChain(0, "Front") + ";" + cameraChain(1, "Interior") +
                ";" + cameraChain(2, "Rear") +
                ";[c0][c1][c2]xstack=inputs=3:layout=0_0|w0_0|w0+w1_0[v]\"";
-    command += " -map [v] -map 3:a -c:v libx264 -preset " + std::string(kPreset) + " -crf " +
-               std::to_string(kCrf) + " -pix_fmt yuv420p -c:a aac -b:a 64k -ar 48000";
+    command += " -map [v] -map 3:a -c:v libx264 -preset " + std::string(kMp4Preset) + " -crf " +
+               std::to_string(kMp4Crf) + " -pix_fmt yuv420p -c:a aac -b:a 64k -ar 48000";
     command += " -t " + std::to_string(dl::bench::benchSeconds()) + " -movflags +faststart '" +
                (out / "event.mp4").string() + "' 2>&1";
     double cpuSeconds = 0;

@@ -104,6 +104,21 @@ EventExportInputs::EventExportInputs(const ThreeChannelEvent& recorded) : audio(
     }
 }
 
+Mp4ExportRequest eventMp4Request(const ThreeChannelEvent& recorded, const std::string& path,
+                                 RedactTracks tracks) {
+    const int64_t startMs = recorded.startMs();
+    return {.path = path,
+            .cameraBits = 7,
+            .startMs = startMs,
+            .endMs = startMs + benchSeconds() * 1000 - 1,
+            .layout = Mp4Layout::Row,
+            .rate = kBenchFps,
+            .preset = kMp4Preset,
+            .crf = kMp4Crf,
+            .metadata = {},
+            .redactTracks = std::move(tracks)};
+}
+
 const ThreeChannelEvent& threeChannelEvent() {
     static ThreeChannelEvent recorded;
     return recorded;

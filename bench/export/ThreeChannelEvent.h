@@ -14,6 +14,7 @@
 #include "common/BenchTools.h"
 #include "export/AviExportWorker.h"
 #include "export/ExportCodecs.h"
+#include "export/Mp4ExportWorker.h"
 #include "export/RecordingSources.h"
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoVdxFile.h"
@@ -48,6 +49,13 @@ struct EventExportInputs {
 
     explicit EventExportInputs(const ThreeChannelEvent& recorded);
 };
+
+// The MP4 export of the whole event as the benchmarks compare it with ffmpeg: the cameras
+// side by side at the event's rate, libx264 at kMp4Preset and kMp4Crf, hiding tracks.
+inline constexpr const char* kMp4Preset = "veryfast";
+inline constexpr int kMp4Crf = 23;
+Mp4ExportRequest eventMp4Request(const ThreeChannelEvent& recorded, const std::string& path,
+                                 RedactTracks tracks = {});
 
 // The recording, written once per run.
 const ThreeChannelEvent& threeChannelEvent();

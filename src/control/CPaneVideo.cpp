@@ -1,11 +1,16 @@
 #include "control/CPaneVideo.h"
 
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "control/CWndPanePanel.h"
 #include "drawing/GaugeOverlay.h"
+#include "drawing/RedactionDrawing.h"
+#include "export/loaded/RedactionEditor.h"
+#include "formats/RecorderTime.h"
 
 namespace dl {
 
@@ -96,12 +101,68 @@ void CPaneVideo::paintEvent(QPaintEvent*) {
         drawOverlay(painter, overlayPlacement(), panel_->isHighlighted(*this));
         const OverlayContext context = panel_->overlayContext(*this);
         if (context.gauges) drawGauges(painter, area, gaugeReadingsOf(frame_), context.format);
+        if (auto view = redactView()) {
+            std::optional<RedactRegion> drawn;
+            if (redactDragging_) drawn = RedactRegion{dragBox(*view), view->editor->shape()};
+            drawRedactions(painter, QRectF(area), view->pictureSize,
+                           view->editor->shownAt(view->camera, view->frameMs), drawn);
+        }
     }
     if (panel_->layout() == PaneLayoutKind::Thumbnails && panel_->isHighlighted(*this))
         painter.fillRect(QRect(0, height() - 6, width(), 6), QColor(255, 255, 0));
 }
 
+std::optional<CPaneVideo::RedactView> CPaneVideo::redactView() const {
+    RedactionEditor* editor = panel_->redaction();
+    if (!editor || !editor->isOpen() || picture_.isNull() || index_ > 2 ||
+        !panel_->showsRedactions())
+        return std::nullopt;
+    std::optional<PictureSize> size = editor->pictureSize(index_);
+    if (!size) return std::nullopt;
+    return RedactView{editor, index_, TimeToMillis(frame_.time), QSizeF(size->width, size->height)};
+}
+
+RedactBox CPaneVideo::dragBox(const RedactView& view) const {
+    return pictureBoxOf(QRectF(redactFrom_, redactTo_), QRectF(rect()), view.pictureSize);
+}
+
+bool CPaneVideo::redactPress(QMouseEvent* event) {
+    auto view = redactView();
+    if (!view || !panel_->paused()) return false;
+    const QPointF at = event->position();
+    const QPoint point = picturePointOf(at, QRectF(rect()), view->pictureSize);
+    if (event->button() == Qt::RightButton) {
+        if (!view->editor->selectAt(view->camera, view->frameMs, point.x(), point.y()))
+            return false;
+        panel_->redactionChanged();
+        redactMenu(*view, event->globalPosition().toPoint());
+        return true;
+    }
+    if (event->button() != Qt::LeftButton || !view->editor->drawing()) return false;
+    panel_->onPaneLeftClick(*this);
+    redactDragging_ = true;
+    redactFrom_ = redactTo_ = at;
+    return true;
+}
+
+void CPaneVideo::redactMenu(const RedactView& view, const QPoint& at) {
+    const LanguageTable& texts = panel_->texts();
+    QMenu menu(this);
+    QAction* end =
+        menu.addAction(QString::fromStdString(texts.text("Redact", "EndHere", "End Here")));
+    QAction* remove =
+        menu.addAction(QString::fromStdString(texts.text("Redact", "DeleteRegion", "Delete")));
+    remove->setShortcut(QKeySequence::Delete);
+    QAction* chosen = menu.exec(at);
+    if (chosen == end)
+        view.editor->endSelectedAfter(view.frameMs);
+    else if (chosen == remove)
+        view.editor->deleteSelected();
+    panel_->redactionChanged();
+}
+
 void CPaneVideo::mousePressEvent(QMouseEvent* event) {
+    if (redactPress(event)) return;
     if (event->button() == Qt::RightButton) {
         panel_->onPaneRightClick(*this);
     } else if (event->button() == Qt::LeftButton) {
@@ -112,14 +173,33 @@ void CPaneVideo::mousePressEvent(QMouseEvent* event) {
 }
 
 void CPaneVideo::mouseMoveEvent(QMouseEvent* event) {
+    if (redactDragging_) {
+        redactTo_ = event->position();
+        update();
+        return;
+    }
     if (!dragging_ || !(event->buttons() & Qt::LeftButton) || panel_->moveLocked()) return;
     QPoint now = event->globalPosition().toPoint();
     window()->move(window()->pos() + (now - dragOrigin_));
     dragOrigin_ = now;
 }
 
-void CPaneVideo::mouseReleaseEvent(QMouseEvent*) {
+// A drag of a few pixels is a click: it chooses the region there (or none).
+void CPaneVideo::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
+    if (!redactDragging_) return;
+    redactDragging_ = false;
+    redactTo_ = event->position();
+    auto view = redactView();
+    if (!view) return;
+    const QPointF moved = redactTo_ - redactFrom_;
+    if (std::abs(moved.x()) < 4 && std::abs(moved.y()) < 4) {
+        const QPoint point = picturePointOf(redactTo_, QRectF(rect()), view->pictureSize);
+        view->editor->selectAt(view->camera, view->frameMs, point.x(), point.y());
+    } else {
+        view->editor->drawRegion(view->camera, view->frameMs, dragBox(*view));
+    }
+    panel_->redactionChanged();
 }
 
 }  // namespace dl

@@ -6,12 +6,16 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 #include "drawing/OverlayPlacement.h"
 #include "drawing/PaneOverlay.h"
+#include "redact/RedactTracks.h"
 
 namespace dl {
 
 class CWndPanePanel;
+class RedactionEditor;
 
 class CPaneVideo : public QWidget {
     Q_OBJECT
@@ -45,6 +49,20 @@ class CPaneVideo : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The regions this pane shows: its camera, the frame time of its picture and the
+    // picture's size in the camera's pixels.
+    struct RedactView {
+        RedactionEditor* editor = nullptr;
+        int camera = 0;
+        int64_t frameMs = 0;
+        QSizeF pictureSize;
+    };
+    std::optional<RedactView> redactView() const;
+    // While paused: a drag draws a region, a click chooses one (drawing mode); a right
+    // click on a region offers its commands. False when the press is not for redaction.
+    bool redactPress(QMouseEvent* event);
+    void redactMenu(const RedactView& view, const QPoint& at);
+    RedactBox dragBox(const RedactView& view) const;
     void drawNoVideo(QPainter& painter, const QRect& area);
 
     int index_;
@@ -57,6 +75,8 @@ class CPaneVideo : public QWidget {
     mutable OverlayPlacement placement_;
     bool dragging_ = false;
     QPoint dragOrigin_;
+    bool redactDragging_ = false;
+    QPointF redactFrom_, redactTo_;
 };
 
 }  // namespace dl

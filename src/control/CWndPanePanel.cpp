@@ -249,6 +249,19 @@ int CWndPanePanel::highlightedChannel() const {
     return channel_;
 }
 
+bool CWndPanePanel::showsRedactions() const {
+    return !memosLoaded_ && (layout_ == PaneLayoutKind::Grid || layout_ == PaneLayoutKind::Single);
+}
+
+void CWndPanePanel::redactionChanged() {
+    for (int i = 0; i < 3; ++i)
+        if (!panes_[i]->isHidden()) panes_[i]->update();
+}
+
+bool CWndPanePanel::paused() const {
+    return !playState_ || playState_() == PlayState::Stopped;
+}
+
 void CWndPanePanel::onPaneRightClick(CPaneVideo& pane) {
     if (memosLoaded_) return;
     if (layout_ == PaneLayoutKind::Thumbnails) {

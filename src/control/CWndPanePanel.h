@@ -14,6 +14,8 @@
 
 namespace dl {
 
+class RedactionEditor;
+
 class CWndPanePanel : public QWidget {
     Q_OBJECT
   public:
@@ -62,6 +64,15 @@ class CWndPanePanel : public QWidget {
     void setInfoWidget(QWidget* widget);
     void setMoveLocked(bool locked) { moveLocked_ = locked; }
     bool moveLocked() const;
+
+    // The regions to hide that the panes draw over the cameras' pictures (none: nothing).
+    void setRedaction(RedactionEditor* editor) { redaction_ = editor; }
+    RedactionEditor* redaction() const { return redaction_; }
+    // Whether the panes show the cameras' regions now (the quad and single views of drives).
+    bool showsRedactions() const;
+    // The regions changed: the cameras' panes are painted again.
+    void redactionChanged();
+    bool paused() const;
 
     OverlayContext overlayContext(const CPaneVideo& pane) const;
     QFont overlayFont(PaneLayoutKind layout) const;
@@ -121,6 +132,7 @@ class CWndPanePanel : public QWidget {
     QFont fonts_[3];
     QWidget* logView_ = nullptr;
     QWidget* info_ = nullptr;
+    RedactionEditor* redaction_ = nullptr;
 };
 
 }  // namespace dl

@@ -7,6 +7,7 @@
 #include "codec/FrameRecord.h"
 #include "export/CameraTrackPictures.h"
 #include "export/ExportMessages.h"
+#include "export/ExportNote.h"
 #include "export/FrameSteps.h"
 #include "export/SourceHashes.h"
 #include "platform/FileSearch.h"
@@ -96,7 +97,10 @@ class CameraPass {
             picture = hidden_.data();
         }
         FrameEncoder& encoder = *camera_.encoder;
-        if (picture && encoder.encode(picture, width_, outHeight, request_.quality, record_) &&
+        // The record's segments (a JPEG recording's time and position) go along unless hidden.
+        static const std::string kNoSegments;
+        const std::string& segments = request_.hidePositionAndTime ? kNoSegments : record_;
+        if (picture && encoder.encode(picture, width_, outHeight, request_.quality, segments) &&
             writer_.WriteVideo(encoder.data(), encoder.size(), encoder.keyFrame(), outHeight))
             return;
         writer_.SkipVideo();
@@ -168,9 +172,12 @@ AviExportWorker::Outcome AviExportWorker::exportCamera(int camera, WorkerHost& h
     std::vector<RedactionSummary> hidden;
     for (const RedactionSummary& entry : redaction_.summary(request_.startMs, request_.endMs))
         if (entry.camera == camera) hidden.push_back(entry);
-    writer.setComment(withTimeNotes(sourcesText(hashes_.of(request_.sourceFiles[size_t(camera)])) +
-                                        redactionNote(hidden, redaction_.style()),
-                                    {request_.timeCorrection}));
+    writer.setComment(exportNoteText({.sources = hashes_.of(request_.sourceFiles[size_t(camera)]),
+                                      .hidden = hidden,
+                                      .style = redaction_.style(),
+                                      .timeCorrection = request_.timeCorrection,
+                                      .startMs = request_.startMs,
+                                      .hidePositionAndTime = request_.hidePositionAndTime}));
     int outHeight = doubled ? 2 * size.height : size.height;
     if (!writer.Open(pathFor(camera), request_.codec, true, false, size.width, outHeight,
                      float(rate)))

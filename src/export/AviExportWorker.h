@@ -38,6 +38,10 @@ struct AviExportRequest {
     // Regions to hide (each camera's file's comment lists its own).
     RedactTracks redactTracks{};
     RedactStyle redactStyle = RedactStyle::Blur;
+    // "Hide position and time": the frames carry none of the recording's segments (its
+    // JPEG pictures' data holds the time and position), and the comment names the source
+    // files by folder only and counts the hidden stretches from the export's start.
+    bool hidePositionAndTime = false;
 };
 
 // One camera's inputs; a camera without frames has a null source.

@@ -7,6 +7,18 @@
 
 namespace dl {
 
+PictureSize shownPictureSize(const PictureSize& stored) {
+    bool doubled = 2 * stored.height < stored.width;
+    return {stored.width, doubled ? 2 * stored.height : stored.height};
+}
+
+std::optional<PictureSize> cameraPictureSize(CameraFrameSource& frames) {
+    std::string first;
+    if (!frames.firstRecord(first)) return std::nullopt;
+    return shownPictureSize(
+        pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(first.data()), first.size()));
+}
+
 void CameraTrackPictures::rewind(int64_t startMs) {
     frames_.rewind(startMs);
 }
@@ -18,12 +30,12 @@ bool CameraTrackPictures::next(TrackPicture& picture) {
         PictureSize stored =
             pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(record_.data()), record_.size());
         if (!decoder_.decode(record_, stored.width, stored.height)) continue;
-        bool doubled = 2 * stored.height < stored.width;
+        PictureSize shown = shownPictureSize(stored);
         picture.timeMs = frame.timeMs;
-        picture.width = stored.width;
-        picture.height = doubled ? 2 * stored.height : stored.height;
+        picture.width = shown.width;
+        picture.height = shown.height;
         picture.rowBytes = size_t(stored.width) * 3;
-        picture.bgr = doubled ? decoder_.lineDoubled() : decoder_.picture();
+        picture.bgr = shown.height != stored.height ? decoder_.lineDoubled() : decoder_.picture();
         if (picture.bgr) return true;
     }
     return false;
@@ -49,6 +61,26 @@ bool followRegions(RedactionPlan& plan, const std::vector<CameraInputs>& cameras
     });
     host.setStatusText("");
     return done;
+}
+
+std::vector<RedactSuggestion> findSuggestions(FaceAndPlateFinder& finder,
+                                              const std::vector<CameraInputs>& cameras,
+                                              int64_t fromMs, int64_t toMs, int64_t everyMs,
+                                              WorkerHost& host) {
+    std::vector<RedactSuggestion> suggestions;
+    for (const CameraInputs& inputs : cameras) {
+        if (host.cancelRequested()) break;
+        if (!inputs.frames || !inputs.decoder) continue;
+        CameraTrackPictures pictures(*inputs.frames, *inputs.decoder);
+        host.setStatusText("camera " + std::to_string(inputs.camera + 1));
+        host.setProgressRange(0, int((toMs - fromMs) / 1000 + 1));
+        std::vector<RedactSuggestion> found = finder.findInStretch(
+            inputs.camera, pictures, fromMs, toMs, everyMs, &host.cancelFlag(),
+            [&](int64_t timeMs) { host.setProgressPos(int((timeMs - fromMs) / 1000)); });
+        suggestions.insert(suggestions.end(), found.begin(), found.end());
+    }
+    host.setStatusText("");
+    return suggestions;
 }
 
 }  // namespace dl

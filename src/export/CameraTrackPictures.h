@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "codec/FrameRecord.h"
 #include "export/ExportSources.h"
 #include "platform/WorkerHost.h"
+#include "redact/FaceAndPlateFinder.h"
 #include "redact/RedactionPlan.h"
 #include "redact/TrackPictures.h"
 
 namespace dl {
+
+// The size a record's picture is shown at: single fields get their lines doubled.
+PictureSize shownPictureSize(const PictureSize& stored);
+// The size the camera's pictures are shown at (of its first frame); none without frames.
+std::optional<PictureSize> cameraPictureSize(CameraFrameSource& frames);
 
 class CameraTrackPictures : public TrackPictures {
   public:
@@ -38,5 +45,13 @@ struct CameraInputs {
 };
 bool followRegions(RedactionPlan& plan, const std::vector<CameraInputs>& cameras, int64_t endMs,
                    WorkerHost& host);
+
+// Looks for faces and plates in the cameras' pictures of [fromMs, toMs], one picture every
+// everyMs, camera after camera, with the progress in seconds; stops when the host cancels
+// (host.cancelRequested() tells), with what was found so far.
+std::vector<RedactSuggestion> findSuggestions(FaceAndPlateFinder& finder,
+                                              const std::vector<CameraInputs>& cameras,
+                                              int64_t fromMs, int64_t toMs, int64_t everyMs,
+                                              WorkerHost& host);
 
 }  // namespace dl

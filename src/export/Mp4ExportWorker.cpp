@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "codec/FrameRecord.h"
 #include "codec/G711Decoder.h"
 #include "export/CameraTrackPictures.h"
+#include "export/ExportNote.h"
 #include "export/SourceHashes.h"
 
 namespace dl {
@@ -15,12 +17,6 @@ namespace {
 // A camera whose last frame is older than this shows a blank cell (a gap in the recording).
 constexpr int64_t kStaleMs = 2000;
 constexpr int kSamplesPerSecond = Mp4Writer::kInputSampleRate;
-
-// The size a record's picture is shown at: single fields get their lines doubled.
-PictureSize shownSize(const PictureSize& stored) {
-    bool doubled = 2 * stored.height < stored.width;
-    return {stored.width, doubled ? 2 * stored.height : stored.height};
-}
 
 }  // namespace
 
@@ -85,7 +81,7 @@ struct Mp4ExportWorker::CameraWalk {
             decodePending = false;
         }
         if (!decoded) return view;
-        PictureSize shown = shownSize(stored);
+        PictureSize shown = shownPictureSize(stored);
         view.width = shown.width;
         view.height = shown.height;
         view.storedHeight = stored.height;
@@ -135,12 +131,7 @@ bool Mp4ExportWorker::prepare() {
     float fastest = 1;
     for (int camera : cameras) {
         CameraFrameSource& frames = *cameras_[size_t(camera)].frames;
-        std::string first;
-        PictureSize stored;
-        if (frames.firstRecord(first))
-            stored =
-                pictureSizeOfRecord(reinterpret_cast<const uint8_t*>(first.data()), first.size());
-        PictureSize shown = shownSize(stored);
+        PictureSize shown = cameraPictureSize(frames).value_or(shownPictureSize(PictureSize{}));
         cellWidth = std::max(cellWidth, shown.width);
         cellHeight = std::max(cellHeight, shown.height);
         fastest = std::max(fastest, frames.frameRate());
@@ -208,6 +199,18 @@ class SoundTrack {
 
 }  // namespace
 
+// The cameras' frames up to timeMs are read and decoded side by side: each walk has frames
+// and a decoder of its own.
+void Mp4ExportWorker::advanceAll(std::vector<CameraWalk>& walks, int64_t timeMs) {
+    std::vector<std::future<void>> others;
+    for (size_t i = 1; i < walks.size(); ++i)
+        others.push_back(
+            std::async(std::launch::async, [&walks, i, timeMs] { walks[i].advanceTo(timeMs); }));
+    if (!walks.empty()) walks[0].advanceTo(timeMs);
+    for (std::future<void>& other : others)
+        other.get();
+}
+
 int Mp4ExportWorker::run(WorkerHost& host) {
     framesWritten_ = 0;
     error_ = {};
@@ -228,14 +231,13 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
-    std::vector<ManifestEntry> sources = SourceHashes().of(request_.sourceFiles);
-    if (request_.hidePositionAndTime) sources = withoutFileNames(std::move(sources));
-    if (std::string comment = withTimeNotes(
-            sourcesText(sources) +
-                redactionNote(
-                    redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
-                    redaction_.style()),
-            {request_.timeCorrection});
+    if (std::string comment = exportNoteText(
+            {.sources = SourceHashes().of(request_.sourceFiles),
+             .hidden = redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
+             .style = redaction_.style(),
+             .timeCorrection = request_.timeCorrection,
+             .startMs = request_.startMs,
+             .hidePositionAndTime = request_.hidePositionAndTime});
         !comment.empty())
         settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {
@@ -267,8 +269,8 @@ int Mp4ExportWorker::run(WorkerHost& host) {
             return finish(host, kExportCancelled);
         }
         int64_t timeMs = request_.startMs + frame * 1000 / rate_;
+        advanceAll(walks, timeMs + earlyMs);
         for (size_t i = 0; i < walks.size(); ++i) {
-            walks[i].advanceTo(timeMs + earlyMs);
             views[i] = walks[i].viewAt(timeMs, canvas_.cells[i].rect);
             if (views[i].planes || views[i].bgr) {
                 views[i].redactions = redaction_.regionsAt(walks[i].camera, walks[i].takenMs);

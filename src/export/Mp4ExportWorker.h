@@ -74,6 +74,7 @@ class Mp4ExportWorker {
 
   private:
     struct CameraWalk;
+    static void advanceAll(std::vector<CameraWalk>& walks, int64_t timeMs);
     bool prepare();
     bool followRedactions(WorkerHost& host);
     int finish(WorkerHost& host, int code);

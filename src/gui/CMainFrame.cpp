@@ -37,6 +37,7 @@
 #include "gui/MainMenu.h"
 #include "gui/MainToolBar.h"
 #include "gui/PlaybackSession.h"
+#include "gui/RedactionUi.h"
 #include "gui/ViewerMapHost.h"
 #include "mapcore/MapPageFiles.h"
 #include "mapctrl/CMgrMapSync.h"
@@ -103,6 +104,8 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
         });
     menu_ = std::make_unique<MainMenu>(menuBar(), context_.texts);
     commands_ = std::make_unique<MainCommands>(*this);
+    redaction_ = std::make_unique<RedactionUi>(*this);
+    session_->onCurrentDriveChanged = [this] { redaction_->currentDriveChanged(); };
     addMainToolBar(*this, *menu_, context_.texts);
     cardSearch_ = new CardSearchDock(*this);
     addDockWidget(Qt::BottomDockWidgetArea, cardSearch_);
@@ -127,6 +130,8 @@ CMainFrame::CMainFrame(AppContext& context, SkinDescription skin, AppFonts fonts
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     backupCheck_->stop();
+    session_->onCurrentDriveChanged = nullptr;
+    redaction_.reset();
 }
 
 void CMainFrame::buildStatusBar() {

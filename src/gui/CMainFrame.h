@@ -35,6 +35,7 @@ class GuiLoadingUi;
 class MainCommands;
 class MainMenu;
 class PlaybackSession;
+class RedactionUi;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -83,6 +84,8 @@ class CMainFrame : public QMainWindow {
     // The trip library (a dock, hidden until asked for).
     LibraryDock* library() const { return library_; }
     PlaybackSession& session() { return *session_; }
+    // The regions to hide over the panes, with their menu commands.
+    RedactionUi& redaction() { return *redaction_; }
     // Puts the web map into the map area when the settings choose a map page (MapType 1,
     // 2 or 5) and starts it; false otherwise. The viewer does this once at start-up; a
     // process holds one browser view, so tests without a map leave it out.
@@ -155,6 +158,7 @@ class CMainFrame : public QMainWindow {
     QLabel* soundNotice_ = nullptr;
     QLabel* volumeLevel_ = nullptr;
     std::unique_ptr<OpenedBackupCheck> backupCheck_;
+    std::unique_ptr<RedactionUi> redaction_;
     CardRemovalWatch removalWatch_;
     bool removalPending_ = false;  // the card went while work ran
     std::function<std::vector<MountEntry>()> mountSource_;

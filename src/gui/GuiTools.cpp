@@ -18,6 +18,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/EvidencePackCommand.h"
 #include "gui/PlaybackSession.h"
+#include "gui/RedactionUi.h"
 #include "platform/Trace.h"
 
 namespace dl {
@@ -51,6 +52,8 @@ ExportSubject GuiTools::exportSubject() {
     if (subject.hasDrive()) {
         subject.recorderZone = session.core().recorderZone();
         subject.gpsOffsetMs = session.core().coveringGpsOffsetMs();
+        if (frame_.redaction().editor().isOpen())
+            subject.redactTracks = frame_.redaction().editor().tracks();
     }
     for (const auto& log : session.flows().logs())
         subject.logs.push_back(log.get());

@@ -24,6 +24,7 @@ const ToolButtonPlan kToolButtons[] = {
     {"PrintImage", "Print image", "FilePrint"},
     {"GoogleEarth", "Convert to KML", "ToolConvertKml"},
     {"Backup", "Backup", "ToolBackup"},
+    {"Redact", "Redact", "RedactDraw"},
     {"Setting", "Setup", "ToolSetting"},
     {"About", "About", "HelpVersion"},
 };
@@ -46,6 +47,12 @@ QToolBar* addMainToolBar(QMainWindow& window, const MainMenu& menu, const Langua
         const QString keys = command->shortcut().toString(QKeySequence::NativeText);
         button->setToolTip(keys.isEmpty() ? text : text + " (" + keys + ")");
         QObject::connect(button, &QAction::triggered, command, &QAction::trigger);
+        // A mode (drawing regions) shows whether it is on, whichever way it was switched.
+        if (command->isCheckable()) {
+            button->setCheckable(true);
+            button->setChecked(command->isChecked());
+            QObject::connect(command, &QAction::toggled, button, &QAction::setChecked);
+        }
     }
     return bar;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The tool bar of the main window: Open, Save image, Save AVI, Print, Convert to KML,
-// Backup, Setup and About, each the same command as its menu item (same guards), with the
-// tool tips of the language table.
+// Backup, Redact (drawing regions to hide: a mode), Setup and About, each the same command
+// as its menu item (same guards), with the tool tips of the language table.
 
 class QMainWindow;
 class QToolBar;

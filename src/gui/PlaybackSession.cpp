@@ -89,6 +89,7 @@ LoadResult PlaybackSession::load(CatalogueList list, const CatalogueLists& lists
                                  const std::vector<int>& rows) {
     const LoadResult result = session_->load(list, lists, rows);
     if (result == LoadResult::Loaded && session_->driveCount() > 0 && onDriveShown) onDriveShown();
+    currentDriveMayHaveChanged();
     return result;
 }
 
@@ -97,6 +98,7 @@ void PlaybackSession::loadedEntryChosen(int row, const std::function<void(int)>&
         if (row != session_->currentDriveIndex()) {
             selectDrive(row);
             if (onDriveShown) onDriveShown();
+            currentDriveMayHaveChanged();
         }
         return;
     }
@@ -145,6 +147,11 @@ void PlaybackSession::loadedEntriesChanged(const std::vector<std::string>& lines
 
 void PlaybackSession::currentEntryChanged(int row) {
     panel_.loadedList()->setCurrentRow(row);
+    currentDriveMayHaveChanged();
+}
+
+void PlaybackSession::currentDriveMayHaveChanged() {
+    if (onCurrentDriveChanged) onCurrentDriveChanged();
 }
 
 void PlaybackSession::contentChanged(LoadedKind kind) {
@@ -158,6 +165,7 @@ void PlaybackSession::contentChanged(LoadedKind kind) {
         // Nothing of the entry shown before stays: readings, information, route.
         positions_.clear();
         if (onContentCleared) onContentCleared();
+        currentDriveMayHaveChanged();
     }
 }
 

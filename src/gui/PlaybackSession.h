@@ -60,6 +60,8 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     std::function<void()> onDriveShown;
     // Everything was unloaded (another card was opened, the card went away).
     std::function<void()> onContentCleared;
+    // The current drive may be another one now (loaded, chosen, played on to, unloaded).
+    std::function<void()> onCurrentDriveChanged;
 
     // PlaybackPort
     bool available() const override;
@@ -88,6 +90,7 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     void picturesReady() override;
 
     void enableButtons(const std::vector<const char*>& names, bool enabled);
+    void currentDriveMayHaveChanged();
     void applyVolume();
 
     CMainBackPanel& panel_;

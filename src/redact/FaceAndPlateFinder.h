@@ -24,6 +24,11 @@ struct RedactSuggestion {
     SuggestionKind kind = SuggestionKind::Face;
 };
 
+// What the viewer and the command line say wherever they show suggestions.
+inline constexpr const char* kDetectionOnlySuggests =
+    "Detection only suggests: it misses faces and plates and finds things that are neither. "
+    "Check every region before sharing.";
+
 // The folder of the cascades as opencv-data installs them.
 inline constexpr const char* kCascadeFolder = "/usr/share/opencv4/haarcascades";
 

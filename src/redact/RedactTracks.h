@@ -4,6 +4,7 @@
 // tracker). Boxes are in the camera's picture pixels as shown (single fields line-doubled);
 // times are play milliseconds (local time), as the recording's own frame times.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ struct RedactBox {
 struct RedactKey {
     int64_t timeMs = 0;
     RedactBox box;
+    friend bool operator==(const RedactKey&, const RedactKey&) = default;
 };
 
 struct RedactTrack {
@@ -35,6 +37,7 @@ struct RedactTrack {
     // Where the region ends (after the last key); absent: a followed region ends where
     // the tracker loses it, a moved one at its last key (with one key: never).
     std::optional<int64_t> endMs;
+    friend bool operator==(const RedactTrack&, const RedactTrack&) = default;
 };
 
 struct RedactTracks {
@@ -45,6 +48,14 @@ struct RedactTracks {
 struct RedactRegion {
     RedactBox box;
     RedactShape shape = RedactShape::Box;
+};
+
+// One region as the viewer draws it over a picture: which track it belongs to (its index
+// in the file) and whether the user has chosen that track.
+struct ShownRegion {
+    RedactRegion region;
+    size_t track = 0;
+    bool selected = false;
 };
 
 // The overlap of two boxes: intersection over union, 0 when either is empty.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <opencv2/core.hpp>
@@ -206,13 +207,30 @@ std::vector<RedactionSummary> RedactionPlan::summary(int64_t fromMs, int64_t toM
     return all;
 }
 
-std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style) {
+namespace {
+
+// "+m:ss.mmm" of timeMs after startMs.
+std::string offsetText(int64_t timeMs, int64_t startMs) {
+    int64_t ms = std::max<int64_t>(0, timeMs - startMs);
+    char text[32];
+    std::snprintf(text, sizeof text, "+%lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+    return text;
+}
+
+}  // namespace
+
+std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style,
+                          std::optional<int64_t> countedFromMs) {
     if (summary.empty()) return {};
+    auto timeText = [&](int64_t timeMs) {
+        return countedFromMs ? offsetText(timeMs, *countedFromMs) : redactTimeText(timeMs);
+    };
     std::string text = std::string(kRedactionHeading) +
                        (style == RedactStyle::Pixelate ? " (pixelation):\n" : " (blur):\n");
     for (const RedactionSummary& entry : summary)
-        text += "camera " + std::to_string(entry.camera + 1) + ", " + redactTimeText(entry.fromMs) +
-                " - " + redactTimeText(entry.toMs) + ", " + std::to_string(entry.tracks) +
+        text += "camera " + std::to_string(entry.camera + 1) + ", " + timeText(entry.fromMs) +
+                " - " + timeText(entry.toMs) + ", " + std::to_string(entry.tracks) +
                 (entry.tracks == 1 ? " track\n" : " tracks\n");
     return text;
 }

@@ -68,6 +68,9 @@ class RedactionPlan {
 
     // The regions of camera's picture whose frame time is frameTimeMs.
     std::vector<RedactRegion> regionsAt(int camera, int64_t frameTimeMs) const;
+    // The box of one track (its index in the file) at frameTimeMs; none where it hides
+    // nothing, or where a followed track has not been followed.
+    std::optional<RedactBox> boxAt(size_t track, int64_t frameTimeMs) const;
 
     std::vector<RedactionLoss> losses() const;
     // Per camera with regions in [fromMs, toMs] (of the cameras in cameraBits: 1 front,
@@ -76,7 +79,6 @@ class RedactionPlan {
 
   private:
     struct Followed;
-    std::optional<RedactBox> boxAt(size_t track, int64_t timeMs) const;
     std::optional<std::pair<int64_t, int64_t>> stretchOf(size_t track) const;
 
     RedactTracks tracks_;
@@ -92,7 +94,10 @@ inline constexpr const char* kRedactionHeading = "Redacted";
 // The note an export carries, empty without regions:
 //   Redacted (blur):
 //   camera 1, 2010.05.03 12:03:07.000 - 2010.05.03 12:03:09.933, 2 tracks
-std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style);
+// With countedFromMs (an export that hides the time) the times are counted from it:
+//   camera 1, +0:00.000 - +0:02.933, 2 tracks
+std::string redactionNote(const std::vector<RedactionSummary>& summary, RedactStyle style,
+                          std::optional<int64_t> countedFromMs = std::nullopt);
 // "track 1 (camera 1): lost at ..., found again at ..." lines.
 std::string lossReport(const std::vector<RedactionLoss>& losses);
 

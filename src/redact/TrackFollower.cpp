@@ -52,8 +52,16 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(value) ? value : -1;
 }
 
+// A region that moves slowly is looked for at most this often (about 15 times a second:
+// every picture of a 15 fps camera, every other one at 30 fps); a picture in between shows
+// it moved on along its last motion. Slowly: less than kCoastPixels in that time (a faster
+// one is looked for in every picture, the tracker's model needing small steps).
+constexpr int64_t kLookEveryMs = 60;
+constexpr double kCoastPixels = 4;
+
 // KCF: about 5 ms a picture at 720 × 480 here, where CSRT takes 30 ms; its box keeps its
-// size, which the look check and the keys make up for.
+// size, which the look check and the keys make up for. (On grey levels alone it fails on
+// some regions in OpenCV 4.6.)
 cv::Ptr<cv::Tracker> createTracker() {
     return cv::TrackerKCF::create();
 }
@@ -72,6 +80,7 @@ struct TrackFollower::State {
     int64_t goodMs = 0;
     double speedX = 0, speedY = 0;  // pixels per millisecond
     int64_t missMs = 0;
+    int64_t lookedMs = 0;  // when the tracker last looked
 
     // A new tracker on box (none when the box is hardly inside the picture).
     void restart(const cv::Mat& bgr, const RedactBox& box) {
@@ -79,13 +88,29 @@ struct TrackFollower::State {
         tracker.reset();
         if (rect.width < 2 || rect.height < 2) return;
         tracker = createTracker();
-        tracker->init(bgr, rect);
+        try {
+            tracker->init(bgr, rect);
+        } catch (const cv::Exception&) {
+            tracker.reset();
+        }
+    }
+
+    // The tracker's box in the next picture; none when it lost the region (or failed).
+    std::optional<cv::Rect> update(const cv::Mat& bgr) {
+        cv::Rect found;
+        try {
+            if (tracker && tracker->update(bgr, found)) return found;
+        } catch (const cv::Exception&) {
+            tracker.reset();
+        }
+        return std::nullopt;
     }
 
     void start(const cv::Mat& bgr, const RedactBox& box, int64_t timeMs) {
         restart(bgr, box);
         good = box;
         goodMs = timeMs;
+        lookedMs = timeMs;
         keyLook = lookAt(grey, box, {});
         recentLook = keyLook;
         phase = FollowPhase::Tracking;
@@ -112,6 +137,12 @@ struct TrackFollower::State {
         goodMs = timeMs;
         cv::Mat look = lookAt(grey, box, keyLook.size());
         if (!look.empty()) recentLook = look;
+    }
+
+    // Whether the picture of timeMs may show the region carried along instead of looked for.
+    bool mayCarry(int64_t timeMs) const {
+        return phase == FollowPhase::Tracking && timeMs - lookedMs < kLookEveryMs &&
+               std::hypot(speedX, speedY) * double(kLookEveryMs) < kCoastPixels;
     }
 
     RedactBox coasted(int64_t timeMs) const {
@@ -159,6 +190,10 @@ void TrackFollower::add(const cv::Mat& bgr, int64_t timeMs, int64_t untilMs) {
     const RedactKey* key = nullptr;
     while (nextKey_ < track_.keys.size() && track_.keys[nextKey_].timeMs < untilMs)
         key = &track_.keys[nextKey_++];
+    if (!key && state.mayCarry(timeMs)) {
+        record(timeMs, state.coasted(timeMs));
+        return;
+    }
     if (key || state.phase != FollowPhase::Before)
         cv::cvtColor(bgr, state.grey, cv::COLOR_BGR2GRAY);
     if (key) {
@@ -175,8 +210,10 @@ void TrackFollower::add(const cv::Mat& bgr, int64_t timeMs, int64_t untilMs) {
         case FollowPhase::Ended:
             return;
         case FollowPhase::Tracking: {
-            cv::Rect found;
-            bool ok = state.tracker && state.tracker->update(bgr, found);
+            state.lookedMs = timeMs;
+            std::optional<cv::Rect> tracked = state.update(bgr);
+            bool ok = tracked.has_value();
+            cv::Rect found = tracked.value_or(cv::Rect());
             RedactBox box = boxOf(found);
             if (ok && shareInside(found, bgr) >= kLeftPicture && state.likeness(box) >= kSameLook) {
                 state.accept(box, timeMs);

@@ -11,6 +11,7 @@
 
 #include "CliEventCard.h"
 #include "ExternalTools.h"
+#include "PlateEventCard.h"
 #include "platform/FileSearch.h"
 #include "redact/TracksFile.h"
 #include "samplecard/CodecPictures.h"
@@ -33,25 +34,11 @@ struct PlateCard {
     explicit PlateCard(std::optional<int> postX,
                        const samplecard::MovingPlate& drawn = samplecard::MovingPlate{}) {
         test::setTimeZone("UTC-9");
-        samplecard::PlannedRecording event;
-        event.event = true;
-        event.entryNumber = 4;
-        event.start = samplecard::makeLocalTime(2010, 5, 3, 12, 3, 7);
-        event.durationSeconds = kSeconds;
-        event.channels = {0};
-        event.eventKind = 1;
-        event.resolutionCode = 4;  // 720 × 480 in two stacked fields
-        startMs = samplecard::localMillisOf(event.start);
         plate = drawn;
-        plate.startMs = startMs;
-        plate.endMs = startMs + kSeconds * 1000 - 1000 / kRate;
         plate.postX = postX;
-        samplecard::CardPlan plan;
-        plan.recordings.push_back(event);
-        samplecard::SampleCardOptions options;
-        options.framesPerSecond = kRate;
-        options.pictures = samplecard::codecPictures(80, samplecard::movingPlateDrawing(plate));
-        EXPECT_TRUE(samplecard::writeCard(card.path(), plan, options));
+        auto start = test::writePlateEventCard(card.path(), plate, kSeconds, kRate);
+        EXPECT_TRUE(start);
+        startMs = start.value_or(0);
     }
     RedactBox truthAt(int64_t timeMs) const {
         samplecard::PlateBox box = plate.boxAt(timeMs);
@@ -337,15 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
 // (dark characters on a light plate); the suggestion, written as a tracks file, is what the
 // export hides.
 TEST(RedactExport, APlateFoundBySuggestionIsHidden) {
-    samplecard::MovingPlate drawn;
-    drawn.textScale = 3;
-    drawn.darkOnLight = true;
-    drawn.width = 142;
-    drawn.height = 48;
-    drawn.fromX = 200;
-    drawn.toX = 260;
-    drawn.fromY = drawn.toY = 300;
-    PlateCard card(std::nullopt, drawn);
+    PlateCard card(std::nullopt, test::cascadePlate());
     std::string suggestions = card.out.file("suggestions.json");
     test::CliResult found = test::runCli(
         card.env, {"--program-folder", DRIVLOOK_PROGRAM_DIR, "find-redactions", card.card.path(),
@@ -410,6 +389,45 @@ TEST(RedactExport, HidingPositionAndTimeLeavesThemOutOfPictureAndNote) {
     EXPECT_NE(comment.find("  ch1/event/*.vdd\n"), std::string::npos) << comment;
     EXPECT_EQ(comment.find("2010.05.03"), std::string::npos) << comment;
 }
+
+struct HiddenTimeCase {
+    const char* name;
+    const char* command;
+    bool outIsFolder;
+};
+
+class RedactHidingTime : public testing::TestWithParam<HiddenTimeCase> {};
+
+// With regions hidden and "Hide position and time", the note of the MP4 and of the AVI
+// names no time: the files by folder only, the hidden stretch counted from the export's
+// start, no note on the times.
+TEST_P(RedactHidingTime, TheNoteNamesNoTime) {
+    const HiddenTimeCase& c = GetParam();
+    PlateCard card(std::nullopt);
+    std::string tracks = card.tracksFile();
+    std::string out = c.outIsFolder ? card.out.path() : card.out.file("hidden.mp4");
+    test::CliResult result =
+        test::runCli(card.env, {"--program-folder", DRIVLOOK_PROGRAM_DIR, c.command,
+                                card.card.path(), "--event", "0", "--cameras", "1", "--out", out,
+                                "--redact", tracks, "--hide-position-and-time"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> files =
+        findEntries(card.out.path(), c.outIsFolder ? "*.avi" : "*.mp4");
+    ASSERT_EQ(files.size(), 1u);
+    std::string comment = test::probeFormat(files[0])["tags"]["comment"];
+    EXPECT_NE(comment.find("  ch1/event/*.vdd\n"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("Redacted (blur):\ncamera 1, +0:00.000 - +0:05."), std::string::npos)
+        << comment;
+    EXPECT_EQ(comment.find("2010"), std::string::npos) << comment;
+    EXPECT_EQ(comment.find("times"), std::string::npos) << comment;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RedactHidingTime,
+                         testing::Values(HiddenTimeCase{"Mp4", "export-mp4", false},
+                                         HiddenTimeCase{"Avi", "export-avi", true}),
+                         [](const testing::TestParamInfo<HiddenTimeCase>& info) {
+                             return info.param.name;
+                         });
 
 struct BadTracks {
     const char* name;

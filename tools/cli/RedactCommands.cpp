@@ -19,10 +19,6 @@ namespace dl::cli {
 
 namespace {
 
-constexpr const char* kOnlySuggests =
-    "Detection only suggests: it misses faces and plates and finds things that are neither. "
-    "Check every region before sharing.";
-
 struct FindArguments {
     CardRowChoice row;
     std::string cameras = "1,2,3", from, to, out;
@@ -42,20 +38,15 @@ int runFindRedactions(CliContext& context, const FindArguments& arguments) {
     if (!finder.loaded()) throw UserError(finder.error());
     int cameraBits = parseCameraList(arguments.cameras);
 
+    std::vector<CameraInputs> cameras;
+    for (int camera = 0; camera < 3; ++camera)
+        if ((cameraBits & (1 << camera)) && inputs.hasCamera(camera))
+            cameras.push_back({camera, &inputs.frames(camera), &inputs.decoder(camera)});
     std::vector<RedactSuggestion> suggestions;
     StderrProgressHost host("find-redactions");
     {
         InterruptWatch watch(host.cancelFlag());
-        for (int camera = 0; camera < 3 && !host.cancelRequested(); ++camera) {
-            if (!(cameraBits & (1 << camera)) || !inputs.hasCamera(camera)) continue;
-            CameraTrackPictures pictures(inputs.frames(camera), inputs.decoder(camera));
-            host.setStatusText("camera " + std::to_string(camera + 1));
-            host.setProgressRange(0, int((endMs - startMs) / 1000 + 1));
-            std::vector<RedactSuggestion> found = finder.findInStretch(
-                camera, pictures, startMs, endMs, arguments.everyMs, &host.cancelFlag(),
-                [&](int64_t timeMs) { host.setProgressPos(int((timeMs - startMs) / 1000)); });
-            suggestions.insert(suggestions.end(), found.begin(), found.end());
-        }
+        suggestions = findSuggestions(finder, cameras, startMs, endMs, arguments.everyMs, host);
     }
     if (host.cancelRequested()) throw UserError("find-redactions: cancelled");
     std::string error;
@@ -74,7 +65,7 @@ int runFindRedactions(CliContext& context, const FindArguments& arguments) {
     if (arguments.json) {
         std::cout << nlohmann::json{{"file", arguments.out},
                                     {"suggestions", list},
-                                    {"notice", kOnlySuggests}}
+                                    {"notice", kDetectionOnlySuggests}}
                          .dump(2)
                   << "\n";
         return 0;
@@ -84,7 +75,7 @@ int runFindRedactions(CliContext& context, const FindArguments& arguments) {
                   << ": " << entry["kind"].get<std::string>() << " at " << entry["x"] << ","
                   << entry["y"] << " " << entry["w"] << "x" << entry["h"] << "\n";
     std::cout << suggestions.size() << " suggestions written to " << arguments.out << "\n"
-              << kOnlySuggests << "\n";
+              << kDetectionOnlySuggests << "\n";
     return 0;
 }
 

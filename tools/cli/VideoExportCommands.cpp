@@ -41,6 +41,7 @@ struct AviArguments {
     std::string cameras = "1,2,3", out, name, from, to;
     int fps = 30;
     int quality = 70;
+    bool hidePositionAndTime = false;
     bool json = false;
 };
 
@@ -92,7 +93,8 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
          .sourceFiles = aviSourceFiles(inputs, values.cameraBits, startMs, endMs),
          .timeCorrection = content.timeCorrection(),
          .redactTracks = arguments.redact.tracks(),
-         .redactStyle = arguments.redact.redactStyle()},
+         .redactStyle = arguments.redact.redactStyle(),
+         .hidePositionAndTime = arguments.hidePositionAndTime},
         inputs.aviCameras(), inputs.audio(), AviExportTexts::fromTable(app.texts));
     int code = runWorker("export-avi", [&](WorkerHost& host) { return worker.run(host); });
     std::string message = AviExportDialogModel::completionMessage(code).in(app.texts);
@@ -184,6 +186,8 @@ void registerExportAvi(CLI::App& cli, CliContext& context) {
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     command->add_option("--name", arguments->name, "Base name (default YYYYMMDD_hhmmss)");
     arguments->redact.addOptions(*command);
+    command->add_flag("--hide-position-and-time", arguments->hidePositionAndTime,
+                      "Leave the time and the position out of the files' pictures and comments");
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {

@@ -16,9 +16,7 @@ CDlgSaveAVI::CDlgSaveAVI(QWidget* parent, AppContext& app, const ExportSubject& 
     : QDialog(parent), app_(app), subject_(subject), prompts_(prompts), inputs_(subject.inputs()) {
     setWindowTitle(guiText(app.texts, "SaveAVI", "Save as AVI"));
     buildLayout();
-    connect(&worker_, &DialogWorker::progressRange, progress_, &QProgressBar::setRange);
-    connect(&worker_, &DialogWorker::progressPos, progress_, &QProgressBar::setValue);
-    connect(&worker_, &DialogWorker::statusText, status_, &QLabel::setText);
+    worker_.showProgressIn(progress_, status_);
     connect(&worker_, &DialogWorker::done, this, &CDlgSaveAVI::exportEnded);
     connect(startButton_, &QPushButton::clicked, this, [this] { start(); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
@@ -56,6 +54,20 @@ void CDlgSaveAVI::buildLayout() {
     layout_->addItem(guiText(texts, "SideBySide", "Side by side"));
     layout_->addItem(guiText(texts, "FourFrameView", "2x2"));
     connect(format_, &QComboBox::currentIndexChanged, this, [this] { setIdle(true); });
+    const size_t marked = subject_.redactTracks.tracks.size();
+    redact_ = new QCheckBox(
+        guiText(texts, "HideRegions", "Hide the marked regions") + QString(" (%1)").arg(marked),
+        this);
+    redact_->setObjectName("redact");
+    redact_->setChecked(marked > 0);
+    redactStyle_ = new QComboBox(this);
+    redactStyle_->setObjectName("redactStyle");
+    redactStyle_->addItem(guiText(texts, "Blur", "Blur"));
+    redactStyle_->addItem(guiText(texts, "Pixelate", "Pixelate"));
+    connect(redact_, &QCheckBox::toggled, this, [this] { setIdle(true); });
+    hidePositionAndTime_ =
+        new QCheckBox(guiText(texts, "HidePositionAndTime", "Hide position and time"), this);
+    hidePositionAndTime_->setObjectName("hidePositionAndTime");
     progress_ = new QProgressBar(this);
     status_ = new QLabel(this);
     startButton_ = new QPushButton(guiText(texts, "Start", "Start"), this);
@@ -75,6 +87,11 @@ void CDlgSaveAVI::buildLayout() {
     form->addRow(guiText(texts, "ImgQuality", "Quality"), quality_);
     form->addRow(guiText(texts, "FileFormat", "Format"), format_);
     form->addRow(guiText(texts, "CameraLayout", "Cameras"), layout_);
+    auto* redactRow = new QHBoxLayout;
+    redactRow->addWidget(redact_);
+    redactRow->addWidget(redactStyle_);
+    form->addRow(redactRow);
+    form->addRow(hidePositionAndTime_);
     layOutExportDialog(this, form, progress_, status_, {startButton_, cancelButton_, closeButton_});
 }
 
@@ -107,12 +124,23 @@ bool CDlgSaveAVI::start() {
                          .rate = rate_->currentData().toInt(),
                          .quality = AviExportDialogModel::qualityOfItem(quality_->currentIndex()),
                          .sourceFiles = aviSourceFiles(inputs_, values.cameraBits, startMs, endMs),
-                         .timeCorrection = subject_.timeCorrection},
+                         .timeCorrection = subject_.timeCorrection,
+                         .redactTracks = chosenTracks(),
+                         .redactStyle = chosenStyle(),
+                         .hidePositionAndTime = hidePositionAndTime_->isChecked()},
         inputs_.aviCameras(), inputs_.audio(), AviExportTexts::fromTable(app_.texts));
     setIdle(false);
     AviExportWorker* worker = aviWorker_.get();
     worker_.start([worker](WorkerHost& host) { return worker->run(host); });
     return true;
+}
+
+RedactTracks CDlgSaveAVI::chosenTracks() const {
+    return redact_->isChecked() ? subject_.redactTracks : RedactTracks{};
+}
+
+RedactStyle CDlgSaveAVI::chosenStyle() const {
+    return redactStyle_->currentIndex() == 1 ? RedactStyle::Pixelate : RedactStyle::Blur;
 }
 
 bool CDlgSaveAVI::mp4Chosen() const {
@@ -136,7 +164,10 @@ void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64
                          .crf = crfForQuality(quality),
                          .metadata = {},
                          .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs),
-                         .timeCorrection = subject_.timeCorrection},
+                         .timeCorrection = subject_.timeCorrection,
+                         .redactTracks = chosenTracks(),
+                         .redactStyle = chosenStyle(),
+                         .hidePositionAndTime = hidePositionAndTime_->isChecked()},
         inputs_.aviCameras(), inputs_.audio(), *composer_, inputs_.eventKind());
     setIdle(false);
     Mp4ExportWorker* worker = mp4Worker_.get();
@@ -171,6 +202,9 @@ void CDlgSaveAVI::setIdle(bool idle) {
              folder_.row, name_, from_, to_, rate_, quality_, format_, startButton_, closeButton_})
         widget->setEnabled(idle);
     layout_->setEnabled(idle && mp4Chosen());
+    redact_->setEnabled(idle && !subject_.redactTracks.tracks.empty());
+    redactStyle_->setEnabled(idle && redact_->isChecked());
+    hidePositionAndTime_->setEnabled(idle);
     for (size_t camera = 0; camera < 3; ++camera)
         cameras_[camera]->setEnabled(idle && inputs_.hasCamera(int(camera)));
     cancelButton_->setEnabled(!idle);

@@ -1,7 +1,8 @@
 #pragma once
 // The AVI export dialog: folder, base name, cameras, From/To, rate and quality, and the
 // format: AVI (one file per camera) or MP4 (the cameras side by side or in the 2 × 2 grid
-// in one file, the overlay burned in). Start runs the export worker on its own thread with
+// in one file, the overlay burned in); the regions marked to hide (blurred or pixelated)
+// and "Hide position and time". Start runs the export worker on its own thread with
 // progress, status text and Cancel, and reports the worker's end ("AVI OK", "MP4 OK", …)
 // with the file and the reason of a failure.
 
@@ -43,6 +44,9 @@ class CDlgSaveAVI : public QDialog {
     void setIdle(bool idle);
     bool mp4Chosen() const;
     void startMp4(const AviExportValues& values, int64_t startMs, int64_t endMs);
+    // The regions to hide as chosen (none when unticked).
+    RedactTracks chosenTracks() const;
+    RedactStyle chosenStyle() const;
 
     AppContext& app_;
     ExportSubject subject_;
@@ -64,6 +68,9 @@ class CDlgSaveAVI : public QDialog {
     QComboBox* quality_ = nullptr;
     QComboBox* format_ = nullptr;
     QComboBox* layout_ = nullptr;
+    QCheckBox* redact_ = nullptr;
+    QComboBox* redactStyle_ = nullptr;
+    QCheckBox* hidePositionAndTime_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* startButton_ = nullptr;

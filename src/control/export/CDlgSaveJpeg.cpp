@@ -137,6 +137,14 @@ bool CDlgSaveJpeg::save() {
         accept();
         return true;
     }
+    // The current pictures are copied as shown: marked regions are hidden only in a stretch.
+    if (choice.mode == 0 && subject_.hasDrive() && !subject_.redactTracks.tracks.empty()) {
+        prompts_.tell(Tone::Warning, StillExportDialogModel::messageCaption(false),
+                      TextRef{"Redact", "StillsOfAStretch",
+                              "Regions are marked to hide: choose Selected Images, whose stills "
+                              "hide them."});
+        return false;
+    }
     if (choice.mode == 0) {
         outcome_ = saveCurrentImages(choice);
         conversionEnded(outcome_.code);
@@ -146,7 +154,8 @@ bool CDlgSaveJpeg::save() {
                          .startMs = choice.startMs,
                          .endMs = choice.startMs + int64_t(choice.seconds) * 1000 - 1,
                          .rate = choice.rate,
-                         .timeCorrection = subject_.timeCorrection};
+                         .timeCorrection = subject_.timeCorrection,
+                         .redactTracks = subject_.redactTracks};
     // outcome_ is written on the worker's thread and read on this one after done().
     worker_.start([this, request, bits = choice.cameraBits](WorkerHost& host) {
         outcome_ = convertStillStretch(inputs_, request, bits, host);

@@ -24,6 +24,12 @@ bool DialogWorker::start(std::function<int(WorkerHost&)> work) {
     return true;
 }
 
+void DialogWorker::showProgressIn(QProgressBar* bar, QLabel* status) {
+    connect(this, &DialogWorker::progressRange, bar, &QProgressBar::setRange);
+    connect(this, &DialogWorker::progressPos, bar, &QProgressBar::setValue);
+    connect(this, &DialogWorker::statusText, status, &QLabel::setText);
+}
+
 void DialogWorker::onEnded(int code) {
     if (thread_.joinable()) thread_.join();
     emit done(code);

@@ -3,8 +3,10 @@
 // reach the dialog's widgets through queued calls, Cancel sets the worker's cancel flag,
 // and the end code is handed to the dialog's callback on its own thread.
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QProgressBar>
 #include <functional>
 #include <thread>
 
@@ -21,6 +23,8 @@ class DialogWorker : public QObject, public WorkerHost {
     // Starts work on a new thread; false when a worker is still running.
     bool start(std::function<int(WorkerHost&)> work);
     bool running() const { return thread_.joinable(); }
+    // The worker's progress goes to bar and its status text to status.
+    void showProgressIn(QProgressBar* bar, QLabel* status);
     void cancel() { cancelFlag().store(2); }
 
     // WorkerHost, called from the worker's thread.

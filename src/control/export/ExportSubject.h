@@ -10,6 +10,7 @@
 #include "formats/CInfoLogFile.h"
 #include "formats/LogClock.h"
 #include "playback/CDriveRecInfo.h"
+#include "redact/RedactTracks.h"
 
 namespace dl {
 
@@ -30,6 +31,8 @@ struct ExportSubject {
     // The recorder clock's offset from UTC measured on the log covering the drive.
     std::optional<int64_t> gpsOffsetMs;
     std::string cardRoot;  // the open card, whose event recordings name an export's events
+    // The regions the user marked to hide in the current drive (kinds 1 and 2).
+    RedactTracks redactTracks;
 
     bool hasDrive() const { return drive != nullptr && (loadedKind == 1 || loadedKind == 2); }
     // The video sources: the drive's, or the previews' for logs.
