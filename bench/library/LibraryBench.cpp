@@ -3,7 +3,7 @@
 // through the storage interface as an import would write them, then searched. Goals: each
 // search in at most 1 s on SQLite and 2 s on PostgreSQL; memory flat (what a search holds
 // does not grow with the library: its resident set after the searches stays within 64 MiB
-// of what it was before them).
+// of what it was before them; the process's own pages, not the mapped library file).
 //
 //   drivlook-bench-library [--scale S] [--backend sqlite|postgresql|both] [--postgresql URL]
 //
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -56,11 +57,14 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
+// The process's own memory (anonymous resident pages), in KiB. Pages of the library file
+// that SQLite maps count in the resident set too, but they are the system's file cache.
+long privateResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return -1;
 }
 
 // Where vehicle v drives: a loop of its own around a point of its own near Seoul.
@@ -171,7 +175,7 @@ std::vector<Search> searches(const Scenario& scenario) {
 bool runScenario(const std::string& backend, const std::string& url, const Scenario& scenario,
                  double goalSeconds) {
     std::unique_ptr<LibraryStorage> storage = openLibraryStorage(url);
-    long before = residentKb();
+    long before = privateResidentKb();
     Clock::time_point start = Clock::now();
     int64_t files = generate(*storage, scenario);
     std::printf("%s %s: generated %d vehicles x %d days, %lld files, %lld log seconds in %.1f s\n",
@@ -181,7 +185,7 @@ bool runScenario(const std::string& backend, const std::string& url, const Scena
                                        kTripSeconds),
                 secondsSince(start));
     bool ok = true;
-    long searchBase = residentKb();
+    long searchBase = privateResidentKb();
     for (const Search& search : searches(scenario)) {
         Clock::time_point began = Clock::now();
         size_t hits = searchLibrary(*storage, search.criteria, search.scope).size();
@@ -199,11 +203,12 @@ bool runScenario(const std::string& backend, const std::string& url, const Scena
     double took = secondsSince(began);
     ok = ok && took <= goalSeconds;
     std::printf("  trips of one vehicle's last week          %6zu trips %.3f s\n", trips, took);
-    long after = residentKb();
+    long after = privateResidentKb();
     bool flat = after - searchBase <= 64 * 1024;
     ok = ok && flat;
-    std::printf("  memory: %ld KiB before, %ld KiB after generating, %ld KiB after searching%s\n",
-                before, searchBase, after, flat ? "" : "  GREW");
+    std::printf(
+        "  own memory: %ld KiB before, %ld KiB after generating, %ld KiB after searching%s\n",
+        before, searchBase, after, flat ? "" : "  GREW");
     return ok;
 }
 

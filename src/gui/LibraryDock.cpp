@@ -8,7 +8,6 @@
 #include <set>
 
 #include "control/library/LibraryPane.h"
-#include "formats/EntryName.h"
 #include "gui/CMainFrame.h"
 #include "gui/CardSearchDock.h"
 #include "platform/FileSearch.h"
@@ -147,13 +146,7 @@ bool LibraryDock::playTrip(size_t position) {
         return false;
     }
     if (frame_.cardFolder() != file->folder) frame_.openCard(file->folder);
-    CoveringEntry entry;
-    entry.kind = file->kind;
-    entry.event = file->event;
-    entry.channel = file->channel;
-    entry.path = file->path();
-    entry.number = GetEntryNumber(entry.path);
-    return frame_.cardSearch()->showMoment(entry, std::max(trip.beginMs, file->beginMs));
+    return frame_.cardSearch()->showMoment(file->entry(), std::max(trip.beginMs, file->beginMs));
 }
 
 void LibraryDock::say(const QString& text) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cardsearch/CardTelemetry.h"
 #include "cardsearch/SourceTelemetry.h"
 
 namespace dl {
@@ -41,6 +42,8 @@ struct LibraryFile {
     std::string indexRelativePath;
 
     std::string path() const;
+    // The file as the recording that holds a moment, as searches name it.
+    CoveringEntry entry() const;
 };
 
 // One card or backup read into the library.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "formats/EntryName.h"
 #include "library/GeoDistance.h"
 #include "library/TelemetryBlocks.h"
 
@@ -71,13 +70,7 @@ class RecordingLookup {
             if (timeMs <= file->endMs && (!best || rank(*file) < rank(*best))) best = &*file;
         }
         if (!best) return std::nullopt;
-        CoveringEntry entry;
-        entry.kind = best->kind;
-        entry.event = best->event;
-        entry.channel = best->channel;
-        entry.path = best->path();
-        entry.number = GetEntryNumber(entry.path);
-        return entry;
+        return best->entry();
     }
 
   private:

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "cardsearch/SecondsCoding.h"
-#include "formats/EntryName.h"
 #include "library/GeoDistance.h"
 #include "platform/FileSearch.h"
 
@@ -126,10 +125,6 @@ const char* const kTripEvents =
     "7200000 AND f.end_ms >= t.begin_ms)";
 
 }  // namespace
-
-std::string LibraryFile::path() const {
-    return joinPath(folder, relativePath);
-}
 
 int LibraryStorage::currentSchemaVersion() {
     return int(migrations().size());

@@ -24,6 +24,8 @@ SqliteLibraryStorage::SqliteLibraryStorage(const std::string& path) : SqlLibrary
                            database().lastError().text().toStdString());
     run("PRAGMA foreign_keys = ON");
     run("PRAGMA journal_mode = WAL");
+    // Searches read many blocks: mapped pages spare a copy of each.
+    run("PRAGMA mmap_size = 1073741824");
     migrate();
 }
 
