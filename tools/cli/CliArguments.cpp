@@ -97,6 +97,12 @@ const CLI::Validator& timeValue() {
     return check;
 }
 
+void addStretchOptions(CLI::App& command, std::string& from, std::string& to) {
+    command.add_option("--from", from, "Start \"YYYY.MM.DD hh:mm:ss\"")->check(timeValue());
+    command.add_option("--to", to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)")
+        ->check(timeValue());
+}
+
 int64_t parseCliTime(const std::string& text) {
     const std::optional<int64_t> time = timeOf(text);
     if (!time) throw UserError("a time is \"YYYY.MM.DD hh:mm:ss\", not " + text);

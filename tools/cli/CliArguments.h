@@ -22,6 +22,9 @@ const CLI::Validator& rowValue();
 // A time "YYYY.MM.DD hh:mm:ss" that exists on the calendar.
 const CLI::Validator& timeValue();
 
+// --from and --to, each a checked "YYYY.MM.DD hh:mm:ss"; --to takes its whole second.
+void addStretchOptions(CLI::App& command, std::string& from, std::string& to);
+
 // "YYYY.MM.DD hh:mm:ss" as play milliseconds; UserError when it is not a time.
 int64_t parseCliTime(const std::string& text);
 

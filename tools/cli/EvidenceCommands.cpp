@@ -162,10 +162,7 @@ void registerEvidenceCommands(CLI::App& cli, CliContext& context) {
         "evidence-pack",
         "Write a signed evidence pack of a loaded row: originals, MP4, report, SHA-256 sums");
     addCardRowOptions(*command, arguments->row, false);
-    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"")
-        ->check(timeValue());
-    command->add_option("--to", arguments->to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)")
-        ->check(timeValue());
+    addStretchOptions(*command, arguments->from, arguments->to);
     command->add_option("--out", arguments->out, "The pack's folder to write (must not exist)")
         ->required();
     command->add_flag("--zip", arguments->zip, "Write the pack as one ZIP file at --out");

@@ -87,10 +87,7 @@ void registerRedactCommands(CLI::App& cli, CliContext& context) {
         "find-redactions", "Suggest faces and number plates to hide, as a tracks file");
     addCardRowOptions(*command, arguments->row, true);
     command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
-    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"")
-        ->check(timeValue());
-    command->add_option("--to", arguments->to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)")
-        ->check(timeValue());
+    addStretchOptions(*command, arguments->from, arguments->to);
     command->add_option("--every", arguments->everyMs,
                         "Milliseconds between the pictures looked at (default 500)");
     command->add_option("--out", arguments->out, "The tracks file to write")->required();

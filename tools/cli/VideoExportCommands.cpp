@@ -176,10 +176,7 @@ void registerExportAvi(CLI::App& cli, CliContext& context) {
         "export-avi", "Write a stretch of a loaded row as one AVI file per camera");
     addCardRowOptions(*command, arguments->row, true);
     command->add_option("--cameras", arguments->cameras, "Cameras, e.g. 1,2,3");
-    command->add_option("--from", arguments->from, "Start \"YYYY.MM.DD hh:mm:ss\"")
-        ->check(timeValue());
-    command->add_option("--to", arguments->to, "End \"YYYY.MM.DD hh:mm:ss\" (its whole second)")
-        ->check(timeValue());
+    addStretchOptions(*command, arguments->from, arguments->to);
     command->add_option("--fps", arguments->fps, "Frames per second (1-30)")->check(countValue());
     command->add_option("--quality", arguments->quality, "JPEG quality (10-100)")
         ->check(countValue());
