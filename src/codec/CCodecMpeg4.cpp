@@ -91,7 +91,23 @@ bool CCodecMpeg4::Decode(int width, int height, const uint8_t* record, size_t re
     }
     // Deblocking, when the picture is taken, is ours: the library's post-filter costs many
     // times the decoding itself.
-    return decodeStream(record + streamStart, recordLength - streamStart);
+    const size_t streamLength = recordLength - streamStart;
+    return decodeStream(paddedStream(record + streamStart, streamLength), streamLength);
+}
+
+// Zeros after each stream handed to the library. It reads its bit stream ahead by words
+// and, in a stream cut short, goes on through the picture's remaining macroblocks past the
+// end; on zero bits their codes end at once, so it reads a few bytes past at most.
+constexpr size_t kStreamPaddingBytes = 64;
+
+const uint8_t* CCodecMpeg4::paddedStream(const uint8_t* stream, size_t length) {
+    if (paddedStream_.size() < length + kStreamPaddingBytes)
+        paddedStream_.resize(length + kStreamPaddingBytes, 0);
+    std::memcpy(paddedStream_.data(), stream, length);
+    if (paddedStreamLength_ > length)
+        std::memset(paddedStream_.data() + length, 0, paddedStreamLength_ - length);
+    paddedStreamLength_ = length;
+    return paddedStream_.data();
 }
 
 // One library call consumes one unit (a VOL header or a VOP): call again until a picture

@@ -75,6 +75,8 @@ class CCodecMpeg4 {
 
   private:
     bool decodeStream(const uint8_t* stream, size_t length);
+    // The stream copied into a buffer that goes on with zeros.
+    const uint8_t* paddedStream(const uint8_t* stream, size_t length);
     // Keeps the quantiser of each macroblock of the decoded picture for deblocking.
     void keepQuantisers(const int* values, int stride);
     bool createEncoder(int width, int height);
@@ -91,6 +93,8 @@ class CCodecMpeg4 {
     bool interlacedStream_ = false;  // the last VOL header asked for interlaced coding
     std::vector<uint8_t> comment_ = std::vector<uint8_t>(kCommentBufferBytes, 0);
     size_t commentLength_ = 0;
+    std::vector<uint8_t> paddedStream_;  // the last stream, then zeros to its end
+    size_t paddedStreamLength_ = 0;      // bytes of it not known to be zero
 
     // The encoder holds its own reference on the library so that Release leaves it usable.
     XvidLibrary encLibrary_;

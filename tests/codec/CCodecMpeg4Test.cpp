@@ -3,6 +3,10 @@
 #include "codec/CCodecMpeg4.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "codec/CodecFixtures.h"
 #include "codec/FrameRecord.h"
@@ -141,6 +145,59 @@ TEST(CCodecMpeg4, DamagedRecordsFailWithoutHarm) {
         garbage[i] ^= 0x5A;
     decodeRecord(codec, garbage);  // may or may not give a picture; must not crash
     EXPECT_TRUE(decodeRecord(codec, good));
+}
+
+// Bytes placed so that they end where readable memory ends: the next page is inaccessible,
+// so a read past the last byte faults at once instead of going unnoticed.
+class BytesBeforeGuardPage {
+  public:
+    explicit BytesBeforeGuardPage(const std::vector<uint8_t>& bytes) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        dataPages_ = (bytes.size() + page - 1) / page * page;
+        mappedBytes_ = dataPages_ + page;
+        void* mapped =
+            mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return;
+        base_ = static_cast<uint8_t*>(mapped);
+        mprotect(base_ + dataPages_, page, PROT_NONE);
+        data_ = base_ + dataPages_ - bytes.size();
+        std::memcpy(data_, bytes.data(), bytes.size());
+    }
+    ~BytesBeforeGuardPage() {
+        if (base_) munmap(base_, mappedBytes_);
+    }
+    BytesBeforeGuardPage(const BytesBeforeGuardPage&) = delete;
+    BytesBeforeGuardPage& operator=(const BytesBeforeGuardPage&) = delete;
+    const uint8_t* data() const { return data_; }
+
+  private:
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+    size_t dataPages_ = 0;
+    size_t mappedBytes_ = 0;
+};
+
+// The library reads its bit stream ahead by words and, in a stream cut short, goes on
+// reading macroblocks past the end; a record at the end of a file's buffer must not fault.
+TEST(CCodecMpeg4, RecordsEndingAtUnreadableMemoryAreNotReadPast) {
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 3, 2);
+    std::vector<std::vector<uint8_t>> records = clip.records;
+    for (const std::vector<uint8_t>& whole : {clip.records[0], clip.records[1]}) {
+        for (size_t cut = 70; cut < whole.size(); cut += 499)
+            records.emplace_back(whole.begin(), whole.begin() + cut);
+    }
+    std::vector<uint8_t> garbage = clip.records[0];
+    for (size_t i = 80; i < garbage.size(); i += 7)
+        garbage[i] ^= 0x5A;
+    records.push_back(garbage);
+    CCodecMpeg4 codec;
+    for (const std::vector<uint8_t>& record : records) {
+        const BytesBeforeGuardPage guarded(record);
+        ASSERT_NE(guarded.data(), nullptr);
+        codec.Decode(720, 480, guarded.data(), record.size());
+    }
+    for (const std::vector<uint8_t>& record : clip.records)
+        EXPECT_TRUE(decodeRecord(codec, record));
 }
 
 TEST(CCodecMpeg4, MissingLibraryOrEntryPointFailsWithTrace) {
