@@ -24,6 +24,19 @@ bool startsWithStartCode(const uint8_t* bytes, size_t length) {
     return length >= 3 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1;
 }
 
+constexpr uint8_t kVopStartCode = 0xB6;
+constexpr int kKeyVop = 0;
+
+// The coding type of the stream's first picture (VOP): 0 key, 1 predicted, 2 bidirectional,
+// 3 sprite; -1 without one.
+int firstVopCodingType(const uint8_t* bytes, size_t length) {
+    for (size_t at = 0; at + 4 < length; ++at) {
+        if (startsWithStartCode(bytes + at, 3) && bytes[at + 3] == kVopStartCode)
+            return bytes[at + 4] >> 6;
+    }
+    return -1;
+}
+
 }  // namespace
 
 CCodecMpeg4::CCodecMpeg4(std::string libraryName) : libraryName_(std::move(libraryName)) {}
@@ -63,6 +76,7 @@ bool CCodecMpeg4::InitDecoder(int width, int height) {
     }
     decHandle_ = create.handle;
     interlacedStream_ = false;
+    keyPictureDecoded_ = false;
     DL_TRACE("Init Mpeg4 Decoder: w:%d, h:%d", width, height);
     picture_.resize(width, height, strideFor(width));
     return true;
@@ -114,6 +128,12 @@ const uint8_t* CCodecMpeg4::paddedStream(const uint8_t* stream, size_t length) {
 // has come out or the bytes are used up. A VOL of another size than the decoder's would make
 // the library write past our buffer, so such a stream is refused and the decoder renewed.
 bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length) {
+    // Before its first key picture the library predicts from reference pictures it never
+    // wrote: the picture would be made of whatever its memory held.
+    if (!keyPictureDecoded_ && firstVopCodingType(stream, length) > kKeyVop) {
+        DL_TRACE("Mpeg4 predicted picture without its key picture");
+        return false;
+    }
     xvid_dec_frame_t frame{};
     frame.version = kXvidStructVersion;
     frame.general = XVID_LOWDELAY;
@@ -134,6 +154,7 @@ bool CCodecMpeg4::decodeStream(const uint8_t* stream, size_t length) {
         const int used = decLibrary_.decore(decHandle_, XVID_DEC_DECODE, &frame, &stats);
         if (isLibraryError(used)) return false;
         if (stats.type > 0) {
+            keyPictureDecoded_ = keyPictureDecoded_ || stats.type == XVID_TYPE_IVOP;
             keepQuantisers(stats.data.vop.qscale, stats.data.vop.qscale_stride);
             picture_.yuvWritten(interlacedStream_);
             return true;

@@ -90,7 +90,8 @@ class CCodecMpeg4 {
     XvidLibrary decLibrary_;
     void* decHandle_ = nullptr;
     DecodedPicture picture_;
-    bool interlacedStream_ = false;  // the last VOL header asked for interlaced coding
+    bool interlacedStream_ = false;   // the last VOL header asked for interlaced coding
+    bool keyPictureDecoded_ = false;  // since the decoder was made
     std::vector<uint8_t> comment_ = std::vector<uint8_t>(kCommentBufferBytes, 0);
     size_t commentLength_ = 0;
     std::vector<uint8_t> paddedStream_;  // the last stream, then zeros to its end

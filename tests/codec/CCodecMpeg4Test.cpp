@@ -200,6 +200,16 @@ TEST(CCodecMpeg4, RecordsEndingAtUnreadableMemoryAreNotReadPast) {
         EXPECT_TRUE(decodeRecord(codec, record));
 }
 
+TEST(CCodecMpeg4, PredictedPictureWaitsForItsKeyPicture) {
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 2);
+    CCodecMpeg4 codec;
+    TraceCapture trace;
+    EXPECT_FALSE(decodeRecord(codec, clip.records[1]));
+    EXPECT_TRUE(trace.contains("Mpeg4 predicted picture without its key picture"));
+    EXPECT_TRUE(decodeRecord(codec, clip.records[0]));
+    EXPECT_TRUE(decodeRecord(codec, clip.records[1]));
+}
+
 TEST(CCodecMpeg4, MissingLibraryOrEntryPointFailsWithTrace) {
     const test::EncodedClip clip = test::encodeClip(720, 240, 3, 1);
     struct Case {
