@@ -1,5 +1,6 @@
 #include "control/library/RouteView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -32,9 +33,12 @@ void RouteView::setRoutes(std::vector<std::vector<Waypoint>> routes, std::vector
     update();
 }
 
-void RouteView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPointF RouteView::Projection::pointOf(double latitude, double longitude) const {
+    return QPointF(kMargin + (longitude - minLon) * lonScale * scale,
+                   height - kMargin - (latitude - minLat) * scale);
+}
+
+std::optional<RouteView::Projection> RouteView::projection() const {
     double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
     for (const auto& route : routes_)
         for (const Waypoint& point : route) {
@@ -43,19 +47,51 @@ void RouteView::paintEvent(QPaintEvent*) {
             minLon = std::min(minLon, point.longitude);
             maxLon = std::max(maxLon, point.longitude);
         }
-    if (minLat > maxLat) {
+    if (minLat > maxLat) return std::nullopt;
+    Projection p;
+    p.minLat = minLat;
+    p.minLon = minLon;
+    // Degrees of longitude shrink away from the equator.
+    p.lonScale = std::cos((minLat + maxLat) / 2 * std::numbers::pi / 180);
+    double spanX = std::max((maxLon - minLon) * p.lonScale, 1e-6);
+    double spanY = std::max(maxLat - minLat, 1e-6);
+    p.scale = std::min((width() - 2 * kMargin) / spanX, (height() - 2 * kMargin) / spanY);
+    p.height = height();
+    return p;
+}
+
+std::optional<QPointF> RouteView::pointOf(double latitude, double longitude) const {
+    std::optional<Projection> p = projection();
+    if (!p) return std::nullopt;
+    return p->pointOf(latitude, longitude);
+}
+
+std::optional<Waypoint> RouteView::placeAt(QPointF point) const {
+    std::optional<Projection> p = projection();
+    if (!p || p->scale <= 0) return std::nullopt;
+    Waypoint place;
+    place.latitude = p->minLat + (p->height - kMargin - point.y()) / p->scale;
+    place.longitude = p->minLon + (point.x() - kMargin) / (p->scale * p->lonScale);
+    return place;
+}
+
+void RouteView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (std::optional<Waypoint> place = placeAt(event->position()))
+        emit placeClicked(place->latitude, place->longitude);
+}
+
+void RouteView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    std::optional<Projection> projected = projection();
+    if (!projected) {
         painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
         painter.drawText(rect(), Qt::AlignCenter, tr("Choose trips to see their routes"));
         return;
     }
-    // Degrees of longitude shrink away from the equator.
-    double lonScale = std::cos((minLat + maxLat) / 2 * std::numbers::pi / 180);
-    double spanX = std::max((maxLon - minLon) * lonScale, 1e-6);
-    double spanY = std::max(maxLat - minLat, 1e-6);
-    double scale = std::min((width() - 2 * kMargin) / spanX, (height() - 2 * kMargin) / spanY);
     auto place = [&](const Waypoint& point) {
-        return QPointF(kMargin + (point.longitude - minLon) * lonScale * scale,
-                       height() - kMargin - (point.latitude - minLat) * scale);
+        return projected->pointOf(point.latitude, point.longitude);
     };
     for (const Waypoint& event : events_) {
         QRadialGradient heat(place(event), kHeatRadius);
