@@ -9,10 +9,12 @@
 
 #include "control/device/DialogWorkerHost.h"
 #include "control/library/LibraryPane.h"
+#include "control/library/RouteView.h"
 #include "gui/CMainFrame.h"
 #include "gui/CardSearchDock.h"
 #include "library/LibraryImport.h"
 #include "library/LibraryRemoval.h"
+#include "mapcore/MapPageFiles.h"
 #include "platform/FileSearch.h"
 
 namespace dl {
@@ -109,6 +111,7 @@ bool LibraryDock::openStorage() {
 void LibraryDock::showLibrary() {
     show();
     raise();
+    showOfflineMap();
     if (!openStorage()) return;
     try {
         pane_->setVehicles(storage_->vehicles());
@@ -117,6 +120,13 @@ void LibraryDock::showLibrary() {
         say(QString::fromStdString(error.what()));
     }
     pane_->tripList()->setFocus();
+}
+
+void LibraryDock::showOfflineMap() {
+    const std::string& file = frame_.context().settings.offlineMapFile;
+    if (file == offlineMapFile_) return;
+    offlineMapFile_ = file;
+    pane_->routeView()->setTiles(openOfflineMap(file).file);
 }
 
 void LibraryDock::listVehicleTrips() {

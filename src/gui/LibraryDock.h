@@ -54,6 +54,8 @@ class LibraryDock : public QDockWidget {
     void removeTrips(const std::vector<Trip>& trips);
     void removeVehicle(const std::string& name);
     bool openStorage();
+    // The viewer's offline map under the routes (as the map pane shows it).
+    void showOfflineMap();
     void listVehicleTrips();
     void showChosenRoutes();
     void say(const QString& text);
@@ -62,6 +64,7 @@ class LibraryDock : public QDockWidget {
     LibraryPane* pane_;
     QAction* showAction_;
     std::string url_;
+    std::string offlineMapFile_;               // shown under the routes
     std::unique_ptr<LibraryStorage> storage_;  // window thread
     std::unique_ptr<DialogWorkerHost> host_;
     std::thread importer_;  // with a library connection of its own

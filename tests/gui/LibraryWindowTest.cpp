@@ -4,7 +4,8 @@
 // shows the trip's first second; a trip whose backup is gone says which folder holds it.
 // "Import card or backup…" reads a card in the background with progress and Cancel; "Near"
 // (typed, or a click on the map) lists only the trips that came near; "Remove…" takes out
-// the selected trips or the chosen vehicle once the user agrees.
+// the selected trips or the chosen vehicle once the user agrees; the routes lie on the
+// offline map the map pane uses.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -28,6 +29,7 @@
 #include "library/LibraryImport.h"
 #include "platform/SystemTime.h"
 #include "samplecard/SampleDrive.h"
+#include "samplecard/SampleTiles.h"
 
 namespace dl {
 namespace {
@@ -219,6 +221,26 @@ TEST_F(LibraryWindowTest, RemovesTheSelectedTripOrTheVehicleOnlyOnceAgreed) {
     std::vector<std::string> asked = prompts.keys();
     EXPECT_EQ(asked, (std::vector<std::string>{"LibraryRemoveTrips", "LibraryRemoveTrips",
                                                "LibraryRemoveVehicle"}));
+}
+
+TEST_F(LibraryWindowTest, TheRoutesLieOnTheOfflineMapOfTheMapPane) {
+    std::string map = folder_.file("map.mbtiles");
+    std::string error;
+    ASSERT_TRUE(samplecard::writeSampleTiles(map, samplecard::SampleTilesOptions(), error))
+        << error;
+    context.settings.offlineMapFile = map;
+    importInto(card_->root());
+    showLibrary();
+    pane().tripList()->topLevelItem(0)->setSelected(true);
+    QImage shown = pane().routeView()->grab().toImage();
+    // Seoul lies in the sample tile at zoom 2, x 3, y 1 (the deepest level of the set).
+    samplecard::TileColour tile = samplecard::sampleTileColour(2, 3, 1);
+    QColor expected(tile[0], tile[1], tile[2]);
+    int onTheTile = 0;
+    for (QPoint corner : {QPoint(1, 1), QPoint(shown.width() - 2, 1), QPoint(1, shown.height() - 2),
+                          QPoint(shown.width() - 2, shown.height() - 2)})
+        onTheTile += shown.pixelColor(corner) == expected;
+    EXPECT_GE(onTheTile, 3);  // the route and its heat spots may reach one corner
 }
 
 }  // namespace
