@@ -380,6 +380,15 @@ std::vector<LibraryFile> SqlLibraryStorage::removeImport(int64_t importId) {
     return files;
 }
 
+void SqlLibraryStorage::setImportCounts(int64_t importId, int newFiles, int knownFiles) {
+    run("UPDATE card_import SET new_files = :new, known_files = :known WHERE id = :id",
+        {{"new", newFiles}, {"known", knownFiles}, {"id", qlonglong(importId)}});
+}
+
+bool SqlLibraryStorage::hasFile(const std::string& sha256) {
+    return run("SELECT 1 FROM file WHERE sha256 = :sha", {{"sha", q(sha256)}}).next();
+}
+
 void SqlLibraryStorage::addFileHolder(int64_t importId, const LibraryFile& file) {
     run("INSERT INTO import_file (import_id, file_id, folder, relative_path, "
         "index_relative_path) SELECT :import, id, :folder, :path, :ipath FROM file WHERE "

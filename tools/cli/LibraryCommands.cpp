@@ -384,18 +384,18 @@ void registerLibraryCommands(CLI::App& cli, CliContext& context) {
     auto remove = std::make_shared<RemoveArguments>();
     CLI::App* removeCommand = library->add_subcommand(
         "remove", "Remove a vehicle, a trip or an import from the library (copied files stay)");
-    CLI::Option* vehicle = removeCommand->add_option("--vehicle", remove->vehicle,
-                                                     "The vehicle and everything recorded of it");
-    CLI::Option* trip = removeCommand->add_option(
+    CLI::Option* byVehicle = removeCommand->add_option("--vehicle", remove->vehicle,
+                                                       "The vehicle and everything recorded of it");
+    CLI::Option* byTrip = removeCommand->add_option(
         "--trip", remove->trip, "The trip (its id in `library trips --json`) and its files");
-    CLI::Option* import = removeCommand->add_option(
+    CLI::Option* byImport = removeCommand->add_option(
         "--import", remove->import,
         "The import (its id in `library imports`): its files, and the trips only they cover");
-    vehicle->excludes(trip)->excludes(import);
-    trip->excludes(import);
+    byVehicle->excludes(byTrip)->excludes(byImport);
+    byTrip->excludes(byImport);
     addLibraryArguments(*removeCommand, *remove);
-    removeCommand->callback([&context, remove, vehicle, trip, import] {
-        if (vehicle->count() + trip->count() + import->count() == 0)
+    removeCommand->callback([&context, remove, byVehicle, byTrip, byImport] {
+        if (byVehicle->count() + byTrip->count() + byImport->count() == 0)
             throw CLI::RequiredError("--vehicle, --trip or --import");
         context.run = [remove] { return runRemove(*remove); };
     });
