@@ -25,6 +25,7 @@
 #include "control/library/LibraryPane.h"
 #include "control/library/RouteView.h"
 #include "gui/LibraryDock.h"
+#include "gui/TextFit.h"
 #include "gui/WindowFixture.h"
 #include "library/LibraryImport.h"
 #include "platform/SystemTime.h"
@@ -141,6 +142,7 @@ TEST_F(LibraryWindowTest, ATripWhoseBackupIsGoneSaysWhichFolderHoldsIt) {
 TEST_F(LibraryWindowTest, ImportsACardInTheBackgroundAsTheFoldersVehicle) {
     showLibrary();
     EXPECT_EQ(tripsListed(), 0);
+    test::expectWidgetTextsFit(&dock());
     importThroughTheWindow(card_->root());
     std::string vehicle = std::filesystem::path(card_->root()).filename().string();
     ASSERT_EQ(pane().vehicleList()->count(), 2);
