@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <span>
 
@@ -22,7 +23,12 @@ struct NewFile {
     SourceTelemetry telemetry;
 };
 
-std::string withoutTrailingSlashes(std::string root) {
+// The folder as a whole path (the library is read from other folders than the importer's),
+// without trailing slashes.
+std::string wholePathOf(const std::string& folder) {
+    std::error_code failed;
+    std::filesystem::path whole = std::filesystem::absolute(folder, failed);
+    std::string root = failed ? folder : whole.lexically_normal().string();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     return root;
@@ -183,7 +189,7 @@ int64_t nowMs() {
 
 std::optional<ImportResult> importCard(LibraryStorage& storage, const std::string& cardRoot,
                                        const ImportOptions& options, WorkerHost& host) {
-    std::string root = withoutTrailingSlashes(cardRoot);
+    std::string root = wholePathOf(cardRoot);
     if (!isFolder(root) || !hasRecorderFolders(root))
         throw LibraryError("not a recorder card or backup: " + cardRoot);
     if (options.vehicle.empty()) throw LibraryError("no vehicle given for " + cardRoot);

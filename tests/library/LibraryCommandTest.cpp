@@ -316,6 +316,18 @@ TEST_P(LibraryCommand, RemoveNeedsExactlyOneThing) {
     EXPECT_NE(unknown.err.find("no import 99"), std::string::npos) << unknown.err;
 }
 
+TEST_P(LibraryCommand, ACardNamedFromItsParentFolderIsKeptByItsWholePath) {
+    std::filesystem::path root(card_->root());
+    std::string inParent = "-C " + test::shellQuote(root.parent_path().string()) + " ";
+    test::CliResult imported = test::runCli(inParent + card_->cliEnv(),
+                                            {"library", "import", root.filename().string() + "/",
+                                             "--vehicle", "Taxi 7", "--library", url_});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(cliJson({"imports"})["imports"].at(0)["source"], card_->root());
+    for (const json& file : cliJson({"trips"})["trips"].at(0)["files"])
+        EXPECT_TRUE(file["reachable"].get<bool>()) << file.dump();
+}
+
 TEST_P(LibraryCommand, RefusesWhatIsNoCardAndNoLibrary) {
     test::CliResult notCard = cli({"import", dir_.path(), "--vehicle", "Taxi 7"});
     EXPECT_EQ(notCard.exitCode, 1);
