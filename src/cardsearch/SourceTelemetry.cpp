@@ -7,6 +7,7 @@
 #include "formats/CInfoAdxFile.h"
 #include "formats/CInfoLogFile.h"
 #include "formats/CInfoVdxFile.h"
+#include "formats/LogClock.h"
 #include "platform/FileSearch.h"
 #include "platform/SystemTime.h"
 #include "platform/WorkerHost.h"
@@ -52,9 +53,7 @@ SourceState stateOf(bool loaded, bool empty, LoadPath how) {
     return how == LoadPath::Index ? SourceState::Good : SourceState::Recovered;
 }
 
-void readVideo(const std::string& path, int mapType, SourceTelemetry& source) {
-    CInfoVdxFile pair;
-    bool loaded = pair.Load(path, 0, mapType);
+void takeVideo(const CInfoVdxFile& pair, bool loaded, SourceTelemetry& source) {
     source.state = stateOf(loaded, pair.frames().empty(), pair.loadPath());
     LocalMinuteClock clock;
     std::vector<TelemetrySample> samples;
@@ -84,9 +83,7 @@ void readVideo(const std::string& path, int mapType, SourceTelemetry& source) {
     source.seconds = summariseSeconds(std::move(samples));
 }
 
-void readAudio(const std::string& path, SourceTelemetry& source) {
-    CInfoAdxFile pair;
-    bool loaded = pair.Load(path);
+void takeAudio(const CInfoAdxFile& pair, bool loaded, SourceTelemetry& source) {
     source.state = stateOf(loaded, pair.frames().empty(), pair.loadPath());
     LocalMinuteClock clock;
     std::vector<int64_t> times;
@@ -101,10 +98,7 @@ void readAudio(const std::string& path, SourceTelemetry& source) {
     if (!source.spans.empty()) source.spans.back().endMs += lastBlockMs;
 }
 
-void readLog(const std::string& path, int mapType, SourceTelemetry& source) {
-    CInfoLogFile log;
-    NullWorkerHost host;
-    bool loaded = log.Load(path, host, mapType) == CInfoLogFile::kLoadDone;
+void takeLog(const CInfoLogFile& log, bool loaded, SourceTelemetry& source) {
     source.state = loaded && log.recordCount() > 0 ? SourceState::Good : SourceState::Damaged;
     std::vector<TelemetrySample> samples;
     std::vector<int64_t> times;
@@ -162,16 +156,51 @@ SourceTelemetry readSource(const std::string& root, const SourceFile& file, int 
     SourceTelemetry source;
     source.file = file;
     std::string path = joinPath(root, file.relativePath);
+    NullWorkerHost host;
     switch (file.kind) {
-        case SourceKind::Video:
-            readVideo(path, mapType, source);
+        case SourceKind::Video: {
+            CInfoVdxFile pair;
+            takeVideo(pair, pair.Load(path, 0, mapType), source);
             break;
-        case SourceKind::Audio:
-            readAudio(path, source);
+        }
+        case SourceKind::Audio: {
+            CInfoAdxFile pair;
+            takeAudio(pair, pair.Load(path), source);
             break;
-        case SourceKind::Log:
-            readLog(path, mapType, source);
+        }
+        case SourceKind::Log: {
+            CInfoLogFile log;
+            takeLog(log, log.Load(path, host, mapType) == CInfoLogFile::kLoadDone, source);
             break;
+        }
+    }
+    return source;
+}
+
+SourceTelemetry readSourceBytes(const std::string& root, const SourceFile& file,
+                                std::string_view bytes, int mapType, LogClock* clock) {
+    SourceTelemetry source;
+    source.file = file;
+    std::string path = joinPath(root, file.relativePath);
+    NullWorkerHost host;
+    switch (file.kind) {
+        case SourceKind::Video: {
+            CInfoVdxFile pair;
+            takeVideo(pair, pair.LoadIndexBytes(path, bytes, 0, mapType), source);
+            break;
+        }
+        case SourceKind::Audio: {
+            CInfoAdxFile pair;
+            takeAudio(pair, pair.LoadIndexBytes(path, bytes), source);
+            break;
+        }
+        case SourceKind::Log: {
+            CInfoLogFile log;
+            bool loaded = log.LoadBytes(bytes, host, mapType) == CInfoLogFile::kLoadDone;
+            takeLog(log, loaded, source);
+            if (clock && loaded) *clock = measureLogClock(log.records());
+            break;
+        }
     }
     return source;
 }

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cardsearch/TelemetrySecond.h"
 
 namespace dl {
+
+struct LogClock;
 
 enum class SourceKind : uint8_t { Video = 1, Audio = 2, Log = 3 };
 
@@ -65,5 +68,11 @@ std::vector<CoverageSpan> coverageOf(std::vector<int64_t> timesMs, int64_t durat
 // which positions count as a GPS fix). Damaged files give a Damaged source, never an error.
 // The file stamps are left to the caller, who took them before reading.
 SourceTelemetry readSource(const std::string& root, const SourceFile& file, int mapType);
+
+// readSource from the bytes of the source's first file, already read by the caller: the
+// index of a video or audio pair, or the log itself (whose clock check goes to clock when
+// given). A caller that hashes those bytes reads each file once.
+SourceTelemetry readSourceBytes(const std::string& root, const SourceFile& file,
+                                std::string_view bytes, int mapType, LogClock* clock = nullptr);
 
 }  // namespace dl

@@ -41,22 +41,27 @@ bool CInfoAdxFile::Load(const std::string& path) {
     frames_.clear();
     currentIndex_ = -1;
     loadPath_ = LoadPath::None;
-    return loadThroughIndex(companionPath(path, ".add", ".adx"));
+    std::string indexPath = companionPath(path, ".add", ".adx");
+    MappedFile index;
+    if (!mapRegularFile(indexPath, index)) return scanDataFile(indexPath);
+    return loadThroughIndex(indexPath, ByteView(index.data(), index.size()));
 }
 
-bool CInfoAdxFile::loadThroughIndex(const std::string& indexPath) {
-    MappedFile index;
-    if (!mapRegularFile(indexPath, index) || index.size() < kIndexTrailerBytes)
-        return scanDataFile(indexPath);
-    ByteView bytes(index.data(), index.size());
-    ByteView trailer = bytes.from(index.size() - kIndexTrailerBytes);
-    if (trailer.u32(0) != kIndexTrailerMagic) {
-        index.close();
-        return recoverFromIndex(indexPath);
-    }
+bool CInfoAdxFile::LoadIndexBytes(const std::string& path, std::string_view index) {
+    frames_.clear();
+    currentIndex_ = -1;
+    loadPath_ = LoadPath::None;
+    return loadThroughIndex(companionPath(path, ".add", ".adx"),
+                            ByteView(reinterpret_cast<const uint8_t*>(index.data()), index.size()));
+}
+
+bool CInfoAdxFile::loadThroughIndex(const std::string& indexPath, ByteView bytes) {
+    if (bytes.size() < kIndexTrailerBytes) return scanDataFile(indexPath);
+    ByteView trailer = bytes.from(bytes.size() - kIndexTrailerBytes);
+    if (trailer.u32(0) != kIndexTrailerMagic) return recoverFromIndex(indexPath, bytes);
     attributes_ = trailerAttributes(trailer);
     uint32_t expectedMagic = attributes_.formatVersion == 1 ? kEntryMagicV1 : kEntryMagicV2;
-    size_t available = std::min<size_t>(trailer.u32(10), index.size() / kAudioEntryBytes);
+    size_t available = std::min<size_t>(trailer.u32(10), bytes.size() / kAudioEntryBytes);
     frames_.reserve(available);
     for (size_t i = 0; i < available; ++i) {
         RawAudioEntry entry = parseAudioIndexEntry(bytes.from(i * kAudioEntryBytes));
@@ -68,11 +73,8 @@ bool CInfoAdxFile::loadThroughIndex(const std::string& indexPath) {
     return true;
 }
 
-bool CInfoAdxFile::recoverFromIndex(const std::string& indexPath) {
-    MappedFile index;
-    if (!mapRegularFile(indexPath, index)) return true;
-    ByteView bytes(index.data(), index.size());
-    size_t entryCount = index.size() / kAudioEntryBytes;
+bool CInfoAdxFile::recoverFromIndex(const std::string& indexPath, ByteView bytes) {
+    size_t entryCount = bytes.size() / kAudioEntryBytes;
     uint32_t fixedMagic = 0;
     uint8_t lastAttribute = 0;
     frames_.reserve(entryCount);

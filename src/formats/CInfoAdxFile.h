@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/FrameInfo.h"
+#include "formats/RecordBytes.h"
 
 namespace dl {
 
@@ -18,6 +19,8 @@ class CInfoAdxFile {
     // only when the data file had to be scanned and is missing, empty, not mappable or
     // holds no record start.
     bool Load(const std::string& path);
+    // Load with the index's bytes already read: the index is not opened again.
+    bool LoadIndexBytes(const std::string& path, std::string_view index);
 
     // The ".add" path of the pair.
     std::string GetDataPath() const;
@@ -38,8 +41,8 @@ class CInfoAdxFile {
     LoadPath loadPath() const { return loadPath_; }
 
   private:
-    bool loadThroughIndex(const std::string& indexPath);
-    bool recoverFromIndex(const std::string& indexPath);
+    bool loadThroughIndex(const std::string& indexPath, ByteView index);
+    bool recoverFromIndex(const std::string& indexPath, ByteView index);
     bool scanDataFile(const std::string& indexPath);
 
     std::string path_;

@@ -24,25 +24,35 @@ bool CInfoVdxFile::Load(const std::string& path, int frameFilter, int mapType) {
     events_.clear();
     currentIndex_ = -1;
     loadPath_ = LoadPath::None;
-    return loadThroughIndex(companionPath(path, ".vdd", ".vdx"), frameFilter, mapType);
+    std::string indexPath = companionPath(path, ".vdd", ".vdx");
+    MappedFile index;
+    if (!mapRegularFile(indexPath, index)) return scanDataFile(indexPath, frameFilter, mapType);
+    return loadThroughIndex(indexPath, ByteView(index.data(), index.size()), frameFilter, mapType);
 }
 
-bool CInfoVdxFile::loadThroughIndex(const std::string& indexPath, int frameFilter, int mapType) {
-    MappedFile index;
-    if (!mapRegularFile(indexPath, index) || index.size() < kIndexTrailerBytes)
-        return scanDataFile(indexPath, frameFilter, mapType);
-    ByteView bytes(index.data(), index.size());
-    ByteView trailer = bytes.from(index.size() - kIndexTrailerBytes);
-    if (trailer.u32(0) != kIndexTrailerMagic) {
-        index.close();
-        return recoverFromIndex(indexPath, frameFilter, mapType);
-    }
+bool CInfoVdxFile::LoadIndexBytes(const std::string& path, std::string_view index, int frameFilter,
+                                  int mapType) {
+    frames_.clear();
+    events_.clear();
+    currentIndex_ = -1;
+    loadPath_ = LoadPath::None;
+    return loadThroughIndex(companionPath(path, ".vdd", ".vdx"),
+                            ByteView(reinterpret_cast<const uint8_t*>(index.data()), index.size()),
+                            frameFilter, mapType);
+}
+
+bool CInfoVdxFile::loadThroughIndex(const std::string& indexPath, ByteView bytes, int frameFilter,
+                                    int mapType) {
+    if (bytes.size() < kIndexTrailerBytes) return scanDataFile(indexPath, frameFilter, mapType);
+    ByteView trailer = bytes.from(bytes.size() - kIndexTrailerBytes);
+    if (trailer.u32(0) != kIndexTrailerMagic)
+        return recoverFromIndex(indexPath, bytes, frameFilter, mapType);
     attributes_ = trailerAttributes(trailer);
     if (isInNormalFolder(indexPath)) attributes_.eventKind = 0;
     uint32_t entryCount = trailer.u32(10);
     uint32_t expectedMagic = videoEntryMagicFor(attributes_.formatVersion);
     // Entries that lie wholly inside the file; the rest would be a short read.
-    size_t available = std::min<size_t>(entryCount, index.size() / kVideoEntryBytes);
+    size_t available = std::min<size_t>(entryCount, bytes.size() / kVideoEntryBytes);
     frames_.reserve(available);
     uint64_t previousEnd = 0;
     uint64_t lastOffset = 0;
@@ -76,11 +86,9 @@ bool CInfoVdxFile::loadThroughIndex(const std::string& indexPath, int frameFilte
     return true;
 }
 
-bool CInfoVdxFile::recoverFromIndex(const std::string& indexPath, int frameFilter, int mapType) {
-    MappedFile index;
-    if (!mapRegularFile(indexPath, index)) return scanDataFile(indexPath, frameFilter, mapType);
-    ByteView bytes(index.data(), index.size());
-    size_t entryCount = index.size() / kVideoEntryBytes;
+bool CInfoVdxFile::recoverFromIndex(const std::string& indexPath, ByteView bytes, int frameFilter,
+                                    int mapType) {
+    size_t entryCount = bytes.size() / kVideoEntryBytes;
     uint32_t fixedMagic = 0;
     uint8_t lastAttribute = 0;
     bool sawJpeg = false;

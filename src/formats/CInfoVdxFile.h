@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/FrameInfo.h"
+#include "formats/RecordBytes.h"
 
 namespace dl {
 
@@ -25,6 +26,10 @@ class CInfoVdxFile {
     // mapType is the viewer's MapType setting (2 and 3 narrow the valid GPS area).
     // path may name either file of the pair; afterwards path() is the ".vdx" path.
     bool Load(const std::string& path, int frameFilter, int mapType = 0);
+    // Load with the index's bytes already read: the index is not opened again (the data
+    // file is, when the index is too short to use).
+    bool LoadIndexBytes(const std::string& path, std::string_view index, int frameFilter,
+                        int mapType = 0);
 
     // The ".vdd" path of the pair.
     std::string GetDataPath() const;
@@ -63,8 +68,10 @@ class CInfoVdxFile {
     LoadPath loadPath() const { return loadPath_; }
 
   private:
-    bool loadThroughIndex(const std::string& indexPath, int frameFilter, int mapType);
-    bool recoverFromIndex(const std::string& indexPath, int frameFilter, int mapType);
+    bool loadThroughIndex(const std::string& indexPath, ByteView index, int frameFilter,
+                          int mapType);
+    bool recoverFromIndex(const std::string& indexPath, ByteView index, int frameFilter,
+                          int mapType);
     bool scanDataFile(const std::string& indexPath, int frameFilter, int mapType);
     void finish(const std::string& indexPath, LoadPath how);
 

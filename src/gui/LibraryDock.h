@@ -4,11 +4,15 @@
 // the trips with distance, duration and events, and the routes of the trips chosen. A
 // double-clicked trip opens the folder that holds its recordings and plays the first one from
 // the trip's start; when that folder cannot be reached the window says which backup holds
-// them.
+// them. "Import card or backup…" reads a folder into the library on a thread of its own
+// (progress and Cancel in the pane); "Near" lists only the trips that came near a place;
+// "Remove…" takes the selected trips (else the chosen vehicle) out after asking.
 
 #include <QDockWidget>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "library/LibraryStorage.h"
 
@@ -17,6 +21,7 @@ class QAction;
 namespace dl {
 
 class CMainFrame;
+class DialogWorkerHost;
 class LibraryPane;
 
 class LibraryDock : public QDockWidget {
@@ -35,8 +40,22 @@ class LibraryDock : public QDockWidget {
     // Plays the trip at a position of the list; false when its recordings cannot be reached.
     bool playTrip(size_t position);
 
+    // Imports a folder (asked for when none is given) as the chosen vehicle (else as the
+    // folder's name), in the background.
+    void importFolder(std::optional<std::string> folder = std::nullopt);
+    bool importing() const { return importer_.joinable(); }
+    // Removes the selected trips, else the chosen vehicle, once the user agrees.
+    void removeChosen();
+
   private:
+    struct ImportOutcome;
+    void finishImport(int code);
+    void stopImport();
+    void removeTrips(const std::vector<Trip>& trips);
+    void removeVehicle(const std::string& name);
     bool openStorage();
+    // The viewer's offline map under the routes (as the map pane shows it).
+    void showOfflineMap();
     void listVehicleTrips();
     void showChosenRoutes();
     void say(const QString& text);
@@ -45,7 +64,11 @@ class LibraryDock : public QDockWidget {
     LibraryPane* pane_;
     QAction* showAction_;
     std::string url_;
+    std::string offlineMapFile_;               // shown under the routes
     std::unique_ptr<LibraryStorage> storage_;  // window thread
+    std::unique_ptr<DialogWorkerHost> host_;
+    std::thread importer_;  // with a library connection of its own
+    std::unique_ptr<ImportOutcome> outcome_;
 };
 
 }  // namespace dl

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <span>
 
 #include "cardsearch/CardSources.h"
 #include "catalogue/CardFolder.h"
-#include "formats/CInfoLogFile.h"
 #include "library/TelemetryBlocks.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSearch.h"
@@ -23,7 +23,12 @@ struct NewFile {
     SourceTelemetry telemetry;
 };
 
-std::string withoutTrailingSlashes(std::string root) {
+// The folder as a whole path (the library is read from other folders than the importer's),
+// without trailing slashes.
+std::string wholePathOf(const std::string& folder) {
+    std::error_code failed;
+    std::filesystem::path whole = std::filesystem::absolute(folder, failed);
+    std::string root = failed ? folder : whole.lexically_normal().string();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     return root;
@@ -51,6 +56,15 @@ LibraryFile libraryFileOf(const std::string& root, const SourceTelemetry& source
     return file;
 }
 
+LibraryFile heldFile(const std::string& root, const SourceFile& source, const std::string& sha) {
+    LibraryFile file;
+    file.sha256 = sha;
+    file.folder = root;
+    file.relativePath = source.relativePath;
+    file.indexRelativePath = source.indexRelativePath;
+    return file;
+}
+
 // Copies a file and its index below the copy folder, checked on the medium; false when
 // either copy failed (neither is kept then).
 bool copyIntoLibrary(LibraryFile& file, const std::string& copyRoot) {
@@ -67,11 +81,53 @@ bool copyIntoLibrary(LibraryFile& file, const std::string& copyRoot) {
     return true;
 }
 
-LogClock clockOf(const std::string& path, int mapType) {
-    CInfoLogFile log;
-    NullWorkerHost quiet;
-    if (log.Load(path, quiet, mapType) != CInfoLogFile::kLoadDone) return {};
-    return measureLogClock(log.records());
+std::string sha256Of(std::string_view bytes) {
+    Sha256 hash;
+    hash.update(bytes.data(), bytes.size());
+    return hash.hex();
+}
+
+// A file of the card read once: its key, and what parsing it gave when it is new.
+struct ReadFile {
+    std::string sha256;
+    std::string indexSha256;
+    std::optional<std::string> firstBytes;  // the log, or the pair's index
+};
+
+// The key of a source: a log is read whole (and parsed later from the same bytes); a
+// recording's data file is hashed in pieces (only its index is parsed).
+std::optional<ReadFile> keyOf(const std::string& root, const SourceFile& source) {
+    std::string path = joinPath(root, source.relativePath);
+    ReadFile read;
+    if (source.kind == SourceKind::Log) {
+        read.firstBytes = readFileBytes(path);
+        if (!read.firstBytes) return std::nullopt;
+        read.sha256 = sha256Of(*read.firstBytes);
+        return read;
+    }
+    std::optional<std::string> sha = sha256OfFile(path);
+    if (!sha) return std::nullopt;
+    read.sha256 = *sha;
+    return read;
+}
+
+// Parses a new source from the bytes read for its key (a pair's index is read now, once).
+NewFile parseNew(const std::string& root, const ListedSource& source, ReadFile read, int mapType,
+                 LogClock& clock) {
+    NewFile file;
+    if (source.file.kind != SourceKind::Log && !source.file.indexRelativePath.empty())
+        read.firstBytes = readFileBytes(joinPath(root, source.file.indexRelativePath));
+    if (source.file.kind != SourceKind::Log && read.firstBytes)
+        read.indexSha256 = sha256Of(*read.firstBytes);
+    LogClock logClock;
+    file.telemetry = read.firstBytes
+                         ? readSourceBytes(root, source.file, *read.firstBytes, mapType, &logClock)
+                         : readSource(root, source.file, mapType);
+    if (logClock.measured && logClock.samples > clock.samples) clock = logClock;
+    file.file = libraryFileOf(root, file.telemetry);
+    file.file.sha256 = read.sha256;
+    file.file.indexSha256 = read.indexSha256;
+    return file;
 }
 
 std::vector<TelemetrySecond> mergedSeconds(const std::vector<NewFile>& files, bool logsOnly) {
@@ -133,7 +189,7 @@ int64_t nowMs() {
 
 std::optional<ImportResult> importCard(LibraryStorage& storage, const std::string& cardRoot,
                                        const ImportOptions& options, WorkerHost& host) {
-    std::string root = withoutTrailingSlashes(cardRoot);
+    std::string root = wholePathOf(cardRoot);
     if (!isFolder(root) || !hasRecorderFolders(root))
         throw LibraryError("not a recorder card or backup: " + cardRoot);
     if (options.vehicle.empty()) throw LibraryError("no vehicle given for " + cardRoot);
@@ -149,35 +205,28 @@ std::optional<ImportResult> importCard(LibraryStorage& storage, const std::strin
         options.copyFolder.empty() ? std::string() : joinPath(options.copyFolder, options.vehicle);
     std::set<std::string> seen;
     std::vector<NewFile> added;
+    std::vector<LibraryFile> held;  // files the library has already, as this card holds them
     int position = 0;
     for (const ListedSource& source : listed) {
         if (host.cancelRequested()) return std::nullopt;
         host.setProgressPos(position++);
         std::string path = joinPath(root, source.file.relativePath);
-        std::optional<std::string> sha = sha256OfFile(path);
-        if (!sha) {
+        std::optional<ReadFile> read = keyOf(root, source.file);
+        if (!read) {
             result.unreadable.push_back(path);
             continue;
         }
-        if (!seen.insert(*sha).second || storage.hasFile(*sha)) {
+        bool repeated = !seen.insert(read->sha256).second;
+        if (repeated || storage.hasFile(read->sha256)) {
             result.knownFiles++;
+            if (!repeated) held.push_back(heldFile(root, source.file, read->sha256));
             continue;
         }
-        NewFile file;
-        file.telemetry = readSource(root, source.file, options.mapType);
-        file.file = libraryFileOf(root, file.telemetry);
-        file.file.sha256 = *sha;
-        if (!source.file.indexRelativePath.empty())
-            file.file.indexSha256 =
-                sha256OfFile(joinPath(root, source.file.indexRelativePath)).value_or("");
+        NewFile file = parseNew(root, source, std::move(*read), options.mapType, result.clock);
         if (!copyRoot.empty()) {
             if (!copyIntoLibrary(file.file, copyRoot))
                 throw LibraryError("cannot copy " + path + " into " + copyRoot);
             result.copiedFiles++;
-        }
-        if (file.file.kind == SourceKind::Log) {
-            LogClock clock = clockOf(path, options.mapType);
-            if (clock.measured && clock.samples > result.clock.samples) result.clock = clock;
         }
         added.push_back(std::move(file));
     }
@@ -197,6 +246,8 @@ std::optional<ImportResult> importCard(LibraryStorage& storage, const std::strin
     int64_t importId = storage.addImport(import);
     for (const NewFile& file : added)
         storage.addFile(vehicleId, importId, file.file);
+    for (const LibraryFile& file : held)
+        storage.addFileHolder(importId, file);
     storage.setImportCounts(importId, result.newFiles, result.knownFiles);
     storeTelemetry(storage, vehicleId, mergedSeconds(added, false));
     result.trips = storeTrips(storage, vehicleId,

@@ -58,6 +58,10 @@ struct LibraryImport {
     bool clockMeasured = false;
     int clockZoneMinutes = 0;
     int64_t clockErrorMs = 0;
+    // Filled by queries:
+    std::string vehicle;
+    int newFiles = 0;
+    int knownFiles = 0;
 };
 
 struct Waypoint {

@@ -63,14 +63,22 @@ class LibraryStorage {
     virtual bool removeVehicle(const std::string& name) = 0;
 
     virtual int64_t addImport(const LibraryImport& import) = 0;
+    // Imports by when they were made; of one vehicle when given.
+    virtual std::vector<LibraryImport> imports(const std::optional<std::string>& vehicle) = 0;
+    virtual std::optional<LibraryImport> findImport(int64_t importId) = 0;
+    // Removes the import's record and the files it brought in; the files removed.
+    virtual std::vector<LibraryFile> removeImport(int64_t importId) = 0;
     virtual void setImportCounts(int64_t importId, int newFiles, int knownFiles) = 0;
     virtual bool hasFile(const std::string& sha256) = 0;
     virtual void addFile(int64_t vehicleId, int64_t importId, const LibraryFile& file) = 0;
+    // Records that an import holds a file the library has (by its SHA-256), and where.
+    virtual void addFileHolder(int64_t importId, const LibraryFile& file) = 0;
     // The files of a vehicle that overlap a stretch of time, by time.
     virtual std::vector<LibraryFile> filesBetween(int64_t vehicleId, int64_t fromMs,
                                                   int64_t toMs) = 0;
     // The camera files and logs of a vehicle that may overlap the stretches [from, to] (play
     // milliseconds; in time order), by their beginning.
+    virtual void removeFile(const std::string& sha256) = 0;
     virtual std::vector<LibraryFile> recordingsAround(
         int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) = 0;
 
@@ -79,12 +87,16 @@ class LibraryStorage {
     virtual void putBlock(int64_t vehicleId, int64_t beginSecond,
                           const std::vector<TelemetrySecond>& seconds,
                           const TelemetryBlockSummary& summary) = 0;
+    virtual void removeBlock(int64_t vehicleId, int64_t beginSecond) = 0;
     // The blocks that may hold a hit, with their seconds, in time order.
     virtual std::vector<TelemetryBlock> candidateBlocks(const BlockQuery& query) = 0;
 
     // Trips of a vehicle that reach into [fromMs, toMs], by begin.
     virtual std::vector<Trip> tripsOverlapping(int64_t vehicleId, int64_t fromMs, int64_t toMs) = 0;
+    virtual std::optional<Trip> findTrip(int64_t tripId) = 0;
     virtual int64_t addTrip(const Trip& trip) = 0;
+    // Removes the trip and its waypoints.
+    virtual void removeTrip(int64_t tripId) = 0;
     virtual void updateTrip(const Trip& trip) = 0;
     // Removes trip `from` after giving its waypoints to trip `into`.
     virtual void foldTrip(int64_t from, int64_t into) = 0;

@@ -66,6 +66,18 @@ const std::vector<std::vector<const char*>>& migrations() {
             "CREATE INDEX waypoint_trip ON waypoint (trip_id, time_ms)",
             "{place-index}",
         },
+        {
+            // Every import that holds a file, and where: a file stays in the library while
+            // some import holds it.
+            "CREATE TABLE import_file (import_id BIGINT NOT NULL REFERENCES card_import(id) "
+            "ON DELETE CASCADE, file_id BIGINT NOT NULL REFERENCES file(id) ON DELETE CASCADE, "
+            "folder TEXT NOT NULL, relative_path TEXT NOT NULL, index_relative_path TEXT NOT "
+            "NULL, PRIMARY KEY (import_id, file_id))",
+            "CREATE INDEX import_file_file ON import_file (file_id)",
+            "INSERT INTO import_file (import_id, file_id, folder, relative_path, "
+            "index_relative_path) SELECT import_id, id, folder, relative_path, "
+            "index_relative_path FROM file",
+        },
     };
     return list;
 }
@@ -113,6 +125,32 @@ std::vector<TelemetrySecond> secondsOf(const QByteArray& data) {
         decodeSeconds(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (!seconds) throw LibraryError("library: damaged telemetry");
     return std::move(*seconds);
+}
+
+const char* const kImportColumns =
+    "SELECT i.id, i.vehicle_id, v.name, i.source_folder, i.copy_folder, i.imported_at_ms, "
+    "i.clock_measured, i.clock_zone_minutes, i.clock_error_ms, i.new_files, i.known_files "
+    "FROM card_import i JOIN vehicle v ON v.id = i.vehicle_id";
+
+// Imports without their settings texts (what lists and removals need).
+std::vector<LibraryImport> importsOf(QSqlQuery& query) {
+    std::vector<LibraryImport> list;
+    while (query.next()) {
+        LibraryImport import;
+        import.id = query.value(0).toLongLong();
+        import.vehicleId = query.value(1).toLongLong();
+        import.vehicle = s(query.value(2));
+        import.sourceFolder = s(query.value(3));
+        import.copyFolder = s(query.value(4));
+        import.importedAtMs = query.value(5).toLongLong();
+        import.clockMeasured = query.value(6).toInt() != 0;
+        import.clockZoneMinutes = query.value(7).toInt();
+        import.clockErrorMs = query.value(8).toLongLong();
+        import.newFiles = query.value(9).toInt();
+        import.knownFiles = query.value(10).toInt();
+        list.push_back(std::move(import));
+    }
+    return list;
 }
 
 const char* const kTripColumns =
@@ -304,6 +342,44 @@ int64_t SqlLibraryStorage::addImport(const LibraryImport& import) {
          {"error", qlonglong(import.clockErrorMs)}});
 }
 
+std::vector<LibraryImport> SqlLibraryStorage::imports(const std::optional<std::string>& vehicle) {
+    QString sql = QString(kImportColumns) + (vehicle ? " WHERE v.name = :name" : "") +
+                  " ORDER BY i.imported_at_ms, i.id";
+    return importsOf(vehicle ? run(sql, {{"name", q(*vehicle)}}) : run(sql));
+}
+
+std::optional<LibraryImport> SqlLibraryStorage::findImport(int64_t importId) {
+    std::vector<LibraryImport> found = importsOf(
+        run(QString(kImportColumns) + " WHERE i.id = :id", {{"id", qlonglong(importId)}}));
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::vector<LibraryFile> SqlLibraryStorage::removeImport(int64_t importId) {
+    // Each placeholder once per statement: both drivers then bind them alike.
+    Bindings import = {{"id", qlonglong(importId)}, {"other", qlonglong(importId)}};
+    const QString heldElsewhere =
+        "EXISTS (SELECT 1 FROM import_file h WHERE h.file_id = file.id AND h.import_id <> "
+        ":other)";
+    const QString onlyHere =
+        " FROM file WHERE id IN (SELECT file_id FROM import_file WHERE import_id = :id) AND NOT " +
+        heldElsewhere;
+    std::vector<LibraryFile> files =
+        filesOf(run(QString(kFileColumns) + onlyHere + " ORDER BY begin_ms", import));
+    // Files another import holds too are kept, where that import found them.
+    run("UPDATE file SET (import_id, folder, relative_path, index_relative_path) = (SELECT "
+        "h.import_id, h.folder, h.relative_path, h.index_relative_path FROM import_file h WHERE "
+        "h.file_id = file.id AND h.import_id <> :id ORDER BY h.import_id LIMIT 1) WHERE "
+        "import_id = :other AND EXISTS (SELECT 1 FROM import_file h WHERE h.file_id = file.id "
+        "AND h.import_id <> :elsewhere)",
+        {{"id", qlonglong(importId)},
+         {"other", qlonglong(importId)},
+         {"elsewhere", qlonglong(importId)}});
+    run("DELETE" + onlyHere, import);
+    run("DELETE FROM card_import WHERE id = :id", {{"id", qlonglong(importId)}});
+    return files;
+}
+
 void SqlLibraryStorage::setImportCounts(int64_t importId, int newFiles, int knownFiles) {
     run("UPDATE card_import SET new_files = :new, known_files = :known WHERE id = :id",
         {{"new", newFiles}, {"known", knownFiles}, {"id", qlonglong(importId)}});
@@ -311,6 +387,17 @@ void SqlLibraryStorage::setImportCounts(int64_t importId, int newFiles, int know
 
 bool SqlLibraryStorage::hasFile(const std::string& sha256) {
     return run("SELECT 1 FROM file WHERE sha256 = :sha", {{"sha", q(sha256)}}).next();
+}
+
+void SqlLibraryStorage::addFileHolder(int64_t importId, const LibraryFile& file) {
+    run("INSERT INTO import_file (import_id, file_id, folder, relative_path, "
+        "index_relative_path) SELECT :import, id, :folder, :path, :ipath FROM file WHERE "
+        "sha256 = :sha ON CONFLICT DO NOTHING",
+        {{"import", qlonglong(importId)},
+         {"folder", q(file.folder)},
+         {"path", q(file.relativePath)},
+         {"ipath", q(file.indexRelativePath)},
+         {"sha", q(file.sha256)}});
 }
 
 void SqlLibraryStorage::addFile(int64_t vehicleId, int64_t importId, const LibraryFile& file) {
@@ -331,6 +418,7 @@ void SqlLibraryStorage::addFile(int64_t vehicleId, int64_t importId, const Libra
          {"folder", q(file.folder)},
          {"path", q(file.relativePath)},
          {"ipath", q(file.indexRelativePath)}});
+    addFileHolder(importId, file);
 }
 
 std::vector<LibraryFile> SqlLibraryStorage::filesBetween(int64_t vehicleId, int64_t fromMs,
@@ -342,6 +430,10 @@ std::vector<LibraryFile> SqlLibraryStorage::filesBetween(int64_t vehicleId, int6
                         {"to", qlonglong(toMs)},
                         {"earliest", qlonglong(fromMs - kMaxRecordingSpanMs)},
                         {"from", qlonglong(fromMs)}}));
+}
+
+void SqlLibraryStorage::removeFile(const std::string& sha256) {
+    run("DELETE FROM file WHERE sha256 = :sha", {{"sha", q(sha256)}});
 }
 
 std::vector<LibraryFile> SqlLibraryStorage::recordingsAround(
@@ -402,6 +494,11 @@ void SqlLibraryStorage::putBlock(int64_t vehicleId, int64_t beginSecond,
          {"data", data}});
 }
 
+void SqlLibraryStorage::removeBlock(int64_t vehicleId, int64_t beginSecond) {
+    run("DELETE FROM telemetry_block WHERE vehicle_id = :v AND begin_second = :b",
+        {{"v", qlonglong(vehicleId)}, {"b", qlonglong(beginSecond)}});
+}
+
 std::vector<TelemetryBlock> SqlLibraryStorage::candidateBlocks(const BlockQuery& query) {
     const CardSearchCriteria& c = query.criteria;
     QStringList met;
@@ -442,6 +539,21 @@ std::vector<Trip> SqlLibraryStorage::tripsOverlapping(int64_t vehicleId, int64_t
     while (query.next())
         list.push_back(tripOf(query));
     return list;
+}
+
+std::optional<Trip> SqlLibraryStorage::findTrip(int64_t tripId) {
+    QSqlQuery& query =
+        run(QString(kTripColumns) + ", " + kTripEvents +
+                " FROM trip t JOIN vehicle v ON v.id = t.vehicle_id WHERE t.id = :id",
+            {{"id", qlonglong(tripId)}});
+    if (!query.next()) return std::nullopt;
+    return tripOf(query);
+}
+
+void SqlLibraryStorage::removeTrip(int64_t tripId) {
+    // The waypoints first: the place index follows the waypoints it indexes.
+    run("DELETE FROM waypoint WHERE trip_id = :id", {{"id", qlonglong(tripId)}});
+    run("DELETE FROM trip WHERE id = :id", {{"id", qlonglong(tripId)}});
 }
 
 int64_t SqlLibraryStorage::addTrip(const Trip& trip) {

@@ -30,10 +30,15 @@ class SqlLibraryStorage : public LibraryStorage {
     bool removeVehicle(const std::string& name) override;
 
     int64_t addImport(const LibraryImport& import) override;
+    std::vector<LibraryImport> imports(const std::optional<std::string>& vehicle) override;
+    std::optional<LibraryImport> findImport(int64_t importId) override;
+    std::vector<LibraryFile> removeImport(int64_t importId) override;
     void setImportCounts(int64_t importId, int newFiles, int knownFiles) override;
     bool hasFile(const std::string& sha256) override;
     void addFile(int64_t vehicleId, int64_t importId, const LibraryFile& file) override;
+    void addFileHolder(int64_t importId, const LibraryFile& file) override;
     std::vector<LibraryFile> filesBetween(int64_t vehicleId, int64_t fromMs, int64_t toMs) override;
+    void removeFile(const std::string& sha256) override;
     std::vector<LibraryFile> recordingsAround(
         int64_t vehicleId, const std::vector<std::pair<int64_t, int64_t>>& stretchesMs) override;
 
@@ -41,10 +46,13 @@ class SqlLibraryStorage : public LibraryStorage {
     void putBlock(int64_t vehicleId, int64_t beginSecond,
                   const std::vector<TelemetrySecond>& seconds,
                   const TelemetryBlockSummary& summary) override;
+    void removeBlock(int64_t vehicleId, int64_t beginSecond) override;
     std::vector<TelemetryBlock> candidateBlocks(const BlockQuery& query) override;
 
     std::vector<Trip> tripsOverlapping(int64_t vehicleId, int64_t fromMs, int64_t toMs) override;
+    std::optional<Trip> findTrip(int64_t tripId) override;
     int64_t addTrip(const Trip& trip) override;
+    void removeTrip(int64_t tripId) override;
     void updateTrip(const Trip& trip) override;
     void foldTrip(int64_t from, int64_t into) override;
     void addWaypoints(int64_t tripId, const std::vector<Waypoint>& waypoints) override;

@@ -2,7 +2,7 @@
 // card imported twice stores its files once; contiguous logs make one trip; the library
 // search finds what the card-wide search finds on the same card; --near finds the trip;
 // two importers at once store each file once; --copy keeps checked copies that the trips
-// then refer to.
+// then refer to; a trip or an import can be taken out again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,6 +67,29 @@ class LibraryCommand : public testing::TestWithParam<std::string> {
         std::vector<std::string> arguments = {"import", folder, "--vehicle", "Taxi 7"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return cliJson(arguments);
+    }
+
+    // Two logs that follow each other, then a third after a stop of 15 minutes (two trips
+    // with --stop-minutes 10); one recording at the start.
+    std::string logsCard() const {
+        test::setTimeZone("KST-9");
+        int64_t start = card_->at(0);
+        samplecard::CardPlan plan;
+        samplecard::PlannedRecording recording;
+        recording.start = samplecard::localTimeAt(start);
+        recording.channels = {0};
+        plan.recordings = {recording};
+        plan.logs = {{1, samplecard::localTimeAt(start), 60},
+                     {2, samplecard::localTimeAt(start + 60000), 60},
+                     {3, samplecard::localTimeAt(start + (120 + 900) * 1000), 60}};
+        std::string root = dir_.file("logs card");
+        EXPECT_TRUE(samplecard::writeCard(root, plan, samplecard::SampleCardOptions()));
+        return root;
+    }
+
+    // Hits of a search for driving faster than 20 km/h from a moment on.
+    size_t drivingFrom(const std::string& begin) const {
+        return cliJson({"search", "--speed-over", "20", "--from", begin})["hits"].size();
     }
 
     static test::PlantedCard* card_;
@@ -179,19 +202,7 @@ TEST_P(LibraryCommand, TimeAndVehicleLimitTripsAndSearch) {
 }
 
 TEST_P(LibraryCommand, ContiguousLogsMakeOneTripAndALongStopSplits) {
-    // Two logs that follow each other, then a third after a stop of 15 minutes.
-    test::setTimeZone("KST-9");
-    int64_t start = card_->at(0);
-    samplecard::CardPlan plan;
-    samplecard::PlannedRecording recording;
-    recording.start = samplecard::localTimeAt(start);
-    recording.channels = {0};
-    plan.recordings = {recording};
-    plan.logs = {{1, samplecard::localTimeAt(start), 60},
-                 {2, samplecard::localTimeAt(start + 60000), 60},
-                 {3, samplecard::localTimeAt(start + (120 + 900) * 1000), 60}};
-    std::string root = dir_.file("logs card");
-    ASSERT_TRUE(samplecard::writeCard(root, plan, samplecard::SampleCardOptions()));
+    std::string root = logsCard();
     json imported = import(root, {"--stop-minutes", "10"});
     ASSERT_EQ(imported["trips"].size(), 2u) << imported.dump(2);
     json trips = cliJson({"trips"})["trips"];
@@ -231,6 +242,90 @@ TEST_P(LibraryCommand, VehiclesAreListedAndRemovedWithTheirTrips) {
     EXPECT_NE(again.err.find("no vehicle Taxi 7"), std::string::npos) << again.err;
     // Once removed, the card's files are new again.
     EXPECT_GT(import(card_->root())["newFiles"].get<int>(), 10);
+}
+
+TEST_P(LibraryCommand, RemovingATripForgetsItsLogAndTelemetryUntilTheCardComesAgain) {
+    std::string root = logsCard();
+    json imported = import(root, {"--stop-minutes", "10"});
+    json trips = cliJson({"trips"})["trips"];
+    ASSERT_EQ(trips.size(), 2u) << trips.dump(2);
+    std::string laterBegin = trips[1]["begin"];
+    ASSERT_GT(drivingFrom(laterBegin), 0u);
+    std::string id = std::to_string(trips[1]["id"].get<int64_t>());
+    json removed = cliJson({"remove", "--trip", id});
+    EXPECT_EQ(removed["removed"]["trip"], trips[1]["id"]) << removed.dump(2);
+    EXPECT_EQ(removed["vehicle"], "Taxi 7");
+    EXPECT_EQ(removed["trips"], 1);
+    EXPECT_EQ(removed["files"], 1);  // the third log; the first two hold the other trip
+    json left = cliJson({"trips"})["trips"];
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["id"], trips[0]["id"]);
+    EXPECT_EQ(drivingFrom(laterBegin), 0u);
+    EXPECT_GT(drivingFrom(trips[0]["begin"]), 0u);
+    test::CliResult again = cli({"remove", "--trip", id});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("no trip " + id), std::string::npos) << again.err;
+    // The card brings back what the removal took out, and only that.
+    json back = import(root, {"--stop-minutes", "10"});
+    EXPECT_EQ(back["newFiles"], 1) << back.dump(2);
+    EXPECT_EQ(cliJson({"trips"})["trips"].size(), 2u);
+    EXPECT_GT(drivingFrom(laterBegin), 0u);
+}
+
+TEST_P(LibraryCommand, RemovingAnImportKeepsWhatAnotherImportHolds) {
+    // The card and a copy of it (a backup): the backup's import finds every file known.
+    std::string backup = dir_.file("backup");
+    ASSERT_EQ(test::runCommand("cp -a " + test::shellQuote(card_->root()) + " " +
+                               test::shellQuote(backup))
+                  .exitCode,
+              0);
+    json fromCard = import(card_->root());
+    import(backup);
+    json imports = cliJson({"imports", "--vehicle", "Taxi 7"})["imports"];
+    ASSERT_EQ(imports.size(), 2u) << imports.dump(2);
+    EXPECT_EQ(imports[0]["source"], card_->root());
+    EXPECT_EQ(imports[1]["knownFiles"], fromCard["newFiles"]);
+    json first = cliJson({"remove", "--import", std::to_string(imports[0]["id"].get<int64_t>())});
+    EXPECT_EQ(first["removed"]["import"], imports[0]["id"]) << first.dump(2);
+    EXPECT_EQ(first["files"], 0);
+    EXPECT_EQ(first["trips"], 0);
+    json trip = cliJson({"trips"})["trips"].at(0);
+    for (const json& file : trip["files"]) {
+        EXPECT_EQ(file["path"].get<std::string>().rfind(backup + "/", 0), 0u) << file.dump();
+        EXPECT_TRUE(file["reachable"].get<bool>());
+    }
+    // The last import that holds them takes the files, the trip and its telemetry along.
+    json last = cliJson({"remove", "--import", std::to_string(imports[1]["id"].get<int64_t>())});
+    EXPECT_EQ(last["files"], fromCard["newFiles"]) << last.dump(2);
+    EXPECT_EQ(last["trips"], 1);
+    EXPECT_TRUE(cliJson({"trips"})["trips"].empty());
+    EXPECT_TRUE(cliJson({"imports"})["imports"].empty());
+    EXPECT_EQ(cliJson({"search", "--accel", "0.5"})["hits"].size(), 0u);
+    EXPECT_EQ(cliJson({"vehicles"})["vehicles"].at(0)["files"], 0);
+}
+
+TEST_P(LibraryCommand, RemoveNeedsExactlyOneThing) {
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"remove"},
+                                               {"remove", "--trip", "1", "--import", "1"},
+                                               {"remove", "--vehicle", "Taxi 7", "--trip", "1"}}) {
+        test::CliResult refused = cli(arguments);
+        EXPECT_NE(refused.exitCode, 0) << arguments.size();
+    }
+    test::CliResult unknown = cli({"remove", "--import", "99"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("no import 99"), std::string::npos) << unknown.err;
+}
+
+TEST_P(LibraryCommand, ACardNamedFromItsParentFolderIsKeptByItsWholePath) {
+    std::filesystem::path root(card_->root());
+    std::string inParent = "-C " + test::shellQuote(root.parent_path().string()) + " ";
+    test::CliResult imported = test::runCli(inParent + card_->cliEnv(),
+                                            {"library", "import", root.filename().string() + "/",
+                                             "--vehicle", "Taxi 7", "--library", url_});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(cliJson({"imports"})["imports"].at(0)["source"], card_->root());
+    for (const json& file : cliJson({"trips"})["trips"].at(0)["files"])
+        EXPECT_TRUE(file["reachable"].get<bool>()) << file.dump();
 }
 
 TEST_P(LibraryCommand, RefusesWhatIsNoCardAndNoLibrary) {

@@ -4,7 +4,8 @@
 //   drivlook-cli library import CARD|BACKUP [--vehicle NAME] [--library URL] [--copy FOLDER]
 //   drivlook-cli library trips [--vehicle V] [--from DATE] [--to DATE] [--near LAT,LON]
 //   drivlook-cli library search CRITERIA [--near LAT,LON --radius M] [--vehicle V] [--from ...]
-//   drivlook-cli library vehicles | library remove --vehicle NAME
+//   drivlook-cli library vehicles | library imports [--vehicle V]
+//   drivlook-cli library remove --vehicle NAME | --trip ID | --import ID
 #include <cmath>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "cli/QtApplicationScope.h"
 #include "cli/SearchOptions.h"
 #include "library/LibraryImport.h"
+#include "library/LibraryRemoval.h"
 #include "library/LibrarySearch.h"
 #include "platform/FileSearch.h"
 #include "platform/InterruptWatch.h"
@@ -48,6 +50,12 @@ struct ScopeArguments : LibraryArguments {
 struct LibrarySearchArguments : ScopeArguments, CriteriaArguments {};
 
 struct RemoveArguments : LibraryArguments {
+    std::string vehicle;
+    std::optional<int64_t> trip;
+    std::optional<int64_t> import;
+};
+
+struct ImportsArguments : LibraryArguments {
     std::string vehicle;
 };
 
@@ -234,14 +242,63 @@ int runVehicles(const LibraryArguments& arguments) {
     });
 }
 
+json importJson(const LibraryImport& import) {
+    return {{"id", import.id},
+            {"vehicle", import.vehicle},
+            {"source", import.sourceFolder},
+            {"copy", import.copyFolder},
+            {"imported", momentText(import.importedAtMs)},
+            {"newFiles", import.newFiles},
+            {"knownFiles", import.knownFiles}};
+}
+
+int runImports(const ImportsArguments& arguments) {
+    return withLibrary(arguments, [&](LibraryStorage& storage) {
+        std::optional<std::string> vehicle;
+        if (!arguments.vehicle.empty()) vehicle = arguments.vehicle;
+        json list = json::array();
+        for (const LibraryImport& import : storage.imports(vehicle)) {
+            if (!arguments.json)
+                std::cout << import.id << "\t" << import.vehicle << "\t" << import.sourceFolder
+                          << "\t" << import.newFiles << " new files\n";
+            list.push_back(importJson(import));
+        }
+        if (arguments.json) std::cout << json{{"imports", list}}.dump(2) << "\n";
+        return 0;
+    });
+}
+
+// What a removal took out: the vehicle, or one trip's or import's trips and files.
+json removalJson(const RemoveArguments& arguments, LibraryStorage& storage) {
+    if (!arguments.vehicle.empty()) {
+        if (!storage.removeVehicle(arguments.vehicle))
+            throw UserError("no vehicle " + arguments.vehicle + " in the library");
+        return {{"removed", arguments.vehicle}};
+    }
+    std::optional<RemovalResult> removed =
+        arguments.trip ? removeTripFromLibrary(storage, *arguments.trip)
+                       : removeImportFromLibrary(storage, *arguments.import);
+    if (!removed)
+        throw UserError(arguments.trip ? "no trip " + std::to_string(*arguments.trip)
+                                       : "no import " + std::to_string(*arguments.import));
+    json what =
+        arguments.trip ? json{{"trip", *arguments.trip}} : json{{"import", *arguments.import}};
+    return {{"removed", what},
+            {"vehicle", removed->vehicle},
+            {"trips", removed->trips},
+            {"files", removed->files}};
+}
+
 int runRemove(const RemoveArguments& arguments) {
     return withLibrary(arguments, [&](LibraryStorage& storage) {
         WriteTransaction write(storage);
-        if (!storage.removeVehicle(arguments.vehicle))
-            throw UserError("no vehicle " + arguments.vehicle + " in the library");
+        json removed = removalJson(arguments, storage);
         write.commit();
         if (arguments.json)
-            std::cout << json{{"removed", arguments.vehicle}}.dump(2) << "\n";
+            std::cout << removed.dump(2) << "\n";
+        else if (removed.contains("files"))
+            std::cout << "removed " << removed["trips"] << " trips and " << removed["files"]
+                      << " files of " << removed["vehicle"].get<std::string>() << "\n";
         else
             std::cout << "removed " << arguments.vehicle << "\n";
         return 0;
@@ -317,12 +374,31 @@ void registerLibraryCommands(CLI::App& cli, CliContext& context) {
     addLibraryArguments(*vehiclesCommand, *vehicles);
     onRun(context, vehiclesCommand, vehicles, &runVehicles);
 
+    auto imports = std::make_shared<ImportsArguments>();
+    CLI::App* importsCommand =
+        library->add_subcommand("imports", "List the cards and backups read into the library");
+    importsCommand->add_option("--vehicle", imports->vehicle, "Only this vehicle");
+    addLibraryArguments(*importsCommand, *imports);
+    onRun(context, importsCommand, imports, &runImports);
+
     auto remove = std::make_shared<RemoveArguments>();
     CLI::App* removeCommand = library->add_subcommand(
-        "remove", "Remove a vehicle and everything recorded of it (copied files stay)");
-    removeCommand->add_option("--vehicle", remove->vehicle, "The vehicle")->required();
+        "remove", "Remove a vehicle, a trip or an import from the library (copied files stay)");
+    CLI::Option* byVehicle = removeCommand->add_option("--vehicle", remove->vehicle,
+                                                       "The vehicle and everything recorded of it");
+    CLI::Option* byTrip = removeCommand->add_option(
+        "--trip", remove->trip, "The trip (its id in `library trips --json`) and its files");
+    CLI::Option* byImport = removeCommand->add_option(
+        "--import", remove->import,
+        "The import (its id in `library imports`): its files, and the trips only they cover");
+    byVehicle->excludes(byTrip)->excludes(byImport);
+    byTrip->excludes(byImport);
     addLibraryArguments(*removeCommand, *remove);
-    onRun(context, removeCommand, remove, &runRemove);
+    removeCommand->callback([&context, remove, byVehicle, byTrip, byImport] {
+        if (byVehicle->count() + byTrip->count() + byImport->count() == 0)
+            throw CLI::RequiredError("--vehicle, --trip or --import");
+        context.run = [remove] { return runRemove(*remove); };
+    });
 }
 
 }  // namespace dl::cli

@@ -6,11 +6,17 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTextCharFormat>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
+#include <set>
 
 #include "cardsearch/CardSearch.h"
 #include "control/library/RouteView.h"
@@ -58,6 +64,7 @@ LibraryPane::LibraryPane(QWidget* parent) : QWidget(parent) {
     splitter->setStretchFactor(1, 2);
     splitter->setStretchFactor(2, 1);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(makeToolRow());
     layout->addWidget(splitter, 1);
     layout->addWidget(status_);
 
@@ -70,6 +77,85 @@ LibraryPane::LibraryPane(QWidget* parent) : QWidget(parent) {
     connect(tripList_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         emit tripActivated(tripList_->indexOfTopLevelItem(item));
     });
+    connect(routes_, &RouteView::placeClicked, this, &LibraryPane::setPlace);
+}
+
+QWidget* LibraryPane::makeToolRow() {
+    auto* row = new QWidget(this);
+    import_ = new QPushButton(tr("Import card or backup…"), row);
+    import_->setObjectName("libraryImport");
+    progress_ = new QProgressBar(row);
+    progress_->setObjectName("libraryImportProgress");
+    cancel_ = new QPushButton(tr("Cancel"), row);
+    cancel_->setObjectName("libraryImportCancel");
+    near_ = new QLineEdit(row);
+    near_->setObjectName("libraryNear");
+    near_->setPlaceholderText(tr("lat,lon (or click the map)"));
+    near_->setClearButtonEnabled(true);
+    radius_ = new QSpinBox(row);
+    radius_->setObjectName("libraryRadius");
+    radius_->setRange(10, 500000);
+    radius_->setSingleStep(100);
+    radius_->setValue(500);
+    radius_->setSuffix(tr(" m"));
+    remove_ = new QPushButton(tr("Remove…"), row);
+    remove_->setObjectName("libraryRemove");
+    remove_->setToolTip(
+        tr("Remove the selected trips, or the chosen vehicle when no trip is "
+           "selected, from the library"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : std::initializer_list<QWidget*>{import_, progress_, cancel_})
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    layout->addWidget(new QLabel(tr("Near"), row));
+    layout->addWidget(near_);
+    layout->addWidget(radius_);
+    layout->addWidget(remove_);
+    setImporting(false);
+    connect(import_, &QPushButton::clicked, this, &LibraryPane::importRequested);
+    connect(cancel_, &QPushButton::clicked, this, &LibraryPane::cancelRequested);
+    connect(remove_, &QPushButton::clicked, this, &LibraryPane::removeRequested);
+    connect(near_, &QLineEdit::editingFinished, this, &LibraryPane::placeChanged);
+    connect(near_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) emit placeChanged();
+    });
+    connect(radius_, &QSpinBox::valueChanged, this, [this] {
+        if (place()) emit placeChanged();
+    });
+    return row;
+}
+
+std::optional<PlaceRadius> LibraryPane::place() const {
+    QStringList parts = near_->text().split(',');
+    if (parts.size() != 2) return std::nullopt;
+    bool latOk = false, lonOk = false;
+    double latitude = parts[0].trimmed().toDouble(&latOk);
+    double longitude = parts[1].trimmed().toDouble(&lonOk);
+    if (!latOk || !lonOk || std::abs(latitude) > 90 || std::abs(longitude) > 180)
+        return std::nullopt;
+    return PlaceRadius{latitude, longitude, double(radius_->value())};
+}
+
+void LibraryPane::setPlace(double latitude, double longitude) {
+    near_->setText(QString("%1,%2").arg(latitude, 0, 'f', 5).arg(longitude, 0, 'f', 5));
+    emit placeChanged();
+}
+
+void LibraryPane::setImporting(bool importing) {
+    import_->setVisible(!importing);
+    remove_->setEnabled(!importing);
+    progress_->setVisible(importing);
+    cancel_->setVisible(importing);
+    if (importing) progress_->setRange(0, 0);
+}
+
+void LibraryPane::setImportProgressRange(int low, int high) {
+    progress_->setRange(low, high);
+}
+
+void LibraryPane::setImportProgress(int position) {
+    progress_->setValue(position);
 }
 
 void LibraryPane::setVehicles(const std::vector<LibraryVehicle>& vehicles) {
@@ -120,6 +206,11 @@ void LibraryPane::markTripDays() {
 }
 
 void LibraryPane::listTrips() {
+    // The trips selected stay selected when they are listed again.
+    std::set<int64_t> selected;
+    for (size_t position : selectedTrips())
+        selected.insert(listed_[position].id);
+    QSignalBlocker quiet(tripList_);
     tripList_->clear();
     listed_.clear();
     QDate day = calendar_->selectedDate();
@@ -135,6 +226,7 @@ void LibraryPane::listTrips() {
         item->setText(5, QString::number(trip.events));
         for (int column : {3, 4, 5})
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        item->setSelected(selected.count(trip.id) > 0);
     }
     setStatus(tr("%n trip(s)", nullptr, int(listed_.size())));
     emit selectionChanged();
