@@ -487,11 +487,15 @@ TEST(RedactExport, StillsHidingPositionAndTimeAreNumberedAndNameNoTime) {
     std::vector<std::string> hiddenStills = stills(hidden.path(), true);
     ASSERT_EQ(hiddenStills.size(), 4u);
     ASSERT_EQ(plainStills.size(), 4u);
-    EXPECT_NE(stillTags(plainStills[0]).find("2010"), std::string::npos);
+    // The plain stills are named by their time and carry the recorder's frame header (its
+    // time and position, in binary) as a comment of their own.
+    EXPECT_NE(plainStills[0].find("2010.05.03. 12.03.0"), std::string::npos) << plainStills[0];
+    EXPECT_EQ(stillTags(plainStills[0]).find("File:Comment=Sources (SHA-256)"), std::string::npos);
     for (size_t i = 0; i < hiddenStills.size(); ++i) {
         EXPECT_EQ(std::filesystem::path(hiddenStills[i]).filename(),
                   "still_000" + std::to_string(i + 1) + "_cam1.jpg");
         std::string tags = stillTags(hiddenStills[i]);
+        EXPECT_NE(tags.find("File:Comment=Sources (SHA-256)"), std::string::npos) << tags;
         EXPECT_NE(tags.find("  ch1/event/*.vdd"), std::string::npos) << tags;
         EXPECT_NE(tags.find("Redacted (blur):\ncamera 1, +0:0"), std::string::npos) << tags;
         for (const char* named : {"2010", "12:03", "GPS", "Date"})
