@@ -130,6 +130,7 @@ void ViewerSettings::readValues() {
     showGpsTime = file.getInt("SYSTEM", "ShowGpsTime", 0);
     readDisplayFormat(file, display);
     gauges = file.getInt("DISPLAY", "Gauges", 0) != 0;
+    redactStyle = file.getInt("REDACT", "Style", 0) == 1 ? 1 : 0;
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -156,6 +157,11 @@ bool ViewerSettings::setDisplayFormat(const DisplayFormat& format) {
 bool ViewerSettings::setGauges(bool shown) {
     gauges = shown;
     return writeInt("DISPLAY", "Gauges", shown ? 1 : 0);
+}
+
+bool ViewerSettings::setRedactStyle(int style) {
+    redactStyle = style == 1 ? 1 : 0;
+    return writeInt("REDACT", "Style", redactStyle);
 }
 
 VideoStandard ViewerSettings::videoStandard() {

@@ -76,6 +76,8 @@ class ViewerSettings {
     DisplayFormat display;
     // The gauges over the front camera's picture (View menu; "DISPLAY", "Gauges").
     bool gauges = false;
+    // How the window's exports hide marked regions ("REDACT", "Style"): 0 blur, 1 pixelate.
+    int redactStyle = 0;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -93,6 +95,8 @@ class ViewerSettings {
     bool setDisplayFormat(const DisplayFormat& format);
     // Keeps and writes whether the gauges are shown.
     bool setGauges(bool shown);
+    // Keeps and writes how marked regions are hidden (0 blur, 1 pixelate).
+    bool setRedactStyle(int style);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

@@ -2,6 +2,9 @@
 
 #include <xvid.h>
 
+#include <map>
+#include <mutex>
+
 #include "platform/Trace.h"
 
 namespace dl {
@@ -12,6 +15,21 @@ XvidLibrary::EntryPoint resolve(const SharedLibrary& library, const char* name,
     auto entry = reinterpret_cast<XvidLibrary::EntryPoint>(library.symbol(name));
     if (!entry) DL_TRACE("%s", failureText);
     return entry;
+}
+
+// XVID_GBL_INIT sets up the library's global function tables and VLC tables anew: a
+// decoder running on another thread meanwhile decodes with half-set tables, and its
+// pictures differ from run to run. So the library is initialised once per process, under
+// a lock, and kept loaded from then on (its tables would go with it).
+void initialiseOnce(const std::string& libraryName, XvidLibrary::EntryPoint global) {
+    static std::mutex mutex;
+    static std::map<std::string, SharedLibrary> kept;
+    std::lock_guard lock(mutex);
+    if (kept.count(libraryName)) return;
+    kept[libraryName].load(libraryName);
+    xvid_gbl_init_t init{};
+    init.version = kXvidStructVersion;
+    global(nullptr, XVID_GBL_INIT, &init, nullptr);
 }
 
 }  // namespace
@@ -30,9 +48,7 @@ bool XvidLibrary::load(const std::string& libraryName) {
         unload();
         return false;
     }
-    xvid_gbl_init_t init{};
-    init.version = kXvidStructVersion;
-    global_(nullptr, XVID_GBL_INIT, &init, nullptr);
+    initialiseOnce(libraryName, global_);
     return true;
 }
 

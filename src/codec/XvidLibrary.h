@@ -16,7 +16,8 @@ class XvidLibrary {
     using EntryPoint = int (*)(void* handle, int operation, void* param1, void* param2);
 
     // Loads the library and resolves xvid_global, xvid_decore and xvid_encore, tracing the
-    // first that fails; then initialises the library. True when all of that succeeded.
+    // first that fails; then initialises the library, once per process (decoders on other
+    // threads go on undisturbed). True when all of that succeeded.
     bool load(const std::string& libraryName);
     void unload();
     bool isLoaded() const { return global_ && decore_ && encore_; }

@@ -24,6 +24,8 @@ class AviExportDialogModel {
 
     // "YYYYMMDD_hhmmss" of the From time.
     static std::string defaultBaseName(const SYSTEMTIME& from);
+    // The default base name of an export that hides position and time.
+    static constexpr const char* kTimelessBaseName = "recording";
     // Rates 1 to the smaller of 30 and the largest channel frame rate (rounded).
     static std::vector<int> rateItems(float largestChannelRate);
     // "10 %" to "100 %"; the quality of item i is i × 10 + 10.

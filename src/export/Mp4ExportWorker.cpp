@@ -38,6 +38,9 @@ struct Mp4ExportWorker::CameraWalk {
     PictureSize stored;
     bool decoded = false;
     bool decodePending = false;
+    // The camera's followed regions, followed in the pictures as they are decoded.
+    RedactionPlan::Following following;
+    int64_t endMs = 0;  // the stretch's last millisecond
 
     void start(int64_t startMs) {
         inputs.frames->rewind(startMs);
@@ -48,7 +51,19 @@ struct Mp4ExportWorker::CameraWalk {
         while (hasNext && next.timeMs <= timeMs) {
             take(next);
             hasNext = inputs.frames->next(next);
+            if (!following.empty()) follow(hasNext ? next.timeMs : std::max(endMs, takenMs) + 1);
         }
+    }
+
+    // The picture taken last, shown until untilMs, to the followers.
+    void follow(int64_t untilMs) {
+        if (!decoded) return;
+        PictureSize shown = shownPictureSize(stored);
+        const uint8_t* bgr = shown.height != stored.height ? inputs.decoder->lineDoubled()
+                                                           : inputs.decoder->picture();
+        if (bgr)
+            following.add({takenMs, bgr, shown.width, shown.height, size_t(stored.width) * 3},
+                          untilMs);
     }
 
     void take(const CameraFrame& frame) {
@@ -141,15 +156,6 @@ bool Mp4ExportWorker::prepare() {
     return true;
 }
 
-bool Mp4ExportWorker::followRedactions(WorkerHost& host) {
-    redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
-    std::vector<CameraInputs> inputs;
-    for (int camera : composedCameras())
-        inputs.push_back(
-            {camera, cameras_[size_t(camera)].frames, cameras_[size_t(camera)].decoder});
-    return followRegions(redaction_, inputs, request_.endMs, host);
-}
-
 int Mp4ExportWorker::finish(WorkerHost& host, int code) {
     host.setProgressPos(0);
     host.setStatusText("");
@@ -218,7 +224,7 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         if (error_.empty()) error_ = {request_.path, "the stretch is empty"};
         return finish(host, kExportFailed);
     }
-    if (!followRedactions(host)) return finish(host, kExportCancelled);
+    redaction_ = RedactionPlan(request_.redactTracks, request_.redactStyle);
     int64_t spanMs = request_.endMs - request_.startMs + 1;
     int64_t frameCount = std::max<int64_t>(1, (spanMs * rate_ + 500) / 1000);
     host.setProgressRange(0, int(spanMs / 1000 + 1));
@@ -231,15 +237,6 @@ int Mp4ExportWorker::run(WorkerHost& host) {
                          .preset = request_.preset,
                          .crf = request_.crf,
                          .metadata = request_.metadata};
-    if (std::string comment = exportNoteText(
-            {.sources = SourceHashes().of(request_.sourceFiles),
-             .hidden = redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
-             .style = redaction_.style(),
-             .timeCorrection = request_.timeCorrection,
-             .startMs = request_.startMs,
-             .hidePositionAndTime = request_.hidePositionAndTime});
-        !comment.empty())
-        settings.metadata.emplace_back("comment", comment);
     if (!writer.open(request_.path, settings)) {
         error_ = writer.error();
         return finish(host, kExportFailed);
@@ -250,13 +247,19 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         walk.camera = camera;
         walk.inputs = cameras_[size_t(camera)];
         walk.correction = request_.timeCorrection;
-        walk.decodeEveryFrame = walk.inputs.frames->codecKind() != CodecKind::Jpeg;
         walk.view.eventKind = eventKind_;
         walk.view.hidePositionAndTime = request_.hidePositionAndTime;
+        walk.endMs = request_.endMs;
+        // The regions are followed in the pictures the export decodes anyway: from the
+        // first key when it lies before the stretch, and in every picture.
+        std::optional<int64_t> followFrom = redaction_.followStartMs(camera);
+        if (followFrom && *followFrom <= request_.endMs)
+            walk.following = redaction_.startFollowing(camera);
+        walk.decodeEveryFrame =
+            walk.inputs.frames->codecKind() != CodecKind::Jpeg || !walk.following.empty();
+        walk.start(std::min(request_.startMs, followFrom.value_or(request_.startMs)));
         walks.push_back(std::move(walk));
     }
-    for (CameraWalk& walk : walks)
-        walk.start(request_.startMs);
 
     // A frame shows at an output time it precedes by up to half an output frame (frame times
     // are cut to whole milliseconds and the camera's clock wanders).
@@ -287,6 +290,18 @@ int Mp4ExportWorker::run(WorkerHost& host) {
         ++framesWritten_;
         host.setProgressPos(int((timeMs - request_.startMs) / 1000 + 1));
     }
+    for (CameraWalk& walk : walks)
+        walk.following.finish(std::max(request_.endMs, walk.takenMs) + 1);
+    // The note lists the regions as followed: the file's index, written by close, holds it.
+    if (std::string comment = exportNoteText(
+            {.sources = SourceHashes().of(request_.sourceFiles),
+             .hidden = redaction_.summary(request_.startMs, request_.endMs, request_.cameraBits),
+             .style = redaction_.style(),
+             .timeCorrection = request_.timeCorrection,
+             .startMs = request_.startMs,
+             .hidePositionAndTime = request_.hidePositionAndTime});
+        !comment.empty())
+        writer.setMetadata("comment", comment);
     if (!writer.close()) {
         error_ = writer.error();
         return finish(host, kExportFailed);

@@ -34,7 +34,7 @@ struct Mp4ExportRequest {
     std::vector<std::string> sourceFiles{};
     // The overlay's times pass through it; the comment says what was done to them.
     TimeCorrection timeCorrection{};
-    // Regions to hide: followed through the cameras' pictures before the frames are written;
+    // Regions to hide: followed through the cameras' pictures as the export decodes them;
     // the file's comment lists them.
     RedactTracks redactTracks{};
     RedactStyle redactStyle = RedactStyle::Blur;
@@ -76,7 +76,6 @@ class Mp4ExportWorker {
     struct CameraWalk;
     static void advanceAll(std::vector<CameraWalk>& walks, int64_t timeMs);
     bool prepare();
-    bool followRedactions(WorkerHost& host);
     int finish(WorkerHost& host, int code);
 
     Mp4ExportRequest request_;

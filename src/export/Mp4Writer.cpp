@@ -292,6 +292,10 @@ bool Mp4Writer::close() {
     return true;
 }
 
+void Mp4Writer::setMetadata(const std::string& key, const std::string& value) {
+    if (state_) av_dict_set(&state_->format->metadata, key.c_str(), value.c_str(), 0);
+}
+
 void Mp4Writer::abandon() {
     if (!state_) return;
     state_.reset();

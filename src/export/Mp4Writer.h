@@ -47,6 +47,9 @@ class Mp4Writer {
     bool writeFrame();
     // Sound samples at 8 kHz, appended to the sound track.
     bool writeAudio(const int16_t* samples, size_t count);
+    // Sets a container metadata value while the file is open: the index written by close
+    // carries it (a note known only once the frames are written).
+    void setMetadata(const std::string& key, const std::string& value);
     // Flushes the encoders, writes the index at the front and moves the file into place.
     bool close();
     // Drops the file being written; the target stays as it was.

@@ -4,6 +4,7 @@
 
 #include "codec/FrameRecord.h"
 #include "export/CameraTrackPictures.h"
+#include "export/ExportNote.h"
 #include "export/FrameSteps.h"
 #include "export/JpegComment.h"
 #include "export/ReplacingFile.h"
@@ -17,6 +18,12 @@ std::string stillFileName(const std::string& folder, const SYSTEMTIME& time, int
     std::snprintf(name, sizeof name, "%.4d.%.2d.%.2d. %.2d.%.2d.%.2d.%.2d_%s.jpg", time.wYear,
                   time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
                   time.wMilliseconds / 10, cameraFileTag(camera));
+    return joinPath(folder, name);
+}
+
+std::string timelessStillFileName(const std::string& folder, int number, int camera) {
+    char name[64];
+    std::snprintf(name, sizeof name, "still_%.4d_%s.jpg", number, cameraFileTag(camera));
     return joinPath(folder, name);
 }
 
@@ -36,18 +43,25 @@ bool StillConversionWorker::saveStill(const CameraFrame& frame, int width, int h
             obscureBgr(hidden_.data(), rowBytes, width, outHeight, region, redaction_.style());
         picture = hidden_.data();
     }
+    // The record's segments (a JPEG recording's time and position) go along unless hidden.
+    static const std::string kNoSegments;
+    const bool hide = request_.hidePositionAndTime;
     if (picture == nullptr ||
-        !encoder_.encode(picture, width, outHeight, request_.quality, record_))
+        !encoder_.encode(picture, width, outHeight, request_.quality, hide ? kNoSegments : record_))
         return true;  // an unusable picture is skipped
     std::string jpeg(reinterpret_cast<const char*>(encoder_.data()), encoder_.size());
     const TimeCorrection& correction = request_.timeCorrection;
-    jpeg = withJpegComment(
-        jpeg, withTimeNotes(sourcesText(hashes_.of(frames_.currentFiles())) +
-                                redactionNote(redaction_.summary(frame.timeMs, frame.timeMs),
-                                              redaction_.style()),
-                            {correction}));
+    jpeg = withJpegComment(jpeg,
+                           exportNoteText({.sources = hashes_.of(frames_.currentFiles()),
+                                           .hidden = redaction_.summary(frame.timeMs, frame.timeMs),
+                                           .style = redaction_.style(),
+                                           .timeCorrection = correction,
+                                           .startMs = request_.startMs,
+                                           .hidePositionAndTime = hide}));
     error_ = ReplacingFile::writeWhole(
-        stillFileName(request_.folder, correction.apply(frame.time), request_.camera), jpeg);
+        hide ? timelessStillFileName(request_.folder, written_ + 1, request_.camera)
+             : stillFileName(request_.folder, correction.apply(frame.time), request_.camera),
+        jpeg);
     if (!error_.empty()) return false;
     ++written_;
     return true;

@@ -19,6 +19,9 @@ namespace dl {
 // "folder/YYYY.MM.DD. hh.mm.ss.cc_tag.jpg": the frame's time with hundredths of a second
 // and the camera's tag ("cam1", "cam2", "rear"); note the blank after the day's dot.
 std::string stillFileName(const std::string& folder, const SYSTEMTIME& time, int camera);
+// "folder/still_NNNN_tag.jpg": the still's number in its stretch (from 1) instead of its
+// time, for stills that hide position and time.
+std::string timelessStillFileName(const std::string& folder, int number, int camera);
 
 struct StillRequest {
     std::string folder;
@@ -31,6 +34,10 @@ struct StillRequest {
     // Regions to hide (the camera's); each still's comment lists those it hides.
     RedactTracks redactTracks{};
     RedactStyle redactStyle = RedactStyle::Blur;
+    // "Hide position and time": the stills are numbered instead of named by their time,
+    // carry none of the source frame's segments, and their comment names the source files
+    // by folder only and counts the hidden stretches from the start.
+    bool hidePositionAndTime = false;
 };
 
 class StillConversionWorker {

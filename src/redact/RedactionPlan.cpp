@@ -20,12 +20,6 @@ int lerp(int a, int b, double share) {
 
 }  // namespace
 
-struct RedactionPlan::Followed {
-    std::vector<FollowedSpan> spans;
-    int64_t endMs = 0;
-    std::vector<FollowLoss> losses;
-};
-
 RedactionPlan::RedactionPlan(RedactTracks tracks, RedactStyle style)
     : tracks_(std::move(tracks)), style_(style) {
     followed_.resize(tracks_.tracks.size());
@@ -60,21 +54,40 @@ std::optional<int64_t> RedactionPlan::followStartMs(int camera) const {
     return start;
 }
 
+RedactionPlan::Following RedactionPlan::startFollowing(int camera) {
+    Following following;
+    for (size_t i = 0; i < tracks_.tracks.size(); ++i)
+        if (tracks_.tracks[i].follow && tracks_.tracks[i].camera == camera) {
+            followed_[i] = std::make_unique<TrackFollower>(tracks_.tracks[i]);
+            following.followers_.push_back(followed_[i].get());
+        }
+    return following;
+}
+
+void RedactionPlan::Following::add(const TrackPicture& picture, int64_t untilMs) {
+    const cv::Mat bgr(picture.height, picture.width, CV_8UC3, const_cast<uint8_t*>(picture.bgr),
+                      picture.rowBytes);
+    for (TrackFollower* follower : followers_)
+        follower->add(bgr, picture.timeMs, untilMs);
+}
+
+void RedactionPlan::Following::finish(int64_t endMs) {
+    for (TrackFollower* follower : followers_)
+        follower->finish(endMs);
+}
+
 bool RedactionPlan::follow(int camera, TrackPictures& pictures, int64_t untilMs,
                            const std::atomic<int>* cancel,
                            const std::function<void(int64_t)>& progress) {
     std::optional<int64_t> start = followStartMs(camera);
     if (!start) return true;
-    std::vector<size_t> indices;
-    std::vector<TrackFollower> followers;
-    for (size_t i = 0; i < tracks_.tracks.size(); ++i)
-        if (tracks_.tracks[i].follow && tracks_.tracks[i].camera == camera) {
-            indices.push_back(i);
-            followers.emplace_back(tracks_.tracks[i]);
-        }
+    Following following = startFollowing(camera);
     pictures.rewind(*start);
     cv::Mat held;  // the picture before the current one: its span ends at the next frame
     int64_t heldMs = 0, endMs = untilMs + 1;
+    auto heldPicture = [&] {
+        return TrackPicture{heldMs, held.data, held.cols, held.rows, held.step[0]};
+    };
     bool cancelled = false;
     TrackPicture picture;
     while (pictures.next(picture)) {
@@ -82,9 +95,7 @@ bool RedactionPlan::follow(int camera, TrackPictures& pictures, int64_t untilMs,
             cancelled = true;
             break;
         }
-        if (!held.empty())
-            for (TrackFollower& follower : followers)
-                follower.add(held, heldMs, picture.timeMs);
+        if (!held.empty()) following.add(heldPicture(), picture.timeMs);
         if (picture.timeMs > untilMs) {
             held.release();
             endMs = picture.timeMs;
@@ -98,17 +109,9 @@ bool RedactionPlan::follow(int camera, TrackPictures& pictures, int64_t untilMs,
     }
     if (!held.empty()) {
         endMs = std::max(untilMs, heldMs) + 1;
-        for (TrackFollower& follower : followers)
-            follower.add(held, heldMs, endMs);
+        following.add(heldPicture(), endMs);
     }
-    for (size_t i = 0; i < followers.size(); ++i) {
-        followers[i].finish(endMs);
-        auto result = std::make_unique<Followed>();
-        result->spans = followers[i].spans();
-        result->endMs = endMs;
-        result->losses = followers[i].losses();
-        followed_[indices[i]] = std::move(result);
-    }
+    following.finish(endMs);
     return !cancelled;
 }
 
@@ -135,12 +138,13 @@ bool RedactionPlan::followCameras(const std::vector<std::pair<int, TrackPictures
 std::optional<RedactBox> RedactionPlan::boxAt(size_t index, int64_t timeMs) const {
     const RedactTrack& track = tracks_.tracks[index];
     if (!track.follow) return movedBoxAt(track, timeMs);
-    const Followed* followed = followed_[index].get();
-    if (!followed || timeMs >= followed->endMs) return std::nullopt;
+    const TrackFollower* followed = followed_[index].get();
+    if (!followed || timeMs >= followed->endMs()) return std::nullopt;
+    const std::vector<FollowedSpan>& spans = followed->spans();
     auto after =
-        std::upper_bound(followed->spans.begin(), followed->spans.end(), timeMs,
+        std::upper_bound(spans.begin(), spans.end(), timeMs,
                          [](int64_t t, const FollowedSpan& span) { return t < span.fromMs; });
-    if (after == followed->spans.begin()) return std::nullopt;
+    if (after == spans.begin()) return std::nullopt;
     const RedactBox& box = (after - 1)->box;
     if (box.width <= 0 || box.height <= 0) return std::nullopt;
     return box;
@@ -163,13 +167,13 @@ std::optional<std::pair<int64_t, int64_t>> RedactionPlan::stretchOf(size_t index
                                                 : track.keys.back().timeMs;
         return std::pair{track.keys.front().timeMs, last};
     }
-    const Followed* followed = followed_[index].get();
+    const TrackFollower* followed = followed_[index].get();
     if (!followed) return std::nullopt;
     std::optional<std::pair<int64_t, int64_t>> stretch;
-    const std::vector<FollowedSpan>& spans = followed->spans;
+    const std::vector<FollowedSpan>& spans = followed->spans();
     for (size_t i = 0; i < spans.size(); ++i) {
         if (spans[i].box.width <= 0) continue;
-        int64_t last = (i + 1 < spans.size() ? spans[i + 1].fromMs : followed->endMs) - 1;
+        int64_t last = (i + 1 < spans.size() ? spans[i + 1].fromMs : followed->endMs()) - 1;
         if (!stretch) stretch = std::pair{spans[i].fromMs, last};
         stretch->second = last;
     }
@@ -180,7 +184,7 @@ std::vector<RedactionLoss> RedactionPlan::losses() const {
     std::vector<RedactionLoss> all;
     for (size_t i = 0; i < followed_.size(); ++i)
         if (followed_[i])
-            for (const FollowLoss& loss : followed_[i]->losses)
+            for (const FollowLoss& loss : followed_[i]->losses())
                 all.push_back({i, tracks_.tracks[i].camera, loss});
     return all;
 }

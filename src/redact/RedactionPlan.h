@@ -6,6 +6,11 @@
 //   for (int camera : cameras) plan.follow(camera, pictures[camera], endMs, &cancel);
 //   for each output picture: plan.regionsAt(camera, frameTimeMs) -> obscure each region
 //
+// or, following during a walk of one's own through the pictures (one decoding for both):
+//   RedactionPlan::Following following = plan.startFollowing(camera);
+//   for each picture: following.add(picture, nextFrameMs); plan.regionsAt(camera, ...)
+//   following.finish(endMs);
+//
 // A moved region (follow false) goes in a straight line from key to key and stays from the
 // first key to the last (with one key: to the track's end, or for ever). A followed region
 // starts at its first key and is tracked from each key to the next; after the last key it
@@ -60,6 +65,25 @@ class RedactionPlan {
                 const std::atomic<int>* cancel = nullptr,
                 const std::function<void(int64_t)>& progress = {});
 
+    // Follows camera's followed tracks through the pictures handed over one by one (every
+    // picture from followStartMs(camera) on, in time order); what is found shows in
+    // regionsAt at once. Walks of different cameras may run on threads of their own; the
+    // plan is read after they are joined.
+    class Following {
+      public:
+        // The picture shown over [picture.timeMs, untilMs) (untilMs: the next frame's time).
+        void add(const TrackPicture& picture, int64_t untilMs);
+        // The end of the walk: the regions are shown up to endMs (exclusive).
+        void finish(int64_t endMs);
+        bool empty() const { return followers_.empty(); }
+
+      private:
+        friend class RedactionPlan;
+        std::vector<TrackFollower*> followers_;
+    };
+    // A fresh following of camera's followed tracks (empty when it has none).
+    Following startFollowing(int camera);
+
     // follow for several cameras at once: the first on the calling thread (with the
     // progress), each other one on a thread of its own. False when cancel was set.
     bool followCameras(const std::vector<std::pair<int, TrackPictures*>>& cameras, int64_t untilMs,
@@ -78,12 +102,11 @@ class RedactionPlan {
     std::vector<RedactionSummary> summary(int64_t fromMs, int64_t toMs, int cameraBits = 7) const;
 
   private:
-    struct Followed;
     std::optional<std::pair<int64_t, int64_t>> stretchOf(size_t track) const;
 
     RedactTracks tracks_;
     RedactStyle style_;
-    std::vector<std::unique_ptr<Followed>> followed_;  // per track; null until followed
+    std::vector<std::unique_ptr<TrackFollower>> followed_;  // per track; null until followed
 };
 
 // The box of a moved region at timeMs: in a straight line between the keys around it.

@@ -8,6 +8,7 @@
 // remembers where, keeps the last good box until the next key and, after the last key,
 // drops the region.
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,7 +48,8 @@ class TrackFollower {
     void finish(int64_t endMs);
 
     const std::vector<FollowedSpan>& spans() const { return spans_; }
-    // The time after the region's last span (the region is shown before it).
+    // The time after the region's last span (the region is shown before it); open until
+    // finish.
     int64_t endMs() const { return endMs_; }
     const std::vector<FollowLoss>& losses() const { return losses_; }
 
@@ -60,7 +62,7 @@ class TrackFollower {
     std::unique_ptr<State> state_;
     std::vector<FollowedSpan> spans_;  // an empty box: no region from there on
     std::vector<FollowLoss> losses_;
-    int64_t endMs_ = 0;
+    int64_t endMs_ = std::numeric_limits<int64_t>::max();
 };
 
 }  // namespace dl

@@ -8,6 +8,9 @@
 
 #include <cstring>
 
+#include <atomic>
+#include <thread>
+
 #include "codec/CodecFixtures.h"
 #include "codec/FrameRecord.h"
 #include "platform/Trace.h"
@@ -117,6 +120,38 @@ TEST(CCodecMpeg4, PictureIsTheLastDecodedFrameWhenTakenLater) {
     const std::vector<uint8_t>& last = clip.frames.back().pixels;
     EXPECT_GT(psnrDb(codec.GetPicture(), last.data(), last.size()), 30.0);
     EXPECT_LT(psnrDb(codec.GetPicture(), clip.frames[0].pixels.data(), last.size()), 30.0);
+}
+
+// Decoders started on another thread while one decodes leave its pictures as they are, byte
+// for byte (starting a decoder once set the library's shared tables up anew under it).
+TEST(CCodecMpeg4, DecodersStartedMeanwhileLeaveThePicturesAlone) {
+    const test::EncodedClip clip = test::encodeClip(720, 480, 4, 12, 12);
+    auto decodeAll = [&] {
+        std::vector<std::vector<uint8_t>> pictures;
+        CCodecMpeg4 codec;
+        codec.setOptions({.deblock = 0, .deInterlace = 0});
+        for (const auto& record : clip.records) {
+            if (!decodeRecord(codec, record)) return pictures;
+            const uint8_t* picture = codec.GetPicture();
+            pictures.emplace_back(picture, picture + 720 * 480 * 3);
+        }
+        return pictures;
+    };
+    const std::vector<std::vector<uint8_t>> alone = decodeAll();
+    ASSERT_EQ(alone.size(), clip.records.size());
+    std::atomic<bool> decoding{true};
+    std::thread starter([&] {
+        while (decoding) {
+            CCodecMpeg4 other;
+            decodeRecord(other, clip.records[0]);
+        }
+    });
+    int differing = 0;
+    for (int round = 0; round < 20; ++round)
+        differing += decodeAll() != alone;
+    decoding = false;
+    starter.join();
+    EXPECT_EQ(differing, 0) << "of 20 rounds";
 }
 
 TEST(CCodecMpeg4, DamagedRecordsFailWithoutHarm) {

@@ -414,7 +414,16 @@ TEST_P(RedactHidingTime, TheNoteNamesNoTime) {
     std::vector<std::string> files =
         findEntries(card.out.path(), c.outIsFolder ? "*.avi" : "*.mp4");
     ASSERT_EQ(files.size(), 1u);
-    std::string comment = test::probeFormat(files[0])["tags"]["comment"];
+    // The AVI export's own name for the file holds no time either.
+    if (c.outIsFolder) EXPECT_EQ(std::filesystem::path(files[0]).filename(), "recording_cam1.avi");
+    // No tag of the file or its streams names the day.
+    nlohmann::json format = test::probeFormat(files[0]);
+    EXPECT_FALSE(format["tags"].contains("creation_time")) << format.dump(2);
+    for (const nlohmann::json& stream : test::probeStreams(files[0])["streams"])
+        EXPECT_EQ(stream.value("tags", nlohmann::json::object()).dump().find("2010"),
+                  std::string::npos)
+            << stream.dump(2);
+    std::string comment = format["tags"]["comment"];
     EXPECT_NE(comment.find("  ch1/event/*.vdd\n"), std::string::npos) << comment;
     EXPECT_NE(comment.find("Redacted (blur):\ncamera 1, +0:00.000 - +0:05."), std::string::npos)
         << comment;
@@ -428,6 +437,71 @@ INSTANTIATE_TEST_SUITE_P(Files, RedactHidingTime,
                          [](const testing::TestParamInfo<HiddenTimeCase>& info) {
                              return info.param.name;
                          });
+
+// Every tag exiftool reads from a still, but the file system's, as "Group:Tag=value" lines.
+std::string stillTags(const std::string& path) {
+    test::CommandResult result = test::runCommand("exiftool -j -a -G1 " + test::shellQuote(path));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    nlohmann::json parsed = nlohmann::json::parse(result.out, nullptr, false);
+    if (!parsed.is_array() || parsed.empty()) return {};
+    std::string text;
+    for (const auto& [key, value] : parsed[0].items())
+        if (key.rfind("System:", 0) != 0 && key.rfind("ExifTool:", 0) != 0 && key != "SourceFile")
+            text +=
+                key + "=" + (value.is_string() ? value.get<std::string>() : value.dump()) + "\n";
+    return text;
+}
+
+// Stills of a stretch with "Hide position and time" are numbered instead of named by their
+// time, and nothing exiftool reads in them names the day, the time or a position; the
+// plain stills name the day (the check would see it).
+TEST(RedactExport, StillsHidingPositionAndTimeAreNumberedAndNameNoTime) {
+    PlateCard card(std::nullopt);
+    std::string tracks = card.tracksFile();
+    test::TempDir plain, hidden;
+    auto stills = [&](const std::string& folder, bool hide) {
+        std::vector<std::string> arguments{"--program-folder",
+                                           DRIVLOOK_PROGRAM_DIR,
+                                           "stills",
+                                           card.card.path(),
+                                           "--event",
+                                           "0",
+                                           "--cameras",
+                                           "1",
+                                           "--seconds",
+                                           "2",
+                                           "--fps",
+                                           "2",
+                                           "--out",
+                                           folder,
+                                           "--redact",
+                                           tracks};
+        if (hide) arguments.push_back("--hide-position-and-time");
+        test::CliResult result = test::runCli(card.env, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> files = findEntries(folder, "*.jpg");
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    std::vector<std::string> plainStills = stills(plain.path(), false);
+    std::vector<std::string> hiddenStills = stills(hidden.path(), true);
+    ASSERT_EQ(hiddenStills.size(), 4u);
+    ASSERT_EQ(plainStills.size(), 4u);
+    // The plain stills are named by their time and carry the recorder's frame header (its
+    // time and position, in binary) as a comment of their own.
+    EXPECT_NE(plainStills[0].find("2010.05.03. 12.03.0"), std::string::npos) << plainStills[0];
+    EXPECT_EQ(stillTags(plainStills[0]).find("File:Comment=Sources (SHA-256)"), std::string::npos);
+    for (size_t i = 0; i < hiddenStills.size(); ++i) {
+        EXPECT_EQ(std::filesystem::path(hiddenStills[i]).filename(),
+                  "still_000" + std::to_string(i + 1) + "_cam1.jpg");
+        std::string tags = stillTags(hiddenStills[i]);
+        EXPECT_NE(tags.find("File:Comment=Sources (SHA-256)"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("  ch1/event/*.vdd"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("Redacted (blur):\ncamera 1, +0:0"), std::string::npos) << tags;
+        for (const char* named : {"2010", "12:03", "GPS", "Date"})
+            EXPECT_EQ(tags.find(named), std::string::npos) << named << " in\n" << tags;
+    }
+}
 
 struct BadTracks {
     const char* name;

@@ -13,10 +13,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "ExternalTools.h"
 #include "PlateEventCard.h"
@@ -62,6 +65,10 @@ class RedactionWindow : public test::WindowFixture {
 
     void SetUp() override {
         WindowFixture::SetUp();
+        openPlateEvent();
+    }
+
+    void openPlateEvent() {
         tools_ = std::make_unique<GuiTools>(*frame);
         frame->setTools(tools_.get());
         frame->openCard(card_->path());
@@ -70,6 +77,13 @@ class RedactionWindow : public test::WindowFixture {
         frame->playback().Pause();
         settle();
         ASSERT_TRUE(editor().isOpen());
+    }
+    // Closes the window and starts it again over the same settings folder.
+    void restartWindow() {
+        tools_.reset();
+        frame.reset();
+        showWindow(1280, 800);
+        openPlateEvent();
     }
 
     void settle() {
@@ -318,6 +332,72 @@ TEST_F(RedactionWindow, AnAcceptedSuggestionIsHiddenInTheMp4ExportedFromTheWindo
     }
     std::string comment = test::probeFormat(out.file("hidden.mp4"))["tags"]["comment"];
     EXPECT_NE(comment.find("Redacted (blur):\ncamera 1, "), std::string::npos) << comment;
+}
+
+// The dialog command runs modally; script is called on its dialog until it closes it.
+template <typename Dialog>
+void whileOpen(const std::function<void()>& command, const std::function<void(Dialog&)>& script) {
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            script(*dialog);
+    });
+    user.start(50);
+    command();
+    user.stop();
+}
+
+// Blur or pixelation is a setting: chosen in one export dialog, it is what the next window's
+// exports use. "Hide position and time" takes the time out of the names the dialogs propose
+// and out of the stills (named by number, their comments without the time).
+TEST_F(RedactionWindow, TheStyleChosenIsKeptAndHidingTheTimeLeavesItOutOfTheNames) {
+    markPlate();
+    QString proposed, timeless, again;
+    whileOpen<CDlgSaveAVI>([&] { frame->commands().runGuarded(GuardedCommand::SaveAvi); },
+                           [&](CDlgSaveAVI& dialog) {
+                               auto* name = dialog.findChild<QLineEdit*>("name");
+                               auto* hide = dialog.findChild<QCheckBox*>("hidePositionAndTime");
+                               proposed = name->text();
+                               hide->setChecked(true);
+                               timeless = name->text();
+                               hide->setChecked(false);
+                               again = name->text();
+                               dialog.findChild<QComboBox*>("redactStyle")->setCurrentIndex(1);
+                               dialog.close();
+                           });
+    EXPECT_TRUE(proposed.startsWith("20100503_12030")) << proposed.toStdString();
+    EXPECT_EQ(timeless, "recording");
+    EXPECT_EQ(again, proposed);
+
+    restartWindow();
+    markPlate();
+    editor().waitForFollowing();
+    test::TempDir out;
+    int styleShown = -1;
+    whileOpen<CDlgSaveJpeg>(
+        [&] { frame->commands().runGuarded(GuardedCommand::SaveJpeg); },
+        [&](CDlgSaveJpeg& dialog) {
+            if (dialog.busy()) return;
+            if (styleShown >= 0) {
+                dialog.close();
+                return;
+            }
+            styleShown = dialog.findChild<QComboBox*>("redactStyle")->currentIndex();
+            dialog.findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out.path()));
+            dialog.findChild<QRadioButton*>("selectedImages")->setChecked(true);
+            dialog.findChild<QSpinBox*>("seconds")->setValue(1);
+            dialog.findChild<QCheckBox*>("hidePositionAndTime")->setChecked(true);
+            if (!dialog.save()) dialog.close();
+        });
+    EXPECT_EQ(styleShown, 1);
+    std::vector<std::string> stills = findEntries(out.path(), "*.jpg");
+    ASSERT_EQ(stills.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(stills[0]).filename(), "still_0001_cam1.jpg");
+    test::CommandResult comment =
+        test::runCommand("exiftool -a -b -Comment " + test::shellQuote(stills[0]));
+    EXPECT_NE(comment.out.find("Redacted (pixelation):\ncamera 1, +0:00"), std::string::npos)
+        << comment.out;
+    EXPECT_EQ(comment.out.find("2010"), std::string::npos) << comment.out;
 }
 
 }  // namespace

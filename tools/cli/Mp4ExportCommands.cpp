@@ -138,8 +138,7 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
         ->check(CLI::IsMember({"row", "grid"}));
     command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
     arguments->redact.addOptions(*command);
-    command->add_flag("--hide-position-and-time", arguments->hidePositionAndTime,
-                      "Leave the time stamp and the position out of the picture and the file");
+    addHidePositionAndTimeFlag(*command, arguments->hidePositionAndTime);
     command->add_flag("--gauges", arguments->gauges,
                       "Draw the speed dial, G ball and signals over the front camera's picture");
     command->add_flag("--json", arguments->json, "Print the result as JSON");

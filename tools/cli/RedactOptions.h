@@ -1,6 +1,6 @@
 #pragma once
 // The options of the exports that hide regions: --redact FILE (a tracks file) and
-// --redact-style blur|pixelate.
+// --redact-style blur|pixelate; and their --hide-position-and-time.
 
 #include <CLI/CLI.hpp>
 #include <string>
@@ -31,5 +31,13 @@ struct RedactChoice {
             ->check(CLI::IsMember({"blur", "pixelate"}));
     }
 };
+
+// --hide-position-and-time: the time and the position left out of the pictures, the files'
+// comments and the names the export chooses.
+inline void addHidePositionAndTimeFlag(CLI::App& command, bool& hide) {
+    command.add_flag("--hide-position-and-time", hide,
+                     "Leave the time and the position out of the pictures, the comments and "
+                     "the names chosen");
+}
 
 }  // namespace dl::cli

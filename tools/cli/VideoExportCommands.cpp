@@ -73,9 +73,12 @@ int runExportAvi(CliContext& context, const AviArguments& arguments) {
     AviExportValues values{arguments.out, arguments.name, parseCameraList(arguments.cameras),
                            int((endMs - startMs) / 1000)};
     if (values.baseName.empty())
-        values.baseName = AviExportDialogModel::defaultBaseName(
-            systemTimeFromLocalMillis(content.timeCorrection().apply(startMs))
-                .value_or(SYSTEMTIME{}));
+        values.baseName =
+            arguments.hidePositionAndTime
+                ? std::string(AviExportDialogModel::kTimelessBaseName)
+                : AviExportDialogModel::defaultBaseName(
+                      systemTimeFromLocalMillis(content.timeCorrection().apply(startMs))
+                          .value_or(SYSTEMTIME{}));
     StartCheck check = AviExportDialogModel::validateStart(values);
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     if (arguments.quality < 10 || arguments.quality > 100 || arguments.fps < 1 ||
@@ -114,6 +117,7 @@ struct StillArguments {
     int seconds = 1;
     int fps = 1;
     bool current = false;
+    bool hidePositionAndTime = false;
     bool json = false;
 };
 
@@ -144,6 +148,9 @@ int runStills(CliContext& context, const StillArguments& arguments) {
                                              : parseCliTime(arguments.from);
     if (arguments.current && !arguments.redact.file.empty())
         throw UserError("--redact hides regions in a stretch of stills, not in --current");
+    if (arguments.current && arguments.hidePositionAndTime)
+        throw UserError(
+            "--hide-position-and-time leaves them out of a stretch of stills, not of --current");
     StillOutcome outcome;
     if (arguments.current) {
         outcome = currentStills(content, values.cameraBits, startMs, values.folder);
@@ -154,7 +161,8 @@ int runStills(CliContext& context, const StillArguments& arguments) {
                              .rate = arguments.fps,
                              .timeCorrection = content.timeCorrection(),
                              .redactTracks = arguments.redact.tracks(),
-                             .redactStyle = arguments.redact.redactStyle()};
+                             .redactStyle = arguments.redact.redactStyle(),
+                             .hidePositionAndTime = arguments.hidePositionAndTime};
         runWorker("stills", [&](WorkerHost& host) {
             outcome = convertStillStretch(inputs, request, values.cameraBits, host);
             return outcome.code;
@@ -181,10 +189,11 @@ void registerExportAvi(CLI::App& cli, CliContext& context) {
     command->add_option("--quality", arguments->quality, "JPEG quality (10-100)")
         ->check(countValue());
     command->add_option("--out", arguments->out, "Folder to write into")->required();
-    command->add_option("--name", arguments->name, "Base name (default YYYYMMDD_hhmmss)");
+    command->add_option(
+        "--name", arguments->name,
+        "Base name (default YYYYMMDD_hhmmss, or \"recording\" with the time hidden)");
     arguments->redact.addOptions(*command);
-    command->add_flag("--hide-position-and-time", arguments->hidePositionAndTime,
-                      "Leave the time and the position out of the files' pictures and comments");
+    addHidePositionAndTimeFlag(*command, arguments->hidePositionAndTime);
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {
@@ -211,6 +220,7 @@ void registerStills(CLI::App& cli, CliContext& context) {
         ->excludes(current);
     command->add_option("--out", arguments->out, "Folder to write into")->required();
     arguments->redact.addOptions(*command);
+    addHidePositionAndTimeFlag(*command, arguments->hidePositionAndTime);
     command->add_flag("--json", arguments->json, "Print the result as JSON");
     addGpsTimeFlag(*command, context);
     command->callback([&context, arguments] {

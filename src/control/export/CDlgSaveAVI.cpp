@@ -28,9 +28,7 @@ void CDlgSaveAVI::buildLayout() {
     const LanguageTable& texts = app_.texts;
     folder_ = makeFolderRow(this, app_.settings.aviFolder, texts, prompts_);
     int64_t fromMs = subject_.playTimeMs > 0 ? subject_.playTimeMs : subject_.beginMs();
-    name_ = new QLineEdit(qText(AviExportDialogModel::defaultBaseName(
-                              systemTimeFromLocalMillis(fromMs).value_or(SYSTEMTIME{}))),
-                          this);
+    name_ = new QLineEdit(proposedName(false), this);
     name_->setObjectName("name");
     cameras_ = makeCameraBoxes(this, texts,
                                {inputs_.hasCamera(0), inputs_.hasCamera(1), inputs_.hasCamera(2)});
@@ -60,14 +58,13 @@ void CDlgSaveAVI::buildLayout() {
         this);
     redact_->setObjectName("redact");
     redact_->setChecked(marked > 0);
-    redactStyle_ = new QComboBox(this);
-    redactStyle_->setObjectName("redactStyle");
-    redactStyle_->addItem(guiText(texts, "Blur", "Blur"));
-    redactStyle_->addItem(guiText(texts, "Pixelate", "Pixelate"));
+    redactStyle_ = makeRedactStyleBox(this, texts, app_.settings);
     connect(redact_, &QCheckBox::toggled, this, [this] { setIdle(true); });
-    hidePositionAndTime_ =
-        new QCheckBox(guiText(texts, "HidePositionAndTime", "Hide position and time"), this);
-    hidePositionAndTime_->setObjectName("hidePositionAndTime");
+    hidePositionAndTime_ = makeHidePositionAndTimeBox(this, texts);
+    // The proposed name follows the choice; a name the user typed stays.
+    connect(hidePositionAndTime_, &QCheckBox::toggled, this, [this](bool hide) {
+        if (name_->text() == proposedName(!hide)) name_->setText(proposedName(hide));
+    });
     progress_ = new QProgressBar(this);
     status_ = new QLabel(this);
     startButton_ = new QPushButton(guiText(texts, "Start", "Start"), this);
@@ -140,7 +137,14 @@ RedactTracks CDlgSaveAVI::chosenTracks() const {
 }
 
 RedactStyle CDlgSaveAVI::chosenStyle() const {
-    return redactStyle_->currentIndex() == 1 ? RedactStyle::Pixelate : RedactStyle::Blur;
+    return redactStyleOf(redactStyle_);
+}
+
+QString CDlgSaveAVI::proposedName(bool hidePositionAndTime) const {
+    if (hidePositionAndTime) return AviExportDialogModel::kTimelessBaseName;
+    int64_t fromMs = subject_.playTimeMs > 0 ? subject_.playTimeMs : subject_.beginMs();
+    return qText(AviExportDialogModel::defaultBaseName(
+        systemTimeFromLocalMillis(fromMs).value_or(SYSTEMTIME{})));
 }
 
 bool CDlgSaveAVI::mp4Chosen() const {

@@ -47,6 +47,8 @@ class CDlgSaveAVI : public QDialog {
     // The regions to hide as chosen (none when unticked).
     RedactTracks chosenTracks() const;
     RedactStyle chosenStyle() const;
+    // The base name proposed: the From time's, or a timeless one when the time is hidden.
+    QString proposedName(bool hidePositionAndTime) const;
 
     AppContext& app_;
     ExportSubject subject_;

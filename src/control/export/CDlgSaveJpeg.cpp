@@ -56,6 +56,9 @@ void CDlgSaveJpeg::buildLayout() {
     rate_->setObjectName("rate");
     for (int rate : StillExportDialogModel::rateItems(inputs_.largestFrameRate()))
         rate_->addItem(QString::number(rate), rate);
+    redactStyle_ = makeRedactStyleBox(this, texts, app_.settings);
+    redactStyle_->setEnabled(!subject_.redactTracks.tracks.empty());
+    hidePositionAndTime_ = makeHidePositionAndTimeBox(this, texts);
     print_ = new QCheckBox(guiText(texts, "PrintImage", "Print Images"), this);
     print_->setObjectName("printImages");
     progress_ = new QProgressBar(this);
@@ -79,6 +82,8 @@ void CDlgSaveJpeg::buildLayout() {
     form->addRow(guiText(texts, "From", "From"), from_);
     form->addRow(guiText(texts, "Second", "sec"), seconds_);
     form->addRow(guiText(texts, "Fps", "fps"), rate_);
+    form->addRow(guiText(texts, "HideRegionsAs", "Hide the marked regions by"), redactStyle_);
+    form->addRow(hidePositionAndTime_);
     form->addRow(print_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(saveButton_);
@@ -145,6 +150,13 @@ bool CDlgSaveJpeg::save() {
                               "hide them."});
         return false;
     }
+    if (choice.mode == 0 && subject_.hasDrive() && hidePositionAndTime_->isChecked()) {
+        prompts_.tell(Tone::Warning, StillExportDialogModel::messageCaption(false),
+                      TextRef{"Redact", "StillsWithoutTime",
+                              "Hide position and time: choose Selected Images, whose stills "
+                              "leave them out."});
+        return false;
+    }
     if (choice.mode == 0) {
         outcome_ = saveCurrentImages(choice);
         conversionEnded(outcome_.code);
@@ -155,7 +167,9 @@ bool CDlgSaveJpeg::save() {
                          .endMs = choice.startMs + int64_t(choice.seconds) * 1000 - 1,
                          .rate = choice.rate,
                          .timeCorrection = subject_.timeCorrection,
-                         .redactTracks = subject_.redactTracks};
+                         .redactTracks = subject_.redactTracks,
+                         .redactStyle = redactStyleOf(redactStyle_),
+                         .hidePositionAndTime = hidePositionAndTime_->isChecked()};
     // outcome_ is written on the worker's thread and read on this one after done().
     worker_.start([this, request, bits = choice.cameraBits](WorkerHost& host) {
         outcome_ = convertStillStretch(inputs_, request, bits, host);

@@ -1,6 +1,7 @@
 #pragma once
 // The still export dialog: folder, cameras, "Current Images" or "Selected Images" (From,
-// seconds, rate) and "Print Images". Save writes the current pictures through
+// seconds, rate), how marked regions are hidden, "Hide position and time" (stills of a
+// stretch only) and "Print Images". Save writes the current pictures through
 // MakeStill, or converts the stretch camera by camera on a worker thread; in print mode it
 // only checks the choice and closes with it.
 
@@ -65,6 +66,8 @@ class CDlgSaveJpeg : public QDialog {
     QDateTimeEdit* from_ = nullptr;
     QSpinBox* seconds_ = nullptr;
     QComboBox* rate_ = nullptr;
+    QComboBox* redactStyle_ = nullptr;
+    QCheckBox* hidePositionAndTime_ = nullptr;
     QCheckBox* print_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* saveButton_ = nullptr;

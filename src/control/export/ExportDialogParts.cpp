@@ -54,6 +54,29 @@ int cameraBitsOf(const std::array<QCheckBox*, 3>& boxes) {
     return bits;
 }
 
+QComboBox* makeRedactStyleBox(QWidget* parent, const LanguageTable& texts,
+                              ViewerSettings& settings) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName("redactStyle");
+    box->addItem(guiText(texts, "Blur", "Blur"));
+    box->addItem(guiText(texts, "Pixelate", "Pixelate"));
+    box->setCurrentIndex(settings.redactStyle == 1 ? 1 : 0);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                     [&settings](int index) { settings.setRedactStyle(index); });
+    return box;
+}
+
+RedactStyle redactStyleOf(const QComboBox* box) {
+    return box->currentIndex() == 1 ? RedactStyle::Pixelate : RedactStyle::Blur;
+}
+
+QCheckBox* makeHidePositionAndTimeBox(QWidget* parent, const LanguageTable& texts) {
+    auto* box =
+        new QCheckBox(guiText(texts, "HidePositionAndTime", "Hide position and time"), parent);
+    box->setObjectName("hidePositionAndTime");
+    return box;
+}
+
 void layOutExportDialog(QWidget* dialog, QLayout* form, QWidget* progress, QWidget* status,
                         const std::array<QPushButton*, 3>& buttons) {
     auto* buttonRow = new QHBoxLayout;

@@ -3,6 +3,7 @@
 // camera boxes, the time pickers over play milliseconds, and the texts of the table.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLayout>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 
 #include "app/LanguageTable.h"
 #include "app/Prompts.h"
+#include "app/ViewerSettings.h"
+#include "redact/RedactTracks.h"
 
 namespace dl {
 
@@ -37,6 +40,14 @@ int cameraBitsOf(const std::array<QCheckBox*, 3>& boxes);
 // Start, Cancel and Close buttons in a row at the bottom.
 void layOutExportDialog(QWidget* dialog, QLayout* form, QWidget* progress, QWidget* status,
                         const std::array<QPushButton*, 3>& buttons);
+
+// "Blur" or "Pixelate" for the marked regions: opens at the viewer's setting and keeps each
+// change in it, so every export of the window hides them the same way.
+QComboBox* makeRedactStyleBox(QWidget* parent, const LanguageTable& texts,
+                              ViewerSettings& settings);
+RedactStyle redactStyleOf(const QComboBox* box);
+// "Hide position and time" (unticked).
+QCheckBox* makeHidePositionAndTimeBox(QWidget* parent, const LanguageTable& texts);
 
 QDateTimeEdit* makeTimeEdit(QWidget* parent, int64_t timeMs, const char* objectName);
 int64_t timeMsOf(const QDateTimeEdit* edit);
