@@ -130,6 +130,8 @@ void ViewerSettings::readValues() {
     showGpsTime = file.getInt("SYSTEM", "ShowGpsTime", 0);
     readDisplayFormat(file, display);
     gauges = file.getInt("DISPLAY", "Gauges", 0) != 0;
+    cameraGrid =
+        CameraGrid::parse(file.getString("DISPLAY", "CameraGrid", "", 64)).value_or(CameraGrid());
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -156,6 +158,11 @@ bool ViewerSettings::setDisplayFormat(const DisplayFormat& format) {
 bool ViewerSettings::setGauges(bool shown) {
     gauges = shown;
     return writeInt("DISPLAY", "Gauges", shown ? 1 : 0);
+}
+
+bool ViewerSettings::setCameraGrid(const CameraGrid& grid) {
+    cameraGrid = grid;
+    return ProfileFile::writeString(settingsFile_, "DISPLAY", "CameraGrid", grid.text());
 }
 
 VideoStandard ViewerSettings::videoStandard() {

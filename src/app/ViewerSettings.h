@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CameraGrid.h"
 #include "app/DisplayFormat.h"
 
 namespace dl {
@@ -76,6 +77,9 @@ class ViewerSettings {
     DisplayFormat display;
     // The gauges over the front camera's picture (View menu; "DISPLAY", "Gauges").
     bool gauges = false;
+    // What each cell of the 2 x 2 grid shows ("DISPLAY", "CameraGrid": "1,2,3,info"; an
+    // unreadable value gives the standard arrangement).
+    CameraGrid cameraGrid;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -93,6 +97,8 @@ class ViewerSettings {
     bool setDisplayFormat(const DisplayFormat& format);
     // Keeps and writes whether the gauges are shown.
     bool setGauges(bool shown);
+    // Keeps and writes the arrangement of the 2 x 2 grid.
+    bool setCameraGrid(const CameraGrid& grid);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;
