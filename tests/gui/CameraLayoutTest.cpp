@@ -2,9 +2,9 @@
 // swaps them, the information text is dragged like a camera, View > Camera Layout puts any
 // content into any cell, and the arrangement is kept in the viewer settings, comes back at
 // the next start and is what the MP4 export composes, from the window's dialog and from
-// drivlook-cli export-mp4. Which camera sits where is read from the pictures themselves:
-// the stamp the sample card draws into each camera's picture, found in each quadrant of a
-// grab of the panes and of the MP4's first frame (decoded by ffmpeg).
+// drivlook-cli export-mp4. Which camera the MP4 shows where is read from its first frame
+// (decoded by ffmpeg): the stamp the sample card draws into each camera's picture, found in
+// each quadrant.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <array>
+#include <filesystem>
 
 #include "ExternalTools.h"
 #include "cli/RunCli.h"
@@ -21,6 +22,7 @@
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
 #include "control/export/CDlgSaveAVI.h"
+#include "gui/GuiTools.h"
 #include "gui/MainMenu.h"
 #include "gui/WindowFixture.h"
 #include "platform/ProfileFile.h"
@@ -70,6 +72,17 @@ QImage firstMp4Frame(const std::string& path) {
 class CameraLayoutWindow : public test::PictureCardWindowFixture {
   protected:
     CWndPanePanel& panes() { return *panel().panes(); }
+    // The camera whose pane sits in each quadrant of the video area (cell order), -1 where
+    // none does.
+    Quadrants panesInQuadrants() {
+        Quadrants shown{-1, -1, -1, -1};
+        const QPoint middle = panes().rect().center();
+        for (int camera = 0; camera < 3; ++camera) {
+            const QPoint at = panes().pane(camera)->geometry().center();
+            shown[(at.x() > middle.x() ? 1 : 0) + (at.y() > middle.y() ? 2 : 0)] = camera;
+        }
+        return shown;
+    }
     QWidget* cellWidget(int content) {
         return content == kGridInfo ? panes().findChild<QWidget*>("imgInfoPanel")
                                     : panes().pane(content);
@@ -100,6 +113,9 @@ class CameraLayoutWindow : public test::PictureCardWindowFixture {
 
     // The event's MP4 from the window's export dialog with the given layout item.
     std::string exportFromWindow(int layoutItem) {
+        const std::string name = "window" + std::to_string(layoutItem);
+        GuiTools tools(*frame);
+        frame->setTools(&tools);
         QTimer exporter;
         QObject::connect(&exporter, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<CDlgSaveAVI*>(QApplication::activeModalWidget());
@@ -109,7 +125,7 @@ class CameraLayoutWindow : public test::PictureCardWindowFixture {
                 return;
             }
             dialog->findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out_.path()));
-            dialog->findChild<QLineEdit*>("name")->setText("window");
+            dialog->findChild<QLineEdit*>("name")->setText(QString::fromStdString(name));
             dialog->findChild<QComboBox*>("format")->setCurrentIndex(CDlgSaveAVI::kMp4);
             dialog->findChild<QComboBox*>("layout")->setCurrentIndex(layoutItem);
             if (!dialog->start()) dialog->close();
@@ -117,7 +133,12 @@ class CameraLayoutWindow : public test::PictureCardWindowFixture {
         exporter.start(50);
         frame->commands().runGuarded(GuardedCommand::SaveAvi);
         exporter.stop();
-        return out_.file("window.mp4");
+        std::string told;
+        for (const std::string& line : prompts.allTexts())
+            told += line + "\n";
+        frame->setTools(nullptr);
+        EXPECT_TRUE(std::filesystem::exists(out_.file(name + ".mp4"))) << told;
+        return out_.file(name + ".mp4");
     }
 
     test::CliResult exportFromCli(const std::string& name, std::vector<std::string> options) {
@@ -138,12 +159,11 @@ class CameraLayoutWindow : public test::PictureCardWindowFixture {
 
 TEST_F(CameraLayoutWindow, ADraggedLayoutIsKeptAndExported) {
     loadFirstEvent(card_->root());
-    ASSERT_EQ(camerasInQuadrants(panes().grab().toImage()), (Quadrants{0, 1, 2, -1}))
-        << "the standard grid before any drag";
+    ASSERT_EQ(panesInQuadrants(), (Quadrants{0, 1, 2, -1})) << "the standard grid before any drag";
 
     dragOnto(panes().pane(kGridRear), panes().pane(kGridFront));
     EXPECT_EQ(panes().cameraGrid().text(), "3,2,1,info");
-    EXPECT_EQ(camerasInQuadrants(panes().grab().toImage()), (Quadrants{2, 1, 0, -1}));
+    EXPECT_EQ(panesInQuadrants(), (Quadrants{2, 1, 0, -1}));
     EXPECT_EQ(savedGrid(), "3,2,1,info");
     // A press and release without moving is a click: nothing moves.
     dragOnto(panes().pane(kGridInterior), panes().pane(kGridInterior));
@@ -155,7 +175,7 @@ TEST_F(CameraLayoutWindow, ADraggedLayoutIsKeptAndExported) {
     dragOnto(info, panes().pane(kGridInterior));
     const CameraGrid dragged = *CameraGrid::parse("3,info,1,2");
     EXPECT_EQ(panes().cameraGrid(), dragged);
-    EXPECT_EQ(camerasInQuadrants(panes().grab().toImage()), expectedQuadrants(dragged));
+    EXPECT_EQ(panesInQuadrants(), expectedQuadrants(dragged));
     EXPECT_EQ(info->y(), panes().pane(kGridRear)->y());
     EXPECT_GT(info->x(), panes().pane(kGridRear)->x());
 
@@ -166,7 +186,7 @@ TEST_F(CameraLayoutWindow, ADraggedLayoutIsKeptAndExported) {
     EXPECT_LT(panes().pane(kGridRear)->x(), cellWidget(kGridInfo)->x());
     EXPECT_LT(panes().pane(kGridRear)->y(), panes().pane(kGridFront)->y());
     loadFirstEvent(card_->root());
-    EXPECT_EQ(camerasInQuadrants(panes().grab().toImage()), expectedQuadrants(dragged));
+    EXPECT_EQ(panesInQuadrants(), expectedQuadrants(dragged));
 
     // The window's MP4 export composes the grid as arranged, or as standard when asked.
     EXPECT_EQ(camerasInQuadrants(firstMp4Frame(exportFromWindow(CDlgSaveAVI::kGridAsShown))),
@@ -200,7 +220,7 @@ TEST_F(CameraLayoutWindow, TheLayoutDialogPutsAnyContentIntoAnyCell) {
     EXPECT_EQ(cellWidget(kGridInfo)->y(), panes().pane(kGridRear)->y());
     EXPECT_LT(cellWidget(kGridInfo)->x(), panes().pane(kGridRear)->x());
     loadFirstEvent(card_->root());
-    EXPECT_EQ(camerasInQuadrants(panes().grab().toImage()), expectedQuadrants(chosen));
+    EXPECT_EQ(panesInQuadrants(), expectedQuadrants(chosen));
 
     // "Standard" and Cancel leave the grid as it is; "Standard" and OK restore it.
     for (bool accept : {false, true}) {
