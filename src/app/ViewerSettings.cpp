@@ -131,6 +131,8 @@ void ViewerSettings::readValues() {
     readDisplayFormat(file, display);
     gauges = file.getInt("DISPLAY", "Gauges", 0) != 0;
     redactStyle = file.getInt("REDACT", "Style", 0) == 1 ? 1 : 0;
+    cameraGrid =
+        CameraGrid::parse(file.getString("DISPLAY", "CameraGrid", "", 64)).value_or(CameraGrid());
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -162,6 +164,11 @@ bool ViewerSettings::setGauges(bool shown) {
 bool ViewerSettings::setRedactStyle(int style) {
     redactStyle = style == 1 ? 1 : 0;
     return writeInt("REDACT", "Style", redactStyle);
+}
+
+bool ViewerSettings::setCameraGrid(const CameraGrid& grid) {
+    cameraGrid = grid;
+    return ProfileFile::writeString(settingsFile_, "DISPLAY", "CameraGrid", grid.text());
 }
 
 VideoStandard ViewerSettings::videoStandard() {

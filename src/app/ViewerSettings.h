@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CameraGrid.h"
 #include "app/DisplayFormat.h"
 
 namespace dl {
@@ -78,6 +79,9 @@ class ViewerSettings {
     bool gauges = false;
     // How the window's exports hide marked regions ("REDACT", "Style"): 0 blur, 1 pixelate.
     int redactStyle = 0;
+    // What each cell of the 2 x 2 grid shows ("DISPLAY", "CameraGrid": "1,2,3,info"; an
+    // unreadable value gives the standard arrangement).
+    CameraGrid cameraGrid;
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -97,6 +101,8 @@ class ViewerSettings {
     bool setGauges(bool shown);
     // Keeps and writes how marked regions are hidden (0 blur, 1 pixelate).
     bool setRedactStyle(int style);
+    // Keeps and writes the arrangement of the 2 x 2 grid.
+    bool setCameraGrid(const CameraGrid& grid);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

@@ -167,6 +167,9 @@ void CPaneVideo::mousePressEvent(QMouseEvent* event) {
         panel_->onPaneRightClick(*this);
     } else if (event->button() == Qt::LeftButton) {
         panel_->onPaneLeftClick(*this);
+        // In the 2 x 2 grid a camera's pane is dragged onto another cell; elsewhere a drag
+        // moves the window.
+        if (index_ < 3 && panel_->beginCellDrag(index_, event->globalPosition().toPoint())) return;
         dragging_ = true;
         dragOrigin_ = event->globalPosition().toPoint();
     }
@@ -178,6 +181,10 @@ void CPaneVideo::mouseMoveEvent(QMouseEvent* event) {
         update();
         return;
     }
+    if (panel_->cellDragging()) {
+        panel_->dragCellTo(event->globalPosition().toPoint());
+        return;
+    }
     if (!dragging_ || !(event->buttons() & Qt::LeftButton) || panel_->moveLocked()) return;
     QPoint now = event->globalPosition().toPoint();
     window()->move(window()->pos() + (now - dragOrigin_));
@@ -187,6 +194,8 @@ void CPaneVideo::mouseMoveEvent(QMouseEvent* event) {
 // A drag of a few pixels is a click: it chooses the region there (or none).
 void CPaneVideo::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
+    if (event->button() == Qt::LeftButton && panel_->endCellDrag(event->globalPosition().toPoint()))
+        return;
     if (!redactDragging_) return;
     redactDragging_ = false;
     redactTo_ = event->position();

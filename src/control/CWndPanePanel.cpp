@@ -1,6 +1,9 @@
 #include "control/CWndPanePanel.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "app/TimeText.h"
 #include "formats/RecorderTime.h"
@@ -50,8 +53,73 @@ void CWndPanePanel::setLogViewWidget(QWidget* widget) {
 
 void CWndPanePanel::setInfoWidget(QWidget* widget) {
     info_ = widget;
-    if (info_) info_->setParent(this);
+    if (info_) {
+        info_->setParent(this);
+        info_->installEventFilter(this);
+    }
     applyGeometry();
+}
+
+void CWndPanePanel::setCameraGrid(const CameraGrid& grid) {
+    if (grid == grid_) return;
+    grid_ = grid;
+    applyGeometry();
+    emit cameraGridChanged(grid_);
+}
+
+int CWndPanePanel::gridContentAt(const QPoint& point) const {
+    if (layout_ != PaneLayoutKind::Grid) return -1;
+    for (int content = 0; content < kGridCells; ++content) {
+        const QWidget* cell = content == kGridInfo && info_ ? info_ : panes_[content];
+        if (cell->isVisible() && cell->geometry().contains(point)) return content;
+    }
+    return -1;
+}
+
+bool CWndPanePanel::beginCellDrag(int content, const QPoint& globalPoint) {
+    if (layout_ != PaneLayoutKind::Grid || content < 0 || content >= kGridCells) return false;
+    dragContent_ = content;
+    dragFrom_ = globalPoint;
+    dragMoved_ = false;
+    return true;
+}
+
+void CWndPanePanel::dragCellTo(const QPoint& globalPoint) {
+    if (dragContent_ < 0 || dragMoved_) return;
+    if ((globalPoint - dragFrom_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragMoved_ = true;
+    setCursor(Qt::DragMoveCursor);
+}
+
+bool CWndPanePanel::endCellDrag(const QPoint& globalPoint) {
+    if (dragContent_ < 0) return false;
+    const int dragged = std::exchange(dragContent_, -1);
+    unsetCursor();
+    if (!dragMoved_) return false;
+    const int target = gridContentAt(mapFromGlobal(globalPoint));
+    if (target >= 0 && target != dragged) {
+        CameraGrid grid = grid_;
+        grid.swap(dragged, target);
+        setCameraGrid(grid);
+    }
+    return true;
+}
+
+// The information text is dragged like a camera's pane.
+bool CWndPanePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != info_) return QWidget::eventFilter(watched, event);
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse) return false;
+    const QPoint global = mouse->globalPosition().toPoint();
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+        return beginCellDrag(kGridInfo, global);
+    if (event->type() == QEvent::MouseMove && cellDragging()) {
+        dragCellTo(global);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+        return endCellDrag(global);
+    return false;
 }
 
 bool CWndPanePanel::moveLocked() const {
@@ -115,6 +183,13 @@ bool CWndPanePanel::SetLayout(PaneLayoutKind layout, int channel) {
 void CWndPanePanel::applyGeometry() {
     QRect inner = rect().adjusted(kBorderPx, kBorderPx, -kBorderPx, -kBorderPx);
     PanePlacement placement = placePanes(layout_, channel_, inner.width(), inner.height());
+    if (layout_ == PaneLayoutKind::Grid) {
+        // Panes 0..2 show the cameras and pane 3 (or the information widget) the information
+        // text, each in the cell the grid gives it.
+        const PanePlacement cells = placement;
+        for (int content = 0; content < kGridCells; ++content)
+            placement[content] = cells[grid_.cellOf(content)];
+    }
     const QSize before[3] = {panes_[0]->size(), panes_[1]->size(), panes_[2]->size()};
     for (int i = 0; i < kPaneCount; ++i) {
         if (placement[i]) {

@@ -1,6 +1,8 @@
 #pragma once
 // The video area: sixteen panes arranged in one of four layouts, the rate bookkeeping and
-// repaint throttle, and the red border around an event frame.
+// repaint throttle, and the red border around an event frame. In the 2 x 2 grid the cameras
+// and the information text sit where the camera grid puts them; dragging one onto another
+// swaps them.
 
 #include <QFont>
 #include <QTimer>
@@ -8,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "app/CameraGrid.h"
 #include "app/LanguageTable.h"
 #include "control/CPaneVideo.h"
 #include "playback/PaneLayout.h"
@@ -62,6 +65,20 @@ class CWndPanePanel : public QWidget {
     void setLogViewWidget(QWidget* widget);
     // The widget that takes the fourth cell of the 2 x 2 grid (the image information).
     void setInfoWidget(QWidget* widget);
+    // What each cell of the 2 x 2 grid shows.
+    void setCameraGrid(const CameraGrid& grid);
+    const CameraGrid& cameraGrid() const { return grid_; }
+    // The camera (0..2) or the information text (kGridInfo) under a point of the panel in
+    // the 2 x 2 grid; -1 elsewhere and in the other layouts.
+    int gridContentAt(const QPoint& point) const;
+    // A press on a cell of the 2 x 2 grid begins a drag of its content; moving past the
+    // drag distance makes it a drag, and releasing over another cell swaps the two (a
+    // release without moving is a click). Points are global.
+    bool beginCellDrag(int content, const QPoint& globalPoint);
+    bool cellDragging() const { return dragContent_ >= 0; }
+    void dragCellTo(const QPoint& globalPoint);
+    // True when the release ended a drag (whether or not it swapped).
+    bool endCellDrag(const QPoint& globalPoint);
     void setMoveLocked(bool locked) { moveLocked_ = locked; }
     bool moveLocked() const;
 
@@ -93,10 +110,13 @@ class CWndPanePanel : public QWidget {
     void accelerationShown(float x, float y, float z);
     // A channel's pane changed size: its pictures are best made again at the new size.
     void paneSizesChanged();
+    // The cells of the 2 x 2 grid were rearranged (by a drag or setCameraGrid).
+    void cameraGridChanged(const CameraGrid& grid);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void applyGeometry();
@@ -132,6 +152,11 @@ class CWndPanePanel : public QWidget {
     QFont fonts_[3];
     QWidget* logView_ = nullptr;
     QWidget* info_ = nullptr;
+    CameraGrid grid_;
+    // The content being dragged (-1: none), where the press was and whether it has moved.
+    int dragContent_ = -1;
+    QPoint dragFrom_;
+    bool dragMoved_ = false;
     RedactionEditor* redaction_ = nullptr;
 };
 

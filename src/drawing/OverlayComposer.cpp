@@ -190,15 +190,8 @@ void OverlayComposer::compose(const Mp4Canvas& canvas, const std::vector<CameraV
             },
             frame);
     }
-    for (int camera = 0; camera < 3 && canvas.infoCell; ++camera) {
-        // Grid panes of cameras not in the picture stay black.
-        bool shown = std::any_of(canvas.cells.begin(), canvas.cells.end(),
-                                 [camera](const Mp4Cell& cell) { return cell.camera == camera; });
-        if (!shown)
-            fillBlack(frame, {(camera % 2) * canvas.infoCell->width,
-                              (camera / 2) * canvas.infoCell->height, canvas.infoCell->width,
-                              canvas.infoCell->height});
-    }
+    for (const CanvasRect& blank : canvas.blankCells)
+        fillBlack(frame, blank);
     if (!canvas.infoCell) return;
     // The grid's fourth pane shows them as the viewer's image-information panel does.
     const CanvasRect& cell = *canvas.infoCell;

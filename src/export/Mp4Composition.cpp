@@ -1,9 +1,11 @@
 #include "export/Mp4Composition.h"
 
+#include <algorithm>
+
 namespace dl {
 
 Mp4Canvas mp4Canvas(Mp4Layout layout, const std::vector<int>& cameras, int cellWidth,
-                    int cellHeight) {
+                    int cellHeight, const CameraGrid& grid) {
     // yuv420p wants even sizes.
     cellWidth += cellWidth % 2;
     cellHeight += cellHeight % 2;
@@ -15,14 +17,19 @@ Mp4Canvas mp4Canvas(Mp4Layout layout, const std::vector<int>& cameras, int cellW
             canvas.cells.push_back({cameras[i], {int(i) * cellWidth, 0, cellWidth, cellHeight}});
         return canvas;
     }
-    // The viewer's grid: each camera in its own pane (front, interior / rear), the fourth pane
-    // for the speed and position.
+    // The viewer's grid: each camera in its own cell, one cell for the speed and position.
     canvas.width = 2 * cellWidth;
     canvas.height = 2 * cellHeight;
+    auto rectOf = [&](int content) {
+        const int cell = grid.cellOf(content);
+        return CanvasRect{(cell % 2) * cellWidth, (cell / 2) * cellHeight, cellWidth, cellHeight};
+    };
     for (int camera : cameras)
-        canvas.cells.push_back(
-            {camera, {(camera % 2) * cellWidth, (camera / 2) * cellHeight, cellWidth, cellHeight}});
-    canvas.infoCell = CanvasRect{cellWidth, cellHeight, cellWidth, cellHeight};
+        canvas.cells.push_back({camera, rectOf(camera)});
+    for (int camera = 0; camera < 3; ++camera)
+        if (std::find(cameras.begin(), cameras.end(), camera) == cameras.end())
+            canvas.blankCells.push_back(rectOf(camera));
+    canvas.infoCell = rectOf(kGridInfo);
     return canvas;
 }
 

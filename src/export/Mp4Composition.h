@@ -1,14 +1,15 @@
 #pragma once
 // The picture of an MP4 export: the chosen cameras side by side in a row, or in the
-// viewer's 2 × 2 grid (front, interior / rear, and the speed and position in the fourth
-// cell), each camera in a cell of the largest camera picture's size. The composer draws
-// each frame of it; the Qt side burns in the overlay as the viewer's panes draw it.
+// viewer's 2 × 2 grid (as arranged: by default front, interior / rear, and the speed and
+// position in the fourth cell), each camera in a cell of the largest camera picture's size. The
+// composer draws each frame of it; the Qt side burns in the overlay as the viewer's panes draw it.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "app/CameraGrid.h"
 #include "formats/FrameInfo.h"
 #include "redact/RedactTracks.h"
 
@@ -33,11 +34,14 @@ struct Mp4Canvas {
     // Where the speed and position are shown on their own (the grid's fourth cell); absent
     // in a row, where they go into the first camera's cell.
     std::optional<CanvasRect> infoCell;
+    // Grid cells of cameras left out of the picture: black.
+    std::vector<CanvasRect> blankCells;
 };
 
-// cameras: the chosen cameras in order (at least one); cell: the largest picture's size.
+// cameras: the chosen cameras in order (at least one); cell: the largest picture's size;
+// grid: what each cell of the 2 × 2 grid shows.
 Mp4Canvas mp4Canvas(Mp4Layout layout, const std::vector<int>& cameras, int cellWidth,
-                    int cellHeight);
+                    int cellHeight, const CameraGrid& grid = {});
 
 struct YuvFrame;
 struct YuvPlanes;

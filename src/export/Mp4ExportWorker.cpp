@@ -152,7 +152,7 @@ bool Mp4ExportWorker::prepare() {
         fastest = std::max(fastest, frames.frameRate());
     }
     rate_ = request_.rate > 0 ? request_.rate : std::clamp(int(std::lround(fastest)), 1, 60);
-    canvas_ = mp4Canvas(request_.layout, cameras, cellWidth, cellHeight);
+    canvas_ = mp4Canvas(request_.layout, cameras, cellWidth, cellHeight, request_.grid);
     return true;
 }
 

@@ -26,6 +26,8 @@ struct Mp4ExportRequest {
     int64_t startMs = 0;
     int64_t endMs = 0;  // the stretch's last millisecond: (end − start + 1) × rate frames, rounded
     Mp4Layout layout = Mp4Layout::Row;
+    // What each cell of the grid shows (the grid layout only).
+    CameraGrid grid{};
     int rate = 0;  // frames per second; 0: the chosen cameras' highest own rate
     std::string preset = "veryfast";
     int crf = 23;

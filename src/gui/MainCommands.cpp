@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/CardCatalogue.h"
+#include "control/CDlgCameraLayout.h"
 #include "control/CDlgViewerSetting.h"
 #include "control/CGSensorControl.h"
 #include "control/CNQButton.h"
@@ -118,6 +119,8 @@ void MainCommands::connectMenu() {
         onKey(key.c_str(), [panel, level] { panel->graph()->setZoomLevel(level); });
     }
     connectGauges();
+    connectCameraGrid();
+    on("ViewCameraLayout", &MainCommands::showCameraLayout);
     onKey("PlayPlay", [this] { frame_.playback().Play(); });
     onKey("PlayFastPlay", [this] { frame_.playback().FastForward(); });
     onKey("PlayNextFrame", [this] { frame_.playback().Next(); });
@@ -164,6 +167,21 @@ void MainCommands::connectGauges() {
         frame_.panel()->panes()->setGaugesShown(shown);
         frame_.context().settings.setGauges(shown);
     });
+}
+
+// The 2 x 2 grid starts as the viewer settings keep it; every rearrangement is kept there.
+void MainCommands::connectCameraGrid() {
+    CWndPanePanel* panes = frame_.panel()->panes();
+    panes->setCameraGrid(frame_.context().settings.cameraGrid);
+    connect(panes, &CWndPanePanel::cameraGridChanged, this,
+            [this](const CameraGrid& grid) { frame_.context().settings.setCameraGrid(grid); });
+}
+
+void MainCommands::showCameraLayout() {
+    CWndPanePanel* panes = frame_.panel()->panes();
+    CDlgCameraLayout dialog(frame_.context().texts, panes->cameraGrid(), &frame_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    panes->setCameraGrid(dialog.grid());
 }
 
 void MainCommands::connectButtons() {

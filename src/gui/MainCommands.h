@@ -49,6 +49,8 @@ class MainCommands : public QObject {
         return QDesktopServices::openUrl(url);
     };
     void showViewerSettings();
+    // View > Camera Layout: the cells of the 2 x 2 grid, applied and kept on OK.
+    void showCameraLayout();
     // "Export ticked…": the ticked event and normal entries, one job each.
     void exportTicked();
     void toggleFileList();
@@ -61,6 +63,7 @@ class MainCommands : public QObject {
     void connectMenu();
     void connectButtons();
     void connectGauges();
+    void connectCameraGrid();
     void on(const char* key, void (MainCommands::*handler)());
     template <typename F>
     void onKey(const char* key, F handler);

@@ -59,6 +59,7 @@ const std::vector<TopMenu>& menuTable() {
           item("ViewLayoutSingle3", "Rear view(&R)", "Ctrl+4"), end(),
           item("ViewLayoutThumb", "Thumbnail view(&D)", "Ctrl+5"),
           item("ViewLayoutQuad", "Quad view(&Q)", "Ctrl+1"), end(),
+          item("ViewCameraLayout", "Camera Layout...(&C)"),
           submenu("ViewGSgraph", "G-Sensor Graph"), item("ViewGSgraphScale1", "Scale 1(&1)"),
           item("ViewGSgraphScale2", "Scale 2(&2)"), item("ViewGSgraphScale3", "Scale 3(&3)"),
           item("ViewGSgraphScale4", "Scale 4(&4)"), end(),

@@ -1,5 +1,6 @@
 // "export-mp4": a stretch of a loaded event, normal or log row as one MP4 file with the
-// chosen cameras side by side (or in the viewer's 2 × 2 grid) and the overlay burned in.
+// chosen cameras side by side (or in the viewer's 2 × 2 grid, as the window arranges it or
+// as --grid-order says) and the overlay burned in.
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@ namespace {
 
 struct Mp4Arguments {
     CardRowChoice row;
-    std::string cameras = "1,2,3", out, from, to, layout = "row";
+    std::string cameras = "1,2,3", out, from, to, layout, gridOrder;
     RedactChoice redact;
     bool hidePositionAndTime = false;
     bool gauges = false;
@@ -48,6 +49,22 @@ nlohmann::json redactionJson(const RedactionPlan& plan, int64_t startMs, int64_t
         losses.push_back(loss);
     }
     return {{"hidden", hidden}, {"losses", losses}};
+}
+
+// The layout asked for: --grid-order gives the grid's cells (and means the grid); the grid
+// otherwise takes the arrangement the window keeps in the viewer settings.
+std::pair<Mp4Layout, CameraGrid> chosenLayout(const Mp4Arguments& arguments,
+                                              const CameraGrid& saved) {
+    if (arguments.gridOrder.empty())
+        return {arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row, saved};
+    if (arguments.layout == "row") throw UserError("--grid-order goes with --layout grid");
+    return {Mp4Layout::Grid, CameraGrid::parse(arguments.gridOrder).value_or(CameraGrid())};
+}
+
+// Refuses a --grid-order that does not name each camera and info once.
+std::string gridOrderProblem(std::string& text) {
+    if (CameraGrid::parse(text)) return {};
+    return "names the cameras 1, 2, 3 and info once each, e.g. 3,2,1,info";
 }
 
 void printResult(const Mp4ExportWorker& worker, const std::string& path, int64_t startMs,
@@ -93,6 +110,7 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
     if (check.result != StartCheck::kGo) throw UserError(check.message.in(app.texts));
     if (arguments.fps < 0 || arguments.fps > 60) throw UserError("--fps is 1 to 60");
     RedactTracks tracks = arguments.redact.tracks();
+    const auto [layout, grid] = chosenLayout(arguments, app.settings.cameraGrid);
 
     CliGui gui;
     OverlayComposer composer(app.texts);
@@ -102,7 +120,8 @@ int runExportMp4(CliContext& context, const Mp4Arguments& arguments) {
                             .cameraBits = values.cameraBits,
                             .startMs = startMs,
                             .endMs = endMs,
-                            .layout = arguments.layout == "grid" ? Mp4Layout::Grid : Mp4Layout::Row,
+                            .layout = layout,
+                            .grid = grid,
                             .rate = arguments.fps,
                             .metadata = {},
                             .sourceFiles = inputs.sourceFiles(values.cameraBits, startMs, endMs),
@@ -136,6 +155,11 @@ void registerMp4ExportCommands(CLI::App& cli, CliContext& context) {
     command->add_option("--out", arguments->out, "The MP4 file to write")->required();
     command->add_option("--layout", arguments->layout, "Cameras side by side or in a 2x2 grid")
         ->check(CLI::IsMember({"row", "grid"}));
+    command
+        ->add_option("--grid-order", arguments->gridOrder,
+                     "The 2x2 grid's cells from top left, e.g. 3,2,1,info (default: as the "
+                     "window arranges them)")
+        ->check(CLI::Validator(gridOrderProblem, "ORDER"));
     command->add_option("--fps", arguments->fps, "Frames per second (default: the cameras')");
     arguments->redact.addOptions(*command);
     addHidePositionAndTimeFlag(*command, arguments->hidePositionAndTime);

@@ -51,6 +51,7 @@ void CDlgSaveAVI::buildLayout() {
     layout_->setObjectName("layout");
     layout_->addItem(guiText(texts, "SideBySide", "Side by side"));
     layout_->addItem(guiText(texts, "FourFrameView", "2x2"));
+    layout_->addItem(guiText(texts, "FourFrameViewShown", "2x2 as arranged in the window"));
     connect(format_, &QComboBox::currentIndexChanged, this, [this] { setIdle(true); });
     const size_t marked = subject_.redactTracks.tracks.size();
     redact_ = new QCheckBox(
@@ -159,19 +160,22 @@ void CDlgSaveAVI::startMp4(const AviExportValues& values, int64_t startMs, int64
     composer_->setDisplayFormat(app_.settings.display);
     composer_->setGaugesShown(app_.settings.gauges);
     mp4Worker_ = std::make_unique<Mp4ExportWorker>(
-        Mp4ExportRequest{.path = joinPath(values.folder, values.baseName + ".mp4"),
-                         .cameraBits = values.cameraBits,
-                         .startMs = startMs,
-                         .endMs = endMs,
-                         .layout = layout_->currentIndex() == 1 ? Mp4Layout::Grid : Mp4Layout::Row,
-                         .rate = rate_->currentData().toInt(),
-                         .crf = crfForQuality(quality),
-                         .metadata = {},
-                         .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs),
-                         .timeCorrection = subject_.timeCorrection,
-                         .redactTracks = chosenTracks(),
-                         .redactStyle = chosenStyle(),
-                         .hidePositionAndTime = hidePositionAndTime_->isChecked()},
+        Mp4ExportRequest{
+            .path = joinPath(values.folder, values.baseName + ".mp4"),
+            .cameraBits = values.cameraBits,
+            .startMs = startMs,
+            .endMs = endMs,
+            .layout = layout_->currentIndex() == kSideBySide ? Mp4Layout::Row : Mp4Layout::Grid,
+            .grid =
+                layout_->currentIndex() == kGridAsShown ? app_.settings.cameraGrid : CameraGrid(),
+            .rate = rate_->currentData().toInt(),
+            .crf = crfForQuality(quality),
+            .metadata = {},
+            .sourceFiles = inputs_.sourceFiles(values.cameraBits, startMs, endMs),
+            .timeCorrection = subject_.timeCorrection,
+            .redactTracks = chosenTracks(),
+            .redactStyle = chosenStyle(),
+            .hidePositionAndTime = hidePositionAndTime_->isChecked()},
         inputs_.aviCameras(), inputs_.audio(), *composer_, inputs_.eventKind());
     setIdle(false);
     Mp4ExportWorker* worker = mp4Worker_.get();

@@ -1,10 +1,10 @@
 #pragma once
 // The AVI export dialog: folder, base name, cameras, From/To, rate and quality, and the
 // format: AVI (one file per camera) or MP4 (the cameras side by side or in the 2 × 2 grid
-// in one file, the overlay burned in); the regions marked to hide (blurred or pixelated)
-// and "Hide position and time". Start runs the export worker on its own thread with
-// progress, status text and Cancel, and reports the worker's end ("AVI OK", "MP4 OK", …)
-// with the file and the reason of a failure.
+// in one file, standard or as arranged in the window, the overlay burned in); the regions marked to
+// hide (blurred or pixelated) and "Hide position and time". Start runs the export worker on its own
+// thread with progress, status text and Cancel, and reports the worker's end ("AVI OK", "MP4 OK",
+// …) with the file and the reason of a failure.
 
 #include <QComboBox>
 #include <QDialog>
@@ -37,6 +37,8 @@ class CDlgSaveAVI : public QDialog {
 
     // The format list's items.
     enum Format { kAvi = 0, kMp4 = 1 };
+    // The MP4 layout list's items: a row, the standard grid, the grid as the window has it.
+    enum LayoutItem { kSideBySide = 0, kGrid = 1, kGridAsShown = 2 };
 
   private:
     void buildLayout();
