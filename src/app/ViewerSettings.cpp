@@ -130,6 +130,8 @@ void ViewerSettings::readValues() {
     showGpsTime = file.getInt("SYSTEM", "ShowGpsTime", 0);
     readDisplayFormat(file, display);
     gauges = file.getInt("DISPLAY", "Gauges", 0) != 0;
+    skipParked = file.getInt("PLAY", "SkipParked", 0) != 0;
+    skipParkedSpeed = skipSpeedOf(file.getInt("PLAY", "SkipParkedSpeed", kDefaultSkipParkedSpeed));
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -156,6 +158,17 @@ bool ViewerSettings::setDisplayFormat(const DisplayFormat& format) {
 bool ViewerSettings::setGauges(bool shown) {
     gauges = shown;
     return writeInt("DISPLAY", "Gauges", shown ? 1 : 0);
+}
+
+int ViewerSettings::skipSpeedOf(int speed) {
+    return speed == 2 || speed == 4 || speed == 8 || speed == 16 ? speed : kDefaultSkipParkedSpeed;
+}
+
+bool ViewerSettings::setSkipParked(bool skip, int speed) {
+    skipParked = skip;
+    skipParkedSpeed = skipSpeedOf(speed);
+    const bool wrote = writeInt("PLAY", "SkipParked", skip ? 1 : 0);
+    return writeInt("PLAY", "SkipParkedSpeed", skipParkedSpeed) && wrote;
 }
 
 VideoStandard ViewerSettings::videoStandard() {

@@ -76,6 +76,13 @@ class ViewerSettings {
     DisplayFormat display;
     // The gauges over the front camera's picture (View menu; "DISPLAY", "Gauges").
     bool gauges = false;
+    // Forward play goes through parked stretches at skipParkedSpeed times (Play menu; "PLAY",
+    // "SkipParked" 0 or 1, "SkipParkedSpeed" 2, 4, 8 or 16).
+    bool skipParked = false;
+    int skipParkedSpeed = kDefaultSkipParkedSpeed;
+    static constexpr int kDefaultSkipParkedSpeed = 16;
+    // 2, 4, 8 or 16; any other value gives the default.
+    static int skipSpeedOf(int speed);
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -93,6 +100,8 @@ class ViewerSettings {
     bool setDisplayFormat(const DisplayFormat& format);
     // Keeps and writes whether the gauges are shown.
     bool setGauges(bool shown);
+    // Keeps and writes whether parked stretches are skipped, and at which speed.
+    bool setSkipParked(bool skip, int speed);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

@@ -61,6 +61,7 @@ class MainCommands : public QObject {
     void connectMenu();
     void connectButtons();
     void connectGauges();
+    void connectSkipParked();
     void on(const char* key, void (MainCommands::*handler)());
     template <typename F>
     void onKey(const char* key, F handler);

@@ -134,6 +134,11 @@ void PlaybackSession::settingsChanged() {
     panel_.displayFormatChanged();
     session_->setPictureOptions({context_.settings.deblock, context_.settings.deInterlace});
     session_->timeSettingChanged();
+    session_->parkedSkipChanged();
+}
+
+void PlaybackSession::parkedSkipChanged() {
+    session_->parkedSkipChanged();
 }
 
 // ---- what the session shows ---------------------------------------------------------------
