@@ -158,6 +158,7 @@ void ViewerSession::unloading() {
     correctTimesFor({});
     displays_.clearPosition();
     drives_.SetCurDriveInfo(-1);
+    readDriveMotion();
     pipeline_.blankAll();
     setGraph({}, GSensorSource::None);
     if (view_) {

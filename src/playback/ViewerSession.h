@@ -180,7 +180,7 @@ class ViewerSession : public LoadedContent,
     void startSound() override;
     void stopSound() override;
     // PlayPaceSource (read by the decode workers)
-    PlayPace playPace() const override { return playPaceOf(clock_.playState()); }
+    PlayPace playPace() const override { return playPaceOf(clock_.stepState()); }
 
     void unloading();
     void contentLoaded(LoadedKind kind);
