@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "control/CWndSeekBar.h"
+#include "gui/MainMenu.h"
 #include "gui/WindowFixture.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/SampleCard.h"
