@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -253,7 +254,7 @@ std::pair<double, std::string> firstPointerSpeed(const std::string& kml) {
     std::string description;
     for (int fid : {0, 1})
         if (!layers.empty() && description.empty())
-            description = test::ogrField(kml, layers[0].c_str(), fid, "Description");
+            description = test::ogrField(kml, layers[0].c_str(), fid, "description");
     // "<tr><td>Speed</td><td>40.3km/h</td></tr>"
     const size_t label = description.find("Speed</td><td>");
     if (label == std::string::npos) return {0, description};
@@ -262,7 +263,7 @@ std::pair<double, std::string> firstPointerSpeed(const std::string& kml) {
     const size_t unit = cell.find_first_not_of("0123456789.,-");
     std::string number = cell.substr(0, unit);
     std::replace(number.begin(), number.end(), ',', '.');
-    return {std::strtod(number.c_str(), nullptr),
+    return {QLocale::c().toDouble(QString::fromStdString(number)),
             unit == std::string::npos ? "" : cell.substr(unit)};
 }
 
