@@ -1,8 +1,20 @@
 #include "app/DisplayFormat.h"
 
+#include <cmath>
+
 #include "platform/CFormat.h"
 
 namespace dl {
+
+int kmhOfTypedSpeed(double typed, SpeedUnit unit) {
+    if (unit == SpeedUnit::Mph) return int(std::lround(typed * kKmPerMile));
+    return static_cast<int>(typed);
+}
+
+int speedInUnit(int value, SpeedUnit from, SpeedUnit to) {
+    if (from == to) return value;
+    return int(std::lround(to == SpeedUnit::Mph ? value / kKmPerMile : value * kKmPerMile));
+}
 
 void DisplayFormat::setUnits(bool imperial) {
     speedUnit = imperial ? SpeedUnit::Mph : SpeedUnit::Kmh;

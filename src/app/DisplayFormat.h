@@ -19,6 +19,12 @@ enum class DateOrder { Recorder = 0, Locale = 1 };
 inline constexpr double kKmPerMile = 1.609344;
 inline constexpr double kMetresPerFoot = 0.3048;
 
+// A speed typed in a unit as whole km/h, as the searches take it (km/h: the whole part as
+// typed; mph: the nearest whole km/h).
+int kmhOfTypedSpeed(double typed, SpeedUnit unit);
+// A whole-number speed carried over from one unit to another, rounded.
+int speedInUnit(int value, SpeedUnit from, SpeedUnit to);
+
 class DisplayFormat {
   public:
     SpeedUnit speedUnit = SpeedUnit::Kmh;

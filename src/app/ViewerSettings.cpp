@@ -133,6 +133,8 @@ void ViewerSettings::readValues() {
     redactStyle = file.getInt("REDACT", "Style", 0) == 1 ? 1 : 0;
     cameraGrid =
         CameraGrid::parse(file.getString("DISPLAY", "CameraGrid", "", 64)).value_or(CameraGrid());
+    skipParked = file.getInt("PLAY", "SkipParked", 0) != 0;
+    skipParkedSpeed = skipSpeedOf(file.getInt("PLAY", "SkipParkedSpeed", kDefaultSkipParkedSpeed));
     shownModelName = file.getString("GUI", "ModelName", "Drive Recorder", 260);
     jpegFolder = folderOrDocuments("SaveJpgFolder");
     aviFolder = folderOrDocuments("SaveAviFolder");
@@ -169,6 +171,17 @@ bool ViewerSettings::setRedactStyle(int style) {
 bool ViewerSettings::setCameraGrid(const CameraGrid& grid) {
     cameraGrid = grid;
     return ProfileFile::writeString(settingsFile_, "DISPLAY", "CameraGrid", grid.text());
+}
+
+int ViewerSettings::skipSpeedOf(int speed) {
+    return speed == 2 || speed == 4 || speed == 8 || speed == 16 ? speed : kDefaultSkipParkedSpeed;
+}
+
+bool ViewerSettings::setSkipParked(bool skip, int speed) {
+    skipParked = skip;
+    skipParkedSpeed = skipSpeedOf(speed);
+    const bool wrote = writeInt("PLAY", "SkipParked", skip ? 1 : 0);
+    return writeInt("PLAY", "SkipParkedSpeed", skipParkedSpeed) && wrote;
 }
 
 VideoStandard ViewerSettings::videoStandard() {

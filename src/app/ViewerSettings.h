@@ -82,6 +82,13 @@ class ViewerSettings {
     // What each cell of the 2 x 2 grid shows ("DISPLAY", "CameraGrid": "1,2,3,info"; an
     // unreadable value gives the standard arrangement).
     CameraGrid cameraGrid;
+    // Forward play goes through parked stretches at skipParkedSpeed times (Play menu; "PLAY",
+    // "SkipParked" 0 or 1, "SkipParkedSpeed" 2, 4, 8 or 16).
+    bool skipParked = false;
+    int skipParkedSpeed = kDefaultSkipParkedSpeed;
+    static constexpr int kDefaultSkipParkedSpeed = 16;
+    // 2, 4, 8 or 16; any other value gives the default.
+    static int skipSpeedOf(int speed);
 
     // Computed on first use and kept.
     VideoStandard videoStandard();
@@ -103,6 +110,8 @@ class ViewerSettings {
     bool setRedactStyle(int style);
     // Keeps and writes the arrangement of the 2 x 2 grid.
     bool setCameraGrid(const CameraGrid& grid);
+    // Keeps and writes whether parked stretches are skipped, and at which speed.
+    bool setSkipParked(bool skip, int speed);
 
     // Writes one integer value of the settings file.
     bool writeInt(const std::string& section, const std::string& key, int value) const;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "mapcore/MapPageFiles.h"
@@ -53,6 +54,21 @@ bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles) {
 bool applyClockChoice(ViewerSettings& settings, bool showGpsTime) {
     settings.showGpsTime = showGpsTime ? 1 : 0;
     return settings.writeInt("SYSTEM", "ShowGpsTime", settings.showGpsTime);
+}
+
+int skipSpeedIndexOf(int speed) {
+    const int known = ViewerSettings::skipSpeedOf(speed);
+    const auto* found =
+        std::find(std::begin(kSkipSpeedChoices), std::end(kSkipSpeedChoices), known);
+    return int(found - std::begin(kSkipSpeedChoices));
+}
+
+bool applySkipChoice(ViewerSettings& settings, bool skip, int speedIndex) {
+    const int count = int(std::size(kSkipSpeedChoices));
+    const int speed = speedIndex >= 0 && speedIndex < count
+                          ? kSkipSpeedChoices[speedIndex]
+                          : ViewerSettings::kDefaultSkipParkedSpeed;
+    return settings.setSkipParked(skip, speed);
 }
 
 DisplayChoices displayChoicesOf(const DisplayFormat& format) {
@@ -118,6 +134,7 @@ CDlgViewerSetting::CDlgViewerSetting(const LanguageTable& texts, ViewerSettings&
     generalPage_->addWidget(group);
     addMapGroup(texts);
     addEvidenceGroup(texts);
+    addPlayingGroup(texts);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(gui("OK", "OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(gui("Cancel", "Cancel"));
@@ -181,6 +198,26 @@ void CDlgViewerSetting::addEvidenceGroup(const LanguageTable& texts) {
                    "shown, printed and exported")));
     gpsTime_->setChecked(settings_.showGpsTime != 0);
     column->addWidget(gpsTime_);
+    generalPage_->addWidget(group);
+}
+
+// Parked stretches played through fast, and how fast.
+void CDlgViewerSetting::addPlayingGroup(const LanguageTable& texts) {
+    auto gui = [&](const char* key, const char* text) {
+        return QString::fromStdString(texts.text("GUI", key, text));
+    };
+    auto* group = new QGroupBox(gui("Playing", "Playing"), generalPage_->parentWidget());
+    auto* form = new QFormLayout(group);
+    skipParked_ = new QCheckBox(gui("SkipParked", "Skip parked stretches"), group);
+    skipParked_->setObjectName("skipParked");
+    skipParked_->setChecked(settings_.skipParked);
+    skipSpeed_ = new QComboBox(group);
+    skipSpeed_->setObjectName("skipParkedSpeed");
+    for (int speed : kSkipSpeedChoices)
+        skipSpeed_->addItem(QString("%1x").arg(speed));
+    skipSpeed_->setCurrentIndex(skipSpeedIndexOf(settings_.skipParkedSpeed));
+    form->addRow(skipParked_);
+    form->addRow(gui("SkipParkedSpeed", "Skip speed"), skipSpeed_);
     generalPage_->addWidget(group);
 }
 
@@ -256,6 +293,7 @@ void CDlgViewerSetting::accept() {
     applyMapChoice(settings_, map_->currentIndex());
     applyEvidenceChoices(settings_, keepDamaged_->isChecked());
     applyClockChoice(settings_, gpsTime_->isChecked());
+    applySkipChoice(settings_, skipParked_->isChecked(), skipSpeed_->currentIndex());
     settings_.setDisplayFormat(displayFormatOf(chosenDisplay(), settings_.display));
     const std::string offlineMap = offlineMap_->text().trimmed().toStdString();
     if (offlineMap != settings_.offlineMapFile) settings_.setOfflineMapFile(offlineMap);

@@ -2,7 +2,8 @@
 // The viewer settings dialog: deblocking and the de-interlace method, stored in the viewer
 // settings (section "SYSTEM"); the map page and the offline map file (section "MAP"); what
 // opening a card does with damaged files, and whether times are shown GPS-corrected
-// ("SYSTEM"); and on the Display page the units, clock and date order ("DISPLAY").
+// ("SYSTEM"); whether and how fast parked stretches are played through ("PLAY"); and on the
+// Display page the units, clock and date order ("DISPLAY").
 
 #include <QDialog>
 
@@ -46,6 +47,13 @@ bool applyEvidenceChoices(ViewerSettings& settings, bool keepDamagedFiles);
 // Stores the choice of GPS-corrected times and writes ShowGpsTime of section "SYSTEM".
 bool applyClockChoice(ViewerSettings& settings, bool showGpsTime);
 
+// The skip speeds of the dialog in list order.
+inline constexpr int kSkipSpeedChoices[] = {2, 4, 8, 16};
+// The list position of a skip speed (anything else: 16x).
+int skipSpeedIndexOf(int speed);
+// Stores whether parked stretches are skipped and the speed of a list position.
+bool applySkipChoice(ViewerSettings& settings, bool skip, int speedIndex);
+
 // The Display page's choices in list order: speed km/h, mph; distance km, miles; clock 24-,
 // 12-hour; date order the recorder's, the desktop's.
 struct DisplayChoices {
@@ -74,6 +82,8 @@ class CDlgViewerSetting : public QDialog {
     QLabel* offlineMapStatus() const { return offlineMapStatus_; }
     QCheckBox* keepDamagedBox() const { return keepDamaged_; }
     QCheckBox* gpsTimeBox() const { return gpsTime_; }
+    QCheckBox* skipParkedBox() const { return skipParked_; }
+    QComboBox* skipSpeedList() const { return skipSpeed_; }
     QTabWidget* pages() const { return pages_; }
     QComboBox* speedUnitList() const { return speedUnit_; }
     QComboBox* distanceUnitList() const { return distanceUnit_; }
@@ -88,6 +98,7 @@ class CDlgViewerSetting : public QDialog {
   private:
     void addMapGroup(const LanguageTable& texts);
     void addEvidenceGroup(const LanguageTable& texts);
+    void addPlayingGroup(const LanguageTable& texts);
     QWidget* buildDisplayPage(const LanguageTable& texts);
     DisplayChoices chosenDisplay() const;
     void showDisplayExample();
@@ -103,6 +114,8 @@ class CDlgViewerSetting : public QDialog {
     QLabel* offlineMapStatus_;
     QCheckBox* keepDamaged_ = nullptr;
     QCheckBox* gpsTime_ = nullptr;
+    QCheckBox* skipParked_ = nullptr;
+    QComboBox* skipSpeed_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QVBoxLayout* generalPage_ = nullptr;
     QComboBox* speedUnit_ = nullptr;

@@ -29,7 +29,8 @@ void CPaneLogSearch::buildCriteria() {
     speed_->setFixedWidth(52);
     grid->addWidget(useSpeed_, 0, 0);
     grid->addWidget(speed_, 0, 1);
-    grid->addWidget(new QLabel("km/h", this), 0, 2);
+    speedUnitLabel_ = new QLabel("km/h", this);
+    grid->addWidget(speedUnitLabel_, 0, 2);
     const char* keys[3][2] = {{"GSensorXOver", "G-Sensor X value over"},
                               {"GSensorYOver", "G-Sensor Y value over"},
                               {"GSensorZOver", "G-Sensor Z value over"}};
@@ -72,6 +73,14 @@ void CPaneLogSearch::buildCriteria() {
     });
 }
 
+void CPaneLogSearch::setSpeedUnit(SpeedUnit unit) {
+    if (unit == speedUnit_) return;
+    if (auto typed = parseThreshold(speed_->text().toStdString()))
+        speed_->setText(QString::number(speedInUnit(int(*typed), speedUnit_, unit)));
+    speedUnit_ = unit;
+    speedUnitLabel_->setText(unit == SpeedUnit::Mph ? "mph" : "km/h");
+}
+
 std::optional<LogSearchCriteria> CPaneLogSearch::criteria() const {
     LogSearchCriteria c;
     c.useSpeed = useSpeed_->isChecked();
@@ -82,7 +91,7 @@ std::optional<LogSearchCriteria> CPaneLogSearch::criteria() const {
     if (c.useSpeed) {
         auto speed = parseThreshold(speed_->text().toStdString());
         if (!speed) return std::nullopt;
-        c.speedKmh = static_cast<int>(*speed);
+        c.speedKmh = kmhOfTypedSpeed(*speed, speedUnit_);
     }
     double* thresholds[3] = {&c.xG, &c.yG, &c.zG};
     for (int axis = 0; axis < 3; ++axis) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/DisplayFormat.h"
 #include "app/LanguageTable.h"
 #include "playback/LogSearch.h"
 
@@ -24,7 +25,10 @@ class CPaneLogSearch : public QWidget {
     void setRecordSource(std::function<std::vector<std::vector<LogSearchRecord>>()> source) {
         records_ = std::move(source);
     }
-    // Reads the criteria from the controls; nullopt when a threshold is not a number.
+    // The unit the speed threshold is typed in; a threshold shown is carried over to it.
+    void setSpeedUnit(SpeedUnit unit);
+    // Reads the criteria from the controls (the speed as km/h); nullopt when a threshold is
+    // not a number.
     std::optional<LogSearchCriteria> criteria() const;
     void RunSearch();
     void clearResults();
@@ -36,6 +40,7 @@ class CPaneLogSearch : public QWidget {
     QCheckBox* speedBox() const { return useSpeed_; }
     QCheckBox* axisBox(int axis) const { return axisBoxes_[axis]; }
     QLineEdit* speedEdit() const { return speed_; }
+    QLabel* speedUnitLabel() const { return speedUnitLabel_; }
     QLineEdit* axisEdit(int axis) const { return axisEdits_[axis]; }
 
   signals:
@@ -52,6 +57,8 @@ class CPaneLogSearch : public QWidget {
     std::vector<LogSearchHit> hits_;
     QCheckBox* useSpeed_;
     QLineEdit* speed_;
+    QLabel* speedUnitLabel_;
+    SpeedUnit speedUnit_ = SpeedUnit::Kmh;
     QCheckBox* axisBoxes_[3];
     QLineEdit* axisEdits_[3];
     QTreeWidget* results_;

@@ -1,7 +1,9 @@
 #pragma once
 // The seek bar under the video panes: it spans the current drive (an event's span, or a
 // normal group's files with the gaps between them left empty), marks the play time, and
-// moves the play time where it is clicked or dragged.
+// moves the play time where it is clicked or dragged. A strip above it shows the speed
+// (green, higher is faster) and G-sensor events (red) along the drive; parked stretches are
+// shaded and those played through fast are underlined in orange.
 
 #include <QWidget>
 #include <cstdint>
@@ -26,7 +28,10 @@ class CWndSeekBar : public QWidget {
     int64_t playTimeMs() const { return playTimeMs_; }
     // The point of the widget that shows a play time.
     int xOfTime(int64_t timeMs) const;
-    QSize sizeHint() const override { return {400, 22}; }
+    QSize sizeHint() const override { return {400, 30}; }
+    // The strip of speed and motion, and the bar of recordings under it (widget points).
+    QRect motionStrip() const;
+    QRect recordingBar() const;
 
   signals:
     // The user pressed the bar (play rests while it is dragged) and released it.
@@ -44,6 +49,9 @@ class CWndSeekBar : public QWidget {
   private:
     QRect track() const;
     void seekTo(int x);
+    void paintMotion(QPainter& painter) const;
+    void paintStretches(QPainter& painter, const std::vector<DriveTimeline::Span>& spans,
+                        const QColor& colour, int top, int height) const;
 
     DriveTimeline timeline_;
     int64_t playTimeMs_ = 0;

@@ -168,16 +168,18 @@ std::string KmlDocumentBuilder::placemark(const KmlFix& fix) const {
     int heading = kmlHeading(fix.course);
     bool event = isEventSecond_ && isEventSecond_(fix.timeMs / 1000);
     const KmlTexts& t = texts_;
+    DisplayFormat speedShown;
+    speedShown.speedUnit = style_.speedUnit;
     std::string table = formatC(
         "<table><tr><td>%s</td><td>%d%s%d%s%d%s(%s)</td></tr>"
         "<tr><td>%s</td><td>%d%s%d%s%d%s</td></tr>"
-        "<tr><td>%s</td><td>%.1fkm/h</td></tr>"
+        "<tr><td>%s</td><td>%.1f%s</td></tr>"
         "<tr><td>%s</td><td>%.1f%s</td></tr></table>",
         t.date.c_str(), local.wYear, t.year.c_str(), local.wMonth, t.month.c_str(), local.wDay,
         t.day.c_str(), t.dayName(local.wDayOfWeek).c_str(), t.time.c_str(), local.wHour,
         t.hour.c_str(), local.wMinute, t.minute.c_str(), local.wSecond, t.second.c_str(),
-        t.speed.c_str(), double(fix.speedKmh), t.heading.c_str(), double(fix.course),
-        t.degree.c_str());
+        t.speed.c_str(), speedShown.speedOf(fix.speedKmh), speedShown.speedUnitText(),
+        t.heading.c_str(), double(fix.course), t.degree.c_str());
     std::string out = formatC("<Placemark><name>%.2d:%.2d:%.2d</name><Snippet/>\n", local.wHour,
                               local.wMinute, local.wSecond);
     out += "<Style>";

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "app/DisplayFormat.h"
+
 namespace dl {
 
 class LanguageTable;
@@ -34,6 +36,8 @@ struct KmlStyle {
     std::string iconServer;
     // The document's description (the source files and their digests); none when empty.
     std::string description{};
+    // The unit of the speeds in the pointers' descriptions (the fixes keep km/h).
+    SpeedUnit speedUnit = SpeedUnit::Kmh;
 };
 
 // The icons' folder (relative to the icon server, or to the document) and file names.

@@ -66,7 +66,8 @@ KmlStyle KmlExportValues::style(const std::string& iconServer) const {
             .lineOpacity = lineOpacity,
             .lineColor = kKmlColors[size_t(lineColorIndex) % kKmlColors.size()].value(),
             .iconServer = iconServer,
-            .description = {}};
+            .description = {},
+            .speedUnit = speedUnit};
 }
 
 std::string KmlExportDialogModel::defaultFileName(int64_t firstRecordTimeMs) {
@@ -92,6 +93,7 @@ KmlExportValues KmlExportDialogModel::initialValues(const ViewerSettings& settin
     values.lineColorIndex = kmlColorIndex(settings.kmlLineColor);
     values.runGoogleEarth = settings.kmlRunViewer != 0;
     values.folder = settings.logFolder;
+    values.speedUnit = settings.display.speedUnit;
     if (firstRecordTimeMs) values.fileName = defaultFileName(*firstRecordTimeMs);
     return values;
 }

@@ -47,7 +47,8 @@ struct KmlExportValues {
     int lineColorIndex = 9;  // red
     bool runGoogleEarth = true;
     std::string folder;
-    std::string fileName;  // without ".kml"
+    std::string fileName;                  // without ".kml"
+    SpeedUnit speedUnit = SpeedUnit::Kmh;  // of the pointers' descriptions
 
     KmlStyle style(const std::string& iconServer) const;
 };

@@ -157,6 +157,7 @@ QWidget* CMainBackPanel::buildVideoColumn() {
 
 void CMainBackPanel::displayFormatChanged() {
     digit("DigitSpeed")->setUnit(context_.settings.display.speedUnitText());
+    logSearch_->setSpeedUnit(context_.settings.display.speedUnit);
     graph_->setGraphStyle(graph_->graphStyle());
     panes_->RepaintAll();
     playTime_->update();
@@ -307,6 +308,7 @@ QWidget* CMainBackPanel::buildLogTabs() {
     logTabs_ = new QTabWidget(logColumn_);
     logInfo_ = new CPaneLogInfo(context_.texts, context_.settings.display, logTabs_);
     logSearch_ = new CPaneLogSearch(context_.texts, logTabs_);
+    logSearch_->setSpeedUnit(context_.settings.display.speedUnit);
     logTabs_->addTab(logInfo_, gui("LogInfo", "Log Info"));
     logTabs_->addTab(logSearch_, gui("LogSearch", "Log Search"));
     layout->addWidget(logTabs_);

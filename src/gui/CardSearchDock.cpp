@@ -56,6 +56,7 @@ CardSearchDock::CardSearchDock(CMainFrame& frame)
     setWindowTitle(QString::fromStdString(texts.text("GUI", "SearchCardTitle", "Search Card")));
     tabs_ = new QTabWidget(this);
     pane_ = new CardSearchPane(texts, tabs_);
+    pane_->setSpeedUnit(frame_.context().settings.display.speedUnit);
     tabs_->addTab(pane_, windowTitle());
     tabs_->addTab(buildTimelineTab(),
                   QString::fromStdString(texts.text("GUI", "CoverageTimeline", "Timeline")));

@@ -19,11 +19,13 @@
 #include "control/CNQButton.h"
 #include "control/CPaneLogSearch.h"
 #include "control/CWndPanePanel.h"
+#include "control/cardsearch/CardSearchPane.h"
 #include "control/device/DeviceDialogs.h"
 #include "control/export/CDlgBatchExport.h"
 #include "gui/AboutText.h"
 #include "gui/CMainBackPanel.h"
 #include "gui/CMainFrame.h"
+#include "gui/CardSearchDock.h"
 #include "gui/GuiOptions.h"
 #include "gui/MainMenu.h"
 #include "gui/PlaybackSession.h"
@@ -121,6 +123,7 @@ void MainCommands::connectMenu() {
     connectGauges();
     connectCameraGrid();
     on("ViewCameraLayout", &MainCommands::showCameraLayout);
+    connectSkipParked();
     onKey("PlayPlay", [this] { frame_.playback().Play(); });
     onKey("PlayFastPlay", [this] { frame_.playback().FastForward(); });
     onKey("PlayNextFrame", [this] { frame_.playback().Next(); });
@@ -182,6 +185,20 @@ void MainCommands::showCameraLayout() {
     CDlgCameraLayout dialog(frame_.context().texts, panes->cameraGrid(), &frame_);
     if (dialog.exec() != QDialog::Accepted) return;
     panes->setCameraGrid(dialog.grid());
+}
+
+// Play ▸ Skip parked stretches: forward play goes through parked stretches fast; kept in
+// the viewer settings with its speed.
+void MainCommands::connectSkipParked() {
+    QAction* skip = frame_.menu().action("PlaySkipParked");
+    if (!skip) return;
+    skip->setCheckable(true);
+    skip->setChecked(frame_.context().settings.skipParked);
+    connect(skip, &QAction::toggled, this, [this](bool on) {
+        ViewerSettings& settings = frame_.context().settings;
+        settings.setSkipParked(on, settings.skipParkedSpeed);
+        frame_.session().parkedSkipChanged();
+    });
 }
 
 void MainCommands::connectButtons() {
@@ -451,7 +468,13 @@ void MainCommands::showViewerSettings() {
     AppContext& context = frame_.context();
     const std::string offlineMap = context.settings.offlineMapFile;
     CDlgViewerSetting dialog(context.texts, context.settings, frame_.prompts(), &frame_);
-    if (dialog.exec() == QDialog::Accepted) frame_.session().settingsChanged();
+    if (dialog.exec() == QDialog::Accepted) {
+        if (QAction* skip = frame_.menu().action("PlaySkipParked"))
+            skip->setChecked(context.settings.skipParked);
+        if (frame_.cardSearch())
+            frame_.cardSearch()->pane()->setSpeedUnit(context.settings.display.speedUnit);
+        frame_.session().settingsChanged();
+    }
     if (frame_.mapSync() && context.settings.offlineMapFile != offlineMap)
         frame_.mapSync()->SetOfflineMap(context.settings.offlineMapFile);
 }

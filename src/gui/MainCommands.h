@@ -64,6 +64,7 @@ class MainCommands : public QObject {
     void connectButtons();
     void connectGauges();
     void connectCameraGrid();
+    void connectSkipParked();
     void on(const char* key, void (MainCommands::*handler)());
     template <typename F>
     void onKey(const char* key, F handler);

@@ -45,7 +45,7 @@ PlaybackSession::PlaybackSession(CMainBackPanel& panel, AppContext& context, Pro
     CMgrPlayControl& clock = session_->clock();
     clock.setVideoTimer(&videoTimer_);
     clock.setLogTimer(&logTimer_);
-    panel_.panes()->setPlayStateSource([this] { return session_->clock().playState(); });
+    panel_.panes()->setPlayStateSource([this] { return session_->clock().stepState(); });
     panel_.logSearch()->setRecordSource([this] { return searchRecords(); });
     // Play rests while the seek bar is dragged and goes on from where it was let go.
     CWndSeekBar* seekBar = panel_.seekBar();
@@ -134,6 +134,11 @@ void PlaybackSession::settingsChanged() {
     panel_.displayFormatChanged();
     session_->setPictureOptions({context_.settings.deblock, context_.settings.deInterlace});
     session_->timeSettingChanged();
+    session_->parkedSkipChanged();
+}
+
+void PlaybackSession::parkedSkipChanged() {
+    session_->parkedSkipChanged();
 }
 
 // ---- what the session shows ---------------------------------------------------------------

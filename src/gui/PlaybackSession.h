@@ -54,6 +54,8 @@ class PlaybackSession : public PlaybackPort, private SessionView {
     void setLayout(int layout) { session_->setLayout(layout); }
     // The viewer settings changed: the pictures follow the Deblock and DeInterlace choice.
     void settingsChanged();
+    // Skip parked stretches was switched, or its speed changed.
+    void parkedSkipChanged();
     int volume() const { return volume_; }
     bool muted() const { return muted_; }
     // Called when a drive became current and is shown (the map redraws its route).

@@ -91,7 +91,7 @@ int64_t CDriveRecInfo::playTimeMs() const {
 }
 
 PlayState CDriveRecInfo::playState() const {
-    return links_.clock ? links_.clock->playState() : PlayState::Stopped;
+    return links_.clock ? links_.clock->stepState() : PlayState::Stopped;
 }
 
 void CDriveRecInfo::setPosition(const FRAMEINFOVIDEO& frame) {

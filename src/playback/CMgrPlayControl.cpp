@@ -1,5 +1,6 @@
 #include "playback/CMgrPlayControl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -185,6 +186,7 @@ void CMgrPlayControl::startVideo() {
 void CMgrPlayControl::stopVideo() {
     if (videoRunning_ && videoTimer_) videoTimer_->stop();
     videoRunning_ = false;
+    skipping_ = false;
     if (sound_) sound_->stopSound();
 }
 
@@ -199,9 +201,54 @@ void CMgrPlayControl::tick() {
     const int64_t now = time_.nowMs();
     const int64_t elapsed = now - lastTickMs_;
     lastTickMs_ = now;
-    clockMs_ += scaledElapsed(state_, elapsed);
+    const TimeSpan* parked = parkedAt(clockMs_);
+    setSkipping(parked != nullptr);
+    const PlayState step = stepState();
+    const int64_t fromMs = clockMs_;
+    clockMs_ += scaledElapsed(step, elapsed);
+    if (parked) {
+        clockMs_ = std::min(clockMs_, parked->endMs);
+        markSkipped(fromMs, clockMs_);
+    }
     CDriveRecInfo* drive = catalogue_.currentDrive();
-    if (!drive || drive->playTick(state_, clockMs_) == 0) finished();
+    if (!drive || drive->playTick(step, clockMs_) == 0) finished();
+}
+
+// ---- parked stretches -----------------------------------------------------------------
+
+void CMgrPlayControl::setParkedSkip(std::vector<TimeSpan> stretches, PlayState skipState) {
+    parked_ = std::move(stretches);
+    skipped_.clear();
+    skipState_ = skipState;
+    if (parked_.empty()) setSkipping(false);
+}
+
+const TimeSpan* CMgrPlayControl::parkedAt(int64_t clockMs) const {
+    const PlayState state = state_;
+    if (!isForward(state) || speed(state) >= speed(skipState_)) return nullptr;
+    for (const TimeSpan& stretch : parked_)
+        if (stretch.contains(clockMs)) return &stretch;
+    return nullptr;
+}
+
+// The stretch played through fast grows, or a new one starts.
+void CMgrPlayControl::markSkipped(int64_t fromMs, int64_t toMs) {
+    if (!skipped_.empty() && skipped_.back().endMs == fromMs)
+        skipped_.back().endMs = toMs;
+    else
+        skipped_.push_back({fromMs, toMs});
+}
+
+// Sound plays at normal speed only: it rests while a stretch goes by fast.
+void CMgrPlayControl::setSkipping(bool skipping) {
+    if (skipping == skipping_) return;
+    skipping_ = skipping;
+    if (state_ == kPlay && sound_) {
+        if (skipping)
+            sound_->stopSound();
+        else
+            sound_->startSound();
+    }
 }
 
 // ---- log timer ------------------------------------------------------------------------
@@ -277,7 +324,7 @@ void CMgrPlayControl::SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback
     if (kind == LoadedKind::Normal && listener_) listener_->playTimeBarMoved(oldMs, stampMs);
     // The map follows at half and normal speed, either way, and every jump while resting
     // (a seek, a graph click, a step).
-    const int stateSpeed = speed(state_);
+    const int stateSpeed = speed(stepState());
     const bool followingState = stateSpeed == 1 || stateSpeed == 2 || state_ == kStopped;
     if (position_.gpsValid && !sameGps(previous, position_) && followingState && listener_)
         listener_->mapFollow();

@@ -14,8 +14,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "formats/FrameInfo.h"
+#include "playback/DriveMotion.h"
 #include "playback/PlayClockParts.h"
 #include "playback/PlaybackLinks.h"
 
@@ -57,6 +59,13 @@ class CMgrPlayControl : public DriveClock {
     void Previous();
     // Starts playing in a given state directly, as the commands do.
     void playAt(PlayState state) { command(state); }
+    // Forward play slower than skipState plays through these stretches at skipState's speed
+    // and without sound; no stretches: everything plays at the chosen speed.
+    void setParkedSkip(std::vector<TimeSpan> stretches, PlayState skipState);
+    // The stretches played through fast since the parked stretches were set, in the order
+    // played.
+    const std::vector<TimeSpan>& skippedStretches() const { return skipped_; }
+    bool skipping() const { return skipping_.load(); }
 
     // One timer tick: advance the clock and step the drive.
     void tick();
@@ -65,6 +74,8 @@ class CMgrPlayControl : public DriveClock {
     // DriveClock
     int64_t playTimeMs() const override { return playTimeMs_.load(); }
     PlayState playState() const override { return state_.load(); }
+    // The state the drive steps and decodes in: the skip state inside a parked stretch.
+    PlayState stepState() const override { return skipping_ ? skipState_.load() : state_.load(); }
     void SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) override;
     void resynchronise(int64_t clockMs) override { clockMs_ = clockMs; }
 
@@ -102,6 +113,9 @@ class CMgrPlayControl : public DriveClock {
     void finished();
     void showPosition(const FRAMEINFOVIDEO& data, bool moveCursorToStamp, int64_t stampMs);
     const FRAMEINFOVIDEO* keyFrameNear(int64_t stampMs) const;
+    const TimeSpan* parkedAt(int64_t clockMs) const;
+    void setSkipping(bool skipping);
+    void markSkipped(int64_t fromMs, int64_t toMs);
 
     PlayCatalogue& catalogue_;
     const TimeSource& time_;
@@ -118,6 +132,11 @@ class CMgrPlayControl : public DriveClock {
     int lastDriveIndex_ = -1;
     bool videoRunning_ = false;
     bool logRunning_ = false;
+    std::vector<TimeSpan> parked_;
+    std::vector<TimeSpan> skipped_;
+    std::atomic<PlayState> skipState_{PlayState::Forward16x};
+    // Read by the decode workers through stepState().
+    std::atomic<bool> skipping_{false};
 };
 
 }  // namespace dl

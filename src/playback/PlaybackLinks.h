@@ -128,6 +128,8 @@ class DriveClock {
     // The time of the displayed position (play milliseconds).
     virtual int64_t playTimeMs() const = 0;
     virtual PlayState playState() const = 0;
+    // The state the drive steps in (faster than playState() while a stretch is skipped).
+    virtual PlayState stepState() const { return playState(); }
     // A step landed: frame becomes the displayed position.
     virtual void SetPosition(const FRAMEINFOVIDEO& frame, bool fromPlayback, int driveIndex) = 0;
     // The drive jumped to a key frame: the clock continues from clockMs.

@@ -1,11 +1,27 @@
 // The viewer session: the play commands, the clock's ticks, seeking, the sound, the
-// pictures' settings and the thumbnail grid.
+// pictures' settings, the thumbnail grid and the parked stretches.
 #include "platform/Trace.h"
+#include "platform/WorkerHost.h"
 #include "playback/ViewerSession.h"
 
 namespace dl {
 
-namespace {}  // namespace
+namespace {
+
+PlayState skipStateOf(int speed) {
+    switch (ViewerSettings::skipSpeedOf(speed)) {
+        case 2:
+            return PlayState::Forward2x;
+        case 4:
+            return PlayState::Forward4x;
+        case 8:
+            return PlayState::Forward8x;
+        default:
+            return PlayState::Forward16x;
+    }
+}
+
+}  // namespace
 
 // ---- commands -----------------------------------------------------------------------------
 
@@ -42,6 +58,8 @@ void ViewerSession::tick() {
     clock_.tick();
     updateAnchor();
     notifyPlayTime();
+    // The seek bar marks the stretch being played through fast as it goes.
+    if (view_ && clock_.skipping()) view_->timelineChanged();
 }
 
 void ViewerSession::logTick() {
@@ -160,6 +178,45 @@ void ViewerSession::dropThumbnails() {
     if (!grid_) return;
     if (CDriveRecInfo* drive = drives_.currentDrive()) drive->setThumbnailGrid(nullptr);
     grid_.reset();
+}
+
+}  // namespace dl
+
+namespace dl {
+
+// ---- parked stretches ---------------------------------------------------------------------
+
+void ViewerSession::readDriveMotion() {
+    motion_ = {};
+    if (const CDriveRecInfo* drive = drives_.currentDrive()) {
+        const int64_t beginMs = std::min(drive->beginMs(), drive->endMs());
+        const int64_t endMs = std::max(drive->beginMs(), drive->endMs());
+        std::vector<LogRecord> records;
+        for (const std::string& path : logsMeeting(cardLogPaths_, beginMs, endMs)) {
+            const std::vector<LogRecord>& read = cardLogRecords(path);
+            records.insert(records.end(), read.begin(), read.end());
+        }
+        motion_ = driveMotionOf(records, beginMs, endMs);
+    }
+    parkedSkipChanged();
+}
+
+void ViewerSession::parkedSkipChanged() {
+    const ViewerSettings& settings = app_.settings;
+    clock_.setParkedSkip(settings.skipParked ? motion_.parked : std::vector<TimeSpan>{},
+                         skipStateOf(settings.skipParkedSpeed));
+    if (view_) view_->timelineChanged();
+}
+
+// A card's log read once per load: from the loaded logs, or from the card.
+const std::vector<LogRecord>& ViewerSession::cardLogRecords(const std::string& path) {
+    if (auto known = logRecords_.find(path); known != logRecords_.end()) return known->second;
+    std::vector<LogRecord>& records = logRecords_[path];
+    CInfoLogFile log;
+    NullWorkerHost host;
+    if (log.Load(path, host, app_.settings.mapType) == CInfoLogFile::kLoadDone)
+        records.assign(log.records().begin(), log.records().end());
+    return records;
 }
 
 }  // namespace dl

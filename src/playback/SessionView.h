@@ -9,19 +9,21 @@
 #include <vector>
 
 #include "app/LoadedKind.h"
+#include "playback/DriveMotion.h"
 
 namespace dl {
 
 // The seek bar of the current drive: its span and the stretches that hold recordings
-// (a normal group's files; the gaps between them hold nothing).
+// (a normal group's files; the gaps between them hold nothing), the speed and G-sensor
+// motion along it, its parked stretches and those played through fast.
 struct DriveTimeline {
-    struct Span {
-        int64_t beginMs = 0;
-        int64_t endMs = 0;
-    };
+    using Span = TimeSpan;
     int64_t beginMs = 0;
     int64_t endMs = 0;
     std::vector<Span> recorded;
+    std::vector<MotionSample> motion;
+    std::vector<Span> parked;
+    std::vector<Span> skipped;
     bool empty() const { return endMs <= beginMs; }
 };
 

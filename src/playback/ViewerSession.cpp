@@ -123,6 +123,7 @@ LoadResult ViewerSession::load(CatalogueList list, const CatalogueLists& lists,
     flowPrompts_->reset();
     cardLogPaths_ = lists.logPaths;
     logClocks_.clear();
+    logRecords_.clear();
     // The MapType setting narrows the valid positions of what is loaded from now on.
     flows_.setMapType(app_.settings.mapType);
     LoadResult result = LoadResult::NothingSelected;
@@ -157,6 +158,7 @@ void ViewerSession::unloading() {
     correctTimesFor({});
     displays_.clearPosition();
     drives_.SetCurDriveInfo(-1);
+    readDriveMotion();
     pipeline_.blankAll();
     setGraph({}, GSensorSource::None);
     if (view_) {
@@ -214,6 +216,7 @@ void ViewerSession::selectDrive(int index) {
         correctTimesFor(logCovering(std::min(chosen->beginMs(), chosen->endMs()),
                                     std::max(chosen->beginMs(), chosen->endMs())));
     drives_.SetCurDriveInfo(drives_.drive(index) ? index : -1);
+    readDriveMotion();
     fillDriveGraph();
     showEntryDetails();
     if (view_) {
@@ -296,6 +299,9 @@ DriveTimeline ViewerSession::timeline() const {
     line.beginMs = std::min(drive->beginMs(), drive->endMs());
     line.endMs = std::max(drive->beginMs(), drive->endMs());
     const CDriveRecChannel& key = drive->channel(drive->keyChannel());
+    line.motion = motion_.samples;
+    line.parked = motion_.parked;
+    line.skipped = clock_.skippedStretches();
     if (drive->driveKind() != RecordingKind::Normal || key.fileCount() == 0) {
         line.recorded.push_back({line.beginMs, line.endMs});
         return line;

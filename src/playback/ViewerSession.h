@@ -150,6 +150,12 @@ class ViewerSession : public LoadedContent,
     int graphKeyChannel() const;
     DriveTimeline timeline() const;
 
+    // ---- parked stretches ------------------------------------------------------------
+    // Speed and G-sensor motion along the current drive, from the card's logs covering it.
+    const DriveMotion& motion() const { return motion_; }
+    // The settings SkipParked or SkipParkedSpeed changed: play follows them at once.
+    void parkedSkipChanged();
+
     // ---- times shown -----------------------------------------------------------------
     // The one correction every recorder time shown or exported passes through: the
     // recorder clock's error measured on the log that covers the current entry, taken off
@@ -174,7 +180,7 @@ class ViewerSession : public LoadedContent,
     void startSound() override;
     void stopSound() override;
     // PlayPaceSource (read by the decode workers)
-    PlayPace playPace() const override { return playPaceOf(clock_.playState()); }
+    PlayPace playPace() const override { return playPaceOf(clock_.stepState()); }
 
     void unloading();
     void contentLoaded(LoadedKind kind);
@@ -196,6 +202,8 @@ class ViewerSession : public LoadedContent,
     void decodeShownAgain();
     int64_t clockNowMs() const;
     void notifyPlayTime();
+    void readDriveMotion();
+    const std::vector<LogRecord>& cardLogRecords(const std::string& path);
 
     AppContext& app_;
     const TimeSource& time_;
@@ -215,8 +223,10 @@ class ViewerSession : public LoadedContent,
     TimeCorrection correction_;
     std::string correctionLog_;  // the log covering what is shown; empty when none
     CorrectedDisplays displays_{correction_};
-    std::vector<std::string> cardLogPaths_;      // the card's logs at the last load
-    std::map<std::string, LogClock> logClocks_;  // measured logs by path
+    std::vector<std::string> cardLogPaths_;                     // the card's logs at the last load
+    std::map<std::string, LogClock> logClocks_;                 // measured logs by path
+    std::map<std::string, std::vector<LogRecord>> logRecords_;  // the card's logs read, by path
+    DriveMotion motion_;                                        // of the current drive
 
     FramePipeline pipeline_;
     FrameDecoders gridDecoders_;

@@ -1,16 +1,25 @@
 // Units, clock and date order as a user meets them, in one table under a US and a German
 // desktop: chosen on the Display page of Drivlook Setting, they reach the front pane's
-// overlay, the digits, the image information and the log information pane; given to
+// overlay, the digits, the image information, the log information pane and the speed
+// thresholds of the log search and the card search (which still search in km/h); given to
 // drivlook-cli, they reach the printed sheet (read back by pdftotext), the CSV (read back by
-// Python's csv module) and the MP4's burnt-in overlay (decoded by ffmpeg).
+// Python's csv module), the MP4's burnt-in overlay (decoded by ffmpeg) and the KML pointers'
+// descriptions (read back by ogrinfo).
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -20,15 +29,19 @@
 #include "control/CDlgViewerSetting.h"
 #include "control/CNQDigit.h"
 #include "control/CPaneLogInfo.h"
+#include "control/CPaneLogSearch.h"
 #include "control/CPaneVideo.h"
 #include "control/CWndImgInfoPanel.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
+#include "control/cardsearch/CardSearchPane.h"
+#include "gui/CardSearchDock.h"
 #include "gui/MainCommands.h"
 #include "gui/PlaybackSession.h"
 #include "gui/WindowFixture.h"
 #include "platform/CFormat.h"
 #include "platform/ProfileFile.h"
+#include "samplecard/NmeaLogWriter.h"
 #include "samplecard/SampleCard.h"
 #include "samplecard/SampleDrive.h"
 
@@ -141,6 +154,31 @@ TEST_P(DisplayUnits, TheWindowShowsTheChoicesOfTheDisplayPage) {
         EXPECT_EQ(rows["Recorder Time"], ": " + stamp);
         EXPECT_EQ(rows["Speed"].rfind(": " + speed + " [", 0), 0u) << rows["Speed"];
     }
+    {
+        SCOPED_TRACE("log search threshold");
+        CPaneLogSearch* search = panel().logSearch();
+        EXPECT_EQ(search->speedUnitLabel()->text().toStdString(), row.unit);
+        // The default 80 km/h carried over: 50 mph, searched as 80 km/h.
+        EXPECT_EQ(search->speedEdit()->text().toStdString(), row.imperial ? "50" : "80");
+        search->speedBox()->setChecked(true);
+        search->speedEdit()->setText("60");
+        ASSERT_TRUE(search->criteria());
+        EXPECT_EQ(search->criteria()->speedKmh, row.imperial ? 97 : 60);
+    }
+    {
+        SCOPED_TRACE("card search threshold and hits");
+        CardSearchPane* search = frame->cardSearch()->pane();
+        EXPECT_EQ(search->speedSpin()->suffix().toStdString(), std::string(" ") + row.unit);
+        EXPECT_EQ(search->speedSpin()->value(), row.imperial ? 62 : 100);
+        search->speedBox()->setChecked(true);
+        search->speedSpin()->setValue(60);
+        EXPECT_EQ(search->criteria().speedOverKmh, row.imperial ? 97 : 60);
+        CardHit hit;
+        hit.kind = HitKind::Speed;
+        hit.value = 96.56;
+        const QString value = QLocale().toString(row.imperial ? 60.0 : 96.6, 'f', 1);
+        EXPECT_EQ(search->valueText(hit), value + " " + row.unit);
+    }
 }
 
 TEST_P(DisplayUnits, PrintCsvAndMp4FollowTheCommandLine) {
@@ -207,6 +245,50 @@ TEST_P(DisplayUnits, PrintCsvAndMp4FollowTheCommandLine) {
             << "time stamp";
         EXPECT_FALSE(rowsDiffer(band, height - band)) << "the picture";
     }
+}
+
+// The speed row of the first pointer's description, as ogrinfo reads the document: the
+// number and the unit after it.
+std::pair<double, std::string> firstPointerSpeed(const std::string& kml) {
+    const std::vector<std::string> layers = test::kmlLayerNames(kml);
+    std::string description;
+    for (int fid : {0, 1})
+        if (!layers.empty() && description.empty())
+            description = test::ogrField(kml, layers[0].c_str(), fid, "description");
+    // "<tr><td>Speed</td><td>40.3km/h</td></tr>"
+    const size_t label = description.find("Speed</td><td>");
+    if (label == std::string::npos) return {0, description};
+    const size_t value = label + std::string("Speed</td><td>").size();
+    const std::string cell = description.substr(value, description.find("</td>", value) - value);
+    const size_t unit = cell.find_first_not_of("0123456789.,-");
+    std::string number = cell.substr(0, unit);
+    std::replace(number.begin(), number.end(), ',', '.');
+    return {QLocale::c().toDouble(QString::fromStdString(number)),
+            unit == std::string::npos ? "" : cell.substr(unit)};
+}
+
+TEST_P(DisplayUnits, KmlPointersFollowTheCommandLine) {
+    const UnitsCase& row = GetParam();
+    const auto samples = samplecard::makeDriveSamples(kStart, 20);
+    // The recorder writes its log with decimal points, whatever the desktop's locale.
+    setlocale(LC_NUMERIC, "C");
+    const std::string log = samplecard::writeNmeaLog(card_.path() + "/log", 1, samples);
+    setlocale(LC_NUMERIC, row.locale);
+    ASSERT_FALSE(log.empty());
+    const std::string chosen = out_.file("chosen.kml"), plain = out_.file("plain.kml");
+    test::CliResult result =
+        cli({"export-kml", log, "--out", chosen, "--units", row.imperial ? "imperial" : "metric"},
+            false);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = cli({"export-kml", log, "--out", plain}, false);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const double kmh = samples[0].speedKmh;
+    const auto [shown, unit] = firstPointerSpeed(chosen);
+    EXPECT_EQ(unit, row.unit);
+    EXPECT_NEAR(shown, row.imperial ? kmh / 1.609344 : kmh, 0.11);
+    const auto [plainShown, plainUnit] = firstPointerSpeed(plain);
+    EXPECT_EQ(plainUnit, "km/h") << "the settings' default";
+    EXPECT_NEAR(plainShown, kmh, 0.11);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -88,7 +88,7 @@ class MainFrameTest : public ::testing::Test {
 
 TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsLanguageText) {
     std::vector<std::string> keys = MainMenu::itemKeys();
-    EXPECT_EQ(keys.size(), 59u);
+    EXPECT_EQ(keys.size(), 60u);
     for (const auto& key : keys) {
         QAction* action = frame->menu().action(key);
         ASSERT_NE(action, nullptr) << key;

@@ -47,6 +47,8 @@ void addGpsTimeFlag(CLI::App& command, CliContext& context);
 // Adds --units metric|imperial, --clock 24|12 and --date-order recorder|locale to a command
 // that prints or exports speeds and times.
 void addDisplayOptions(CLI::App& command, CliContext& context);
+// --units alone, for commands that show speeds but no clock or date of their own making.
+void addUnitsOption(CLI::App& command, CliContext& context);
 
 using CommandRegistrar = void (*)(CLI::App& cli, CliContext& context);
 

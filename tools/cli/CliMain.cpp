@@ -20,9 +20,13 @@ AppContext& CliContext::app() {
     return *app_;
 }
 
-void addDisplayOptions(CLI::App& command, CliContext& context) {
+void addUnitsOption(CLI::App& command, CliContext& context) {
     command.add_option("--units", context.units, "Speeds and distances (default: the settings')")
         ->check(CLI::IsMember({"metric", "imperial"}));
+}
+
+void addDisplayOptions(CLI::App& command, CliContext& context) {
+    addUnitsOption(command, context);
     command.add_option("--clock", context.clock, "A 24- or 12-hour clock (default: the settings')")
         ->check(CLI::IsMember({"24", "12"}));
     command

@@ -129,6 +129,7 @@ void registerExportKml(CLI::App& cli, CliContext& context) {
     command->add_option("LOG", arguments->logs, "GPS/sensor logs (.log), in order")->required();
     command->add_option("--out", arguments->out, "The KML document to write")->required();
     addGpsTimeFlag(*command, context);
+    addUnitsOption(*command, context);
     command->add_option("--interval", arguments->interval, "Seconds between pointers (1-30)");
     command->add_flag("--no-pointer", arguments->noPointer, "Leave out the pointer placemarks");
     command->add_flag("--no-route", arguments->noRoute, "Leave out the route line");

@@ -71,6 +71,7 @@ struct PlayArguments {
     bool realtime = false;
     bool audioDevice = false;
     bool bench = false;
+    bool skipParked = false;
 };
 
 // What a played stretch cost: processor time per second of recording on the session's
@@ -145,7 +146,11 @@ class PlayRun {
   public:
     PlayRun(CliContext& context, const PlayArguments& args, const TimeSource& time)
         : args_(args),
-          card_(context.app(), args.card, &time, [this, &time] { return soundOutput(time); }) {}
+          time_(time),
+          startedMs_(time.nowMs()),
+          card_(context.app(), args.card, &time, [this, &time] { return soundOutput(time); }) {
+        if (args.skipParked) context.app().settings.skipParked = true;
+    }
 
     // Loads the entry through the event or normal flow, as the viewer's Load button does.
     void load() {
@@ -180,6 +185,7 @@ class PlayRun {
     void play(const std::function<void()>& advance) {
         ViewerSession& session = card_.session();
         session.clock().playAt(PlayState(args_.speed));
+        startedMs_ = time_.nowMs();
         usage_.start(session.clock().clockMs());
         const int64_t limitMs = int64_t(args_.seconds * 1000);
         int64_t elapsedMs = 0;
@@ -253,6 +259,8 @@ class PlayRun {
                          {"shownTime", cliTimeText(TimeToMillis(positions_.shownTime))},
                          {"positionTimeMs", session.clock().playTimeMs()},
                          {"state", int(session.clock().playState())},
+                         {"elapsedMs", time_.nowMs() - startedMs_},
+                         {"skipping", session.clock().skipping()},
                          {"channels", channels},
                          {"soundTimeMs", soundMs ? json(*soundMs) : json(nullptr)}};
             if (correction.wanted) line["timeNote"] = correction.note();
@@ -269,6 +277,8 @@ class PlayRun {
     }
 
     const PlayArguments& args_;
+    const TimeSource& time_;
+    int64_t startedMs_ = 0;              // the time source's reading when play started
     ClockedAudioSink* sound_ = nullptr;  // owned by the session's sound feeder; none at a device
     StampReadingPanes panes_;
     PositionCounter positions_;
@@ -341,6 +351,8 @@ void registerPlayCommands(CLI::App& cli, CliContext& context) {
     (void)realtime;
 #endif
     addGpsTimeFlag(*play, context);
+    play->add_flag("--skip-parked", args->skipParked,
+                   "Play through parked stretches at the SkipParkedSpeed setting (16x)");
     play->add_flag("--bench", args->bench,
                    "Print only what playing cost (processor time, peak memory) as JSON");
     play->callback([&context, args, event, normal] {

@@ -15,13 +15,21 @@ void registerSampleCardCommands(CLI::App& cli, CliContext& context) {
     auto placeholders = std::make_shared<bool>(false);
     command->add_flag("--placeholder-pictures", *placeholders,
                       "Write placeholder bytes instead of encoded pictures (faster)");
-    command->callback([&context, outDir, placeholders] {
-        context.run = [outDir, placeholders] {
+    auto parkedMinutes = std::make_shared<int>(0);
+    command
+        ->add_option("--parked-minutes", *parkedMinutes,
+                     "Write instead a normal group with this many minutes parked between two "
+                     "minutes of driving, on the front camera, with its logs")
+        ->check(CLI::Range(1, 600));
+    command->callback([&context, outDir, placeholders, parkedMinutes] {
+        context.run = [outDir, placeholders, parkedMinutes] {
             samplecard::CardPlan plan;
             samplecard::SampleCardOptions options;
             if (!*placeholders) options.pictures = samplecard::codecPictures();
             try {
-                plan = samplecard::makeSampleCard(*outDir, options);
+                plan = *parkedMinutes > 0
+                           ? samplecard::makeParkedCard(*outDir, *parkedMinutes * 60, options)
+                           : samplecard::makeSampleCard(*outDir, options);
             } catch (const std::runtime_error& error) {
                 throw UserError(error.what());
             }

@@ -47,6 +47,10 @@ DriveMoment DriveMoment::gpsDropout(const SYSTEMTIME& start, int durationMs) {
     return momentAt(Kind::GpsDropout, start, durationMs);
 }
 
+DriveMoment DriveMoment::parked(const SYSTEMTIME& start, int durationMs) {
+    return momentAt(Kind::Parked, start, durationMs);
+}
+
 void DriveMoments::applyToFrame(int64_t localMillis, VideoFrameFields& frame) const {
     if (quietSignals) frame.carSignals = 0;
     for (const DriveMoment& moment : list) {
@@ -65,6 +69,16 @@ void DriveMoments::applyToFrame(int64_t localMillis, VideoFrameFields& frame) co
                 frame.gpsValid = 0;
                 frame.latitude = frame.longitude = 0;
                 break;
+            case DriveMoment::Kind::Parked: {
+                const RoutePoint place = sampleRoutePoint(moment.startMs);
+                frame.latitude = toNmeaDegreesMinutes(place.latitudeDeg);
+                frame.longitude = toNmeaDegreesMinutes(place.longitudeDeg);
+                frame.speed = 0;
+                frame.accelX = frame.accelY = 0;
+                frame.accelZ = 1000;
+                frame.carSignals = 0;
+                break;
+            }
         }
     }
 }
@@ -84,6 +98,16 @@ void DriveMoments::applyToLog(int64_t localMillis, LogSample& sample) const {
             case DriveMoment::Kind::GpsDropout:
                 sample.gpsValid = false;
                 break;
+            case DriveMoment::Kind::Parked: {
+                const RoutePoint place = sampleRoutePoint(moment.startMs);
+                sample.latitude = place.latitudeDeg;
+                sample.longitude = place.longitudeDeg;
+                sample.speedKmh = 0;
+                sample.drl9 = 0;
+                sample.accelX = sample.accelY = 0;
+                sample.accelZ = 1000;
+                break;
+            }
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Moments planted on the sample drive, for tests that look for them: a braking peak, a
-// stretch over a speed, car signals switched on, the GPS fix lost. Each changes what the
-// video frames and the log records of its stretch carry; everything else stays the sample
+// stretch over a speed, car signals switched on, the GPS fix lost, the car parked. Each changes
+// what the video frames and the log records of its stretch carry; everything else stays the sample
 // drive's.
 //
 //   DriveMoments moments;
@@ -20,7 +20,7 @@
 namespace dl::samplecard {
 
 struct DriveMoment {
-    enum class Kind { Braking, Speeding, Signal, GpsDropout };
+    enum class Kind { Braking, Speeding, Signal, GpsDropout, Parked };
     Kind kind = Kind::Braking;
     int64_t startMs = 0;  // play milliseconds (local)
     int durationMs = 1000;
@@ -33,6 +33,8 @@ struct DriveMoment {
     static DriveMoment speeding(const SYSTEMTIME& start, int durationMs, double speedKmh);
     static DriveMoment signal(const SYSTEMTIME& start, int durationMs, uint8_t signalBits);
     static DriveMoment gpsDropout(const SYSTEMTIME& start, int durationMs);
+    // Standing where the route is at start: no speed, the G-sensor at rest, no brake light.
+    static DriveMoment parked(const SYSTEMTIME& start, int durationMs);
 
     bool covers(int64_t localMillis) const {
         return localMillis >= startMs && localMillis < startMs + durationMs;

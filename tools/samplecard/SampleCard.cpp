@@ -1,5 +1,6 @@
 #include "samplecard/SampleCard.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/UserFolders.h"
@@ -10,6 +11,8 @@ namespace dl::samplecard {
 namespace {
 
 constexpr int kMemoSoundSeconds = 5;
+constexpr int kDrivingSeconds = 60;
+constexpr int kLogSeconds = 3600;
 constexpr int kAudioBlocksPerSecond = 10;
 
 SYSTEMTIME offsetTime(const SYSTEMTIME& base, int seconds) {
@@ -221,6 +224,36 @@ CardPlan defaultCardPlan(const SampleCardOptions& options) {
     plan.memos.push_back({11, offsetTime(t0, 1200)});
     int64_t driveSeconds = (localMillisOf(hour) - localMillisOf(t0)) / 1000 + 20;
     plan.logs.push_back({1, t0, int(driveSeconds)});
+    return plan;
+}
+
+CardPlan parkedGroupPlan(const SYSTEMTIME& start, int parkedSeconds) {
+    CardPlan plan;
+    const int spans[] = {kDrivingSeconds, parkedSeconds, kDrivingSeconds};
+    int offset = 0;
+    for (int i = 0; i < 3; ++i) {
+        plan.recordings.push_back(normalRecording(i + 1, offsetTime(start, offset), {0}));
+        plan.recordings.back().durationSeconds = spans[i];
+        plan.recordings.back().audio = false;
+        offset += spans[i];
+    }
+    for (int logStart = 0, entry = 1; logStart < offset; logStart += kLogSeconds, ++entry)
+        plan.logs.push_back(
+            {entry, offsetTime(start, logStart), std::min(kLogSeconds, offset - logStart)});
+    return plan;
+}
+
+DriveMoment parkedMomentOf(const SYSTEMTIME& start, int parkedSeconds) {
+    return DriveMoment::parked(offsetTime(start, kDrivingSeconds), parkedSeconds * 1000);
+}
+
+CardPlan makeParkedCard(const std::string& cardRoot, int parkedSeconds, SampleCardOptions options) {
+    DriveMoments moments = options.moments;
+    moments.list.push_back(parkedMomentOf(options.start, parkedSeconds));
+    plantMoments(options, moments);
+    CardPlan plan = parkedGroupPlan(options.start, parkedSeconds);
+    if (!writeCard(cardRoot, plan, options))
+        throw std::runtime_error("cannot write the parked card into " + cardRoot);
     return plan;
 }
 

@@ -118,6 +118,17 @@ CardPlan defaultCardPlan(const SampleCardOptions& options);
 // be written.
 bool writeCard(const std::string& cardRoot, const CardPlan& plan, const SampleCardOptions& options);
 
+// A normal group on the front camera with a parked stretch, as a recorder that keeps
+// recording while parked writes it: a minute of driving, parkedSeconds standing in one long
+// file, another minute of driving; and the logs covering it (an hour each). The stretch is
+// planted by the moment parkedMomentOf gives (plantMoments).
+CardPlan parkedGroupPlan(const SYSTEMTIME& start, int parkedSeconds);
+DriveMoment parkedMomentOf(const SYSTEMTIME& start, int parkedSeconds);
+// The parked group written into cardRoot with its moment planted; throws
+// std::runtime_error when writing fails.
+CardPlan makeParkedCard(const std::string& cardRoot, int parkedSeconds,
+                        SampleCardOptions options = {});
+
 // The default plan written into cardRoot; throws std::runtime_error when writing fails.
 CardPlan makeSampleCard(const std::string& cardRoot, const SampleCardOptions& options = {});
 

@@ -123,10 +123,20 @@ QCheckBox* CardSearchPane::signalBox(HitKind kind) const {
     return nullptr;
 }
 
+void CardSearchPane::setSpeedUnit(SpeedUnit unit) {
+    if (unit == speedUnit_) return;
+    const int shown = speedInUnit(speedSpin_->value(), speedUnit_, unit);
+    speedUnit_ = unit;
+    speedSpin_->setSuffix(unit == SpeedUnit::Mph ? QStringLiteral(" mph")
+                                                 : QStringLiteral(" km/h"));
+    speedSpin_->setValue(shown);
+}
+
 CardSearchCriteria CardSearchPane::criteria() const {
     CardSearchCriteria criteria;
     if (accelBox_->isChecked()) criteria.accelG = accelSpin_->value();
-    if (speedBox_->isChecked()) criteria.speedOverKmh = speedSpin_->value();
+    if (speedBox_->isChecked())
+        criteria.speedOverKmh = kmhOfTypedSpeed(speedSpin_->value(), speedUnit_);
     for (int bit = 0; bit < kCarSignalCount; ++bit)
         if (signalBoxes_[size_t(bit)]->isChecked()) criteria.signalBits |= uint8_t(1 << bit);
     criteria.gpsLost = gpsLostBox_->isChecked();
@@ -154,8 +164,11 @@ QString CardSearchPane::kindText(HitKind kind) const {
 }
 
 QString CardSearchPane::valueText(const CardHit& hit) const {
-    QString value = QLocale().toString(hit.value, 'f', hit.kind == HitKind::Acceleration ? 2 : 1);
-    QString text = value + QStringLiteral(" ") + QString::fromLatin1(hitUnit(hit.kind));
+    const bool mph = hit.kind == HitKind::Speed && speedUnit_ == SpeedUnit::Mph;
+    const double shown = mph ? hit.value / kKmPerMile : hit.value;
+    QString value = QLocale().toString(shown, 'f', hit.kind == HitKind::Acceleration ? 2 : 1);
+    QString text =
+        value + QStringLiteral(" ") + QString::fromLatin1(mph ? "mph" : hitUnit(hit.kind));
     if (hit.axis) text += QStringLiteral(" (") + QChar::fromLatin1(hit.axis).toUpper() + ")";
     return text;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "app/DisplayFormat.h"
 #include "app/LanguageTable.h"
 #include "cardsearch/CardSearch.h"
 
@@ -26,6 +27,9 @@ class CardSearchPane : public QWidget {
   public:
     CardSearchPane(const LanguageTable& texts, QWidget* parent = nullptr);
 
+    // The unit speeds are typed and listed in; the threshold shown is carried over to it.
+    void setSpeedUnit(SpeedUnit unit);
+    // The criteria of the controls, the speed as km/h.
     CardSearchCriteria criteria() const;
     void showHits(const std::vector<CardHit>& hits);
     void clearHits();
@@ -70,6 +74,7 @@ class CardSearchPane : public QWidget {
     QDoubleSpinBox* accelSpin_;
     QCheckBox* speedBox_;
     QSpinBox* speedSpin_;
+    SpeedUnit speedUnit_ = SpeedUnit::Kmh;
     std::array<QCheckBox*, kCarSignalCount> signalBoxes_{};
     QCheckBox* gpsLostBox_;
     QPushButton* search_;

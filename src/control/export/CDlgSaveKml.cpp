@@ -134,6 +134,7 @@ KmlExportValues CDlgSaveKml::values() const {
     values.runGoogleEarth = runEarth_->isChecked();
     values.folder = folder_.edit->text().toStdString();
     values.fileName = name_->text().toStdString();
+    values.speedUnit = app_.settings.display.speedUnit;
     return values;
 }
 
