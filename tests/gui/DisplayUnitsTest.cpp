@@ -270,10 +270,8 @@ std::pair<double, std::string> firstPointerSpeed(const std::string& kml) {
 TEST_P(DisplayUnits, KmlPointersFollowTheCommandLine) {
     const UnitsCase& row = GetParam();
     const auto samples = samplecard::makeDriveSamples(kStart, 20);
-    // The recorder writes its log with decimal points, whatever the desktop's locale.
-    setlocale(LC_NUMERIC, "C");
+    // Written under the row's locale: the log keeps its decimal points all the same.
     const std::string log = samplecard::writeNmeaLog(card_.path() + "/log", 1, samples);
-    setlocale(LC_NUMERIC, row.locale);
     ASSERT_FALSE(log.empty());
     const std::string chosen = out_.file("chosen.kml"), plain = out_.file("plain.kml");
     test::CliResult result =

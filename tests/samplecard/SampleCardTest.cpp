@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "common/TestSupport.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
@@ -74,6 +76,20 @@ TEST_F(SampleCardTest, LogWriterAndHooksRunForThePlan) {
     makeSampleCard(dir_.path(), options);
     EXPECT_EQ(logPaths, std::vector<std::string>{dir_.file("log/0001,2012.05.01.10.20.30.log")});
     EXPECT_TRUE(hookRan);
+}
+
+// The log is the recorder's own text: the same bytes when written on a decimal-comma desktop.
+TEST_F(SampleCardTest, LogIsTheSameUnderADecimalCommaLocale) {
+    makeSampleCard(dir_.path());
+    const std::string logName = "log/0001,2012.05.01.10.20.30.log";
+    const std::string plain = test::readFile(dir_.file(logName));
+    ASSERT_NE(plain.find("$GPRMC"), std::string::npos);
+    test::TempDir german;
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not installed";
+    makeSampleCard(german.path());
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(test::readFile(german.file(logName)), plain);
 }
 
 TEST_F(SampleCardTest, FailingWriterIsReported) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
+#include "platform/CFormat.h"
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "samplecard/RecordingWriter.h"
@@ -16,16 +15,6 @@ namespace dl::samplecard {
 namespace {
 
 constexpr double kKmhPerKnot = 1.852;
-
-std::string textf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string textf(const char* pattern, ...) {
-    char buffer[256];
-    va_list arguments;
-    va_start(arguments, pattern);
-    int length = std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
-    va_end(arguments);
-    return std::string(buffer, size_t(std::clamp(length, 0, int(sizeof buffer) - 1)));
-}
 
 // The receiver's UTC date and time of a local recorder time.
 struct UtcFields {
@@ -47,33 +36,33 @@ std::string nmeaCoordinate(double degrees, int degreeDigits) {
     long long tenThousandthsOfMinute = std::llround(std::fabs(degrees) * 60.0 * 10000.0);
     long long whole = tenThousandthsOfMinute / 600000;
     long long rest = tenThousandthsOfMinute % 600000;
-    return textf("%0*lld%02lld.%04lld", degreeDigits, whole, rest / 10000, rest % 10000);
+    return formatC("%0*lld%02lld.%04lld", degreeDigits, whole, rest / 10000, rest % 10000);
 }
 
 std::string rmcSentence(const LogSample& s, const UtcFields& utc) {
-    std::string time = textf("%02d%02d%02d.000", utc.hour, utc.minute, utc.second);
-    std::string date = textf("%02d%02d%02d", utc.day, utc.month, utc.year % 100);
+    std::string time = formatC("%02d%02d%02d.000", utc.hour, utc.minute, utc.second);
+    std::string date = formatC("%02d%02d%02d", utc.day, utc.month, utc.year % 100);
     if (!s.gpsValid) return nmeaSentence("GPRMC," + time + ",V,,,,,,," + date + ",,,N");
-    return nmeaSentence(textf("GPRMC,%s,A,%s,%c,%s,%c,%.2f,%.1f,%s,,,A", time.c_str(),
-                              nmeaCoordinate(s.latitude, 2).c_str(), s.latitude < 0 ? 'S' : 'N',
-                              nmeaCoordinate(s.longitude, 3).c_str(), s.longitude < 0 ? 'W' : 'E',
-                              s.speedKmh / kKmhPerKnot, s.courseDeg, date.c_str()));
+    return nmeaSentence(formatC("GPRMC,%s,A,%s,%c,%s,%c,%.2f,%.1f,%s,,,A", time.c_str(),
+                                nmeaCoordinate(s.latitude, 2).c_str(), s.latitude < 0 ? 'S' : 'N',
+                                nmeaCoordinate(s.longitude, 3).c_str(), s.longitude < 0 ? 'W' : 'E',
+                                s.speedKmh / kKmhPerKnot, s.courseDeg, date.c_str()));
 }
 
 std::string ggaSentence(const LogSample& s, const UtcFields& utc) {
-    std::string time = textf("%02d%02d%02d.000", utc.hour, utc.minute, utc.second);
+    std::string time = formatC("%02d%02d%02d.000", utc.hour, utc.minute, utc.second);
     if (!s.gpsValid) return nmeaSentence("GPGGA," + time + ",,,,,0,00,99.9,,M,,M,,");
-    return nmeaSentence(textf("GPGGA,%s,%s,%c,%s,%c,1,%02d,%.1f,%.1f,M,18.5,M,,", time.c_str(),
-                              nmeaCoordinate(s.latitude, 2).c_str(), s.latitude < 0 ? 'S' : 'N',
-                              nmeaCoordinate(s.longitude, 3).c_str(), s.longitude < 0 ? 'W' : 'E',
-                              s.satellitesUsed, s.hdop, s.altitudeM));
+    return nmeaSentence(formatC("GPGGA,%s,%s,%c,%s,%c,1,%02d,%.1f,%.1f,M,18.5,M,,", time.c_str(),
+                                nmeaCoordinate(s.latitude, 2).c_str(), s.latitude < 0 ? 'S' : 'N',
+                                nmeaCoordinate(s.longitude, 3).c_str(), s.longitude < 0 ? 'W' : 'E',
+                                s.satellitesUsed, s.hdop, s.altitudeM));
 }
 
 std::string gsaSentence(const LogSample& s) {
     std::string body = s.gpsValid ? "GPGSA,A,3" : "GPGSA,A,1";
     for (int i = 0; i < 12; ++i)
-        body += s.gpsValid && i < s.satellitesUsed ? textf(",%02d", 2 + 3 * i) : std::string(",");
-    return nmeaSentence(body + textf(",%.1f,%.1f,%.1f", s.hdop + 0.6, s.hdop, s.hdop + 0.3));
+        body += s.gpsValid && i < s.satellitesUsed ? formatC(",%02d", 2 + 3 * i) : std::string(",");
+    return nmeaSentence(body + formatC(",%.1f,%.1f,%.1f", s.hdop + 0.6, s.hdop, s.hdop + 0.3));
 }
 
 // Up to four satellites per "$GPGSV" sentence.
@@ -81,10 +70,10 @@ std::string gsvSentences(const LogSample& s) {
     int total = std::max(1, (s.satellitesInView + 3) / 4);
     std::string out;
     for (int message = 0; message < total; ++message) {
-        std::string body = textf("GPGSV,%d,%d,%02d", total, message + 1, s.satellitesInView);
+        std::string body = formatC("GPGSV,%d,%d,%02d", total, message + 1, s.satellitesInView);
         for (int i = message * 4; i < std::min(s.satellitesInView, message * 4 + 4); ++i)
-            body += textf(",%02d,%02d,%03d,%02d", 2 + 3 * i, 10 + (i * 17) % 80, (i * 47) % 360,
-                          s.gpsValid ? 25 + (i * 7) % 20 : 0);
+            body += formatC(",%02d,%02d,%03d,%02d", 2 + 3 * i, 10 + (i * 17) % 80, (i * 47) % 360,
+                            s.gpsValid ? 25 + (i * 7) % 20 : 0);
         out += nmeaSentence(body) + "\r\n";
     }
     return out;
@@ -92,13 +81,13 @@ std::string gsvSentences(const LogSample& s) {
 
 std::string drlSentence(const LogSample& s) {
     const SYSTEMTIME& t = s.time;
-    std::string sentence = nmeaSentence(textf(
+    std::string sentence = nmeaSentence(formatC(
         "TQDRL,0,%d,%d,%d,%d,%02d%02d%02d,%02d%02d%02d,%d,%d", s.recordKind, s.accelX, s.accelY,
         s.accelZ, t.wHour, t.wMinute, t.wSecond, t.wDay, t.wMonth, t.wYear % 100, s.drl8, s.drl9));
     if (s.drlChecksumWithDollar)
         sentence.replace(
             sentence.size() - 2, 2,
-            textf("%02X", std::stoi(sentence.substr(sentence.size() - 2), nullptr, 16) ^ '$'));
+            formatC("%02X", std::stoi(sentence.substr(sentence.size() - 2), nullptr, 16) ^ '$'));
     return sentence;
 }
 
@@ -108,7 +97,7 @@ std::string nmeaSentence(std::string_view body) {
     unsigned sum = 0;
     for (char c : body)
         sum ^= static_cast<unsigned char>(c);
-    return "$" + std::string(body) + textf("*%02X", sum);
+    return "$" + std::string(body) + formatC("*%02X", sum);
 }
 
 std::vector<LogSample> makeDriveSamples(const SYSTEMTIME& start, int seconds) {
