@@ -187,10 +187,13 @@ TEST(QtAudioSink, StopAndReopenKeepTheStreamAndDropWhatItHeld) {
     recorder.stop();
 
     const std::vector<int16_t> heard = recorder.samples();
-    // Silent from 30 ms after Stop until the new sound.
-    const std::optional<size_t> next = firstSoundFrom(recorder, heard, stoppedMs + 30);
+    // Silent from 30 ms after Stop until the new sound (the sink renders a little ahead).
+    const size_t reopened = size_t(std::max<int64_t>(recorder.sampleAt(reopenedMs - 30), 0));
+    for (size_t i = size_t(std::max<int64_t>(recorder.sampleAt(stoppedMs + 30), 0));
+         i < std::min(reopened, heard.size()); ++i)
+        ASSERT_EQ(heard[i], 0) << "heard " << recorder.heardAtMs(i) - stoppedMs << " ms after Stop";
+    const std::optional<size_t> next = firstSoundFrom(recorder, heard, reopenedMs - 30);
     ASSERT_TRUE(next) << "nothing heard after reopening";
-    EXPECT_GE(recorder.heardAtMs(*next), reopenedMs) << "the old sound went on after Stop";
     EXPECT_LE(recorder.heardAtMs(*next) - reopenedMs, 100.0) << "the new sound started late";
     // Only the new sound from then on (past the server's resampling of its first edge).
     for (size_t i = *next + 40; i < heard.size() && recorder.heardAtMs(i) < readMs; ++i)
