@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -79,16 +80,28 @@ std::vector<size_t> clicksIn(const std::vector<int16_t>& samples) {
     return clicks;
 }
 
+// A sound server with a null sink, started for the test, and a recording of what it plays.
+class QtAudioSinkAtTheDevice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+        server_ = std::make_unique<test::NullSinkServer>(runtime_.path());
+        if (!server_->ready()) GTEST_SKIP() << "pulseaudio did not start";
+        pulse_.emplace("PULSE_SERVER", server_->address().c_str());
+        recorder_ = std::make_unique<test::SinkRecorder>(*server_);
+        ASSERT_TRUE(recorder_->waitUntilRecording());
+    }
+
+    test::TempDir runtime_;
+    std::unique_ptr<test::NullSinkServer> server_;
+    std::optional<test::ScopedEnv> pulse_;
+    std::unique_ptr<test::SinkRecorder> recorder_;
+};
+
 // At the device: the sound starts soon after opening, the reported position is what the
 // monitor heard, and closing drops what was queued.
-TEST(QtAudioSink, ReportsThePositionHeardAndDropsTheQueueOnClose) {
-    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    test::TempDir runtime;
-    test::NullSinkServer server(runtime.path());
-    if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
-    test::ScopedEnv pulse("PULSE_SERVER", server.address().c_str());
-    test::SinkRecorder recorder(server);
-    ASSERT_TRUE(recorder.waitUntilRecording());
+TEST_F(QtAudioSinkAtTheDevice, ReportsThePositionHeardAndDropsTheQueueOnClose) {
+    test::SinkRecorder& recorder = *recorder_;
 
     ClickProvider provider;
     CAudioWaveOut player(makeSystemAudioSink());
@@ -153,14 +166,9 @@ std::optional<size_t> firstSoundFrom(const test::SinkRecorder& recorder,
 
 // A pause and a seek keep the server's stream: Stop() silences it at once, the next Open()
 // is heard within 100 ms with the new sound only, and the position counts from there.
-TEST(QtAudioSink, StopAndReopenKeepTheStreamAndDropWhatItHeld) {
-    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    test::TempDir runtime;
-    test::NullSinkServer server(runtime.path());
-    if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
-    test::ScopedEnv pulse("PULSE_SERVER", server.address().c_str());
-    test::SinkRecorder recorder(server);
-    ASSERT_TRUE(recorder.waitUntilRecording());
+TEST_F(QtAudioSinkAtTheDevice, StopAndReopenKeepTheStreamAndDropWhatItHeld) {
+    test::SinkRecorder& recorder = *recorder_;
+    const test::NullSinkServer& server = *server_;
 
     LevelProvider before(2000);
     LevelProvider after(6000);
