@@ -1,5 +1,8 @@
 #include "app/LanguageTable.h"
 
+#include <filesystem>
+#include <mutex>
+
 #include "platform/FileSearch.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextCodec.h"
@@ -21,10 +24,48 @@ LanguageTable LanguageTable::choose(const std::string& programFolder) {
     return LanguageTable(chosen);
 }
 
+// The file as last read, with what it looked like then.
+struct LanguageTable::Cache {
+    struct Stamp {
+        std::filesystem::file_time_type modified{};
+        uintmax_t size = 0;
+        bool exists = false;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const std::string& path) {
+        std::error_code error;
+        Stamp stamp;
+        stamp.modified = std::filesystem::last_write_time(path, error);
+        if (error) return {};
+        stamp.size = std::filesystem::file_size(path, error);
+        stamp.exists = !error;
+        return stamp;
+    }
+
+    std::mutex mutex;  // look-ups come from any thread
+    bool read = false;
+    Stamp stamp;
+    std::shared_ptr<const ProfileFile> profile;
+};
+
+LanguageTable::LanguageTable(std::string languageFile)
+    : path_(std::move(languageFile)), cache_(std::make_shared<Cache>()) {}
+
 std::string LanguageTable::text(const std::string& section, const std::string& key,
                                 const std::string& defaultText) const {
-    if (path_.empty()) return expandLineBreaks(defaultText);
-    return expandLineBreaks(ProfileFile::readString(path_, section, key, defaultText));
+    if (path_.empty() || !cache_) return expandLineBreaks(defaultText);
+    std::shared_ptr<const ProfileFile> profile;
+    {
+        std::lock_guard lock(cache_->mutex);
+        const Cache::Stamp stamp = Cache::stampOf(path_);
+        if (!cache_->read || !(stamp == cache_->stamp)) {
+            cache_->profile = std::make_shared<const ProfileFile>(ProfileFile::load(path_));
+            cache_->stamp = stamp;
+            cache_->read = true;
+        }
+        profile = cache_->profile;
+    }
+    return expandLineBreaks(profile->getString(section, key, defaultText));
 }
 
 std::string expandLineBreaks(const std::string& text) {

@@ -2,6 +2,7 @@
 // The per-language text table: every text the viewer shows is looked up by section, key
 // and the English default of the call site, in the chosen rovududolang_*.ini file.
 
+#include <memory>
 #include <string>
 
 namespace dl {
@@ -9,21 +10,25 @@ namespace dl {
 class LanguageTable {
   public:
     LanguageTable() = default;
-    explicit LanguageTable(std::string languageFile) : path_(std::move(languageFile)) {}
+    explicit LanguageTable(std::string languageFile);
 
     // Chooses the language file among rovududolang_*.ini in programFolder: the first file
     // whose name is not an English one, else the last file seen; none gives an empty path.
     static LanguageTable choose(const std::string& programFolder);
 
     // The text of (section, key) with only the "\n" escape interpreted; the default when
-    // the file or key is missing. The file is read anew every time (nothing is cached).
+    // the file or key is missing. The file is read anew whenever it has changed since the
+    // last look-up (its size or modification time), so an edit shows at once while the
+    // texts drawn over every picture cost no reading. Any thread.
     std::string text(const std::string& section, const std::string& key,
                      const std::string& defaultText) const;
 
     const std::string& path() const { return path_; }
 
   private:
+    struct Cache;
     std::string path_;
+    std::shared_ptr<Cache> cache_;  // shared by the copies of a table
 };
 
 // Replaces every backslash-n pair with a line break; no other escape is interpreted.

@@ -27,6 +27,10 @@ class AudioSink {
     virtual bool write(const int16_t* samples, size_t sampleCount) = 0;
     // Stops at once and drops what is queued. No BufferDone call follows its return.
     virtual void close() = 0;
+    // Drops what is queued and what the device holds, at once, and keeps the device open for
+    // the next write; the played count starts again from 0. No BufferDone call for a buffer
+    // written before follows its return. False when the device cannot (close and reopen it).
+    virtual bool flush() { return false; }
     // Samples (per channel) played since open; -1 when the device cannot tell. Any thread.
     virtual int64_t playedSamples() const { return -1; }
 };

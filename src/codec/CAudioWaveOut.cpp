@@ -24,8 +24,11 @@ CAudioWaveOut::~CAudioWaveOut() {
 
 bool CAudioWaveOut::Open(AudioProvider provider, double speed, double samplesPerSecond,
                          size_t bufferBytes, int channels) {
-    Close();
-    if (!provider || bufferBytes < 2 || channels <= 0 || samplesPerSecond < 1) return false;
+    stopFeeder();
+    if (!provider || bufferBytes < 2 || channels <= 0 || samplesPerSecond < 1) {
+        Close();
+        return false;
+    }
     provider_ = std::move(provider);
     {
         std::lock_guard lock(mutex_);
@@ -45,8 +48,17 @@ bool CAudioWaveOut::Open(AudioProvider provider, double speed, double samplesPer
     return true;
 }
 
+// A device already open for the same rate and channels is emptied and kept; otherwise it is
+// opened afresh.
 bool CAudioWaveOut::openDevice(const WaveFormat& format) {
-    sink_->close();
+    const WaveFormat open = this->format();
+    const bool sameDevice = deviceOpen_ && format.samplesPerSecond == open.samplesPerSecond &&
+                            format.channels == open.channels;
+    const bool kept = sameDevice && sink_->flush();
+    if (!kept) {
+        sink_->close();
+        deviceOpen_ = false;
+    }
     {
         std::lock_guard lock(mutex_);
         format_ = format;
@@ -54,7 +66,9 @@ bool CAudioWaveOut::openDevice(const WaveFormat& format) {
     }
     for (auto& buffer : buffers_)
         buffer.assign(format.bufferBytes / 2, 0);
-    return sink_->open({format.samplesPerSecond, format.channels}, [this] { bufferDone(); });
+    if (kept) return true;
+    deviceOpen_ = sink_->open({format.samplesPerSecond, format.channels}, [this] { bufferDone(); });
+    return deviceOpen_;
 }
 
 // Opens the device and writes both buffers; a format change met while priming reopens.
@@ -138,7 +152,7 @@ void CAudioWaveOut::feed() {
     }
 }
 
-void CAudioWaveOut::Close() {
+void CAudioWaveOut::stopFeeder() {
     {
         std::lock_guard lock(mutex_);
         stopped_ = true;
@@ -146,7 +160,19 @@ void CAudioWaveOut::Close() {
     }
     wake_.notify_one();
     if (feeder_.joinable()) feeder_.join();
+}
+
+void CAudioWaveOut::Stop() {
+    stopFeeder();
+    if (deviceOpen_ && !sink_->flush()) Close();
+    std::lock_guard lock(mutex_);
+    buffersDone_ = 0;
+}
+
+void CAudioWaveOut::Close() {
+    stopFeeder();
     sink_->close();
+    deviceOpen_ = false;
     for (auto& buffer : buffers_)
         buffer = {};
     std::lock_guard lock(mutex_);

@@ -2,6 +2,8 @@
 // Wave output with two alternating buffers: a feeder thread refills the buffer that has
 // just finished playing with one second of audio pulled from a provider, while the other
 // one plays. When the provider switches to another format the device is reopened with it.
+// Stop() and a new Open() for the same rate and channels keep the device open and drop what
+// it holds (a pause or a seek), where the device can; Close() releases it.
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +48,9 @@ class CAudioWaveOut {
     // nothing plays and the caller carries on silently.
     bool Open(AudioProvider provider, double speed, double samplesPerSecond, size_t bufferBytes,
               int channels);
+    // Stops feeding and drops what the device holds at once, keeping it open for the next
+    // Open (closes it when the device cannot drop its queue).
+    void Stop();
     // Stops and releases everything; the format falls back to 8000 / 1 / 1. Idempotent.
     void Close();
 
@@ -64,6 +69,7 @@ class CAudioWaveOut {
   private:
     enum class FillResult { Filled, FormatChanged, End };
 
+    void stopFeeder();
     bool openDevice(const WaveFormat& format);
     bool openAndPrime(WaveFormat format);
     FillResult fill(std::vector<int16_t>& buffer, WaveFormat& wanted);
@@ -73,6 +79,7 @@ class CAudioWaveOut {
 
     // Owned by the thread in Open/Close while no feeder runs, else by the feeder thread.
     std::unique_ptr<AudioSink> sink_;
+    bool deviceOpen_ = false;
     std::atomic<double> volume_{1.0};  // set by the window's thread, read by the feeder
     AudioProvider provider_;
     std::vector<int16_t> buffers_[2];

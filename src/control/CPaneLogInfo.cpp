@@ -17,7 +17,10 @@ CPaneLogInfo::CPaneLogInfo(const LanguageTable& texts, const DisplayFormat& form
 }
 
 void CPaneLogInfo::ShowPosition(const PositionInfo& position) {
-    rows_ = logInfoRows(position, texts_, format_);
+    std::vector<InfoRow> rows = logInfoRows(position, texts_, format_);
+    // Painted again only when what it shows changed.
+    if (rows == rows_) return;
+    rows_ = std::move(rows);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "control/CPaneVideo.h"
 
+#include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
@@ -38,27 +39,26 @@ OverlayTexts CPaneVideo::currentOverlay() const {
     return overlayTexts(frame_, panel_->overlayContext(*this), panel_->texts());
 }
 
-// Laid out again only when a text or the pane's size changed.
 OverlayPlacement CPaneVideo::overlayPlacement() const {
     if (picture_.isNull()) return {};
-    OverlayTexts texts = currentOverlay();
-    if (!(texts == placedTexts_) || placedSize_ != size()) {
-        PaneLayoutKind layout = panel_->layout();
-        placement_ =
-            placeOverlay(rect(), texts, overlayMetrics(layout), panel_->overlayFont(layout));
-        placedTexts_ = std::move(texts);
-        placedSize_ = size();
-    }
-    return placement_;
+    updateOverlay(panel_->overlayContext(*this));
+    return overlay_.placement();
+}
+
+// Placed again only when the pane's size or the shape of a text changed.
+void CPaneVideo::updateOverlay(const OverlayContext& context) const {
+    const PaneLayoutKind layout = panel_->layout();
+    overlay_.update(rect(), overlayTexts(frame_, context, panel_->texts()), overlayMetrics(layout),
+                    panel_->overlayFont(layout));
 }
 
 void CPaneVideo::refresh() {
-    placedSize_ = QSize();
+    overlay_.invalidate();
     update();
 }
 
 void CPaneVideo::resizeEvent(QResizeEvent*) {
-    placedSize_ = QSize();
+    overlay_.invalidate();
 }
 
 void CPaneVideo::drawNoVideo(QPainter& painter, const QRect& area) {
@@ -85,6 +85,13 @@ void CPaneVideo::drawNoVideo(QPainter& painter, const QRect& area) {
 }
 
 void CPaneVideo::paintEvent(QPaintEvent*) {
+    QElapsedTimer cost;
+    cost.start();
+    paintPane();
+    panel_->notePaintCost(cost.nsecsElapsed());
+}
+
+void CPaneVideo::paintPane() {
     QPainter painter(this);
     const QRect area = rect();
     if (picture_.isNull()) {
@@ -98,8 +105,9 @@ void CPaneVideo::paintEvent(QPaintEvent*) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.drawImage(area, picture_);
         }
-        drawOverlay(painter, overlayPlacement(), panel_->isHighlighted(*this));
         const OverlayContext context = panel_->overlayContext(*this);
+        updateOverlay(context);
+        overlay_.draw(painter, panel_->isHighlighted(*this));
         if (context.gauges) drawGauges(painter, area, gaugeReadingsOf(frame_), context.format);
         if (auto view = redactView()) {
             std::optional<RedactRegion> drawn;

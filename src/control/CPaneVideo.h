@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "drawing/CachedOverlay.h"
 #include "drawing/OverlayPlacement.h"
 #include "drawing/PaneOverlay.h"
 #include "redact/RedactTracks.h"
@@ -64,15 +65,15 @@ class CPaneVideo : public QWidget {
     void redactMenu(const RedactView& view, const QPoint& at);
     RedactBox dragBox(const RedactView& view) const;
     void drawNoVideo(QPainter& painter, const QRect& area);
+    void paintPane();
+    void updateOverlay(const OverlayContext& context) const;
 
     int index_;
     CWndPanePanel* panel_;
     QImage picture_;
     PaneFrameData frame_;
-    // The overlay's layout for the texts and size it was made for.
-    mutable OverlayTexts placedTexts_;
-    mutable QSize placedSize_;
-    mutable OverlayPlacement placement_;
+    // The overlay as last placed and laid out.
+    mutable CachedOverlay overlay_;
     bool dragging_ = false;
     QPoint dragOrigin_;
     bool redactDragging_ = false;

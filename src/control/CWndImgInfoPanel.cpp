@@ -14,7 +14,10 @@ CWndImgInfoPanel::CWndImgInfoPanel(const LanguageTable& texts, const DisplayForm
 
 void CWndImgInfoPanel::setPosition(int speedKmh, bool gpsValid, double latitudeDeg,
                                    double longitudeDeg) {
-    lines_ = imgInfoLines(speedKmh, latitudeDeg, longitudeDeg, texts_, format_);
+    ImgInfoLines lines = imgInfoLines(speedKmh, latitudeDeg, longitudeDeg, texts_, format_);
+    // Painted again only when what it shows changed.
+    if (lines == lines_ && gpsValid == gpsValid_) return;
+    lines_ = std::move(lines);
     gpsValid_ = gpsValid;
     update();
 }

@@ -254,7 +254,8 @@ bool CWndPanePanel::SetFrame(int paneIndex, const PaneFrameData& frame, const QI
     int64_t timeMs = frameMillis(frame);
     if (paneIndex < 3) updateRate(paneIndex, timeMs);
     PlayState state = playState_ ? playState_() : PlayState::Stopped;
-    int64_t step = minimumRepaintStepMs(state, cpuLevel_.level, activeChannels());
+    const int64_t step =
+        paintsEveryPicture() ? 0 : minimumRepaintStepMs(state, cpuLevel_.level, activeChannels());
     if (!picture.isNull() && !throttles_[paneIndex].admit(timeMs, step)) {
         pane->store(frame, picture);
         paintLater(paneIndex, step);
@@ -266,6 +267,20 @@ bool CWndPanePanel::SetFrame(int paneIndex, const PaneFrameData& frame, const QI
     if (layout_ == PaneLayoutKind::Single && paneIndex == channel_ && !picture.isNull())
         emit accelerationShown(frame.x, frame.y, frame.z - 1.0f);
     return true;
+}
+
+void CWndPanePanel::notePaintCost(int64_t nanoseconds) {
+    const double ms = double(nanoseconds) / 1e6;
+    paintCostMs_ = paintCostMs_ < 0 ? ms : paintCostMs_ * 0.9 + ms * 0.1;
+}
+
+// Every picture of every playing camera, at the highest rate a camera records, within a
+// quarter of the window's time.
+bool CWndPanePanel::paintsEveryPicture() const {
+    constexpr double kPicturesPerSecond = 30;
+    constexpr double kShareOfWindowMs = 250;
+    if (paintCostMs_ < 0) return false;
+    return paintCostMs_ * std::max(activeChannels(), 1) * kPicturesPerSecond <= kShareOfWindowMs;
 }
 
 void CWndPanePanel::paintLater(int paneIndex, int64_t stepMs) {

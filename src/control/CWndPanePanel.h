@@ -38,6 +38,11 @@ class CWndPanePanel : public QWidget {
     bool SetFrame(int paneIndex, const PaneFrameData& frame, const QImage& picture);
     void RepaintAll();
     void blankAll();
+    // A pane tells how long painting it took. The repaint throttle of the machine's speed
+    // class applies only while painting every picture would take more of the window's time
+    // than it can spare; a machine that paints fast enough shows every picture.
+    void notePaintCost(int64_t nanoseconds);
+    bool paintsEveryPicture() const;
 
     int highlightedPane() const { return highlighted_; }
     void setHighlightedPane(int index);
@@ -133,6 +138,7 @@ class CWndPanePanel : public QWidget {
     std::array<RepaintThrottle, kPaneCount> throttles_;
     std::array<bool, kPaneCount> pendingPaint_{};
     QTimer deferredPaint_;
+    double paintCostMs_ = -1;  // running mean of a pane's paint; negative: none measured
     std::array<int, 3> fps_{0, 0, 0};
     std::array<int64_t, 3> lastRateMs_{0, 0, 0};
     PaneLayoutKind layout_ = PaneLayoutKind::Grid;

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -13,43 +14,39 @@ namespace {
 constexpr int kGapPx = 6;                      // between two texts on one line
 constexpr double kShrinkBeforeStacking = 0.8;  // of the font size, in the usual arrangement
 
-// The texts in the forms the arrangements use.
-struct Forms {
-    QString name, debugFrame, debugSpeed, counter;
-    QString time, date, clock;        // date and clock: the two halves of the time stamp
-    QString label, eventName, phase;  // label = event name + " " + phase ("[PRE]")
-    QString x, y, z;
-};
+using Forms = std::array<QString, kOverlayFieldCount>;
 
+QString& formOf(Forms& forms, OverlayField field) {
+    return forms[size_t(field)];
+}
+
+// The texts in the forms the arrangements use: the time stamp also as its date and clock,
+// the type label also as its event name and phase ("[PRE]").
 Forms formsOf(const OverlayTexts& t) {
-    auto q = [](const std::string& s) { return QString::fromStdString(s); };
-    Forms f{q(t.channelName),
-            q(t.debugFrame),
-            q(t.debugSpeed),
-            q(t.frameCounter),
-            q(t.time),
-            {},
-            {},
-            q(t.typeLabel),
-            {},
-            {},
-            q(t.x),
-            q(t.y),
-            q(t.z)};
-    const qsizetype split = f.time.indexOf("  ");
-    if (split > 0) {
-        f.date = f.time.left(split);
-        f.clock = f.time.mid(split).trimmed();
-    } else {
-        f.clock = f.time;
-    }
-    const qsizetype phase = f.label.lastIndexOf(" [");
-    if (phase > 0) {
-        f.eventName = f.label.left(phase);
-        f.phase = f.label.mid(phase + 1);
-    } else {
-        f.phase = f.label;
-    }
+    Forms f;
+    auto set = [&](OverlayField field, const std::string& text) {
+        formOf(f, field) = QString::fromStdString(text);
+    };
+    set(OverlayField::Name, t.channelName);
+    set(OverlayField::DebugFrame, t.debugFrame);
+    set(OverlayField::DebugSpeed, t.debugSpeed);
+    set(OverlayField::Counter, t.frameCounter);
+    set(OverlayField::Time, t.time);
+    set(OverlayField::Label, t.typeLabel);
+    set(OverlayField::X, t.x);
+    set(OverlayField::Y, t.y);
+    set(OverlayField::Z, t.z);
+    formOf(f, OverlayField::AxisX) = QStringLiteral("X:");
+    formOf(f, OverlayField::AxisY) = QStringLiteral("Y:");
+    formOf(f, OverlayField::AxisZ) = QStringLiteral("Z:");
+    const QString& time = formOf(f, OverlayField::Time);
+    const qsizetype split = time.indexOf("  ");
+    formOf(f, OverlayField::Date) = split > 0 ? time.left(split) : QString();
+    formOf(f, OverlayField::Clock) = split > 0 ? time.mid(split).trimmed() : time;
+    const QString& label = formOf(f, OverlayField::Label);
+    const qsizetype phase = label.lastIndexOf(" [");
+    formOf(f, OverlayField::EventName) = phase > 0 ? label.left(phase) : QString();
+    formOf(f, OverlayField::Phase) = phase > 0 ? label.mid(phase + 1) : label;
     return f;
 }
 
@@ -57,7 +54,8 @@ Forms formsOf(const OverlayTexts& t) {
 // the usual arrangement) and one at the right, with an axis label before it on the lines
 // of the accelerations.
 struct BottomLine {
-    QString left, centre, right, axisLabel;
+    OverlayField left = OverlayField::None, centre = OverlayField::None, right = OverlayField::None,
+                 axisLabel = OverlayField::None;
 };
 
 struct Arrangement {
@@ -98,6 +96,7 @@ class Placer {
     // The texts of an arrangement, or nothing when two would overlap or one leave the area.
     std::optional<std::vector<PlacedText>> place(const Forms& f, const Arrangement& a) {
         placed_.clear();
+        forms_ = &f;
         const QFontMetrics& fm = sized_.metrics();
         const int left = area_.left() + metrics_.marginPx;
         const int right = area_.right() - metrics_.marginPx;
@@ -105,10 +104,10 @@ class Placer {
         const int bottom = area_.bottom() - metrics_.marginPx - fm.descent();
         const int step =
             std::max(int(std::lround(metrics_.lineStepPx * scale_)), fm.capHeight() + 3);
-        if (a.name) add(f.name, left, top);
+        if (a.name) add(OverlayField::Name, left, top);
         if (a.debug) {
-            addRightAligned(f.debugFrame, right, top);
-            addRightAligned(f.debugSpeed, right, top + step);
+            addRightAligned(OverlayField::DebugFrame, right, top);
+            addRightAligned(OverlayField::DebugSpeed, right, top + step);
         }
         const int valueWidth = fm.horizontalAdvance("-0.00");
         const int labelOffset = int(std::lround(metrics_.labelWidthPx / 2 * scale_));
@@ -116,15 +115,15 @@ class Placer {
         for (const BottomLine& bottomLine : a.lines) {
             const int y = bottom - line * step;
             int leftEnd = left;
-            if (const PlacedText* text = add(bottomLine.left, left, y))
-                leftEnd = text->box.right() + 1;
-            if (!bottomLine.centre.isEmpty()) {
+            if (const PlacedText* placed = add(bottomLine.left, left, y))
+                leftEnd = placed->box.right() + 1;
+            if (!text(bottomLine.centre).isEmpty()) {
                 const int offset = metrics_.font == OverlayFontSize::Large ? 100 : 80;
                 add(bottomLine.centre,
                     std::max(area_.center().x() - offset, leftEnd + (leftEnd > left ? kGapPx : 0)),
                     y);
             }
-            if (!bottomLine.axisLabel.isEmpty())
+            if (!text(bottomLine.axisLabel).isEmpty())
                 add(bottomLine.axisLabel, right - valueWidth - labelOffset, y);
             addRightAligned(bottomLine.right, right, y);
             ++line;
@@ -134,15 +133,20 @@ class Placer {
     }
 
   private:
-    const PlacedText* add(const QString& text, int x, int baseline) {
-        if (text.isEmpty()) return nullptr;
+    const QString& text(OverlayField field) const {
+        static const QString none;
+        return field == OverlayField::None ? none : (*forms_)[size_t(field)];
+    }
+    const PlacedText* add(OverlayField field, int x, int baseline) {
+        const QString& shown = text(field);
+        if (shown.isEmpty()) return nullptr;
         // The shadow lies one pixel to the right and below.
-        QRect box = sized_.ink(text).translated(x, baseline).adjusted(0, 0, 1, 1);
-        placed_.push_back({text, QPoint(x, baseline), box});
+        QRect box = sized_.ink(shown).translated(x, baseline).adjusted(0, 0, 1, 1);
+        placed_.push_back({shown, QPoint(x, baseline), box, field});
         return &placed_.back();
     }
-    void addRightAligned(const QString& text, int right, int baseline) {
-        add(text, right - sized_.metrics().horizontalAdvance(text), baseline);
+    void addRightAligned(OverlayField field, int right, int baseline) {
+        add(field, right - sized_.metrics().horizontalAdvance(text(field)), baseline);
     }
     bool fits() const {
         for (size_t i = 0; i < placed_.size(); ++i) {
@@ -160,50 +164,49 @@ class Placer {
     OverlayMetrics metrics_;
     SizedFont& sized_;
     double scale_;
+    const Forms* forms_ = nullptr;
     std::vector<PlacedText> placed_;
 };
 
-std::vector<BottomLine> withAxes(std::vector<BottomLine> lines, const Forms& f) {
+std::vector<BottomLine> withAxes(std::vector<BottomLine> lines) {
     lines.resize(std::max<size_t>(lines.size(), 4));
-    const std::pair<const QString*, const char*> axes[] = {
-        {&f.z, "Z:"}, {&f.y, "Y:"}, {&f.x, "X:"}};
+    const std::pair<OverlayField, OverlayField> axes[] = {{OverlayField::Z, OverlayField::AxisZ},
+                                                          {OverlayField::Y, OverlayField::AxisY},
+                                                          {OverlayField::X, OverlayField::AxisX}};
     for (int i = 0; i < 3; ++i) {
-        lines[i + 1].right = *axes[i].first;
+        lines[i + 1].right = axes[i].first;
         lines[i + 1].axisLabel = axes[i].second;
     }
     return lines;
 }
 
+using F = OverlayField;
+
 // The usual arrangement: type label, time stamp and counter along the bottom.
-Arrangement usual(const Forms& f) {
-    return {withAxes({{f.label, f.time, f.counter, {}}}, f)};
+Arrangement usual() {
+    return {withAxes({{F::Label, F::Time, F::Counter}})};
 }
 
 // Two columns: the stamp, label and event name at the left; counter and accelerations at
 // the right. From the longest forms to the most wrapped ones.
-std::vector<Arrangement> stacked(const Forms& f) {
+std::vector<Arrangement> stacked() {
     return {
-        {withAxes({{f.time, {}, f.counter, {}}, {f.label, {}, {}, {}}}, f)},
-        {withAxes({{f.time, {}, f.counter, {}}, {f.phase, {}, {}, {}}, {f.eventName, {}, {}, {}}},
-                  f)},
-        {withAxes({{f.clock, {}, f.counter, {}}, {f.date, {}, {}, {}}, {f.label, {}, {}, {}}}, f)},
-        {withAxes({{f.clock, {}, f.counter, {}},
-                   {f.date, {}, {}, {}},
-                   {f.phase, {}, {}, {}},
-                   {f.eventName, {}, {}, {}}},
-                  f)},
+        {withAxes({{F::Time, F::None, F::Counter}, {F::Label}})},
+        {withAxes({{F::Time, F::None, F::Counter}, {F::Phase}, {F::EventName}})},
+        {withAxes({{F::Clock, F::None, F::Counter}, {F::Date}, {F::Label}})},
+        {withAxes({{F::Clock, F::None, F::Counter}, {F::Date}, {F::Phase}, {F::EventName}})},
     };
 }
 
 // The last resort of a tiny pane: texts left out, least needed first.
-std::vector<Arrangement> reduced(const Forms& f) {
-    Arrangement wrapped = stacked(f).back();
+std::vector<Arrangement> reduced() {
+    Arrangement wrapped = stacked().back();
     wrapped.debug = false;
     return {
         wrapped,
-        {{{f.clock, {}, f.counter, {}}, {f.date, {}, {}, {}}, {f.phase, {}, {}, {}}}, false},
-        {{{f.clock, {}, f.counter, {}}, {f.phase, {}, {}, {}}}, false},
-        {{{f.clock, {}, {}, {}}}, false},
+        {{{F::Clock, F::None, F::Counter}, {F::Date}, {F::Phase}}, false},
+        {{{F::Clock, F::None, F::Counter}, {F::Phase}}, false},
+        {{{F::Clock}}, false},
         {{}, false},
         {{}, false, false},
     };
@@ -230,14 +233,30 @@ OverlayPlacement placeOverlay(const QRect& area, const OverlayTexts& texts,
     };
     const int shrunkPx = std::max(floorPx, int(std::ceil(basePx * kShrinkBeforeStacking)));
     for (int px = basePx; px >= shrunkPx; --px)
-        if (auto placement = attempt(usual(forms), px)) return *placement;
-    const std::vector<Arrangement> columns = stacked(forms);
+        if (auto placement = attempt(usual(), px)) return *placement;
+    const std::vector<Arrangement> columns = stacked();
     for (int px = basePx; px >= floorPx; --px)
         for (const Arrangement& arrangement : columns)
             if (auto placement = attempt(arrangement, px)) return *placement;
-    for (const Arrangement& arrangement : reduced(forms))
+    for (const Arrangement& arrangement : reduced())
         if (auto placement = attempt(arrangement, floorPx)) return *placement;
     return {sizes.at(floorPx).font(), {}};
+}
+
+OverlayTexts overlayShape(const OverlayTexts& texts) {
+    OverlayTexts shape = texts;
+    for (std::string* text :
+         {&shape.channelName, &shape.frameCounter, &shape.debugFrame, &shape.debugSpeed, &shape.x,
+          &shape.y, &shape.z, &shape.time, &shape.typeLabel})
+        for (char& c : *text)
+            if (c >= '1' && c <= '9') c = '0';
+    return shape;
+}
+
+void refillOverlay(OverlayPlacement& placement, const OverlayTexts& texts) {
+    const Forms forms = formsOf(texts);
+    for (PlacedText& placed : placement.texts)
+        if (placed.field != OverlayField::None) placed.text = forms[size_t(placed.field)];
 }
 
 }  // namespace dl

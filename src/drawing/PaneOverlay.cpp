@@ -34,13 +34,21 @@ std::string recordTypeLabel(const PaneFrameData& frame, bool memosLoaded,
 }
 
 void drawShadowed(QPainter& painter, int x, int y, const QString& text, const QColor& colour) {
-    painter.setPen(QColor(0, 0, 0, 170));
+    painter.setPen(overlayShadowColour());
     painter.drawText(x + 1, y + 1, text);
     painter.setPen(colour);
     painter.drawText(x, y, text);
 }
 
 }  // namespace
+
+QColor overlayTextColour(bool highlighted) {
+    return highlighted ? kHighlightText : kOverlayText;
+}
+
+QColor overlayShadowColour() {
+    return QColor(0, 0, 0, 170);
+}
 
 PaneFrameData paneFrameDataOf(const FRAMEINFOVIDEO& frame) {
     PaneFrameData data;
@@ -89,7 +97,7 @@ OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& cont
 void drawOverlay(QPainter& painter, const OverlayPlacement& placement, bool highlighted) {
     painter.save();
     painter.setFont(placement.font);
-    const QColor colour = highlighted ? kHighlightText : kOverlayText;
+    const QColor colour = overlayTextColour(highlighted);
     for (const PlacedText& text : placement.texts)
         drawShadowed(painter, text.origin.x(), text.origin.y(), text.text, colour);
     painter.restore();

@@ -71,6 +71,10 @@ OverlayTexts overlayTexts(const PaneFrameData& frame, const OverlayContext& cont
 
 struct OverlayPlacement;
 
+// The colour of the overlay's texts (yellow on the highlighted pane) and of their shadows.
+QColor overlayTextColour(bool highlighted);
+QColor overlayShadowColour();
+
 // Draws texts placed by placeOverlay (OverlayPlacement.h).
 void drawOverlay(QPainter& painter, const OverlayPlacement& placement, bool highlighted);
 // Places the overlay texts in the picture rectangle and draws them there.

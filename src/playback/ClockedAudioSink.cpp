@@ -47,6 +47,20 @@ void ClockedAudioSink::close() {
     queued_.notify_all();
 }
 
+bool ClockedAudioSink::flush() {
+    std::lock_guard callbacks(callbackMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_) return false;
+        buffers_.clear();
+        lastMs_ = time_.nowMs();
+        budget_ = 0;
+        played_ = 0;
+    }
+    queued_.notify_all();
+    return true;
+}
+
 int64_t ClockedAudioSink::playedSamples() const {
     std::lock_guard lock(mutex_);
     return open_ ? played_ : -1;

@@ -29,6 +29,7 @@ class ClockedAudioSink : public AudioSink {
     bool open(const AudioFormat& format, BufferDone onBufferDone) override;
     bool write(const int16_t* samples, size_t sampleCount) override;
     void close() override;
+    bool flush() override;
     int64_t playedSamples() const override;
 
     // Plays what the time passed since the last call allows (a queue that runs dry plays

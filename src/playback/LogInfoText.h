@@ -32,6 +32,7 @@ struct PositionInfo {
 struct InfoRow {
     std::string label;
     std::string value;
+    bool operator==(const InfoRow&) const = default;
 };
 
 // Degrees, minutes and seconds of a decimal angle, with the hemisphere letter.
@@ -51,6 +52,7 @@ struct ImgInfoLines {
     std::string speed;
     std::string latitude;
     std::string longitude;
+    bool operator==(const ImgInfoLines&) const = default;
 };
 ImgInfoLines imgInfoLines(int speedKmh, double latitudeDeg, double longitudeDeg,
                           const LanguageTable& texts, const DisplayFormat& format);

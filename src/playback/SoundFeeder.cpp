@@ -19,7 +19,7 @@ constexpr uint32_t kBlockHeaderBytes = 18;
 SoundFeeder::SoundFeeder(std::unique_ptr<AudioSink> sink) : waveOut_(std::move(sink)) {}
 
 SoundFeeder::~SoundFeeder() {
-    stop();
+    waveOut_.Close();
 }
 
 bool SoundFeeder::start(const CAudioTrack& track, ClockReading clock) {
@@ -48,7 +48,7 @@ bool SoundFeeder::start(const CAudioTrack& track, ClockReading clock) {
 }
 
 void SoundFeeder::stop() {
-    waveOut_.Close();
+    waveOut_.Stop();
     std::lock_guard lock(mutex_);
     bufferStartsMs_.clear();
 }

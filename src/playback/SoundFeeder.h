@@ -41,8 +41,11 @@ class SoundFeeder {
     explicit SoundFeeder(std::unique_ptr<AudioSink> sink);
     ~SoundFeeder();
 
-    // Plays the track's sound from the clock's time on; false when no device plays.
+    // Plays the track's sound from the clock's time on; false when no device plays. The
+    // device stays open from one start to the next (a pause, a seek, another drive): what it
+    // still holds is dropped, not played.
     bool start(const CAudioTrack& track, ClockReading clock);
+    // Silent at once; the device stays open until the feeder goes.
     void stop();
     void setVolume(double level) { waveOut_.setVolume(level); }
     bool playing() const { return waveOut_.isPlaying(); }

@@ -57,7 +57,7 @@ TEST(LanguageTable, LookupRules) {
     EXPECT_EQ(table.text("Message", "Empty", "default"), "");
     EXPECT_EQ(table.text("Message", "Missing", "Line1\\nLine2"), "Line1\nLine2");
     EXPECT_EQ(table.text("pulldownmenu", "fileexit", "Exit(&X)"), "\xEC\xA2\x85\xEB\xA3\x8C(&X)");
-    // Nothing is cached: a changed file takes effect at once.
+    // A changed file takes effect at once.
     writeFile(dir.file("rovududolang_kr.ini"), "[Message]\nTwo=changed\n");
     EXPECT_EQ(table.text("Message", "Two", ""), "changed");
 }

@@ -3,7 +3,7 @@
 // (under Xvfb) plays the session card's event, whose sound carries a time code and whose
 // pictures a stamp. Each click of the time code must be heard when the play clock passes
 // its second, the sound must start soon after Play, and after a click on the seek bar only
-// the new time's sound may be heard.
+// the new time's sound may be heard, from the same stream at the sound server.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -151,6 +151,9 @@ TEST_F(WindowSound, TheSoundHeardIsThatOfThePicturesPlayTime) {
     const double playedMs = test::steadyNowMs();
     QTest::mouseClick(panel().button("Play"), Qt::LeftButton);
     run(3000);
+    // One stream plays the sound, and it is kept through the seeks and the pause.
+    const std::vector<int64_t> stream = server_->sinkInputs();
+    EXPECT_EQ(stream.size(), 1u);
     std::vector<double> seeksMs;
     for (int64_t offsetMs : {6400, 1300}) {
         seeksMs.push_back(test::steadyNowMs());
@@ -161,6 +164,7 @@ TEST_F(WindowSound, TheSoundHeardIsThatOfThePicturesPlayTime) {
     const double pausedMs = test::steadyNowMs();
     run(300);
     recorder.stop();
+    EXPECT_EQ(server_->sinkInputs(), stream) << "the sound's stream was opened again";
     // The picture shown at the pause is that of the play time.
     session().settlePictures();
     const int64_t playMs = session().playTimeMs();
@@ -216,6 +220,11 @@ TEST_F(WindowSound, TheSoundHeardIsThatOfThePicturesPlayTime) {
     }
     for (int checked : checkedAfterSeek)
         EXPECT_GE(checked, 20) << "sound checked in the half second after a seek";
+
+    // Play after the pause goes on through the same stream.
+    QTest::mouseClick(panel().button("Play"), Qt::LeftButton);
+    run(500);
+    EXPECT_EQ(server_->sinkInputs(), stream) << "the sound's stream was opened again after Pause";
 }
 
 }  // namespace

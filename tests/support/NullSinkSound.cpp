@@ -72,6 +72,18 @@ bool NullSinkServer::ready() const {
     return pid_ > 0 && std::filesystem::is_socket(socket_);
 }
 
+std::vector<int64_t> NullSinkServer::sinkInputs() const {
+    const std::string command = "PULSE_SERVER=" + address() + " pactl list short sink-inputs";
+    std::vector<int64_t> indices;
+    FILE* listing = popen(command.c_str(), "r");
+    if (!listing) return indices;
+    char line[512];
+    while (std::fgets(line, sizeof line, listing))
+        indices.push_back(std::strtoll(line, nullptr, 10));
+    pclose(listing);
+    return indices;
+}
+
 SinkRecorder::SinkRecorder(const NullSinkServer& server) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;

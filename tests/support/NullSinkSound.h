@@ -35,6 +35,9 @@ class NullSinkServer {
     const std::string& socket() const { return socket_; }
     // The PULSE_SERVER value that reaches it.
     std::string address() const { return "unix:" + socket_; }
+    // The server's numbers of the playback streams now connected (its sink inputs), as
+    // pactl lists them.
+    std::vector<int64_t> sinkInputs() const;
     // Whether pulseaudio and parec are installed.
     static bool installed();
 

@@ -1,5 +1,7 @@
 #include "codec/qt/QtAudioSink.h"
 
+#include "codec/qt/PulseAudioSink.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -157,7 +159,7 @@ bool systemAudioOutputAvailable() {
 
 std::unique_ptr<AudioSink> makeSystemAudioSink() {
     if (!QCoreApplication::instance()) return std::make_unique<NullAudioSink>();
-    return std::make_unique<QtAudioSink>();
+    return std::make_unique<PulseAudioSink>();
 }
 
 }  // namespace dl

@@ -46,8 +46,9 @@ class QtAudioSink : public AudioSink {
     std::atomic<int> samplesPerSecond_{8000};
 };
 
-// The Qt sink when an application object and a default output device exist, otherwise
-// the null sink (opening then fails and playback goes on silently).
+// The sound server's own stream (PulseAudioSink: unlike Qt's sink it drops its queue on a
+// seek without closing) when an application object exists, otherwise the null sink (opening
+// then fails and playback goes on silently).
 std::unique_ptr<AudioSink> makeSystemAudioSink();
 
 // True when the system names a default audio output device (needs the application object).

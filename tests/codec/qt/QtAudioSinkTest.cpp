@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -78,16 +80,28 @@ std::vector<size_t> clicksIn(const std::vector<int16_t>& samples) {
     return clicks;
 }
 
+// A sound server with a null sink, started for the test, and a recording of what it plays.
+class QtAudioSinkAtTheDevice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+        server_ = std::make_unique<test::NullSinkServer>(runtime_.path());
+        if (!server_->ready()) GTEST_SKIP() << "pulseaudio did not start";
+        pulse_.emplace("PULSE_SERVER", server_->address().c_str());
+        recorder_ = std::make_unique<test::SinkRecorder>(*server_);
+        ASSERT_TRUE(recorder_->waitUntilRecording());
+    }
+
+    test::TempDir runtime_;
+    std::unique_ptr<test::NullSinkServer> server_;
+    std::optional<test::ScopedEnv> pulse_;
+    std::unique_ptr<test::SinkRecorder> recorder_;
+};
+
 // At the device: the sound starts soon after opening, the reported position is what the
 // monitor heard, and closing drops what was queued.
-TEST(QtAudioSink, ReportsThePositionHeardAndDropsTheQueueOnClose) {
-    if (!test::NullSinkServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    test::TempDir runtime;
-    test::NullSinkServer server(runtime.path());
-    if (!server.ready()) GTEST_SKIP() << "pulseaudio did not start";
-    test::ScopedEnv pulse("PULSE_SERVER", server.address().c_str());
-    test::SinkRecorder recorder(server);
-    ASSERT_TRUE(recorder.waitUntilRecording());
+TEST_F(QtAudioSinkAtTheDevice, ReportsThePositionHeardAndDropsTheQueueOnClose) {
+    test::SinkRecorder& recorder = *recorder_;
 
     ClickProvider provider;
     CAudioWaveOut player(makeSystemAudioSink());
@@ -133,6 +147,68 @@ TEST(QtAudioSink, ReportsThePositionHeardAndDropsTheQueueOnClose) {
     for (size_t i = size_t(std::max<int64_t>(from, 0)); i < heard.size(); ++i)
         ASSERT_EQ(heard[i], 0) << "heard " << (double(i) - double(from)) / 8.0
                                << " ms after closing";
+}
+
+// A steady tone at one level for as long as it is asked.
+struct LevelProvider {
+    std::vector<int16_t> samples;
+    explicit LevelProvider(int16_t level) : samples(8000, level) {}
+    AudioChunk operator()() { return {samples.data(), {8000, 16000, 1}, false}; }
+};
+
+// The first sample heard at or after a steady time that is not silence.
+std::optional<size_t> firstSoundFrom(const test::SinkRecorder& recorder,
+                                     const std::vector<int16_t>& heard, double fromMs) {
+    for (size_t i = size_t(std::max<int64_t>(recorder.sampleAt(fromMs), 0)); i < heard.size(); ++i)
+        if (heard[i] != 0) return i;
+    return std::nullopt;
+}
+
+// A pause and a seek keep the server's stream: Stop() silences it at once, the next Open()
+// is heard within 100 ms with the new sound only, and the position counts from there.
+TEST_F(QtAudioSinkAtTheDevice, StopAndReopenKeepTheStreamAndDropWhatItHeld) {
+    test::SinkRecorder& recorder = *recorder_;
+    const test::NullSinkServer& server = *server_;
+
+    LevelProvider before(2000);
+    LevelProvider after(6000);
+    CAudioWaveOut player(makeSystemAudioSink());
+    ASSERT_TRUE(player.Open(std::ref(before), 1.0, 8000, 16000, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<int64_t> stream = server.sinkInputs();
+    ASSERT_EQ(stream.size(), 1u);
+    const double stoppedMs = test::steadyNowMs();
+    player.Stop();
+    EXPECT_FALSE(player.isPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(server.sinkInputs(), stream) << "the stream was closed by Stop";
+    const double reopenedMs = test::steadyNowMs();
+    ASSERT_TRUE(player.Open(std::ref(after), 1.0, 8000, 16000, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int64_t playedAfter = player.playedSamples();
+    const double readMs = test::steadyNowMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(server.sinkInputs(), stream) << "the stream was opened again";
+    player.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(server.sinkInputs().empty());
+    recorder.stop();
+
+    const std::vector<int16_t> heard = recorder.samples();
+    // Silent from 30 ms after Stop until the new sound (the sink renders a little ahead).
+    const size_t reopened = size_t(std::max<int64_t>(recorder.sampleAt(reopenedMs - 30), 0));
+    for (size_t i = size_t(std::max<int64_t>(recorder.sampleAt(stoppedMs + 30), 0));
+         i < std::min(reopened, heard.size()); ++i)
+        ASSERT_EQ(heard[i], 0) << "heard " << recorder.heardAtMs(i) - stoppedMs << " ms after Stop";
+    const std::optional<size_t> next = firstSoundFrom(recorder, heard, reopenedMs - 30);
+    ASSERT_TRUE(next) << "nothing heard after reopening";
+    EXPECT_LE(recorder.heardAtMs(*next) - reopenedMs, 100.0) << "the new sound started late";
+    // Only the new sound from then on (past the server's resampling of its first edge).
+    for (size_t i = *next + 40; i < heard.size() && recorder.heardAtMs(i) < readMs; ++i)
+        ASSERT_NEAR(heard[i], 6000, 600)
+            << "heard " << recorder.heardAtMs(i) - reopenedMs << " ms after reopening";
+    // The position counts from the new sound's first sample.
+    EXPECT_NEAR(double(playedAfter) / 8.0, readMs - recorder.heardAtMs(*next), 40.0);
 }
 
 }  // namespace
