@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "ExternalTools.h"
+#include "SaveAviDialogDriver.h"
 #include "cli/RunCli.h"
 #include "control/CDlgCameraLayout.h"
 #include "control/CPaneVideo.h"
@@ -116,23 +117,9 @@ class CameraLayoutWindow : public test::PictureCardWindowFixture {
         const std::string name = "window" + std::to_string(layoutItem);
         GuiTools tools(*frame);
         frame->setTools(&tools);
-        QTimer exporter;
-        QObject::connect(&exporter, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CDlgSaveAVI*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->busy()) return;
-            if (dialog->lastCode() != 0) {
-                dialog->close();
-                return;
-            }
-            dialog->findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out_.path()));
-            dialog->findChild<QLineEdit*>("name")->setText(QString::fromStdString(name));
-            dialog->findChild<QComboBox*>("format")->setCurrentIndex(CDlgSaveAVI::kMp4);
-            dialog->findChild<QComboBox*>("layout")->setCurrentIndex(layoutItem);
-            if (!dialog->start()) dialog->close();
+        test::exportMp4ThroughSaveAvi(*frame, out_.path(), name, [&](CDlgSaveAVI& dialog) {
+            dialog.findChild<QComboBox*>("layout")->setCurrentIndex(layoutItem);
         });
-        exporter.start(50);
-        frame->commands().runGuarded(GuardedCommand::SaveAvi);
-        exporter.stop();
         std::string told;
         for (const std::string& line : prompts.allTexts())
             told += line + "\n";

@@ -23,6 +23,7 @@
 
 #include "ExternalTools.h"
 #include "PlateEventCard.h"
+#include "SaveAviDialogDriver.h"
 #include "control/CPaneVideo.h"
 #include "control/CWndPanePanel.h"
 #include "control/CWndSearch.h"
@@ -294,26 +295,11 @@ TEST_F(RedactionWindow, AnAcceptedSuggestionIsHiddenInTheMp4ExportedFromTheWindo
     // The MP4 of the event from the window, once without the regions and once with them.
     test::TempDir out;
     auto exportMp4 = [&](const char* name, bool hide) {
-        QTimer exporter;
-        QObject::connect(&exporter, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<CDlgSaveAVI*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->busy()) return;
-            if (dialog->lastCode() != 0) {
-                dialog->close();
-                return;
-            }
-            dialog->findChild<QLineEdit*>("folder")->setText(QString::fromStdString(out.path()));
-            dialog->findChild<QLineEdit*>("name")->setText(name);
-            dialog->findChild<QComboBox*>("format")->setCurrentIndex(CDlgSaveAVI::kMp4);
-            auto* redact = dialog->findChild<QCheckBox*>("redact");
+        return test::exportMp4ThroughSaveAvi(*frame, out.path(), name, [&](CDlgSaveAVI& dialog) {
+            auto* redact = dialog.findChild<QCheckBox*>("redact");
             EXPECT_TRUE(redact->isEnabled());
             redact->setChecked(hide);
-            if (!dialog->start()) dialog->close();
         });
-        exporter.start(50);
-        frame->commands().runGuarded(GuardedCommand::SaveAvi);
-        exporter.stop();
-        return out.file(std::string(name) + ".mp4");
     };
     std::vector<std::string> plain =
         test::decodeVideoFramesGrey(exportMp4("plain", false), kWidth, kHeight);
