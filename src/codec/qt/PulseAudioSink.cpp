@@ -78,14 +78,15 @@ bool PulseAudioSink::connectContext() {
 
 // Under the loop's lock.
 bool PulseAudioSink::connectStream(const AudioFormat& format) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(format.samplesPerSecond),
-                              uint8_t(format.channels)};
-    if (!pa_sample_spec_valid(&spec)) return false;
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, uint32_t(format.samplesPerSecond),
+                                      uint8_t(format.channels)};
+    if (!pa_sample_spec_valid(&sampleFormat)) return false;
     samplesPerSecond_ = format.samplesPerSecond;
-    bytesPerFrame_ = pa_frame_size(&spec);
+    bytesPerFrame_ = pa_frame_size(&sampleFormat);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "video");
-    stream_ = pa_stream_new_with_proplist(context_, "Drivlook sound", &spec, nullptr, properties);
+    stream_ =
+        pa_stream_new_with_proplist(context_, "Drivlook sound", &sampleFormat, nullptr, properties);
     pa_proplist_free(properties);
     if (!stream_) return false;
     pa_stream_set_state_callback(
@@ -98,8 +99,8 @@ bool PulseAudioSink::connectStream(const AudioFormat& format) {
         this);
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(kDeviceBufferMs * 1000, &spec));
-    buffer.prebuf = uint32_t(pa_usec_to_bytes(kStartBufferMs * 1000, &spec));
+    buffer.tlength = uint32_t(pa_usec_to_bytes(kDeviceBufferMs * 1000, &sampleFormat));
+    buffer.prebuf = uint32_t(pa_usec_to_bytes(kStartBufferMs * 1000, &sampleFormat));
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING |
@@ -186,9 +187,9 @@ int64_t PulseAudioSink::playedSamples() const {
     if (!stream_) return -1;
     pa_usec_t usec = 0;
     if (pa_stream_get_time(stream_, &usec) < 0) return lastPlayedSamples_;
-    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
-    const int64_t playedBytes =
-        std::clamp<int64_t>(int64_t(pa_usec_to_bytes(usec, spec)) - flushedAtBytes_, 0, sentBytes_);
+    const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(stream_);
+    const int64_t playedBytes = std::clamp<int64_t>(
+        int64_t(pa_usec_to_bytes(usec, sampleFormat)) - flushedAtBytes_, 0, sentBytes_);
     lastPlayedSamples_ = std::max(lastPlayedSamples_, playedBytes / int64_t(bytesPerFrame_));
     return lastPlayedSamples_;
 }
