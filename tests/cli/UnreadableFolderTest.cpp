@@ -27,6 +27,12 @@ class UnreadableFolderTest : public ::testing::Test {
         samplecard::makeSampleCard(card());
         std::filesystem::create_directories(dir_.file("config"));
         ::chmod(dir_.file("config").c_str(), 0777);
+        ASSERT_EQ(test::runCommand(test::asNormalUserPrefix() + " test -x " +
+                                   test::shellQuote(DRIVLOOK_CLI))
+                      .exitCode,
+                  0)
+            << "the normal user cannot run " << DRIVLOOK_CLI
+            << ": build in a folder that other users may enter (not under /root)";
     }
 
     // drivlook-cli as a normal user: as "nobody" when the tests run as root.
